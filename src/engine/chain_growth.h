@@ -1,0 +1,82 @@
+// Chain growth: every chain of distinct linked words, length by length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/stop_poll.h"
+#include "engine/word_table.h"
+
+namespace kototsuna {
+
+class SearchView;
+
+// How growth ended.
+enum class GrowthEnding {
+  kNoPair,      // no word can follow any other: nothing handed over
+  kExhausted,   // length k had no chain: the chains of k-1 words are handed over
+  kFullLength,  // chains of 24 words exist: those are handed over
+  kStopped,     // a stop was requested: nothing handed over
+};
+
+// Growth needed more storage than its budget allows. The storage is released
+// before this leaves the engine.
+class MemoryBudgetExceeded : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct GrowthOptions {
+  // Bytes growth may hold for its chain lists. Defaults to half of the
+  // machine's physical memory.
+  std::size_t memory_budget_bytes = DefaultMemoryBudget();
+
+  static std::size_t DefaultMemoryBudget();
+};
+
+// The longest chains that growth hands over, in key order, held compactly.
+// Keys are rendered as text only on request.
+class ChainSet {
+ public:
+  ChainSet();
+  ~ChainSet();
+  ChainSet(ChainSet&&) noexcept;
+  ChainSet& operator=(ChainSet&&) noexcept;
+
+  // Number of chains.
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  // Words per chain (LongestLength); 0 when empty.
+  int length() const;
+  // Writes the word numbers of chain i, in play order, to out[0..length()).
+  void WordsOf(std::size_t i, int* out) const;
+  // The key of chain i: the slot texts of its words run together.
+  std::string Key(std::size_t i) const;
+
+  class Storage;  // the engine's own representation
+
+ private:
+  friend class ChainGrower;
+  std::unique_ptr<Storage> storage_;
+};
+
+struct GrowthResult {
+  GrowthEnding ending = GrowthEnding::kNoPair;
+  int LongestLength = 0;
+  ChainSet chains;  // the keys handed over; empty unless kExhausted or kFullLength
+  std::size_t peak_storage_bytes = 0;  // most bytes held at once for chain lists
+  std::uint64_t stored_chains = 0;     // chains stored over all lengths
+};
+
+// Runs PHASE2 to PHASE24 over `table`. At the start of each phase k it calls
+// view.ShowPhase(k, PhaseText(k, count)); before every examined combination
+// it calls poll.Poll(). Throws MemoryBudgetExceeded when the budget is
+// exceeded.
+GrowthResult GrowChains(const WordTable& table, SearchView& view, StopPoll& poll,
+                        const GrowthOptions& options = {});
+
+}  // namespace kototsuna

@@ -1,0 +1,47 @@
+// The texts a search shows in the phase label and the outcome label (UTF-8).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kototsuna {
+
+inline constexpr std::string_view kSearchingText = "検索中";
+inline constexpr std::string_view kOutputStageText = "結果出力中";
+inline constexpr std::string_view kNotFoundText = "しりとりになる組み合わせが見つかりませんでした";
+inline constexpr std::string_view kStoppedText = "検索を中止しました";
+inline constexpr std::string_view kTooManyWordsText = "単語リストが9999件を超えています";
+inline constexpr std::string_view kTooFewWordsText = "しりとりができる充分な単語が登録されていません";
+
+// Lists with more items than this are refused before a run starts.
+inline constexpr std::size_t kMaxSearchWords = 9999;
+// Chains are never grown beyond this many words.
+inline constexpr int kMaxChainLength = 24;
+// Result lines are shown right after a run only when there are fewer than
+// this many; more wait for the user's "結果表示".
+inline constexpr std::size_t kResultMemoLimit = 1000;
+// The gauge's full scale: PHASE1 to PHASE24, then the two output steps.
+inline constexpr int kGaugeMax = 26;
+
+// The message that refuses a run of `item_count` items, or nothing when the
+// run may start. The upper limit is tested first.
+std::optional<std::string_view> GuardMessage(std::size_t item_count);
+
+// "PHASE" and the phase number, padded with spaces to eight characters:
+// "PHASE1  ", "PHASE9  ", "PHASE10 ".
+std::string PhaseLabel(int phase);
+
+// The phase label of a growth phase with its count: "PHASE10 12通り検索中".
+std::string PhaseText(int phase, std::uint64_t count);
+
+// A span as "H:mm:ss": hours without leading zero (all of them, 25 hours
+// read 25:00:00), minutes and seconds two digits, fractions dropped.
+std::string FormatElapsed(std::chrono::nanoseconds span);
+
+// "最長5連続の組合せが12パターン見つかりました （0:00:07）".
+std::string SummaryText(int longest_length, std::size_t chain_count, std::string_view elapsed);
+
+}  // namespace kototsuna

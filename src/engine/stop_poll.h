@@ -1,0 +1,45 @@
+// How chain growth asks whether the user wants the run to stop.
+#pragma once
+
+#include <cstdint>
+
+namespace kototsuna {
+
+// Growth calls Poll() once for every examined combination, before its tests.
+// Poll() itself is an inlined countdown; only every `check_every`-th call
+// reaches the virtual Check(), where a window can dispatch its events and
+// read its stop flag. With check_every 1 every call reaches Check(), which
+// tests use to stop at an exact point.
+class StopPoll {
+ public:
+  explicit StopPoll(std::uint32_t check_every = 1)
+      : check_every_(check_every == 0 ? 1 : check_every), countdown_(check_every_) {}
+  virtual ~StopPoll() = default;
+  StopPoll(const StopPoll&) = delete;
+  StopPoll& operator=(const StopPoll&) = delete;
+
+  // True when a stop was requested; growth then ends at once.
+  bool Poll() {
+    if (--countdown_ != 0) return false;
+    countdown_ = check_every_;
+    return Check();
+  }
+
+ protected:
+  virtual bool Check() = 0;
+
+ private:
+  std::uint32_t check_every_;
+  std::uint32_t countdown_;
+};
+
+// A poll that never asks for a stop.
+class NeverStop final : public StopPoll {
+ public:
+  NeverStop() : StopPoll(1u << 30) {}
+
+ protected:
+  bool Check() override { return false; }
+};
+
+}  // namespace kototsuna

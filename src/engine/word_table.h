@@ -1,0 +1,54 @@
+// The search's numbered copy of the word list (PHASE1) and word-number text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kototsuna {
+
+// The search's record of one list item.
+struct TTango {
+  std::string Word;  // the list item, byte for byte, never folded
+  std::string Head;  // its first kana unit, folded when the option is on
+  std::string Tail;  // its last kana unit, folded when the option is on
+};
+
+// The two-digit text of a word number from 0 to 99: 0 gives "00", 9 "09",
+// 10 "10".
+std::string TwoDigit(int n);
+
+// Characters per key slot for a list of `word_count` items: 2 up to 100
+// items, 4 (word numbers 0000 to 9998) from 101 items on.
+int SlotWidth(std::size_t word_count);
+
+// The text of word number `n` in a slot of `width` characters, zero-padded;
+// TwoDigit for width 2.
+std::string SlotText(int n, int width);
+
+// One run's word table: record n holds list item n. Items shorter than two
+// bytes keep their record, number and table line but take part in no pair.
+class WordTable {
+ public:
+  // Builds the table from the list items in order; with `fold`, Head and
+  // Tail are passed through FoldKana.
+  WordTable(const std::vector<std::string>& items, bool fold);
+
+  std::size_t size() const { return records_.size(); }
+  const TTango& operator[](std::size_t n) const { return records_[n]; }
+  int slot_width() const { return slot_width_; }
+
+  // True when record n is long enough (two bytes or more) to form pairs.
+  bool TakesPart(std::size_t n) const { return records_[n].Word.size() >= 2; }
+
+  // The debug list's line for record n, in Shift-JIS: the unpadded decimal
+  // number, a space, Word, a space, then Head and Tail run together
+  // ("7 さかな さな").
+  std::string TangoLine(std::size_t n) const;
+
+ private:
+  std::vector<TTango> records_;
+  int slot_width_;
+};
+
+}  // namespace kototsuna

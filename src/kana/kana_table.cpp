@@ -1,0 +1,29 @@
+#include "kana/kana_table.h"
+
+namespace kototsuna {
+
+// Written as bytes rather than literals so the table does not depend on the
+// source file's encoding.
+const std::array<std::string_view, 84> KanaTable = {
+    "\x82\xA0", "\x82\xA2", "\x82\xA4", "\x82\xA6", "\x82\xA8",  // あいうえお
+    "\x82\xA9", "\x82\xAB", "\x82\xAD", "\x82\xAF", "\x82\xB1",  // かきくけこ
+    "\x82\xB3", "\x82\xB5", "\x82\xB7", "\x82\xB9", "\x82\xBB",  // さしすせそ
+    "\x82\xBD", "\x82\xBF", "\x82\xC2", "\x82\xC4", "\x82\xC6",  // たちつてと
+    "\x82\xC8", "\x82\xC9", "\x82\xCA", "\x82\xCB", "\x82\xCC",  // なにぬねの
+    "\x82\xCD", "\x82\xD0", "\x82\xD3", "\x82\xD6", "\x82\xD9",  // はひふへほ
+    "\x82\xDC", "\x82\xDD", "\x82\xDE", "\x82\xDF", "\x82\xE0",  // まみむめも
+    "\x82\xE2", "\x82\xE4", "\x82\xE6",                          // やゆよ
+    "\x81\x60",                                                  // ～
+    "\x82\xE7", "\x82\xE8", "\x82\xE9", "\x82\xEA", "\x82\xEB",  // らりるれろ
+    "\x82\xED", "\x82\xEE", "\x82\xEF", "\x82\xF0", "\x82\xF1",  // わゐゑをん
+    "\x82\xAA", "\x82\xAC", "\x82\xAE", "\x82\xB0", "\x82\xB2",  // がぎぐげご
+    "\x82\xB4", "\x82\xB6", "\x82\xB8", "\x82\xBA", "\x82\xBC",  // ざじずぜぞ
+    "\x82\xBE", "\x82\xC0", "\x82\xC3", "\x82\xC5", "\x82\xC7",  // だぢづでど
+    "\x82\xCE", "\x82\xD1", "\x82\xD4", "\x82\xD7", "\x82\xDA",  // ばびぶべぼ
+    "\x82\xCF", "\x82\xD2", "\x82\xD5", "\x82\xD8", "\x82\xDB",  // ぱぴぷぺぽ
+    "\x82\xC1", "\x82\xE1", "\x82\xE3", "\x82\xE5",              // っゃゅょ
+    "\x81\x5B",                                                  // ー
+    "\x82\x9F", "\x82\xA1", "\x82\xA3", "\x82\xA5", "\x82\xA7",  // ぁぃぅぇぉ
+};
+
+}  // namespace kototsuna

@@ -1,0 +1,15 @@
+// Folding of voiced, semi-voiced and small kana to their plain forms.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kototsuna {
+
+// Returns `text` with every voiced or semi-voiced kana replaced by its plain
+// form and every small kana (except ゎ) by its full-size form: が→か, ぱ→は,
+// っ→つ, ゃ→や, ぁ→あ. Units are cut by pairing bytes from the start; any
+// other unit, and a lone final byte, is kept as it is.
+std::string FoldKana(std::string_view text);
+
+}  // namespace kototsuna
