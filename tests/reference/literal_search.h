@@ -1,0 +1,47 @@
+// A deliberately literal search, used only to check the engine.
+//
+// It follows the chain growth word for word: keys held as text, every pair
+// tried against every chain, no index and no shortcut. It is slow on purpose;
+// its value is that it is obviously right.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kototsuna::literal {
+
+enum class Ending { kNoPair, kExhausted, kFullLength, kStopped, kGaveUp };
+
+struct Options {
+  bool fold = false;
+  // Asked before every examined combination with the phase being run (2 to
+  // 24); returning true requests a stop. Empty: never stop.
+  std::function<bool(int phase)> stop;
+  // Gives up (Ending::kGaveUp) after this many examined combinations, so a
+  // benchmark can cap the time it spends; 0 means no cap.
+  std::uint64_t max_combinations = 0;
+  // The elapsed text the summary shows.
+  std::string elapsed_text = "0:00:00";
+};
+
+struct Trace {
+  std::vector<std::string> tango_lines;             // debug list lines, Shift-JIS
+  std::vector<std::pair<int, std::string>> phases;  // gauge position and phase label (UTF-8), in order
+  Ending ending = Ending::kNoPair;
+  int longest_length = 0;
+  std::vector<std::string> keys;          // keys handed to the output stage, in order
+  std::vector<std::string> result_lines;  // Shift-JIS
+  bool show_in_memo = false;              // fewer than 1000 result lines
+  std::string outcome_text;               // outcome label (UTF-8)
+  std::uint64_t examined_combinations = 0;
+  std::vector<std::uint64_t> chains_per_length;  // [k] = keys in list k, for k = 0..24
+};
+
+// Runs PHASE1 to the output stage on `items` (at least 2 and at most 9999;
+// lists of more than 100 items use four-digit slots).
+Trace LiteralSearch(const std::vector<std::string>& items, const Options& options);
+
+}  // namespace kototsuna::literal
