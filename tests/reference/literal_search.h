@@ -21,10 +21,14 @@ struct Options {
   // 24); returning true requests a stop. Empty: never stop.
   std::function<bool(int phase)> stop;
   // Gives up (Ending::kGaveUp) after this many examined combinations, so a
-  // benchmark can cap the time it spends; 0 means no cap.
+  // benchmark can cap the time it spends; 0 means no cap. A run that gives up
+  // hands over no keys and skips the output stage: it has no outcome.
   std::uint64_t max_combinations = 0;
   // The elapsed text the summary shows.
   std::string elapsed_text = "0:00:00";
+  // Keep every chain list in Trace::lists (tests look at lists that are not
+  // handed over, such as the pair list).
+  bool keep_lists = false;
 };
 
 struct Trace {
@@ -38,6 +42,7 @@ struct Trace {
   std::string outcome_text;               // outcome label (UTF-8)
   std::uint64_t examined_combinations = 0;
   std::vector<std::uint64_t> chains_per_length;  // [k] = keys in list k, for k = 0..24
+  std::vector<std::vector<std::string>> lists;   // [k] = list k, only with Options::keep_lists
 };
 
 // Runs PHASE1 to the output stage on `items` (at least 2 and at most 9999;
