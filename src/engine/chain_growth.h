@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,11 @@ class ChainSet {
   void WordsOf(std::size_t i, int* out) const;
   // The key of chain i: the slot texts of its words run together.
   std::string Key(std::size_t i) const;
+  // Visits every chain in order with its word numbers (length() of them).
+  // Much faster than WordsOf for each i in turn; use it for whole lists.
+  void ForEachChain(const std::function<void(const int* words)>& visit) const;
+  // Every key in order.
+  std::vector<std::string> Keys() const;
 
   class Storage;  // the engine's own representation
 

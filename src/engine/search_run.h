@@ -40,6 +40,7 @@ struct SearchRunResult {
   int LongestLength = 0;
   std::vector<std::string> result_lines;  // Shift-JIS, "→" (81 A8) between words
   std::string outcome_text;               // what ShowOutcome was given
+  bool show_in_memo = false;              // fewer than kResultMemoLimit lines: shown at once
   std::size_t peak_storage_bytes = 0;
   std::uint64_t stored_chains = 0;
 };

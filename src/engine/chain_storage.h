@@ -1,0 +1,310 @@
+// The engine's compact chain lists: how chains of every length are held
+// between phases and read back. Internal to the engine.
+//
+// A chain of k words is stored as its last word only. Its first k-1 words
+// are its parent, a chain of the level below, and each level records, per
+// parent in the level below, how many of its own chains extend that parent.
+// Because every level is built in the order of the level below and each
+// parent's children are appended together, the children of one parent are
+// contiguous and the counts alone locate them.
+//
+// Worked example (words りす 0, すずめ 1, めだか 2, かめ 3):
+//   level 2: last = 1 2 3 2        counts per word 0..3 = 1 1 1 1
+//   level 3: last = 2 3            counts per pair      = 1 1 0 0
+//   level 4: last = 3              counts per triple    = 1 0
+// Chain 0 of level 4 ends in 3; its parent is the first triple with a child,
+// triple 0 (ending in 2), whose parent is pair 0 (ending in 1), whose parent
+// is word 0: the chain 0 1 2 3.
+//
+// Counts and last words take one byte each for lists of up to 256 words and
+// two bytes beyond, so a stored chain costs about two (or four) bytes.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/chain_growth.h"
+#include "engine/search_texts.h"
+
+namespace kototsuna {
+
+// What ChainSet reads its chains through.
+class ChainSet::Storage {
+ public:
+  virtual ~Storage() = default;
+  virtual std::size_t size() const = 0;
+  virtual int length() const = 0;
+  virtual int slot_width() const = 0;
+  virtual void WordsOf(std::size_t i, int* out) const = 0;
+  virtual void ForEachChain(const std::function<void(const int* words)>& visit) const = 0;
+};
+
+}  // namespace kototsuna
+
+namespace kototsuna::chain_storage {
+
+// Bytes held for one run's chain lists, checked against its budget before
+// every allocation.
+class MemoryMeter {
+ public:
+  explicit MemoryMeter(std::size_t budget) : budget_(budget) {}
+
+  // Counts `bytes` as held; throws MemoryBudgetExceeded (holding nothing
+  // new) when that would go over the budget.
+  void Acquire(std::size_t bytes);
+  void Release(std::size_t bytes) { held_ -= bytes; }
+
+  std::size_t held() const { return held_; }
+  std::size_t peak() const { return peak_; }
+
+ private:
+  std::size_t budget_;
+  std::size_t held_ = 0;
+  std::size_t peak_ = 0;
+};
+
+// An append-only array in blocks of 4096 elements, so growing it never
+// copies what it holds and never needs twice its size at once. The first
+// block starts small and doubles up to full size; whatever is allocated is
+// counted on the meter.
+template <typename E>
+class ChunkedArray {
+ public:
+  static constexpr int kShift = 12;
+  static constexpr std::size_t kChunk = std::size_t{1} << kShift;
+  static constexpr std::size_t kMask = kChunk - 1;
+
+  explicit ChunkedArray(MemoryMeter* meter) : meter_(meter) {}
+  ~ChunkedArray() { Clear(); }
+  ChunkedArray(const ChunkedArray&) = delete;
+  ChunkedArray& operator=(const ChunkedArray&) = delete;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  E operator[](std::size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+
+  void push_back(E value) {
+    if (cursor_ == chunk_end_) Grow();
+    *cursor_++ = value;
+    ++size_;
+  }
+
+  // Gives back the unused end of the last block; the array is complete.
+  void ShrinkToFit() {
+    if (chunks_.empty()) return;
+    const std::size_t used = size_ - ((chunks_.size() - 1) << kShift);
+    if (used == last_capacity_) return;
+    Resize(used);
+  }
+
+  void Clear() {
+    for (auto& chunk : chunks_) chunk.reset();
+    if (!chunks_.empty()) {
+      meter_->Release(((chunks_.size() - 1) * kChunk + last_capacity_) * sizeof(E));
+    }
+    meter_->Release(table_bytes_);
+    std::vector<std::unique_ptr<E[]>>().swap(chunks_);
+    table_bytes_ = 0;
+    size_ = 0;
+    last_capacity_ = 0;
+    cursor_ = chunk_end_ = nullptr;
+  }
+
+ private:
+  void Grow() {
+    if (!chunks_.empty() && last_capacity_ < kChunk) {
+      Resize(std::min(kChunk, std::max<std::size_t>(16, last_capacity_ * 2)));
+      return;
+    }
+    const std::size_t capacity = chunks_.empty() ? 16 : kChunk;
+    if (chunks_.size() == chunks_.capacity()) ReserveTable();
+    meter_->Acquire(capacity * sizeof(E));
+    chunks_.emplace_back(new E[capacity]);
+    last_capacity_ = capacity;
+    cursor_ = chunks_.back().get();
+    chunk_end_ = cursor_ + capacity;
+  }
+
+  // Moves the last block to a block of `capacity` elements.
+  void Resize(std::size_t capacity) {
+    const std::size_t used = size_ - ((chunks_.size() - 1) << kShift);
+    meter_->Acquire(capacity * sizeof(E));
+    std::unique_ptr<E[]> block(new E[capacity]);
+    std::copy_n(chunks_.back().get(), used, block.get());
+    chunks_.back() = std::move(block);
+    meter_->Release(last_capacity_ * sizeof(E));
+    last_capacity_ = capacity;
+    cursor_ = chunks_.back().get() + used;
+    chunk_end_ = chunks_.back().get() + capacity;
+  }
+
+  void ReserveTable() {
+    const std::size_t capacity = std::max<std::size_t>(4, chunks_.capacity() * 2);
+    const std::size_t bytes = capacity * sizeof(std::unique_ptr<E[]>);
+    meter_->Acquire(bytes);
+    chunks_.reserve(capacity);
+    meter_->Release(table_bytes_);
+    table_bytes_ = bytes;
+  }
+
+  MemoryMeter* meter_;
+  std::vector<std::unique_ptr<E[]>> chunks_;
+  std::size_t table_bytes_ = 0;
+  std::size_t size_ = 0;
+  std::size_t last_capacity_ = 0;
+  E* cursor_ = nullptr;
+  E* chunk_end_ = nullptr;
+};
+
+// The chains of one length L (2 to 24).
+template <typename T>
+struct Level {
+  static constexpr std::size_t kMarkEvery = 32;
+
+  explicit Level(MemoryMeter* meter) : last(meter), counts(meter), marks(meter) {}
+
+  // Starts the children of the next parent (parents come in order).
+  void BeginParent() {
+    if (counts.size() % kMarkEvery == 0) marks.push_back(last.size());
+  }
+  void EndParent(std::size_t child_count) { counts.push_back(static_cast<T>(child_count)); }
+
+  void ShrinkToFit() {
+    last.ShrinkToFit();
+    counts.ShrinkToFit();
+    marks.ShrinkToFit();
+  }
+
+  // The index in the level below of the parent of chain i.
+  std::size_t ParentOf(std::size_t i) const {
+    // The last mark at or before i, then the counts from there.
+    std::size_t low = 0;
+    std::size_t high = marks.size();
+    while (high - low > 1) {
+      const std::size_t mid = (low + high) / 2;
+      if (marks[mid] <= i) {
+        low = mid;
+      } else {
+        high = mid;
+      }
+    }
+    std::size_t parent = low * kMarkEvery;
+    std::size_t first_child = marks[low];
+    while (first_child + counts[parent] <= i) first_child += counts[parent++];
+    return parent;
+  }
+
+  ChunkedArray<T> last;             // last word of each chain, in list order
+  ChunkedArray<T> counts;           // per chain of length L-1: its children here
+  ChunkedArray<std::uint64_t> marks;  // per 32 parents: the first child's index
+};
+
+// The lists of one run, from length 2 up to the longest kept.
+template <typename T>
+struct Levels {
+  explicit Levels(MemoryMeter* meter_in, std::size_t words) : meter(meter_in), word_count(words) {}
+
+  Level<T>& Add() { return *levels.emplace_back(std::make_unique<Level<T>>(meter)); }
+  void DropLast() { levels.pop_back(); }
+  // Chains of `length` words.
+  const Level<T>& At(int length) const { return *levels[static_cast<std::size_t>(length - 2)]; }
+  Level<T>& At(int length) { return *levels[static_cast<std::size_t>(length - 2)]; }
+  int longest() const { return levels.empty() ? 0 : static_cast<int>(levels.size()) + 1; }
+
+  MemoryMeter* meter;
+  std::size_t word_count;
+  std::vector<std::unique_ptr<Level<T>>> levels;
+};
+
+// Visits the chains of `length` words in list order. Before descending into
+// a chain of fewer words that has children, `enter(word)` is called with its
+// last word, and `leave(word)` once all its children are visited; `leaf(i,
+// words)` gets every chain of `length` words with its index and its words.
+// A leaf returning false ends the walk, which then returns false.
+//
+// The walk reads every level front to back, once: the children of a chain
+// follow each other, so one position per level is all it needs.
+template <typename T, typename Enter, typename Leave, typename Leaf>
+bool WalkChains(const Levels<T>& all, int length, Enter&& enter, Leave&& leave, Leaf&& leaf) {
+  std::array<std::size_t, kMaxChainLength + 1> next{};  // next index per depth
+  std::array<std::size_t, kMaxChainLength + 1> left{};  // children still to visit per depth
+  std::array<int, kMaxChainLength> words{};
+  left[1] = all.word_count;
+  int depth = 1;
+  const Level<T>& deepest = all.At(length);
+  for (;;) {
+    if (left[depth] == 0) {
+      if (depth == 1) return true;
+      --depth;
+      leave(words[static_cast<std::size_t>(depth - 1)]);
+      continue;
+    }
+    if (depth == length) {
+      // All siblings at the deepest level in one go.
+      const std::size_t count = left[depth];
+      left[depth] = 0;
+      for (std::size_t t = 0; t < count; ++t) {
+        const std::size_t i = next[depth]++;
+        words[static_cast<std::size_t>(length - 1)] = deepest.last[i];
+        if (!leaf(i, words.data())) return false;
+      }
+      continue;
+    }
+    --left[depth];
+    const std::size_t i = next[depth]++;
+    const int word = depth == 1 ? static_cast<int>(i) : all.At(depth).last[i];
+    const std::size_t children = all.At(depth + 1).counts[i];
+    if (children == 0) continue;
+    words[static_cast<std::size_t>(depth - 1)] = word;
+    enter(word);
+    ++depth;
+    left[depth] = children;
+  }
+}
+
+// The chain lists of one run with the meter they are counted on. Growth
+// builds it; the chains handed over keep it alive until they are released.
+template <typename T>
+class StorageOf final : public ChainSet::Storage {
+ public:
+  StorageOf(std::size_t budget, std::size_t word_count, int slot_width)
+      : meter(budget), levels(&meter, word_count), slot_width_(slot_width) {}
+
+  std::size_t size() const override { return levels.levels.empty() ? 0 : levels.levels.back()->last.size(); }
+  int length() const override { return levels.longest(); }
+  int slot_width() const override { return slot_width_; }
+
+  void WordsOf(std::size_t i, int* out) const override {
+    for (int length = levels.longest(); length >= 2; --length) {
+      const Level<T>& level = levels.At(length);
+      out[length - 1] = level.last[i];
+      i = level.ParentOf(i);
+    }
+    out[0] = static_cast<int>(i);
+  }
+
+  void ForEachChain(const std::function<void(const int* words)>& visit) const override {
+    if (levels.levels.empty()) return;
+    WalkChains(
+        levels, levels.longest(), [](int) {}, [](int) {},
+        [&visit](std::size_t, const int* words) {
+          visit(words);
+          return true;
+        });
+  }
+
+  MemoryMeter meter;  // declared first: the levels release into it
+  Levels<T> levels;
+
+ private:
+  int slot_width_;
+};
+
+}  // namespace kototsuna::chain_storage

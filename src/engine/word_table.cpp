@@ -1,0 +1,54 @@
+// PHASE1: the numbered word table and the text of word numbers.
+#include "engine/word_table.h"
+
+#include <algorithm>
+
+#include "kana/sound_folding.h"
+
+namespace kototsuna {
+
+std::string TwoDigit(int n) {
+  if (n >= 0 && n < 10) return "0" + std::to_string(n);
+  return std::to_string(n);
+}
+
+int SlotWidth(std::size_t word_count) { return word_count <= 100 ? 2 : 4; }
+
+std::string SlotText(int n, int width) {
+  if (width == 2) return TwoDigit(n);
+  std::string text = std::to_string(n);
+  if (text.size() < static_cast<std::size_t>(width)) {
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
+  }
+  return text;
+}
+
+WordTable::WordTable(const std::vector<std::string>& items, bool fold)
+    : slot_width_(SlotWidth(items.size())) {
+  records_.reserve(items.size());
+  for (const std::string& item : items) {
+    // Byte-wise ends, whatever the character boundaries; an item shorter
+    // than two bytes keeps what it has (and later forms no pair).
+    const std::size_t unit = std::min<std::size_t>(2, item.size());
+    std::string head = item.substr(0, unit);
+    std::string tail = item.substr(item.size() - unit);
+    if (fold) {
+      head = FoldKana(head);
+      tail = FoldKana(tail);
+    }
+    records_.push_back(TTango{item, std::move(head), std::move(tail)});
+  }
+}
+
+std::string WordTable::TangoLine(std::size_t n) const {
+  const TTango& record = records_[n];
+  std::string line = std::to_string(n);
+  line += ' ';
+  line += record.Word;
+  line += ' ';
+  line += record.Head;
+  line += record.Tail;
+  return line;
+}
+
+}  // namespace kototsuna
