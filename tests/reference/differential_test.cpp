@@ -1,0 +1,464 @@
+// The engine against the literal search, on hand-made and generated lists.
+//
+// Both runs see the same items; they must agree on everything the window
+// would show: table lines, every gauge step and label, how growth ended,
+// the chain length, every key in order, the result lines, whether the memo
+// shows them and the outcome text. A disagreement is shrunk, word by word,
+// to a smallest list that still shows it, and that list is printed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/chain_growth.h"
+#include "engine/search_run.h"
+#include "engine/stop_poll.h"
+#include "kana/shift_jis.h"
+#include "reference/literal_search.h"
+
+namespace kototsuna {
+namespace {
+
+using Phases = std::vector<std::pair<int, std::string>>;
+using Lines = std::vector<std::string>;
+
+// Everything a run shows, as the engine's view receives it. The clock never
+// moves, so the elapsed text is always "0:00:00".
+class RecordingView final : public SearchView {
+ public:
+  explicit RecordingView(Clock::time_point started) : started_(started) {}
+
+  void ShowPhase(int gauge, const std::string& label) override { phases.emplace_back(gauge, label); }
+  void ShowTangoLines(const std::vector<std::string>& lines) override {
+    tango_lines = lines;
+    ++tango_calls;
+  }
+  void ShowKeys(const ChainSet& chains) override {
+    for (std::size_t i = 0; i < chains.size(); ++i) keys.push_back(chains.Key(i));
+    keys_length = chains.length();
+    ++keys_calls;
+  }
+  void ShowResultLines(const std::vector<std::string>& lines) override {
+    shown_lines = lines;
+    ++shown_calls;
+  }
+  void ShowOutcome(const std::string& text, bool results) override {
+    outcome = text;
+    has_results = results;
+    ++outcome_calls;
+  }
+  Clock::time_point Now() override { return started_; }
+
+  int LastGauge() const { return phases.empty() ? 0 : phases.back().first; }
+
+  Phases phases;
+  Lines tango_lines;
+  int tango_calls = 0;
+  Lines keys;
+  int keys_length = 0;
+  int keys_calls = 0;
+  Lines shown_lines;
+  int shown_calls = 0;
+  std::string outcome;
+  bool has_results = false;
+  int outcome_calls = 0;
+
+ private:
+  Clock::time_point started_;
+};
+
+// Asks for a stop at every poll once the view has shown phase `phase` (0:
+// never), so a run ends at the first combination of that phase.
+class StopAtPhase final : public StopPoll {
+ public:
+  StopAtPhase(const RecordingView& view, int phase) : StopPoll(1), view_(view), phase_(phase) {}
+
+ protected:
+  bool Check() override { return phase_ != 0 && view_.LastGauge() >= phase_; }
+
+ private:
+  const RecordingView& view_;
+  int phase_;
+};
+
+struct EngineRun {
+  SearchRunResult result;
+  RecordingView view{SearchView::Clock::time_point{}};
+};
+
+void RunEngine(const std::vector<std::string>& items, bool fold, int stop_phase, EngineRun& run) {
+  StopAtPhase poll(run.view, stop_phase);
+  run.result = RunEngineSearch(items, fold, SearchView::Clock::time_point{}, run.view, poll);
+}
+
+literal::Trace RunLiteral(const std::vector<std::string>& items, bool fold, int stop_phase,
+                          std::uint64_t cap) {
+  literal::Options options;
+  options.fold = fold;
+  options.max_combinations = cap;
+  if (stop_phase != 0) options.stop = [stop_phase](int phase) { return phase >= stop_phase; };
+  return literal::LiteralSearch(items, options);
+}
+
+// An item as readable text when it is plain Shift-JIS, else as escaped bytes.
+std::string Show(const std::string& bytes) {
+  const std::string utf8 = ShiftJisToUtf8(bytes);
+  if (Utf8ToShiftJis(utf8) == bytes && utf8.find('"') == std::string::npos) return "\"" + utf8 + "\"";
+  std::string out = "bytes\"";
+  for (unsigned char c : bytes) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    out += hex;
+  }
+  return out + "\"";
+}
+
+std::string ShowItems(const std::vector<std::string>& items) {
+  std::string out = std::to_string(items.size()) + " items: ";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + Show(items[i]);
+  return out;
+}
+
+const char* EndingName(literal::Ending ending) {
+  switch (ending) {
+    case literal::Ending::kNoPair: return "NoPair";
+    case literal::Ending::kExhausted: return "Exhausted";
+    case literal::Ending::kFullLength: return "FullLength";
+    case literal::Ending::kStopped: return "Stopped";
+    case literal::Ending::kGaveUp: return "GaveUp";
+  }
+  return "?";
+}
+
+const char* EndingName(GrowthEnding ending) {
+  switch (ending) {
+    case GrowthEnding::kNoPair: return "NoPair";
+    case GrowthEnding::kExhausted: return "Exhausted";
+    case GrowthEnding::kFullLength: return "FullLength";
+    case GrowthEnding::kStopped: return "Stopped";
+  }
+  return "?";
+}
+
+// Names the first difference of two line lists; `sjis` lines are shown as text.
+void CompareLines(std::ostringstream& out, const char* what, const Lines& literal, const Lines& engine,
+                  bool sjis) {
+  if (literal == engine) return;
+  auto show = [sjis](const std::string& line) { return sjis ? Show(line) : "\"" + line + "\""; };
+  out << what << ": literal has " << literal.size() << ", engine " << engine.size();
+  for (std::size_t i = 0; i < literal.size() || i < engine.size(); ++i) {
+    if (i < literal.size() && i < engine.size() && literal[i] == engine[i]) continue;
+    out << "; first difference at " << i << ": literal " << (i < literal.size() ? show(literal[i]) : "(none)")
+        << ", engine " << (i < engine.size() ? show(engine[i]) : "(none)");
+    break;
+  }
+  out << "\n";
+}
+
+// Every way the engine's run differs from the literal one; empty when they agree.
+std::string Differences(const literal::Trace& literal, const EngineRun& engine) {
+  std::ostringstream out;
+  const RecordingView& view = engine.view;
+  if (view.tango_calls != 1) out << "ShowTangoLines called " << view.tango_calls << " times\n";
+  CompareLines(out, "table lines", literal.tango_lines, view.tango_lines, true);
+  if (literal.phases != view.phases) {
+    out << "phases: literal";
+    for (const auto& [gauge, label] : literal.phases) out << " (" << gauge << " \"" << label << "\")";
+    out << "; engine";
+    for (const auto& [gauge, label] : view.phases) out << " (" << gauge << " \"" << label << "\")";
+    out << "\n";
+  }
+  if (std::string_view(EndingName(literal.ending)) != EndingName(engine.result.ending)) {
+    out << "ending: literal " << EndingName(literal.ending) << ", engine " << EndingName(engine.result.ending)
+        << "\n";
+  }
+  if (literal.longest_length != engine.result.LongestLength) {
+    out << "LongestLength: literal " << literal.longest_length << ", engine " << engine.result.LongestLength
+        << "\n";
+  }
+  CompareLines(out, "keys", literal.keys, view.keys, false);
+  if (view.keys_calls > 1) out << "ShowKeys called " << view.keys_calls << " times\n";
+  if (!view.keys.empty() && view.keys_length != literal.longest_length) {
+    out << "ChainSet::length " << view.keys_length << ", literal length " << literal.longest_length << "\n";
+  }
+  CompareLines(out, "result lines", literal.result_lines, engine.result.result_lines, true);
+  if (literal.show_in_memo != (view.shown_calls > 0)) {
+    out << "memo: literal " << (literal.show_in_memo ? "shows" : "does not show") << " the lines, engine "
+        << (view.shown_calls > 0 ? "shows" : "does not show") << " them\n";
+  }
+  if (view.shown_calls > 0) CompareLines(out, "memo lines", literal.result_lines, view.shown_lines, true);
+  if (view.outcome_calls != 1) out << "ShowOutcome called " << view.outcome_calls << " times\n";
+  if (literal.outcome_text != view.outcome || literal.outcome_text != engine.result.outcome_text) {
+    out << "outcome: literal \"" << literal.outcome_text << "\", engine view \"" << view.outcome
+        << "\", engine result \"" << engine.result.outcome_text << "\"\n";
+  }
+  if (view.has_results != !literal.keys.empty()) {
+    out << "has_results: engine " << view.has_results << " with " << literal.keys.size() << " literal keys\n";
+  }
+  return out.str();
+}
+
+// Runs both; empty when they agree or when the literal run passed `cap`
+// (then `gave_up` is set).
+std::string RunBoth(const std::vector<std::string>& items, bool fold, int stop_phase, std::uint64_t cap,
+                    bool* gave_up = nullptr) {
+  const literal::Trace literal = RunLiteral(items, fold, stop_phase, cap);
+  if (literal.ending == literal::Ending::kGaveUp) {
+    if (gave_up) *gave_up = true;
+    return {};
+  }
+  if (gave_up) *gave_up = false;
+  EngineRun engine;
+  RunEngine(items, fold, stop_phase, engine);
+  return Differences(literal, engine);
+}
+
+// Drops words one at a time while the disagreement stays, so the report
+// names a list small enough to work through by hand.
+std::vector<std::string> Shrink(std::vector<std::string> items, bool fold, int stop_phase, std::uint64_t cap) {
+  bool dropped = true;
+  while (dropped && items.size() > 2) {
+    dropped = false;
+    for (std::size_t i = items.size(); i-- > 0 && items.size() > 2;) {
+      std::vector<std::string> smaller = items;
+      smaller.erase(smaller.begin() + static_cast<std::ptrdiff_t>(i));
+      bool gave_up = false;
+      if (!RunBoth(smaller, fold, stop_phase, cap, &gave_up).empty()) {
+        items = std::move(smaller);
+        dropped = true;
+      }
+    }
+  }
+  return items;
+}
+
+// Compares one list; on a disagreement fails with the differences and the
+// shrunk list. Returns false when the literal run gave up.
+bool ExpectAgreement(const std::vector<std::string>& items, bool fold, int stop_phase = 0,
+                     std::uint64_t cap = 0) {
+  bool gave_up = false;
+  const std::string differences = RunBoth(items, fold, stop_phase, cap, &gave_up);
+  if (gave_up) return false;
+  if (!differences.empty()) {
+    const std::vector<std::string> small = Shrink(items, fold, stop_phase, cap);
+    ADD_FAILURE() << "engine and literal search disagree (fold " << fold << ", stop phase " << stop_phase
+                  << ")\n"
+                  << differences << "on " << ShowItems(items) << "\nsmallest such list: " << ShowItems(small)
+                  << "\nwhere: " << RunBoth(small, fold, stop_phase, cap);
+  }
+  return true;
+}
+
+std::vector<std::string> Sjis(std::initializer_list<std::string_view> words) {
+  std::vector<std::string> out;
+  for (std::string_view word : words) out.push_back(Utf8ToShiftJis(word));
+  return out;
+}
+
+// Kana units of the Shift-JIS hiragana block, ぁ (82 9F) to ゐ… (82 F0);
+// ん (82 F1) is left out so that it can end a word that nothing follows.
+std::vector<std::string> HiraganaUnits() {
+  std::vector<std::string> units;
+  for (int trail = 0x9F; trail <= 0xF0; ++trail) units.push_back(std::string{'\x82', static_cast<char>(trail)});
+  return units;
+}
+
+// 31 words in one line, あい→いう→…→みむ, so chains run past 24 words.
+std::vector<std::string> LongLine() {
+  const std::vector<std::string> units = Sjis({"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ",
+                                               "し", "す", "せ", "そ", "た", "ち", "つ", "て", "と", "な", "に",
+                                               "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み"});
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i + 1 < units.size(); ++i) items.push_back(units[i] + units[i + 1]);
+  return items;
+}
+
+std::vector<std::string> Repeat(std::vector<std::string> items, std::size_t count, const std::string& word) {
+  items.insert(items.end(), count, word);
+  return items;
+}
+
+struct NamedList {
+  const char* name;
+  std::vector<std::string> items;
+  bool fold;
+};
+
+std::ostream& operator<<(std::ostream& os, const NamedList& c) { return os << c.name; }
+
+class HandMadeListTest : public ::testing::TestWithParam<NamedList> {};
+
+TEST_P(HandMadeListTest, EngineAgreesWithLiteral) {
+  EXPECT_TRUE(ExpectAgreement(GetParam().items, GetParam().fold));
+}
+
+std::vector<NamedList> HandMadeLists() {
+  const std::string dead_end = Utf8ToShiftJis("あん");
+  std::vector<std::string> wide_pair(101, dead_end);
+  wide_pair[0] = Utf8ToShiftJis("しか");
+  wide_pair[100] = Utf8ToShiftJis("かし");
+  std::vector<std::string> shifted_line = LongLine();
+  shifted_line.insert(shifted_line.begin(), 90, dead_end);
+  return {
+      {"WorkedExample", Sjis({"りす", "すずめ", "めだか", "かめ"}), false},
+      {"WorkedExampleFolded", Sjis({"りす", "すずめ", "めだか", "かめ"}), true},
+      {"MutualPair", Sjis({"しか", "かし"}), false},
+      {"NoPair", Sjis({"あい", "うえ", "おか"}), false},
+      {"SelfLinkedWordsOnly", Sjis({"かか", "ささ", "たた"}), true},
+      {"ShortItemsOnly", {"", "", "a", "a"}, false},
+      {"ShortItemsAmongWords", {"", Utf8ToShiftJis("か"), "a", Utf8ToShiftJis("かい"), Utf8ToShiftJis("いか")}, false},
+      {"FoldedEndsJoin", Sjis({"ざんしょ", "よる"}), true},
+      {"UnfoldedEndsStayApart", Sjis({"ざんしょ", "よる"}), false},
+      {"EqualWordsAreTwoWords", Sjis({"かか", "かか", "かか"}), false},
+      {"NineHundredNinetyNineChains", Repeat(Repeat({}, 37, Utf8ToShiftJis("あい")), 27, Utf8ToShiftJis("いう")), false},
+      {"OneThousandChains", Repeat(Repeat({}, 40, Utf8ToShiftJis("あい")), 25, Utf8ToShiftJis("いう")), false},
+      {"FullLength", LongLine(), false},
+      {"FullLengthFourDigitSlots", shifted_line, true},
+      {"FourDigitSlots", wide_pair, false},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HandMadeListTest, ::testing::ValuesIn(HandMadeLists()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop once the run reaches a phase: both must end there, show the same
+// phases up to it and then report the stop.
+struct StopCase {
+  const char* name;
+  std::vector<std::string> items;
+  int stop_phase;
+};
+
+std::ostream& operator<<(std::ostream& os, const StopCase& c) { return os << c.name; }
+
+class StopTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopTest, BothStopInTheSamePhase) {
+  const StopCase& c = GetParam();
+  const literal::Trace literal = RunLiteral(c.items, false, c.stop_phase, 0);
+  ASSERT_EQ(literal.ending, literal::Ending::kStopped) << "the list never reaches phase " << c.stop_phase;
+  ASSERT_EQ(literal.phases.size(), static_cast<std::size_t>(c.stop_phase) + 2);
+  EXPECT_EQ(literal.outcome_text, "検索を中止しました");
+  EXPECT_TRUE(ExpectAgreement(c.items, false, c.stop_phase));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopTest,
+                         ::testing::Values(StopCase{"PhaseTwo", Sjis({"りす", "すずめ", "めだか", "かめ"}), 2},
+                                           StopCase{"PhaseFour", Sjis({"りす", "すずめ", "めだか", "かめ"}), 4},
+                                           StopCase{"PhaseFive", Sjis({"りす", "すずめ", "めだか", "かめ"}), 5},
+                                           StopCase{"PhaseSeventeenOfALongLine", LongLine(), 17},
+                                           StopCase{"PhaseTwentyFour", LongLine(), 24}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A family of generated lists. Each word gets a head unit from `ends` and,
+// with a probability chosen so that a word has about `followers` possible
+// next words, a tail from `ends` too; otherwise it ends in ん and nothing can
+// follow it. Folding merges units of `ends`, so folded lists are denser.
+struct Family {
+  const char* name;
+  int lists;
+  std::size_t min_n;
+  std::size_t max_n;
+  std::vector<std::string> ends;
+  double followers;
+  int short_percent;        // empty, one-byte and one-unit items
+  int single_byte_percent;  // a one-byte character put into a word
+  int duplicate_percent;    // a copy of an earlier item
+};
+
+std::ostream& operator<<(std::ostream& os, const Family& f) { return os << f.name; }
+
+// Lists where the literal search examines more combinations than this are
+// not compared; it keeps each literal run to a fraction of a second.
+constexpr std::uint64_t kCombinationCap = 10'000'000;
+
+class Generator {
+ public:
+  explicit Generator(std::uint32_t seed) : rng_(seed) {}
+
+  std::vector<std::string> List(const Family& family) {
+    const std::size_t n = family.min_n + Below(family.max_n - family.min_n + 1);
+    const double link_chance =
+        std::min(1.0, family.followers * static_cast<double>(family.ends.size()) / static_cast<double>(n));
+    static const std::vector<std::string> middles = HiraganaUnits();
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t roll = Below(100);
+      if (roll < static_cast<std::uint32_t>(family.short_percent)) {
+        const std::string shorts[] = {"", "a", "\xB1", Pick(family.ends)};  // \xB1: half-width ｱ
+        items.push_back(shorts[Below(4)]);
+        continue;
+      }
+      if (!items.empty() && roll < static_cast<std::uint32_t>(family.short_percent + family.duplicate_percent)) {
+        items.push_back(items[Below(items.size())]);
+        continue;
+      }
+      std::string word = Pick(family.ends);
+      for (std::uint32_t m = Below(3); m > 0; --m) word += Pick(middles);
+      word += Chance(link_chance) ? Pick(family.ends) : std::string("\x82\xF1");  // ん
+      if (Below(100) < static_cast<std::uint32_t>(family.single_byte_percent)) {
+        const char single = Below(2) ? static_cast<char>('a' + Below(26)) : static_cast<char>(0xB1 + Below(45));
+        const std::size_t at = Below(3) == 0 ? 0 : Below(2) ? word.size() : 2;
+        word.insert(word.begin() + static_cast<std::ptrdiff_t>(at), single);
+      }
+      items.push_back(word);
+    }
+    return items;
+  }
+
+ private:
+  std::uint32_t Below(std::size_t bound) { return static_cast<std::uint32_t>(rng_() % bound); }
+  bool Chance(double p) { return static_cast<double>(rng_()) < p * 4294967296.0; }
+  const std::string& Pick(const std::vector<std::string>& from) { return from[Below(from.size())]; }
+
+  std::mt19937 rng_;  // its output sequence is fixed by the standard, so seeds reproduce anywhere
+};
+
+class GeneratedListTest : public ::testing::TestWithParam<Family> {};
+
+TEST_P(GeneratedListTest, EngineAgreesWithLiteral) {
+  const Family& family = GetParam();
+  int compared = 0;
+  for (int seed = 1; seed <= family.lists; ++seed) {
+    Generator generator(static_cast<std::uint32_t>(seed));
+    const std::vector<std::string> items = generator.List(family);
+    const bool fold = seed % 2 == 1;
+    SCOPED_TRACE(std::string(family.name) + " seed " + std::to_string(seed) + (fold ? " folded" : ""));
+    if (ExpectAgreement(items, fold, 0, kCombinationCap)) ++compared;
+    if (HasFailure()) break;  // one shrunk disagreement says more than many
+  }
+  std::cout << family.name << ": " << compared << " of " << family.lists << " lists compared\n";
+  if (!HasFailure()) {
+    EXPECT_GE(compared * 4, family.lists * 3) << "too many lists were too big to compare";
+  }
+}
+
+std::vector<Family> Families() {
+  // Units that folding merges: が→か, ゃ→や, っ→つ, ぁ→あ and so on.
+  const std::vector<std::string> foldable =
+      Sjis({"か", "が", "さ", "ざ", "た", "だ", "は", "ば", "ぱ", "や", "ゃ", "つ", "っ", "よ", "ょ", "あ", "ぁ"});
+  const std::vector<std::string> hiragana = HiraganaUnits();
+  const std::vector<std::string> few = Sjis({"か", "が", "さ"});
+  return {
+      {"SparseHiragana", 80, 2, 100, hiragana, 0.8, 0, 0, 0},
+      {"DenseFoldable", 80, 2, 60, foldable, 1.3, 0, 0, 0},
+      {"SmallDenseLists", 60, 2, 10, few, 3.0, 0, 0, 10},
+      {"FourDigitSlots", 30, 101, 300, hiragana, 0.8, 2, 2, 5},
+      {"OddItems", 60, 2, 100, foldable, 0.8, 15, 20, 15},
+      {"ManyDuplicates", 60, 2, 100, hiragana, 0.6, 0, 0, 35},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, GeneratedListTest, ::testing::ValuesIn(Families()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kototsuna
