@@ -1,0 +1,61 @@
+// The window's way out to modal dialogs and the desktop, behind one interface
+// so that tests can answer them from a script.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class QWidget;
+
+namespace kototsuna {
+
+// What a file dialog is opened with.
+struct FileDialogSettings {
+  QString title;
+  QString filter;          // "label|pattern", one entry
+  QString default_suffix;  // appended to a typed name without extension
+  QString initial_folder;
+  QString file_name;       // offered again: the name last chosen in this dialog
+};
+
+enum class SaveAnswer { kYes, kNo, kCancel };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // The chosen path, or nothing when the dialog was cancelled. The open
+  // dialog accepts names of files that do not exist; the save dialog asks
+  // before an existing file is replaced.
+  virtual std::optional<QString> ChooseOpenFile(QWidget* owner, const FileDialogSettings& settings) = 0;
+  virtual std::optional<QString> ChooseSaveFile(QWidget* owner, const FileDialogSettings& settings) = 0;
+  // The Yes/No/Cancel question about unsaved list changes; Esc and closing
+  // the box answer kCancel.
+  virtual SaveAnswer AskSaveChanges(QWidget* owner) = 0;
+  // The error box with the stop icon and the application title.
+  virtual void ShowError(QWidget* owner, const QString& message) = 0;
+  // Hands a web address to the desktop; the outcome is ignored.
+  virtual void OpenAddress(const QUrl& address) = 0;
+};
+
+// The prompt's text; CR LF between its two lines.
+inline constexpr char kSaveChangesText[] = "単語リストに変更があります。\r\n保存しますか？";
+inline constexpr char kSaveChangesTitle[] = "確認";
+
+// Real Qt dialogs.
+class QtDialogs : public Dialogs {
+ public:
+  std::optional<QString> ChooseOpenFile(QWidget* owner, const FileDialogSettings& settings) override;
+  std::optional<QString> ChooseSaveFile(QWidget* owner, const FileDialogSettings& settings) override;
+  SaveAnswer AskSaveChanges(QWidget* owner) override;
+  void ShowError(QWidget* owner, const QString& message) override;
+  void OpenAddress(const QUrl& address) override;
+};
+
+// Qt's form of a "label|pattern" filter: "テキストファイル (*.txt)|*.txt"
+// gives "テキストファイル (*.txt)"; a label without the pattern in
+// parentheses gets it appended.
+QString QtNameFilter(const QString& filter);
+
+}  // namespace kototsuna

@@ -1,0 +1,38 @@
+// Program entry: checks for a display, then shows the window until it closes.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/tform1.h"
+#include "ui/toolkit/fonts.h"
+#include "wordlist/document_state.h"
+
+namespace {
+
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!DisplayAvailable()) {
+    std::fputs(
+        "No display is available: run コトツナ in a desktop session, or on a virtual display with "
+        "xvfb-run -a build/release/kototsuna\n",
+        stderr);
+    return 1;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(kototsuna::kProductName.data(),
+                                                     static_cast<qsizetype>(kototsuna::kProductName.size())));
+  QApplication::setApplicationDisplayName(QApplication::applicationName());
+  kototsuna::RegisterFontSubstitutions();
+  kototsuna::TForm1 window;
+  window.show();
+  return app.exec();
+}

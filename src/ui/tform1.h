@@ -1,0 +1,219 @@
+// The main window: every control, menu and command of the program.
+#pragma once
+
+#include <QMainWindow>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/dialogs.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace kototsuna {
+
+class TButton;
+class TCheckBox;
+class TEdit;
+class TGauge;
+class TLabel;
+class TLineView;
+class TListBox;
+class TMemo;
+class TPanel;
+class TSpeedButton;
+class TStatusBar;
+class TForm1;
+
+// State that outlives one event, beside the window. FormCreate sets it up.
+extern std::string AppDir;        // folder of the program file, ending in '/'
+extern std::string ListFileName;  // UTF-8 path of the list's file; empty when none
+extern bool ListModified;         // the list has changes no save, open or clear settled
+extern bool StopRequested;        // the user pressed "中止" during a run
+extern std::chrono::steady_clock::time_point SearchStartTime;
+extern std::chrono::steady_clock::time_point SearchEndTime;
+extern int DebugUnlockStep;  // header labels of the unlock sequence clicked so far
+// The result lines (Shift-JIS) of the last search that passed its guards;
+// created by FormCreate, released by FormClose.
+extern std::unique_ptr<std::vector<std::string>> ResultLines;
+// The single window.
+extern TForm1* Form1;
+
+// A file dialog of the window: its fixed settings and the name last chosen
+// in it, which it offers again.
+struct TFileDialog {
+  FileDialogSettings settings;
+  bool save = false;
+  QString FileName() const { return settings.file_name; }
+};
+
+// What the window is built with; tests replace the defaults.
+struct TForm1Setup {
+  Dialogs* dialogs = nullptr;          // null: real Qt dialogs
+  std::optional<std::string> app_dir;  // default: the program file's folder
+  std::optional<std::size_t> memory_budget_bytes;  // default: the engine's own
+  // Runs inside every poll of a search that hands control to Qt (tests).
+  std::function<void()> poll_hook;
+};
+
+// The address the home-page item opens, and the item's caption.
+inline constexpr char kHomePageAddress[] = "https://kototsuna.example.org/";
+inline constexpr char kHomePageCaption[] = "ホームページを開く";
+
+// The program's one window. Controls keep their designer names and event
+// handlers the names of control and event; one handler may serve two
+// controls. The layout is built in tform1.cpp, the commands live in one file
+// per concern (editor, files, menus, search, results).
+class TForm1 : public QMainWindow {
+ public:
+  explicit TForm1(TForm1Setup setup = {});
+  ~TForm1() override;
+
+  // Top bar.
+  TPanel* Panel2;
+  TLabel* Label1;
+  TLabel* L_count;
+  TSpeedButton* SpeedButton2;
+  TLabel* Label2;
+  TButton* Button1;
+  TLabel* Label3;
+  TSpeedButton* SpeedButton3;
+  TSpeedButton* SpeedButton4;
+  TLabel* L_Result;
+  // Bottom.
+  TStatusBar* StatusBar1;
+  // Word list and input panel.
+  TListBox* LB_List;
+  TPanel* Panel1;
+  TEdit* E_Input;
+  TLabel* L_Exist;
+  TCheckBox* CheckBox1;
+  TSpeedButton* SB1;
+  TLabel* L_Pro;
+  TGauge* Gauge1;
+  TSpeedButton* SB2;
+  TCheckBox* CB_Kakucho;
+  TButton* Button2;
+  // Debug panel.
+  TPanel* Panel_Debug;
+  TPanel* Panel3;
+  TLabel* Label4;
+  TSpeedButton* SpeedButton1;
+  TListBox* LB_Tango;
+  TLineView* Memo1;
+  // Results.
+  TMemo* Memo_Result;
+  // Main menu.
+  QMenuBar* MainMenu1;
+  QAction* File1;
+  QAction* N5;
+  QAction* Save1;
+  QAction* SaveAs1;
+  QAction* N1;
+  QAction* R1;
+  QAction* N39;
+  QAction* N3;
+  QAction* Help1;
+  QAction* About1;
+  QAction* HomePage1;
+  // Context menu of the word list.
+  QMenu* PopupMenu1;
+  QAction* Edit1;
+  QAction* N38;
+  QAction* Delete2;
+  // File dialogs.
+  TFileDialog OpenDialog1;
+  TFileDialog SaveDialog1;
+  TFileDialog SaveDialog2;
+
+  // Window events.
+  void FormCreate();
+  void FormShow();
+  void FormCloseQuery(bool& CanClose);
+  void FormClose();
+
+  // Word list editor.
+  void Button1Click();
+  void Button2Click();
+  void LB_ListKeyDown(int key);
+  void Edit1Click();
+  void Delete2Click();
+  bool IsRegistered();
+  void ShowWordCount();
+
+  // Document state.
+  void MarkModified();
+  void MarkClean();
+
+  // Word list files.
+  void SpeedButton2Click();
+  void N5Click();
+  void Save1Click();
+  void SaveAs1Click();
+  void ClearResults();
+
+  // Menus.
+  void N1Click();
+  void HomePage1Click();
+
+  // Search.
+  void SB1Click();
+  void SB2Click();
+  void RunSearch();
+  bool Searching() const { return searching_; }
+
+  // Results and debug panel.
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void N39Click();
+  void N3Click();
+  void Label1Click();
+  void Label2Click();
+  void Label3Click();
+  void SpeedButton1Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void BuildTopBar();
+  void BuildInputPanel();
+  void BuildDebugPanel();
+  void BuildMainMenu();
+  void BuildHelpMenu(QMenu* help);
+  void BuildPopupMenu();
+  void SetTabOrder();
+  void ConnectEvents();
+
+  // Shows a file dialog; on a choice remembers and returns the path (UTF-8).
+  std::optional<std::string> Execute(TFileDialog& dialog);
+  // Writes lines to `path`; on failure shows the error box and returns false.
+  bool WriteLines(const std::string& path, const std::vector<std::string>& lines);
+  bool WriteList(const std::string& path);
+  // Replaces the list with the file's lines; on failure shows the error box,
+  // leaves the list as it was and returns false.
+  bool ReadList(const std::string& path);
+  void ListReset();
+  // Advances the unlock sequence when `label` is the next label of it.
+  void UnlockStep(int label);
+
+  Dialogs& dialogs() { return *dialogs_; }
+
+  TForm1Setup setup_;
+  std::unique_ptr<Dialogs> own_dialogs_;
+  Dialogs* dialogs_;
+  TPanel* client_;
+  bool shown_ = false;
+  bool searching_ = false;
+  bool close_pending_ = false;
+};
+
+}  // namespace kototsuna

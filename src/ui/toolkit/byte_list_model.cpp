@@ -1,0 +1,47 @@
+#include "ui/toolkit/byte_list_model.h"
+
+#include <QByteArray>
+
+#include "kana/shift_jis.h"
+
+namespace kototsuna {
+
+ByteListModel::ByteListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int ByteListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(items_.size());
+}
+
+QVariant ByteListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const std::string& item = Item(index.row());
+  switch (role) {
+    case Qt::DisplayRole:
+      return QString::fromStdString(ShiftJisToUtf8(item));
+    case kBytesRole:
+      return QByteArray(item.data(), static_cast<qsizetype>(item.size()));
+    default:
+      return {};
+  }
+}
+
+void ByteListModel::Append(std::string item) {
+  const int row = rowCount();
+  beginInsertRows({}, row, row);
+  items_.push_back(std::move(item));
+  endInsertRows();
+}
+
+void ByteListModel::Remove(int row) {
+  beginRemoveRows({}, row, row);
+  items_.erase(items_.begin() + row);
+  endRemoveRows();
+}
+
+void ByteListModel::Replace(std::vector<std::string> items) {
+  beginResetModel();
+  items_ = std::move(items);
+  endResetModel();
+}
+
+}  // namespace kototsuna

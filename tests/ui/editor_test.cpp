@@ -1,0 +1,195 @@
+// The word list editor in the window: add, edit, delete, and their texts.
+#include <QAction>
+#include <QPushButton>
+
+#include "window_fixture.h"
+
+namespace kototsuna::testing {
+namespace {
+
+class EditorTest : public WindowTest {};
+
+TEST_F(EditorTest, AddAppendsTheWordEmptiesTheBoxAndMarksTheList) {
+  Show();
+  Add("しりとり");
+  Add("りんご");
+  EXPECT_EQ(Items(), SjisLines({"しりとり", "りんご"}));
+  EXPECT_EQ(Count(), "2");
+  EXPECT_EQ(Status(), "追加しました");
+  EXPECT_TRUE(form_->E_Input->text().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), form_->E_Input);
+  EXPECT_EQ(Title(), "コトツナ *");
+  EXPECT_TRUE(ListModified);
+}
+
+TEST_F(EditorTest, EnterInTheInputBoxAdds) {
+  Show();
+  Type(form_->E_Input, "ごりら");
+  QTest::keyClick(form_->E_Input, Qt::Key_Return);
+  EXPECT_EQ(Items(), SjisLines({"ごりら"}));
+  Type(form_->E_Input, "らっぱ");
+  QTest::keyClick(form_->E_Input, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(Items(), SjisLines({"ごりら", "らっぱ"}));
+  EXPECT_EQ(Status(), "追加しました");
+}
+
+TEST_F(EditorTest, EnterWithTheOptionFocusedAddsButNotInTheResultMemo) {
+  Show();
+  Type(form_->E_Input, "ごりら");
+  form_->CheckBox1->setFocus();
+  QTest::keyClick(form_->CheckBox1, Qt::Key_Return);
+  EXPECT_EQ(Items(), SjisLines({"ごりら"}));
+
+  Type(form_->E_Input, "らっぱ");
+  form_->Memo_Result->setFocus();
+  QTest::keyClick(form_->Memo_Result, Qt::Key_Return);
+  EXPECT_EQ(Items(), SjisLines({"ごりら"}));
+}
+
+struct RefusedCase {
+  const char* name;
+  const char* typed;
+};
+
+std::ostream& operator<<(std::ostream& os, const RefusedCase& c) { return os << c.name; }
+
+class RefusedWordTest : public EditorTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedWordTest, ShowsTheMessageAndChangesNothing) {
+  WriteBytes(PathIn("list.txt"), Sjis("さかな\r\n"));
+  Show();
+  Type(form_->E_Input, GetParam().typed);
+  QTest::keyClick(form_->E_Input, Qt::Key_Return);
+  EXPECT_EQ(Status(), "不正な文字/文字数不足です");
+  EXPECT_EQ(Items(), SjisLines({"さかな"}));
+  EXPECT_EQ(Count(), "1");
+  EXPECT_EQ(form_->E_Input->text(), QString::fromUtf8(GetParam().typed));
+  EXPECT_EQ(Title(), "コトツナ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RefusedWordTest,
+                         ::testing::Values(RefusedCase{"Empty", ""}, RefusedCase{"OneKana", "あ"},
+                                           RefusedCase{"LeadingBlank", " りんご"},
+                                           RefusedCase{"TrailingFullWidthBlank", "りんご　"},
+                                           RefusedCase{"Katakana", "リンゴ"}, RefusedCase{"Latin", "ringo"},
+                                           RefusedCase{"StartsWithN", "んだ"}, RefusedCase{"EndsWithBar", "らー"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorTest, DuplicateIsRefusedByExactBytesWithoutMarking) {
+  WriteBytes(PathIn("list.txt"), Sjis("かっこう\r\nかっこう\r\n"));
+  Show();
+  Add("かっこう");
+  EXPECT_EQ(Status(), "すでに登録されています");
+  EXPECT_EQ(form_->E_Input->text(), "かっこう");
+  EXPECT_EQ(Items(), SjisLines({"かっこう", "かっこう"}));
+  EXPECT_EQ(Title(), "コトツナ");
+
+  // Folding never applies to the duplicate check, ticked or not.
+  form_->CheckBox1->setChecked(true);
+  Add("がっこう");
+  EXPECT_EQ(Status(), "追加しました");
+  EXPECT_EQ(Items(), SjisLines({"かっこう", "かっこう", "がっこう"}));
+}
+
+TEST_F(EditorTest, F2TakesTheSelectedWordBackForEditingAndAddPutsItLast) {
+  WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\nめだか\r\n"));
+  Show();
+  Type(form_->E_Input, "かきかけ");
+  form_->LB_List->setFocus();
+  form_->LB_List->SetItemIndex(0);
+  QTest::keyClick(form_->LB_List, Qt::Key_F2);
+  EXPECT_EQ(form_->E_Input->text(), "りす");
+  EXPECT_EQ(Items(), SjisLines({"すずめ", "めだか"}));
+  EXPECT_EQ(Count(), "2");
+  EXPECT_EQ(Status(), "編集して追加し直して下さい");
+  EXPECT_EQ(Title(), "コトツナ *");
+  EXPECT_EQ(QApplication::focusWidget(), form_->LB_List);
+
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  EXPECT_EQ(Items(), SjisLines({"すずめ", "めだか", "りす"}));
+}
+
+TEST_F(EditorTest, DeleteKeyRemovesTheSelectedWordOnly) {
+  WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\nめだか\r\n"));
+  Show();
+  Add("かめ");
+  form_->LB_List->setFocus();
+  form_->LB_List->SetItemIndex(1);
+  QTest::keyClick(form_->LB_List, Qt::Key_Delete);
+  EXPECT_EQ(Items(), SjisLines({"りす", "めだか", "かめ"}));
+  EXPECT_EQ(Count(), "3");
+  EXPECT_EQ(Status(), "追加しました");  // delete leaves the status as it was
+  EXPECT_EQ(form_->LB_List->ItemIndex(), -1);
+
+  // Nothing selected: neither key does anything.
+  QTest::keyClick(form_->LB_List, Qt::Key_Delete);
+  QTest::keyClick(form_->LB_List, Qt::Key_F2);
+  EXPECT_EQ(Items(), SjisLines({"りす", "めだか", "かめ"}));
+  EXPECT_TRUE(form_->E_Input->text().isEmpty());
+}
+
+TEST_F(EditorTest, MenuCommandsWithoutSelectionDoNothing) {
+  WriteBytes(PathIn("list.txt"), Sjis("りす\r\n"));
+  Show();
+  form_->Edit1->trigger();
+  form_->Delete2->trigger();
+  EXPECT_EQ(Items(), SjisLines({"りす"}));
+  EXPECT_EQ(Title(), "コトツナ");
+  EXPECT_EQ(Status(), "文字を入力してENTER");
+}
+
+TEST_F(EditorTest, F2AndDeleteActOnTheListOnlyWhileItHasTheFocus) {
+  WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\n"));
+  Show();
+  form_->LB_List->SetItemIndex(0);
+  form_->E_Input->setFocus();
+  Type(form_->E_Input, "あいう");
+  form_->E_Input->setCursorPosition(0);
+  QTest::keyClick(form_->E_Input, Qt::Key_Delete);
+  QTest::keyClick(form_->E_Input, Qt::Key_F2);
+  EXPECT_EQ(form_->E_Input->text(), "いう");
+  EXPECT_EQ(Items(), SjisLines({"りす", "すずめ"}));
+  EXPECT_EQ(Title(), "コトツナ");
+}
+
+TEST_F(EditorTest, HiddenCheckButtonWritesOkOrNgIntoTheTitle) {
+  Show();
+  EXPECT_TRUE(form_->Button2->isHidden());
+  Type(form_->E_Input, "りんご");
+  form_->Button2->click();
+  EXPECT_EQ(Title(), "OK");
+  form_->E_Input->clear();
+  Type(form_->E_Input, "リンゴ");
+  form_->Button2->click();
+  EXPECT_EQ(Title(), "NG");
+  EXPECT_TRUE(Items().empty());
+}
+
+TEST_F(EditorTest, ListShowsDecodedWordsAndKeepsTheirBytes) {
+  const std::string odd = std::string("\x82\xa0\xff\x81", 4);  // あ, then bytes no decoder accepts
+  WriteBytes(PathIn("list.txt"), Sjis("ねこ") + "\r\n" + odd + "\r\n");
+  Show();
+  const QModelIndex first = form_->LB_List->model()->index(0, 0);
+  const QModelIndex second = form_->LB_List->model()->index(1, 0);
+  EXPECT_EQ(first.data().toString(), "ねこ");
+  EXPECT_TRUE(second.data().toString().startsWith(QString::fromUtf8("あ")));
+  const QByteArray held = second.data(ByteListModel::kBytesRole).toByteArray();
+  EXPECT_EQ(std::string(held.constData(), static_cast<std::size_t>(held.size())), odd);
+}
+
+TEST_F(EditorTest, TabVisitsTheControlsInTheDesignedOrder) {
+  Show();
+  form_->E_Input->setFocus();
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 5; ++i) {
+    visited.push_back(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  const std::vector<QWidget*> expected = {form_->E_Input, form_->CheckBox1, form_->Button1, form_->LB_List,
+                                          form_->Memo_Result};
+  EXPECT_EQ(visited, expected);
+  EXPECT_EQ(QApplication::focusWidget(), form_->E_Input);  // the debug panel is hidden
+}
+
+}  // namespace
+}  // namespace kototsuna::testing

@@ -1,0 +1,415 @@
+// Word list files in the window: start-up read, Open, Save, Save As, Clear,
+// closing, and the save prompt on every path.
+#include <QAction>
+#include <QDir>
+
+#include "ui/toolkit/t_speed_button.h"
+#include "window_fixture.h"
+
+namespace kototsuna::testing {
+namespace {
+
+class FilesTest : public WindowTest {
+ protected:
+  // A shown window whose list came from list.txt and then got one more word,
+  // so it is marked and has no file name.
+  void ShowMarked() {
+    WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\n"));
+    Show();
+    Add("めだか");
+    ASSERT_EQ(Title(), "コトツナ *");
+  }
+
+  // Opens `name` in the program folder through the menu, no prompt expected.
+  void OpenFile(const char* name) {
+    dialogs_.ExpectOpen(QString::fromStdString(PathIn(name)));
+    form_->N5->trigger();
+  }
+
+  QString Q(const std::string& path) const { return QString::fromStdString(path); }
+  // A path whose folder does not exist: nothing can be written there.
+  std::string Unwritable() const { return Dir() + "no-such-folder/out.txt"; }
+
+  const std::string kMarkedBytes = Sjis("りす\r\nすずめ\r\nめだか\r\n");
+};
+
+TEST_F(FilesTest, StartWithoutListFile) {
+  Show();
+  EXPECT_TRUE(Items().empty());
+  EXPECT_EQ(Count(), "0");
+  EXPECT_EQ(Title(), "コトツナ");
+  EXPECT_EQ(QApplication::focusWidget(), form_->E_Input);
+  EXPECT_EQ(Status(), "文字を入力してENTER");
+}
+
+TEST_F(FilesTest, StartReadsListFileWithoutTakingItsName) {
+  WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\n"));
+  Show();
+  EXPECT_EQ(Items(), SjisLines({"りす", "すずめ"}));
+  EXPECT_EQ(Count(), "2");
+  EXPECT_EQ(Title(), "コトツナ");
+  EXPECT_TRUE(ListFileName.empty());
+  EXPECT_FALSE(ListModified);
+
+  // Save asks for a name, since the list has none.
+  dialogs_.ExpectSave();
+  form_->Save1->trigger();
+}
+
+TEST_F(FilesTest, UnreadableListFileAtStartShowsTheErrorAndAnEmptyList) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("list.txt"));
+  dialogs_.ExpectError();
+  Show();
+  ASSERT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(PathIn("list.txt")) + " は開けません。");
+  EXPECT_TRUE(Items().empty());
+  EXPECT_EQ(Count(), "0");
+}
+
+struct FileCase {
+  const char* name;
+  std::string bytes;
+  Lines items;
+};
+
+std::ostream& operator<<(std::ostream& os, const FileCase& c) { return os << c.name; }
+
+class FileContentTest : public FilesTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileContentTest, ReadsEveryLineAndSavesItBackWithCrLf) {
+  WriteBytes(PathIn("in.txt"), GetParam().bytes);
+  Show();
+  OpenFile("in.txt");
+  EXPECT_EQ(Items(), GetParam().items);
+  EXPECT_EQ(Count(), QString::number(GetParam().items.size()));
+
+  dialogs_.ExpectSave(Q(PathIn("out.txt")));
+  form_->SaveAs1->trigger();
+  std::string expected;
+  for (const std::string& item : GetParam().items) expected += item + "\r\n";
+  EXPECT_EQ(ReadBytes(PathIn("out.txt")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileContentTest,
+    ::testing::Values(
+        FileCase{"CrLf", Sjis("りす\r\nすずめ\r\n"), SjisLines({"りす", "すずめ"})},
+        FileCase{"LfOnly", Sjis("りす\nすずめ\n"), SjisLines({"りす", "すずめ"})},
+        FileCase{"CrOnly", Sjis("りす\rすずめ\r"), SjisLines({"りす", "すずめ"})},
+        FileCase{"NoFinalLineEnd", Sjis("りす\r\nすずめ"), SjisLines({"りす", "すずめ"})},
+        FileCase{"BlankLines", Sjis("りす\r\n\r\n\nすずめ\n\r"), SjisLines({"りす", "", "", "すずめ", ""})},
+        FileCase{"NulEndsTheRead", Sjis("りす\r\nすず") + std::string(1, '\0') + Sjis("め\r\nかめ"),
+                 SjisLines({"りす", "すず"})},
+        FileCase{"Empty", "", {}},
+        FileCase{"NotShiftJis", std::string("\x82\xa0\xff\r\n\x81\n\xe0\x20\xa0\xa0\r\n", 14),
+                 {std::string("\x82\xa0\xff", 3), std::string("\x81", 1), std::string("\xe0\x20\xa0\xa0", 4)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, SaveAsWritesTakesTheNameAndRemembersIt) {
+  ShowMarked();
+  dialogs_.ExpectSave(Q(PathIn("words.txt")));
+  form_->SaveAs1->trigger();
+  EXPECT_EQ(ReadBytes(PathIn("words.txt")), kMarkedBytes);
+  EXPECT_EQ(ListFileName, PathIn("words.txt"));
+  EXPECT_EQ(Title(), "コトツナ　- words.txt");
+
+  // Save writes to the name without asking, even when nothing changed.
+  WriteBytes(PathIn("words.txt"), "old");
+  form_->Save1->trigger();
+  EXPECT_EQ(ReadBytes(PathIn("words.txt")), kMarkedBytes);
+
+  // The dialog offers the name last chosen in it, in the program folder.
+  dialogs_.ExpectSave();
+  form_->SaveAs1->trigger();
+  ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
+  const FileDialogSettings& second = dialogs_.file_dialogs[1];
+  EXPECT_EQ(second.file_name, Q(PathIn("words.txt")));
+  EXPECT_EQ(second.title, "【Save】 単語リスト をファイルに保存します");
+  EXPECT_EQ(second.filter, "テキストファイル (*.txt)|*.txt");
+  EXPECT_EQ(second.default_suffix, "txt");
+  EXPECT_EQ(second.initial_folder, Q(Dir()));
+  EXPECT_EQ(Title(), "コトツナ　- words.txt");  // cancelled: nothing changes
+}
+
+TEST_F(FilesTest, FailedSaveShowsTheErrorAndChangesNothing) {
+  ShowMarked();
+  dialogs_.ExpectSave(Q(Unwritable()));
+  dialogs_.ExpectError();
+  form_->SaveAs1->trigger();
+  ASSERT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(Unwritable()) + " を作成できません。");
+  EXPECT_TRUE(ListFileName.empty());
+  EXPECT_EQ(Title(), "コトツナ *");
+  EXPECT_EQ(Items().size(), 3u);
+}
+
+TEST_F(FilesTest, OpenReplacesTheListAndClearsTheResults) {
+  WriteBytes(PathIn("other.txt"), Sjis("かめ\r\nめだか\r\n"));
+  Show();
+  form_->L_Result->SetCaption("前の結果");
+  form_->Memo_Result->setPlainText("入力");
+  form_->N3->setEnabled(true);
+  form_->N39->setEnabled(true);
+  OpenFile("other.txt");
+  EXPECT_EQ(Items(), SjisLines({"かめ", "めだか"}));
+  EXPECT_EQ(Count(), "2");
+  EXPECT_EQ(Title(), "コトツナ　- other.txt");
+  EXPECT_EQ(ListFileName, PathIn("other.txt"));
+  EXPECT_TRUE(form_->L_Result->text().isEmpty());
+  EXPECT_TRUE(form_->Memo_Result->toPlainText().isEmpty());
+  EXPECT_FALSE(form_->N3->isEnabled());
+  EXPECT_TRUE(form_->N39->isEnabled());
+  ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
+  EXPECT_EQ(dialogs_.file_dialogs[0].title, "【Open】　単語リスト をファイルから開きます");
+  EXPECT_EQ(dialogs_.file_dialogs[0].initial_folder, Q(Dir()));
+}
+
+TEST_F(FilesTest, OpenFailingReadLeavesTheListAlone) {
+  ShowMarked();
+  dialogs_.ExpectPrompt(SaveAnswer::kNo);
+  dialogs_.ExpectOpen(Q(PathIn("missing.txt")));
+  dialogs_.ExpectError();
+  form_->N5->trigger();
+  EXPECT_EQ(dialogs_.errors.at(0), "ファイル " + Q(PathIn("missing.txt")) + " は開けません。");
+  EXPECT_EQ(Items().size(), 3u);
+  EXPECT_EQ(Title(), "コトツナ *");
+}
+
+// One answer path of the save prompt in front of Open.
+struct OpenPromptCase {
+  const char* name;
+  bool has_file_name;   // the marked list already has a file
+  SaveAnswer answer;
+  const char* save_as;  // Save As answer when it is shown: a name, "" cancels, "!" fails
+  bool open_dialog;     // the open dialog is then shown (and picks "next.txt")
+  bool saved;           // the marked list was written
+};
+
+std::ostream& operator<<(std::ostream& os, const OpenPromptCase& c) { return os << c.name; }
+
+class OpenPromptTest : public FilesTest, public ::testing::WithParamInterface<OpenPromptCase> {};
+
+TEST_P(OpenPromptTest, FollowsTheAnswer) {
+  const OpenPromptCase& c = GetParam();
+  WriteBytes(PathIn("next.txt"), Sjis("かめ\r\n"));
+  WriteBytes(PathIn("mine.txt"), Sjis("りす\r\nすずめ\r\n"));
+  Show();
+  if (c.has_file_name) {
+    OpenFile("mine.txt");
+  } else {
+    Add("りす");
+    Add("すずめ");
+  }
+  Add("めだか");
+  const std::string target = c.has_file_name ? PathIn("mine.txt") : PathIn("saved.txt");
+
+  dialogs_.ExpectPrompt(c.answer);
+  if (c.save_as != nullptr) {
+    const std::string name = c.save_as;
+    dialogs_.ExpectSave(name.empty() ? QString() : Q(name == "!" ? Unwritable() : PathIn(c.save_as)));
+    if (name == "!") dialogs_.ExpectError();
+  }
+  if (c.open_dialog) dialogs_.ExpectOpen(Q(PathIn("next.txt")));
+  form_->N5->trigger();
+
+  if (c.saved) {
+    EXPECT_EQ(ReadBytes(target), kMarkedBytes);
+  }
+  if (c.open_dialog) {
+    EXPECT_EQ(Items(), SjisLines({"かめ"}));
+    EXPECT_EQ(Title(), "コトツナ　- next.txt");
+  } else {
+    EXPECT_EQ(Items(), SjisLines({"りす", "すずめ", "めだか"}));
+    EXPECT_EQ(Title(), c.has_file_name ? "コトツナ　- mine.txt *" : "コトツナ *");
+  }
+  EXPECT_EQ(Count(), QString::number(Items().size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OpenPromptTest,
+    ::testing::Values(OpenPromptCase{"Cancel", false, SaveAnswer::kCancel, nullptr, false, false},
+                      OpenPromptCase{"No", false, SaveAnswer::kNo, nullptr, true, false},
+                      OpenPromptCase{"YesWithFileName", true, SaveAnswer::kYes, nullptr, true, true},
+                      OpenPromptCase{"YesSaveAsChosen", false, SaveAnswer::kYes, "saved.txt", true, true},
+                      // The user asked to keep the words: no other list may replace them.
+                      OpenPromptCase{"YesSaveAsCancelled", false, SaveAnswer::kYes, "", false, false},
+                      OpenPromptCase{"YesSaveAsFails", false, SaveAnswer::kYes, "!", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, OpenYesWithFailingWriteShowsNoOpenDialog) {
+  WriteBytes(PathIn("mine.txt"), Sjis("りす\r\n"));
+  Show();
+  OpenFile("mine.txt");
+  Add("すずめ");
+  ListFileName = Unwritable();
+  dialogs_.ExpectPrompt(SaveAnswer::kYes);
+  dialogs_.ExpectError();
+  form_->N5->trigger();
+  EXPECT_EQ(Items(), SjisLines({"りす", "すずめ"}));
+  EXPECT_TRUE(ListModified);
+}
+
+TEST_F(FilesTest, OpenCancelledLeavesEverything) {
+  ShowMarked();
+  dialogs_.ExpectPrompt(SaveAnswer::kNo);
+  dialogs_.ExpectOpen();
+  form_->N5->trigger();
+  EXPECT_EQ(Items().size(), 3u);
+  EXPECT_EQ(Title(), "コトツナ *");
+}
+
+TEST_F(FilesTest, ClearWithoutChangesNeedsNoPrompt) {
+  WriteBytes(PathIn("mine.txt"), Sjis("りす\r\nすずめ\r\n"));
+  Show();
+  OpenFile("mine.txt");
+  form_->L_Result->SetCaption("前の結果");
+  form_->Memo_Result->setPlainText("入力");
+  Type(form_->E_Input, "かき");
+  QTest::mouseClick(form_->SpeedButton2, Qt::LeftButton);
+  EXPECT_TRUE(Items().empty());
+  EXPECT_EQ(Count(), "0");
+  EXPECT_TRUE(ListFileName.empty());
+  EXPECT_EQ(Title(), "コトツナ");
+  EXPECT_TRUE(form_->L_Result->text().isEmpty());
+  EXPECT_TRUE(form_->Memo_Result->toPlainText().isEmpty());
+  EXPECT_EQ(form_->E_Input->text(), "かき");
+  EXPECT_EQ(dialogs_.prompts, 0);
+}
+
+// One answer path of the save prompt in front of Clear.
+struct ClearPromptCase {
+  const char* name;
+  bool has_file_name;
+  SaveAnswer answer;
+  const char* save_as;  // the save dialog's answer when shown: a name, "" cancels, "!" fails
+  bool cleared;
+  bool saved;
+};
+
+std::ostream& operator<<(std::ostream& os, const ClearPromptCase& c) { return os << c.name; }
+
+class ClearPromptTest : public FilesTest, public ::testing::WithParamInterface<ClearPromptCase> {};
+
+TEST_P(ClearPromptTest, FollowsTheAnswer) {
+  const ClearPromptCase& c = GetParam();
+  WriteBytes(PathIn("mine.txt"), Sjis("りす\r\nすずめ\r\n"));
+  Show();
+  if (c.has_file_name) {
+    OpenFile("mine.txt");
+  } else {
+    Add("りす");
+    Add("すずめ");
+  }
+  Add("めだか");
+  const std::string target = c.has_file_name ? PathIn("mine.txt") : PathIn("saved.txt");
+
+  dialogs_.ExpectPrompt(c.answer);
+  if (c.save_as != nullptr) {
+    const std::string name = c.save_as;
+    dialogs_.ExpectSave(name.empty() ? QString() : Q(name == "!" ? Unwritable() : PathIn(c.save_as)));
+    if (name == "!") dialogs_.ExpectError();
+  }
+  QTest::mouseClick(form_->SpeedButton2, Qt::LeftButton);
+
+  if (c.saved) {
+    EXPECT_EQ(ReadBytes(target), kMarkedBytes);
+  }
+  if (c.cleared) {
+    EXPECT_TRUE(Items().empty());
+    EXPECT_EQ(Count(), "0");
+    EXPECT_TRUE(ListFileName.empty());
+    EXPECT_EQ(Title(), "コトツナ");
+  } else {
+    EXPECT_EQ(Items().size(), 3u);
+    EXPECT_EQ(Title(), c.has_file_name ? "コトツナ　- mine.txt *" : "コトツナ *");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ClearPromptTest,
+    ::testing::Values(ClearPromptCase{"Cancel", false, SaveAnswer::kCancel, nullptr, false, false},
+                      ClearPromptCase{"No", true, SaveAnswer::kNo, nullptr, true, false},
+                      ClearPromptCase{"YesWithFileName", true, SaveAnswer::kYes, nullptr, true, true},
+                      ClearPromptCase{"YesPathChosen", false, SaveAnswer::kYes, "saved.txt", true, true},
+                      ClearPromptCase{"YesDialogCancelled", false, SaveAnswer::kYes, "", false, false},
+                      ClearPromptCase{"YesWriteFails", false, SaveAnswer::kYes, "!", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One answer path of the save prompt when the window is asked to close.
+struct ClosePromptCase {
+  const char* name;
+  bool has_file_name;
+  SaveAnswer answer;
+  const char* save_as;  // Save As answer when shown: a name, "" cancels, "!" fails
+  bool closes;
+  bool saved;
+};
+
+std::ostream& operator<<(std::ostream& os, const ClosePromptCase& c) { return os << c.name; }
+
+class ClosePromptTest : public FilesTest, public ::testing::WithParamInterface<ClosePromptCase> {};
+
+TEST_P(ClosePromptTest, FollowsTheAnswer) {
+  const ClosePromptCase& c = GetParam();
+  WriteBytes(PathIn("mine.txt"), Sjis("りす\r\nすずめ\r\n"));
+  Show();
+  if (c.has_file_name) {
+    OpenFile("mine.txt");
+  } else {
+    Add("りす");
+    Add("すずめ");
+  }
+  Add("めだか");
+  const std::string target = c.has_file_name ? PathIn("mine.txt") : PathIn("saved.txt");
+  if (c.has_file_name) WriteBytes(target, "old");
+
+  dialogs_.ExpectPrompt(c.answer);
+  if (c.save_as != nullptr) {
+    const std::string name = c.save_as;
+    dialogs_.ExpectSave(name.empty() ? QString() : Q(name == "!" ? Unwritable() : PathIn(c.save_as)));
+    if (name == "!") dialogs_.ExpectError();
+  }
+  form_->N1->trigger();
+
+  EXPECT_EQ(form_->isVisible(), !c.closes);
+  EXPECT_EQ(ResultLines == nullptr, c.closes);
+  if (c.saved) {
+    EXPECT_EQ(ReadBytes(target), kMarkedBytes);
+  } else if (c.has_file_name) {
+    EXPECT_EQ(ReadBytes(target), "old");
+  }
+  if (!c.closes) {
+    EXPECT_EQ(Title(), c.has_file_name ? "コトツナ　- mine.txt *" : "コトツナ *");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ClosePromptTest,
+    ::testing::Values(ClosePromptCase{"Cancel", true, SaveAnswer::kCancel, nullptr, false, false},
+                      ClosePromptCase{"No", true, SaveAnswer::kNo, nullptr, true, false},
+                      ClosePromptCase{"YesWithFileName", true, SaveAnswer::kYes, nullptr, true, true},
+                      ClosePromptCase{"YesSaveAsChosen", false, SaveAnswer::kYes, "saved.txt", true, true},
+                      ClosePromptCase{"YesSaveAsCancelled", false, SaveAnswer::kYes, "", false, false},
+                      ClosePromptCase{"YesSaveAsFails", false, SaveAnswer::kYes, "!", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, CloseYesWithFailingWriteKeepsTheWindowOpen) {
+  ShowMarked();
+  ListFileName = Unwritable();
+  dialogs_.ExpectPrompt(SaveAnswer::kYes);
+  dialogs_.ExpectError();
+  EXPECT_FALSE(form_->close());
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_TRUE(ListModified);
+}
+
+TEST_F(FilesTest, UnmarkedListClosesAtOnceThroughTheCloseBox) {
+  WriteBytes(PathIn("list.txt"), Sjis("りす\r\n"));
+  Show();
+  EXPECT_TRUE(form_->close());
+  EXPECT_EQ(ResultLines, nullptr);
+  EXPECT_EQ(dialogs_.prompts, 0);
+}
+
+}  // namespace
+}  // namespace kototsuna::testing

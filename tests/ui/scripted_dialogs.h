@@ -1,0 +1,52 @@
+// Dialog answers for window tests, given in advance in the order expected.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "ui/dialogs.h"
+
+namespace kototsuna::testing {
+
+// Every dialog the window opens takes the next scripted answer, which must be
+// of the same kind; a dialog nobody scripted, or of another kind, fails the
+// test. What the window passed is recorded for checks.
+class ScriptedDialogs : public Dialogs {
+ public:
+  enum class Kind { kOpen, kSave, kPrompt, kError };
+
+  // A file dialog answered with `path`, or cancelled when it is empty.
+  void ExpectOpen(const QString& path = {}) { script_.push_back({Kind::kOpen, path, {}}); }
+  void ExpectSave(const QString& path = {}) { script_.push_back({Kind::kSave, path, {}}); }
+  void ExpectPrompt(SaveAnswer answer) { script_.push_back({Kind::kPrompt, {}, answer}); }
+  void ExpectError() { script_.push_back({Kind::kError, {}, {}}); }
+
+  // True when every scripted dialog has been shown.
+  bool Done() const { return script_.empty(); }
+  std::size_t Pending() const { return script_.size(); }
+
+  std::optional<QString> ChooseOpenFile(QWidget*, const FileDialogSettings& settings) override;
+  std::optional<QString> ChooseSaveFile(QWidget*, const FileDialogSettings& settings) override;
+  SaveAnswer AskSaveChanges(QWidget*) override;
+  void ShowError(QWidget*, const QString& message) override;
+  void OpenAddress(const QUrl& address) override { addresses.push_back(address); }
+
+  std::vector<FileDialogSettings> file_dialogs;  // settings of every file dialog shown
+  std::vector<QString> errors;                   // messages of every error box shown
+  std::vector<QUrl> addresses;                   // every address handed to the desktop
+  int prompts = 0;                               // save prompts shown
+
+ private:
+  struct Step {
+    Kind kind;
+    QString path;
+    SaveAnswer answer;
+  };
+  std::optional<Step> Next(Kind kind, const char* what);
+
+  std::deque<Step> script_;
+};
+
+}  // namespace kototsuna::testing

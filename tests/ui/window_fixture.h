@@ -1,0 +1,95 @@
+// A shown main window in a fresh program folder, with scripted dialogs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kana/shift_jis.h"
+#include "scripted_dialogs.h"
+#include "ui/tform1.h"
+#include "ui/toolkit/t_button.h"
+#include "ui/toolkit/t_check_box.h"
+#include "ui/toolkit/t_edit.h"
+#include "ui/toolkit/t_label.h"
+#include "ui/toolkit/t_list_box.h"
+#include "ui/toolkit/t_memo.h"
+#include "ui/toolkit/t_speed_button.h"
+
+namespace kototsuna::testing {
+
+using Lines = std::vector<std::string>;
+
+inline std::string Sjis(const char* utf8) { return Utf8ToShiftJis(utf8); }
+
+inline Lines SjisLines(std::initializer_list<const char*> words) {
+  Lines lines;
+  for (const char* w : words) lines.push_back(Sjis(w));
+  return lines;
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    EXPECT_TRUE(dialogs_.Done()) << dialogs_.Pending() << " scripted dialog(s) never shown";
+    form_.reset();
+  }
+
+  // The program folder, ending in '/'.
+  std::string Dir() const { return dir_.path().toStdString() + "/"; }
+  std::string PathIn(const char* name) const { return Dir() + name; }
+
+  // Creates and shows the window; FormShow runs its start-up read.
+  TForm1& Show(TForm1Setup setup = {}) {
+    setup.dialogs = &dialogs_;
+    setup.app_dir = dir_.path().toStdString();
+    form_ = std::make_unique<TForm1>(std::move(setup));
+    form_->show();
+    form_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    return *form_;
+  }
+
+  // Commits `utf8` into the focused-or-given widget as an input method
+  // would: QTest's key typing accepts Latin-1 only.
+  static void Type(QWidget* widget, const char* utf8) {
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8(utf8));
+    QApplication::sendEvent(widget, &commit);
+  }
+
+  // Types `utf8` into the input box and clicks "追加".
+  void Add(const char* utf8) {
+    form_->E_Input->clear();
+    Type(form_->E_Input, utf8);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  }
+
+  Lines Items() const { return form_->LB_List->Items(); }
+  QString Title() const { return form_->windowTitle(); }
+  QString Status() const { return form_->L_Exist->text(); }
+  QString Count() const { return form_->L_count->text(); }
+
+  QTemporaryDir dir_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace kototsuna::testing
