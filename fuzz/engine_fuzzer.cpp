@@ -1,0 +1,242 @@
+// Fuzzes the chain search engine against the literal search on small lists.
+//
+// The input is decoded into a header and at most 12 items of at most 6 bytes:
+//
+//   byte 0      bit 0: fold; bits 1..7 modulo 25: the phase to stop in (below
+//               2: never stop)
+//   then, per item, a descriptor byte d:
+//     d % 7     the item's length in bytes (0 to 6)
+//     d & 0x80  raw: the next bytes of the input are the item, as they are
+//     otherwise kana: each next input byte picks one unit of kKana (a
+//               trailing odd byte takes only the unit's lead byte)
+//
+// For example 00 04 00 01 04 01 02 is the list かが, がさ without folding.
+// Units are drawn from a few that fold into each other, so that links, and
+// with them long chains, are common; raw items bring odd bytes, half units
+// and empty lines.
+//
+// Both searches must show the same things: table lines, every gauge step and
+// label, the ending, LongestLength, the keys, the result lines, whether the
+// memo shows them, and the outcome text.
+//
+// A stop is requested at every poll once the run has shown the chosen phase.
+// The literal search examines every chain against every pair, so it stops at
+// the first combination of that phase. The engine only polls where a pair
+// can follow a chain; in a phase with no such pair it examines nothing,
+// finds nothing and ends there as if no stop had come. That case is checked
+// exactly: the literal lists must hold no chain that any pair could extend,
+// and the engine's run must equal the literal run without a stop.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/chain_growth.h"
+#include "engine/search_run.h"
+#include "engine/search_texts.h"
+#include "engine/stop_poll.h"
+#include "fuzz_check.h"
+#include "reference/literal_search.h"
+
+namespace {
+
+using kototsuna::ChainSet;
+using kototsuna::GrowthEnding;
+using kototsuna::SearchView;
+namespace literal = kototsuna::literal;
+
+constexpr std::size_t kMaxItems = 12;
+constexpr std::size_t kMaxItemBytes = 6;
+// Literal runs that examine more combinations are not compared: past this the
+// fuzzer would spend its time on one slow input instead of many.
+constexpr std::uint64_t kCombinationCap = 50'000;
+
+// か が さ ざ や ゃ つ っ は ば ぱ あ ぁ ん ー and the full-width "A".
+const char* const kKana[] = {"\x82\xa9", "\x82\xaa", "\x82\xb3", "\x82\xb4", "\x82\xe2", "\x82\xe1",
+                             "\x82\xc2", "\x82\xc1", "\x82\xcd", "\x82\xce", "\x82\xcf", "\x82\xa0",
+                             "\x82\x9f", "\x82\xf1", "\x81\x5b", "\x82\x60"};
+constexpr std::size_t kKanaCount = sizeof kKana / sizeof kKana[0];
+
+struct Case {
+  bool fold = false;
+  int stop_phase = 0;  // 0: never
+  std::vector<std::string> items;
+};
+
+Case Decode(const std::uint8_t* data, std::size_t size) {
+  Case c;
+  if (size == 0) return c;
+  c.fold = (data[0] & 1) != 0;
+  const int phase = (data[0] >> 1) % 25;
+  c.stop_phase = phase >= 2 ? phase : 0;
+  std::size_t at = 1;
+  while (at < size && c.items.size() < kMaxItems) {
+    const std::uint8_t d = data[at++];
+    const std::size_t length = d % (kMaxItemBytes + 1);
+    std::string item;
+    if (d & 0x80) {
+      while (item.size() < length && at < size) item.push_back(static_cast<char>(data[at++]));
+    } else {
+      while (item.size() < length && at < size) {
+        const char* unit = kKana[data[at++] % kKanaCount];
+        item.append(unit, length - item.size() >= 2 ? 2 : 1);
+      }
+    }
+    c.items.push_back(std::move(item));
+  }
+  return c;
+}
+
+// Everything the engine shows a window, in the order it shows it. The clock
+// stands still, so the elapsed text is always "0:00:00".
+class RecordingView final : public SearchView {
+ public:
+  void ShowPhase(int gauge, const std::string& label) override { phases.emplace_back(gauge, label); }
+  void ShowTangoLines(const std::vector<std::string>& lines) override {
+    tango_lines = lines;
+    ++tango_calls;
+  }
+  void ShowKeys(const ChainSet& chains) override {
+    keys = chains.Keys();
+    keys_length = chains.length();
+    FUZZ_CHECK(chains.size() == keys.size());
+    ++keys_calls;
+  }
+  void ShowResultLines(const std::vector<std::string>& lines) override {
+    shown_lines = lines;
+    ++shown_calls;
+  }
+  void ShowOutcome(const std::string& text, bool results) override {
+    outcome = text;
+    has_results = results;
+    ++outcome_calls;
+  }
+  Clock::time_point Now() override { return {}; }
+
+  int LastGauge() const { return phases.empty() ? 0 : phases.back().first; }
+
+  std::vector<std::pair<int, std::string>> phases;
+  std::vector<std::string> tango_lines;
+  int tango_calls = 0;
+  std::vector<std::string> keys;
+  int keys_length = 0;
+  int keys_calls = 0;
+  std::vector<std::string> shown_lines;
+  int shown_calls = 0;
+  std::string outcome;
+  bool has_results = false;
+  int outcome_calls = 0;
+};
+
+// Asks for a stop at every poll once the view has shown `phase` (0: never),
+// and remembers whether it ever did.
+class StopAtPhase final : public kototsuna::StopPoll {
+ public:
+  StopAtPhase(const RecordingView& view, int phase) : StopPoll(1), view_(view), phase_(phase) {}
+  bool stopped() const { return stopped_; }
+
+ protected:
+  bool Check() override {
+    FUZZ_CHECK(view_.LastGauge() >= 2 && view_.LastGauge() <= kototsuna::kMaxChainLength);
+    if (phase_ != 0 && view_.LastGauge() >= phase_) stopped_ = true;
+    return stopped_;
+  }
+
+ private:
+  const RecordingView& view_;
+  int phase_;
+  bool stopped_ = false;
+};
+
+literal::Ending Literal(GrowthEnding ending) {
+  switch (ending) {
+    case GrowthEnding::kNoPair: return literal::Ending::kNoPair;
+    case GrowthEnding::kExhausted: return literal::Ending::kExhausted;
+    case GrowthEnding::kFullLength: return literal::Ending::kFullLength;
+    case GrowthEnding::kStopped: return literal::Ending::kStopped;
+  }
+  return literal::Ending::kGaveUp;
+}
+
+literal::Trace RunLiteral(const Case& c, bool with_stop, bool keep_lists) {
+  literal::Options options;
+  options.fold = c.fold;
+  options.max_combinations = kCombinationCap;
+  options.keep_lists = keep_lists;
+  if (with_stop && c.stop_phase != 0) {
+    const int stop_phase = c.stop_phase;
+    options.stop = [stop_phase](int phase) { return phase >= stop_phase; };
+  }
+  return literal::LiteralSearch(c.items, options);
+}
+
+void CheckAgreement(const literal::Trace& expected, const RecordingView& view,
+                    const kototsuna::SearchRunResult& result) {
+  FUZZ_CHECK(view.tango_calls == 1);
+  FUZZ_CHECK(view.tango_lines == expected.tango_lines);
+  FUZZ_CHECK(view.phases == expected.phases);
+  FUZZ_CHECK(Literal(result.ending) == expected.ending);
+  FUZZ_CHECK(result.LongestLength == expected.longest_length);
+  FUZZ_CHECK(view.keys == expected.keys);
+  FUZZ_CHECK(view.keys_calls <= 1);
+  if (view.keys_calls == 1) FUZZ_CHECK(view.keys_length == expected.longest_length);
+  FUZZ_CHECK(result.result_lines == expected.result_lines);
+  FUZZ_CHECK(result.show_in_memo == expected.show_in_memo);
+  FUZZ_CHECK((view.shown_calls > 0) == expected.show_in_memo);
+  if (view.shown_calls > 0) FUZZ_CHECK(view.shown_lines == expected.result_lines);
+  FUZZ_CHECK(view.outcome_calls == 1);
+  FUZZ_CHECK(view.outcome == expected.outcome_text);
+  FUZZ_CHECK(result.outcome_text == expected.outcome_text);
+  FUZZ_CHECK(view.has_results == !expected.keys.empty());
+}
+
+// True when some chain of list k-1 could take a k-th word: a pair starts with
+// its last word and adds a word not yet in it. Keys are slot texts of two
+// digits (at most 12 items here).
+bool PhaseHasLink(const literal::Trace& trace, int k) {
+  const auto& chains = trace.lists[static_cast<std::size_t>(k - 1)];
+  const auto& pairs = trace.lists[2];
+  for (const std::string& chain : chains) {
+    const std::string last = chain.substr(chain.size() - 2);
+    for (const std::string& pair : pairs) {
+      if (pair.compare(0, 2, last) != 0) continue;
+      return true;  // the engine examines this combination, repeat or not
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Case c = Decode(data, size);
+  if (c.items.size() < 2) return 0;
+
+  // The literal run first: it tells whether the list is small enough.
+  const literal::Trace stopped_literal = RunLiteral(c, true, false);
+  if (stopped_literal.ending == literal::Ending::kGaveUp) return 0;
+
+  RecordingView view;
+  StopAtPhase poll(view, c.stop_phase);
+  const kototsuna::SearchRunResult result =
+      kototsuna::RunEngineSearch(c.items, c.fold, SearchView::Clock::time_point{}, view, poll);
+
+  if (poll.stopped() || stopped_literal.ending != literal::Ending::kStopped) {
+    CheckAgreement(stopped_literal, view, result);
+    return 0;
+  }
+
+  // The literal search stopped in phase k but the engine never polled there.
+  // That is right only when no chain of list k-1 has a pair to try, so that
+  // the engine's phase k found nothing and ended the run.
+  const int k = c.stop_phase;
+  const literal::Trace free_literal = RunLiteral(c, false, true);
+  if (free_literal.ending == literal::Ending::kGaveUp) return 0;
+  CheckAgreement(free_literal, view, result);
+  FUZZ_CHECK(view.LastGauge() == kototsuna::kGaugeMax);
+  FUZZ_CHECK(view.phases.size() >= 3);
+  FUZZ_CHECK(view.phases[view.phases.size() - 3].first == k);
+  if (k >= 3) FUZZ_CHECK(!PhaseHasLink(free_literal, k));
+  return 0;
+}
