@@ -1,0 +1,354 @@
+// Chain growth and the output stage, run end to end through the engine.
+#include "engine/search_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "engine/chain_growth.h"
+#include "engine/search_texts.h"
+#include "engine/word_table.h"
+#include "recording_view.h"
+
+namespace kototsuna {
+namespace {
+
+using testing::CountingPoll;
+using testing::RecordingView;
+using testing::Sjis;
+using testing::SjisList;
+
+using Phases = std::vector<std::pair<int, std::string>>;
+
+const std::string kOutput(kOutputStageText);
+const std::string kArrow = "\x81\xA8";
+
+// Hiragana units that are not folded, so folding never joins them.
+const std::vector<std::string> kUnits = {"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ",
+                                         "さ", "し", "す", "せ", "そ", "た", "ち", "つ", "て", "と",
+                                         "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ",
+                                         "ま", "み", "む", "め", "も", "ら", "り", "る", "れ", "ろ"};
+
+// A word (UTF-8) from `head` to `tail` made distinct by `tag`.
+std::string Linked(const std::string& head, const std::string& tail, std::size_t tag) {
+  return head + kUnits[tag / kUnits.size() % kUnits.size()] + kUnits[tag % kUnits.size()] + tail;
+}
+
+struct Outcome {
+  RecordingView view;
+  SearchRunResult result;
+};
+
+Outcome Search(const std::vector<std::string>& items, bool fold = false, StopPoll* poll = nullptr) {
+  Outcome run;
+  NeverStop never;
+  run.result = RunEngineSearch(items, fold, {}, run.view, poll != nullptr ? *poll : never);
+  return run;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+const std::vector<std::string> kWorkedExample = {"りす", "すずめ", "めだか", "かめ"};
+
+TEST(SearchRunTest, WorkedExampleGoesThroughEveryStep) {
+  RecordingView view({}, std::chrono::seconds(7));
+  NeverStop poll;
+  const SearchRunResult result = RunEngineSearch(SjisList(kWorkedExample), false, {}, view, poll);
+
+  EXPECT_EQ(view.phases, (Phases{{1, "PHASE1  "},
+                                 {2, "PHASE2  4通り検索中"},
+                                 {3, "PHASE3  4通り検索中"},
+                                 {4, "PHASE4  2通り検索中"},
+                                 {5, "PHASE5  1通り検索中"},
+                                 {25, kOutput},
+                                 {26, kOutput}}));
+  EXPECT_EQ(view.output_began_after_phase, 6u);
+  EXPECT_EQ(view.tango_lines, SjisList({"0 りす りす", "1 すずめ すめ", "2 めだか めか", "3 かめ かめ"}));
+  EXPECT_EQ(view.keys, std::vector<std::string>{"00010203"});
+  EXPECT_EQ(result.ending, GrowthEnding::kExhausted);
+  EXPECT_EQ(result.LongestLength, 4);
+  const std::vector<std::string> lines = {Sjis("りす→すずめ→めだか→かめ")};
+  EXPECT_EQ(result.result_lines, lines);
+  EXPECT_EQ(view.memo_lines, lines);
+  EXPECT_TRUE(result.show_in_memo);
+  EXPECT_EQ(view.outcome, "最長4連続の組合せが1パターン見つかりました （0:00:07）");
+  EXPECT_EQ(result.outcome_text, *view.outcome);
+  EXPECT_TRUE(view.has_results);
+  // Pairs 01 12 23 32, chains 012 123, then 0123; nothing more.
+  EXPECT_EQ(result.stored_chains, 4u + 2u + 1u);
+}
+
+TEST(SearchRunTest, PollComesOnceForEachPairTriedAgainstAChain) {
+  // Heads and tails: 0 す-す, 1 す-な, 2 too short, 3 な-す.
+  // Phase 2 tries the words whose head is the tail: 0→{0,1}, 1→{3}, 3→{0,1}:
+  // five tries, four pairs (0 never follows itself): 01 13 30 31.
+  // Phase 3 tries each pair's successors: 01→3, 13→0 1, 30→1, 31→3: five
+  // tries, three chains: 013 130 301. Phase 4: 013→0 1, 130→1, 301→3: four
+  // tries, none new.
+  CountingPoll poll;
+  const Outcome run = Search({Sjis("すいす"), Sjis("すな"), "a", Sjis("なす")}, false, &poll);
+  EXPECT_EQ(poll.checks(), 5u + 5u + 4u);
+  EXPECT_EQ(run.view.phases, (Phases{{1, "PHASE1  "},
+                                     {2, "PHASE2  4通り検索中"},
+                                     {3, "PHASE3  4通り検索中"},
+                                     {4, "PHASE4  3通り検索中"},
+                                     {25, kOutput},
+                                     {26, kOutput}}));
+  EXPECT_EQ(run.view.keys, (std::vector<std::string>{"000103", "010300", "030001"}));
+  EXPECT_EQ(run.result.LongestLength, 3);
+}
+
+TEST(SearchRunTest, TwoWordsThatFollowEachOtherGiveBothOrders) {
+  const Outcome run = Search(SjisList({"すいか", "かいす"}));
+  EXPECT_EQ(run.result.ending, GrowthEnding::kExhausted);
+  EXPECT_EQ(run.result.LongestLength, 2);
+  EXPECT_EQ(run.view.keys, (std::vector<std::string>{"0001", "0100"}));
+  ASSERT_EQ(run.result.result_lines.size(), 2u);
+  EXPECT_EQ(Count(run.result.result_lines[0], kArrow), 1u);
+  EXPECT_EQ(run.result.result_lines[1], Sjis("かいす→すいか"));
+}
+
+TEST(SearchRunTest, WordNeverFollowsItself) {
+  const Outcome alone = Search(SjisList({"すいす", "かいか"}));
+  EXPECT_EQ(alone.result.ending, GrowthEnding::kNoPair);
+
+  const Outcome paired = Search(SjisList({"すいす", "すな"}));
+  EXPECT_EQ(paired.view.keys, std::vector<std::string>{"0001"});
+}
+
+TEST(SearchRunTest, EqualItemsAreDifferentWords) {
+  const Outcome run = Search(SjisList({"りす", "すす", "すす"}));
+  EXPECT_EQ(run.result.LongestLength, 3);
+  EXPECT_EQ(run.view.keys, (std::vector<std::string>{"000102", "000201"}));
+  EXPECT_EQ(run.result.result_lines[0], Sjis("りす→すす→すす"));
+}
+
+TEST(SearchRunTest, NoPairEndsAfterPhaseTwoWithTheNotFoundText) {
+  const Outcome run = Search(SjisList({"りす", "かめ", "いぬ"}));
+  EXPECT_EQ(run.result.ending, GrowthEnding::kNoPair);
+  EXPECT_EQ(run.result.LongestLength, 0);
+  EXPECT_EQ(run.view.phases, (Phases{{1, "PHASE1  "}, {2, "PHASE2  3通り検索中"}, {25, kOutput}, {26, kOutput}}));
+  EXPECT_FALSE(run.view.keys_shown);
+  EXPECT_TRUE(run.result.result_lines.empty());
+  EXPECT_EQ(run.view.memo_lines, std::vector<std::string>{});
+  EXPECT_EQ(run.view.outcome, kNotFoundText);
+  EXPECT_FALSE(run.view.has_results);
+}
+
+TEST(SearchRunTest, FoldingJoinsEndsButShowsWordsAsEntered) {
+  const std::vector<std::string> items = SjisList({"ざんしょ", "よる"});
+  EXPECT_EQ(Search(items, false).result.ending, GrowthEnding::kNoPair);
+  const Outcome folded = Search(items, true);
+  EXPECT_EQ(folded.result.result_lines, std::vector<std::string>{Sjis("ざんしょ→よる")});
+}
+
+TEST(SearchRunTest, ItemsTooShortToPairStayNumbered) {
+  const Outcome run = Search({"", Sjis("りす"), "x", Sjis("すし")});
+  EXPECT_EQ(run.view.tango_lines[0], "0  ");
+  EXPECT_EQ(run.view.tango_lines[2], "2 x xx");
+  EXPECT_EQ(run.view.keys, std::vector<std::string>{"0103"});
+}
+
+TEST(SearchRunTest, HundredAndOneWordsUseFourDigitSlots) {
+  std::vector<std::string> items;
+  items.push_back(Sjis("すずめ"));
+  for (std::size_t i = 1; i < 100; ++i) items.push_back(Sjis(Linked("あ", "い", i)));
+  items.push_back(Sjis("りす"));
+  const Outcome run = Search(items);
+  EXPECT_EQ(run.view.phases[1].second, "PHASE2  101通り検索中");
+  EXPECT_EQ(run.view.keys, std::vector<std::string>{"01000000"});
+  EXPECT_EQ(run.result.result_lines, std::vector<std::string>{Sjis("りす→すずめ")});
+}
+
+// A ring of 30 words, each following the one before, after `padding` words
+// that link to nothing: chains longer than 24 words exist.
+class FullLengthTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FullLengthTest, StopsAfterPhaseTwentyFour) {
+  const std::size_t padding = GetParam();
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i < padding; ++i) items.push_back(Sjis(Linked("ゐ", "ゑ", i)));
+  constexpr std::size_t kRing = 30;
+  for (std::size_t i = 0; i < kRing; ++i) items.push_back(Sjis(kUnits[i] + kUnits[(i + 1) % kRing]));
+  const Outcome run = Search(items);
+
+  EXPECT_EQ(run.result.ending, GrowthEnding::kFullLength);
+  EXPECT_EQ(run.result.LongestLength, 24);
+  ASSERT_EQ(run.view.keys.size(), kRing);
+  const int width = SlotWidth(items.size());
+  std::string first;
+  for (int j = 0; j < 24; ++j) first += SlotText(static_cast<int>(padding) + j, width);
+  EXPECT_EQ(run.view.keys.front(), first);
+  EXPECT_EQ(run.view.phases.size(), 1u + 23u + 2u);
+  EXPECT_EQ(run.view.phases[23], (std::pair<int, std::string>{24, "PHASE24 30通り検索中"}));
+  EXPECT_EQ(Count(run.result.result_lines.back(), kArrow), 23u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Padding, FullLengthTest, ::testing::Values(0u, 270u),
+                         [](const auto& info) { return "padding_" + std::to_string(info.param); });
+
+struct StopCase {
+  const char* name;
+  std::uint64_t stop_at;  // check number that asks for the stop
+  int last_phase;         // the phase it falls in
+};
+
+class StopTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopTest, StopHandsNothingOver) {
+  // The worked example tries 4 pairs in phase 2, 4 in phase 3, 2 in phase 4.
+  CountingPoll poll(GetParam().stop_at);
+  const Outcome run = Search(SjisList(kWorkedExample), false, &poll);
+  EXPECT_EQ(poll.checks(), GetParam().stop_at);
+  EXPECT_EQ(run.result.ending, GrowthEnding::kStopped);
+  EXPECT_EQ(run.result.LongestLength, 0);
+  EXPECT_FALSE(run.view.keys_shown);
+  EXPECT_TRUE(run.result.result_lines.empty());
+  EXPECT_EQ(run.view.outcome, kStoppedText);
+  EXPECT_FALSE(run.view.has_results);
+  ASSERT_EQ(run.view.phases.size(), static_cast<std::size_t>(GetParam().last_phase) + 2);
+  EXPECT_EQ(run.view.phases[static_cast<std::size_t>(GetParam().last_phase) - 1].first, GetParam().last_phase);
+  EXPECT_EQ(run.view.phases.back(), (std::pair<int, std::string>{26, kOutput}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, StopTest,
+                         ::testing::Values(StopCase{"first_try", 1, 2}, StopCase{"in_phase_two", 3, 2},
+                                           StopCase{"first_of_phase_four", 9, 4},
+                                           StopCase{"last_try", 11, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two groups whose every word links to every word of the other group, and
+// no further: `first` times `second` chains of two words.
+std::vector<std::string> Crossing(std::size_t first, std::size_t second) {
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i < first; ++i) items.push_back(Sjis(Linked("か", "さ", i)));
+  for (std::size_t i = 0; i < second; ++i) items.push_back(Sjis(Linked("さ", "た", i)));
+  return items;
+}
+
+TEST(SearchRunTest, NineHundredNinetyNineLinesAreShownAtOnce) {
+  const Outcome run = Search(Crossing(37, 27));
+  ASSERT_EQ(run.result.result_lines.size(), 999u);
+  EXPECT_TRUE(run.result.show_in_memo);
+  EXPECT_EQ(run.view.memo_lines, run.result.result_lines);
+  EXPECT_EQ(run.view.outcome, "最長2連続の組合せが999パターン見つかりました （0:00:00）");
+}
+
+TEST(SearchRunTest, ThousandLinesWaitForTheUser) {
+  const Outcome run = Search(Crossing(40, 25));
+  ASSERT_EQ(run.result.result_lines.size(), 1000u);
+  EXPECT_FALSE(run.result.show_in_memo);
+  EXPECT_FALSE(run.view.memo_lines.has_value());
+  EXPECT_EQ(run.view.outcome, "最長2連続の組合せが1000パターン見つかりました （0:00:00）");
+  EXPECT_TRUE(run.view.has_results);
+}
+
+// Words over few units link densely: their chains need far more than a
+// small budget.
+std::vector<std::string> Dense(std::size_t count) {
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i < count; ++i) items.push_back(Sjis(Linked(kUnits[i % 3], kUnits[i / 3 % 3], i)));
+  return items;
+}
+
+TEST(MemoryBudgetTest, GrowthBeyondTheBudgetFails) {
+  RecordingView view;
+  NeverStop poll;
+  GrowthOptions options;
+  options.memory_budget_bytes = 256 * 1024;
+  EXPECT_THROW(RunEngineSearch(Dense(60), false, {}, view, poll, options), MemoryBudgetExceeded);
+  EXPECT_GT(view.phases.size(), 3u);  // it got past the first phases
+  EXPECT_FALSE(view.outcome.has_value());
+
+  options.memory_budget_bytes = 16;
+  const WordTable table(Dense(60), false);
+  EXPECT_THROW(GrowChains(table, view, poll, options), MemoryBudgetExceeded);
+}
+
+TEST(MemoryBudgetTest, RunWithinTheBudgetReportsItsPeak) {
+  RecordingView view;
+  NeverStop poll;
+  GrowthOptions options;
+  options.memory_budget_bytes = 64 * 1024;
+  const WordTable table(SjisList(kWorkedExample), false);
+  const GrowthResult result = GrowChains(table, view, poll, options);
+  EXPECT_EQ(result.LongestLength, 4);
+  EXPECT_GT(result.peak_storage_bytes, 0u);
+  EXPECT_LE(result.peak_storage_bytes, options.memory_budget_bytes);
+  EXPECT_GT(GrowthOptions::DefaultMemoryBudget(), options.memory_budget_bytes);
+}
+
+// Random lists whose chains are read back every way the chain set offers.
+// Ends are drawn from a few two-byte units per word, so that chains grow
+// long but stay countable.
+struct ReadCase {
+  std::size_t words;
+  std::size_t units;
+};
+
+class ChainSetReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
+  const std::size_t n = GetParam().words;
+  std::mt19937 random(static_cast<unsigned>(n));
+  std::uniform_int_distribution<std::size_t> unit(0, GetParam().units - 1);
+  auto unit_text = [](std::size_t code) {
+    return std::string{static_cast<char>(0x88 + code / 150), static_cast<char>(0x40 + code % 150)};
+  };
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i < n; ++i) items.push_back(unit_text(unit(random)) + std::to_string(i) + unit_text(unit(random)));
+  // Items that link to nothing leave parents without children.
+  for (std::size_t i = 0; i < n; i += 7) items[i] = "x";
+  const WordTable table(items, false);
+  RecordingView view;
+  NeverStop poll;
+  GrowthOptions options;
+  options.memory_budget_bytes = std::size_t{256} << 20;
+  const GrowthResult result = GrowChains(table, view, poll, options);
+  const ChainSet& chains = result.chains;
+  ASSERT_GT(chains.size(), 20u);
+  ASSERT_GT(result.stored_chains, 5000u);
+  const int length = chains.length();
+  ASSERT_EQ(length, result.LongestLength);
+
+  const std::vector<std::string> keys = chains.Keys();
+  ASSERT_EQ(keys.size(), chains.size());
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+  std::size_t i = 0;
+  chains.ForEachChain([&](const int* walked) {
+    std::vector<int> words(static_cast<std::size_t>(length));
+    chains.WordsOf(i, words.data());
+    ASSERT_TRUE(std::equal(words.begin(), words.end(), walked)) << "chain " << i;
+    ASSERT_EQ(chains.Key(i), keys[i]);
+    std::set<int> distinct(words.begin(), words.end());
+    ASSERT_EQ(distinct.size(), words.size()) << keys[i];
+    for (std::size_t j = 1; j < words.size(); ++j) {
+      ASSERT_EQ(table[static_cast<std::size_t>(words[j - 1])].Tail, table[static_cast<std::size_t>(words[j])].Head)
+          << keys[i];
+    }
+    ++i;
+  });
+  EXPECT_EQ(i, chains.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ChainSetReadTest,
+                         ::testing::Values(ReadCase{60, 39}, ReadCase{150, 86}, ReadCase{400, 280}),
+                         [](const auto& info) { return "words_" + std::to_string(info.param.words); });
+
+TEST(ResultLineTest, JoinsWordsWithArrows) {
+  const WordTable table(SjisList({"りす", "すずめ", "めだか"}), false);
+  const int two[] = {0, 1};
+  EXPECT_EQ(ResultLine(table, two, 2), Sjis("りす") + "\x81\xA8" + Sjis("すずめ"));
+  const int three[] = {2, 0, 1};
+  EXPECT_EQ(ResultLine(table, three, 3), Sjis("めだか→りす→すずめ"));
+}
+
+}  // namespace
+}  // namespace kototsuna
