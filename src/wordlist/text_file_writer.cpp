@@ -22,7 +22,9 @@ bool WriteTextFile(const std::string& path, const std::vector<std::string>& line
   if (!file.open(QIODevice::WriteOnly)) return false;
   const std::string bytes = JoinLinesCrLf(lines);
   const qint64 size = static_cast<qint64>(bytes.size());
-  if (file.write(bytes.data(), size) != size) {
+  // Small writes stay in Qt's buffer; flushing here is what reports a full
+  // disk, which commit() would let pass and replace the file with nothing.
+  if (file.write(bytes.data(), size) != size || !file.flush()) {
     file.cancelWriting();
     return false;
   }

@@ -205,7 +205,11 @@ TEST_F(WriterTest, FolderWithoutWriteRightKeepsTheOldFile) {
   ::chmod(locked.c_str(), 0755);
 }
 
-TEST_F(WriterTest, FullDiskKeepsTheOldFile) {
+// A full disk, for a save small enough to sit in a write buffer until the
+// file is closed and for one larger than any buffer.
+class FullDiskTest : public WriterTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FullDiskTest, KeepsTheOldFileAndReportsTheFailure) {
   const std::string disk = folder_.In("disk");
   TmpfsMount mount(disk, 64 << 10);
   if (!mount.ok()) GTEST_SKIP() << "cannot mount a tmpfs here (" << mount.error() << ")";
@@ -213,8 +217,7 @@ TEST_F(WriterTest, FullDiskKeepsTheOldFile) {
   ASSERT_TRUE(WriteBytes(path, old_bytes_));
   ASSERT_TRUE(mount.Fill("filler"));
 
-  // 5000 words of three kana: about 40 KB, more than is left.
-  const std::vector<std::string> lines(5000, KanaRun(3, 0));
+  const std::vector<std::string> lines(GetParam(), KanaRun(3, 0));
   EXPECT_FALSE(WriteTextFile(path, lines));
   EXPECT_TRUE(ReadBytes(path) == old_bytes_);
   EXPECT_EQ(Names(disk), (std::vector<std::string>{"filler", "list.txt"}));
@@ -224,6 +227,11 @@ TEST_F(WriterTest, FullDiskKeepsTheOldFile) {
   EXPECT_TRUE(WriteTextFile(path, lines));
   EXPECT_EQ(ReadBytes(path), JoinLinesCrLf(lines));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FullDiskTest, ::testing::Values(std::size_t{2}, std::size_t{5000}),
+                         [](const auto& info) {
+                           return info.param == 2 ? std::string("TwoWords") : std::string("FortyKilobytes");
+                         });
 
 TEST_F(WriterTest, FolderInPlaceOfTheFileStaysAsItWas) {
   const std::string path = folder_.In("list.txt");
