@@ -1,0 +1,379 @@
+// The window opening hostile and large files and saving onto targets that
+// fail: no crash, the error box where the file cannot be read or written,
+// the user's words and the old file kept, and the window still working.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QPixmap>
+#include <QTest>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostile_fixtures.h"
+#include "kana/shift_jis.h"
+#include "scripted_dialogs.h"
+#include "ui/tform1.h"
+#include "ui/toolkit/t_button.h"
+#include "ui/toolkit/t_edit.h"
+#include "ui/toolkit/t_label.h"
+#include "ui/toolkit/t_list_box.h"
+#include "ui/toolkit/t_speed_button.h"
+#include "wordlist/text_file_writer.h"
+
+namespace kototsuna::reliability {
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing::ScriptedDialogs;
+using Clock = std::chrono::steady_clock;
+
+std::string Sjis(const char* utf8) { return Utf8ToShiftJis(utf8); }
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+long long MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Scripted dialogs that can change the world between the open dialog's
+// answer and the read that follows it, as another program might.
+class HookedDialogs : public ScriptedDialogs {
+ public:
+  std::optional<QString> ChooseOpenFile(QWidget* owner, const FileDialogSettings& settings) override {
+    std::optional<QString> chosen = ScriptedDialogs::ChooseOpenFile(owner, settings);
+    if (after_open_answer) after_open_answer();
+    return chosen;
+  }
+
+  std::function<void()> after_open_answer;
+};
+
+class HostileWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder_.ok()); }
+
+  void TearDown() override {
+    EXPECT_TRUE(dialogs_.Done()) << dialogs_.Pending() << " scripted dialog(s) never shown";
+    form_.reset();
+  }
+
+  void Show() {
+    TForm1Setup setup;
+    setup.dialogs = &dialogs_;
+    setup.app_dir = folder_.path();
+    form_ = std::make_unique<TForm1>(std::move(setup));
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  // Types `utf8` into the input box as an input method would, and adds it.
+  void Add(const char* utf8) {
+    form_->E_Input->clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8(utf8));
+    QApplication::sendEvent(form_->E_Input, &commit);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  }
+
+  // Chooses `path` in the open dialog of File > Open; returns the time the
+  // command took, in milliseconds.
+  long long Open(const std::string& path) {
+    dialogs_.ExpectOpen(Q(path));
+    const auto start = Clock::now();
+    form_->N5->trigger();
+    return MillisecondsSince(start);
+  }
+
+  // Draws the whole window once, as the screen would after a change;
+  // returns the time it took, in milliseconds.
+  long long Paint() {
+    const auto start = Clock::now();
+    const QPixmap picture = form_->grab();
+    EXPECT_FALSE(picture.isNull());
+    return MillisecondsSince(start);
+  }
+
+  // Adds a word to whatever list is there, and checks that it arrived.
+  void ExpectStillWorking() {
+    const int before = form_->LB_List->Count();
+    Add("しりとり");
+    ASSERT_EQ(form_->LB_List->Count(), before + 1);
+    EXPECT_EQ(form_->LB_List->Item(before), Sjis("しりとり"));
+    EXPECT_EQ(form_->L_count->text(), QString::number(before + 1));
+    EXPECT_TRUE(form_->windowTitle().endsWith(" *")) << form_->windowTitle().toStdString();
+  }
+
+  QString Title() const { return form_->windowTitle(); }
+  const Lines& Items() const { return form_->LB_List->Items(); }
+
+  TempFolder folder_;
+  HookedDialogs dialogs_;
+  std::unique_ptr<TForm1> form_;
+};
+
+// Large and binary files that open as lists.
+struct LargeCase {
+  const char* name;
+  const char* file;
+  std::function<std::string(const std::string& path)> make;  // writes it, returns its bytes
+};
+
+std::ostream& operator<<(std::ostream& os, const LargeCase& c) { return os << c.name; }
+
+class OpenLargeFileTest : public HostileWindowTest, public ::testing::WithParamInterface<LargeCase> {};
+
+TEST_P(OpenLargeFileTest, OpensShowsAndKeepsWorking) {
+  const LargeCase& c = GetParam();
+  const std::string path = folder_.In(c.file);
+  const std::string bytes = c.make(path);
+  ASSERT_FALSE(bytes.empty());
+  const ExpectedList expected = Expect(bytes);
+  Show();
+
+  const long long open_ms = Open(path);
+  const long long paint_ms = Paint();
+  std::cout << "[ timing   ] " << c.name << ": " << bytes.size() << " bytes, " << expected.lines
+            << " lines: open " << open_ms << " ms, first paint " << paint_ms << " ms" << std::endl;
+  RecordProperty("open_ms", static_cast<int>(open_ms));
+
+  EXPECT_TRUE(dialogs_.errors.empty());
+  ASSERT_EQ(Items().size(), expected.lines);
+  std::string joined;
+  for (const std::string& item : Items()) joined += item;
+  EXPECT_TRUE(joined == expected.text_without_line_ends) << "the list differs from the file's lines";
+  EXPECT_EQ(Title(), QString("コトツナ　- ") + c.file);
+  EXPECT_EQ(form_->L_count->text(), QString::number(expected.lines));
+
+  // A search on it ends with a guard message or an outcome, never a crash.
+  form_->SB1->click();
+  EXPECT_FALSE(form_->L_Result->text().isEmpty());
+  EXPECT_TRUE(form_->SB1->isEnabled());
+
+  ExpectStillWorking();
+}
+
+std::string WriteAndReturn(const std::string& path, const std::string& bytes) {
+  return WriteBytes(path, bytes) ? bytes : std::string();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenLargeFileTest,
+    ::testing::Values(
+        LargeCase{"HundredMegabytes", "huge.txt",
+                  [](const std::string& path) {
+                    return WriteKanaLines(path, (100u << 20) / 16, 7) ? ReadBytes(path) : std::string();
+                  }},
+        LargeCase{"OneTenMegabyteLine", "long-line.txt",
+                  [](const std::string& path) { return WriteAndReturn(path, KanaRun((10u << 20) / 2, 0)); }},
+        LargeCase{"HundredThousandLines", "many.txt",
+                  [](const std::string& path) {
+                    return WriteKanaLines(path, 100'000, 2) ? ReadBytes(path) : std::string();
+                  }},
+        LargeCase{"RandomBytesWithoutNul", "random.bin",
+                  [](const std::string& path) { return WriteAndReturn(path, RandomBytes(4u << 20, false, 7)); }},
+        LargeCase{"RandomBytesWithNul", "random-nul.bin",
+                  [](const std::string& path) {
+                    // The first NUL comes late enough to leave a list behind.
+                    std::string bytes = RandomBytes(4u << 20, false, 8);
+                    bytes[100'000] = '\0';
+                    bytes[3'000'000] = '\0';
+                    return WriteAndReturn(path, bytes);
+                  }},
+        // Few enough lines for a search to run over random words.
+        LargeCase{"SearchableRandomBytes", "random-small.bin",
+                  [](const std::string& path) { return WriteAndReturn(path, RandomBytes(64u << 10, false, 9)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Files that cannot be read once the open dialog has answered. The list, its
+// file name and its unsaved mark stay as they were.
+struct FailingOpen {
+  const char* name;
+  // Makes the target before the dialog; returns false if it cannot.
+  std::function<bool(const std::string& path)> before;
+  // Runs between the dialog's answer and the read.
+  std::function<void(const std::string& path)> after_answer;
+};
+
+std::ostream& operator<<(std::ostream& os, const FailingOpen& c) { return os << c.name; }
+
+class FailingOpenTest : public HostileWindowTest, public ::testing::WithParamInterface<FailingOpen> {};
+
+TEST_P(FailingOpenTest, ShowsTheErrorAndKeepsTheList) {
+  const FailingOpen& c = GetParam();
+  const std::string good = folder_.In("good.txt");
+  ASSERT_TRUE(WriteBytes(good, Sjis("りす\r\nすずめ\r\n")));
+  const std::string target = folder_.In("target.txt");
+  ASSERT_TRUE(c.before(target));
+  Show();
+  Open(good);
+  Add("めだか");
+  ASSERT_EQ(Title(), "コトツナ　- good.txt *");
+
+  dialogs_.after_open_answer = [&] { c.after_answer(target); };
+  dialogs_.ExpectPrompt(SaveAnswer::kNo);
+  dialogs_.ExpectOpen(Q(target));
+  dialogs_.ExpectError();
+  {
+    WithoutFileOverride as_a_user;
+    form_->N5->trigger();
+  }
+  dialogs_.after_open_answer = nullptr;
+
+  ASSERT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(target) + " は開けません。");
+  const Lines words = {Sjis("りす"), Sjis("すずめ"), Sjis("めだか")};
+  EXPECT_EQ(Items(), words);
+  EXPECT_EQ(form_->L_count->text(), "3");
+  EXPECT_EQ(Title(), "コトツナ　- good.txt *");
+  EXPECT_EQ(ListFileName, good);
+  EXPECT_TRUE(ListModified);
+
+  ExpectStillWorking();
+  form_->Save1->trigger();
+  EXPECT_EQ(ReadBytes(good), JoinLinesCrLf(Items()));
+  EXPECT_EQ(Title(), "コトツナ　- good.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailingOpenTest,
+    ::testing::Values(
+        FailingOpen{"Vanishes", [](const std::string& path) { return WriteBytes(path, Sjis("かめ\r\n")); },
+                    [](const std::string& path) { fs::remove(path); }},
+        FailingOpen{"LosesItsReadRight", [](const std::string& path) { return WriteBytes(path, Sjis("かめ\r\n")); },
+                    [](const std::string& path) { ::chmod(path.c_str(), 0200); }},
+        FailingOpen{"BecomesAFolder", [](const std::string& path) { return WriteBytes(path, Sjis("かめ\r\n")); },
+                    [](const std::string& path) {
+                      fs::remove(path);
+                      fs::create_directory(path);
+                    }},
+        FailingOpen{"FolderChosen", [](const std::string& path) { return fs::create_directory(path); },
+                    [](const std::string&) {}},
+        FailingOpen{"PipeChosen", [](const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; },
+                    [](const std::string&) {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Saves onto targets that fail. The old file keeps every byte, the list and
+// its mark stay, a close that asked to save stays open, and saving elsewhere
+// still works.
+enum class Target { kReadOnlyFolder, kFullDisk, kFolderWithoutWriteRight };
+
+struct FailingSave {
+  const char* name;
+  Target target;
+};
+
+std::ostream& operator<<(std::ostream& os, const FailingSave& c) { return os << c.name; }
+
+class FailingSaveTest : public HostileWindowTest, public ::testing::WithParamInterface<FailingSave> {
+ protected:
+  void TearDown() override {
+    HostileWindowTest::TearDown();
+    mount_.reset();
+    if (!locked_.empty()) ::chmod(locked_.c_str(), 0755);
+  }
+
+  // Makes the folder that will refuse the save, with `old_bytes` in
+  // list.txt in it; returns its path, or empty after a skip.
+  std::string Prepare(const std::string& old_bytes) {
+    const std::string folder = folder_.In("target");
+    switch (GetParam().target) {
+      case Target::kReadOnlyFolder:
+      case Target::kFullDisk:
+        mount_ = std::make_unique<TmpfsMount>(folder, GetParam().target == Target::kFullDisk ? 64 << 10 : 1 << 20);
+        if (!mount_->ok()) return {};
+        break;
+      case Target::kFolderWithoutWriteRight:
+        fs::create_directory(folder);
+        break;
+    }
+    EXPECT_TRUE(WriteBytes(folder + "/list.txt", old_bytes));
+    return folder;
+  }
+
+  // Makes `folder` refuse the save, after the window has read the old file.
+  void Refuse(const std::string& folder) {
+    switch (GetParam().target) {
+      case Target::kReadOnlyFolder:
+        ASSERT_TRUE(mount_->RemountReadOnly()) << mount_->error();
+        break;
+      case Target::kFullDisk:
+        ASSERT_TRUE(mount_->Fill("filler"));
+        break;
+      case Target::kFolderWithoutWriteRight:
+        locked_ = folder;
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        break;
+    }
+  }
+
+  std::unique_ptr<TmpfsMount> mount_;
+  std::string locked_;
+};
+
+TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
+  const std::string old_bytes = Sjis("りす\r\nすずめ\r\n");
+  const std::string folder = Prepare(old_bytes);
+  if (folder.empty()) GTEST_SKIP() << "cannot mount a tmpfs here (" << mount_->error() << ")";
+  const std::string path = folder + "/list.txt";
+  const std::vector<std::string> names_before = {"list.txt"};
+  Show();
+  Open(path);
+  for (const char* word : {"めだか", "かめ", "めだま", "まくら", "らっこ", "こあら", "らいおん"}) Add(word);
+  const Lines words = Items();
+  ASSERT_EQ(words.size(), 9u);
+  ASSERT_NO_FATAL_FAILURE(Refuse(folder));
+
+  WithoutFileOverride as_a_user;
+
+  // Save onto the file.
+  dialogs_.ExpectError();
+  form_->Save1->trigger();
+  ASSERT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(path) + " を作成できません。");
+
+  // Save As to a new name beside it.
+  dialogs_.ExpectSave(Q(folder + "/other.txt"));
+  dialogs_.ExpectError();
+  form_->SaveAs1->trigger();
+
+  // Closing, Yes: the save fails, so the window stays open.
+  dialogs_.ExpectPrompt(SaveAnswer::kYes);
+  dialogs_.ExpectError();
+  EXPECT_FALSE(form_->close());
+  EXPECT_TRUE(form_->isVisible());
+
+  EXPECT_EQ(dialogs_.errors.size(), 3u);
+  EXPECT_TRUE(ReadBytes(path) == old_bytes) << "the old file changed";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename() != "filler") names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, names_before) << "a failed save left a file behind";
+  EXPECT_EQ(Items(), words);
+  EXPECT_EQ(Title(), "コトツナ　- list.txt *");
+  EXPECT_EQ(ListFileName, path);
+
+  // Somewhere else the words are saved whole.
+  const std::string elsewhere = folder_.In("elsewhere.txt");
+  dialogs_.ExpectSave(Q(elsewhere));
+  form_->SaveAs1->trigger();
+  EXPECT_EQ(ReadBytes(elsewhere), JoinLinesCrLf(words));
+  EXPECT_EQ(Title(), "コトツナ　- elsewhere.txt");
+  ExpectStillWorking();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailingSaveTest,
+                         ::testing::Values(FailingSave{"ReadOnlyFolder", Target::kReadOnlyFolder},
+                                           FailingSave{"FullDisk", Target::kFullDisk},
+                                           FailingSave{"FolderWithoutWriteRight", Target::kFolderWithoutWriteRight}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kototsuna::reliability
