@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Runs the built program in a real X window on a virtual display: types a
+# word into the input box, adds it with Enter, sees the title take the
+# unsaved mark, then leaves through the File menu and answers No to the save
+# prompt, and expects exit status 0. Everything it starts is ended on every
+# way out, and every wait is bounded.
+#
+# Usage: real_window_test.sh PROGRAM
+set -uo pipefail
+
+program=${1:?usage: real_window_test.sh PROGRAM}
+readonly title='コトツナ'
+readonly word='しりとり'
+
+export LC_ALL=C.UTF-8
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kototsuna-smoke-XXXXXX")
+xvfb_pid='' wm_pid='' app_pid=''
+
+cleanup() {
+  local pid
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  done
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [[ -n $pid ]] && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -s $work/app.log ]]; then
+    echo "--- program output ---" >&2
+    cat "$work/app.log" >&2
+  fi
+  exit 1
+}
+
+# wait_for SECONDS WHAT COMMAND...: retries COMMAND every 0.1 s until it
+# succeeds, or fails the test after SECONDS.
+wait_for() {
+  local seconds=$1 what=$2
+  shift 2
+  local tries=$((seconds * 10))
+  while ((tries-- > 0)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  fail "timed out after ${seconds}s waiting for $what"
+}
+
+for tool in Xvfb matchbox-window-manager xdotool; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
+done
+
+# A fresh folder with only the program in it, so no list.txt is read.
+cp "$program" "$work/kototsuna" || fail "cannot copy $program"
+
+# The virtual display, on the first free number; Xvfb writes that number to
+# the descriptor once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 15 "the virtual display" grep -q '[0-9]' "$work/display"
+export DISPLAY=":$(tr -dc '0-9' <"$work/display")"
+
+# Keys reach a Qt window only while a window manager gives it the focus.
+matchbox-window-manager -use_titlebar no -use_cursor no 2>"$work/wm.log" &
+wm_pid=$!
+
+(cd "$work" && exec ./kototsuna) </dev/null >"$work/app.log" 2>&1 &
+app_pid=$!
+
+find_window() {
+  window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+  [[ -n $window ]]
+}
+window_named() {
+  [[ $(xdotool getwindowname "$window" 2>/dev/null) == "$1" ]]
+}
+# True while the program shows more than its main window: an open menu.
+menu_open() {
+  (($(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l) > 1))
+}
+program_gone() {
+  ! kill -0 "$app_pid" 2>/dev/null
+}
+
+window=''
+wait_for 20 "a window titled $title" find_window "$title"
+main_window=$window
+xdotool windowactivate --sync "$main_window" >/dev/null 2>&1 || xdotool windowfocus --sync "$main_window"
+
+# The input box has the focus at start.
+xdotool type --delay 50 "$word"
+xdotool key Return
+wait_for 10 "the title \"$title *\"" window_named "$title *"
+
+# File menu, up from its first item to its last, the exit item.
+xdotool key alt+f
+wait_for 10 "the File menu" menu_open
+xdotool key Up Return
+window=''
+wait_for 10 "the save prompt" find_window '確認'
+# A message box takes a button's underlined letter without Alt.
+xdotool key n
+
+wait_for 10 "the program to exit" program_gone
+wait "$app_pid"
+status=$?
+app_pid=''
+((status == 0)) || fail "the program exited with status $status"
+echo "PASS: added $word through the keyboard, closed with No, exit status 0"
