@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@ class QMenuBar;
 
 namespace kototsuna {
 
+class ChainSet;
 class TButton;
 class TCheckBox;
 class TEdit;
@@ -58,7 +60,11 @@ struct TForm1Setup {
   Dialogs* dialogs = nullptr;          // null: real Qt dialogs
   std::optional<std::string> app_dir;  // default: the program file's folder
   std::optional<std::size_t> memory_budget_bytes;  // default: the engine's own
-  // Runs inside every poll of a search that hands control to Qt (tests).
+  // Examined combinations per look at the clock during a search; tests use 1
+  // to act at an exact point.
+  std::uint32_t poll_check_every = 256;
+  // Runs at every look at the clock during a search, after any hand-over to
+  // Qt and before the stop flag is read (tests).
   std::function<void()> poll_hook;
 };
 
@@ -207,6 +213,14 @@ class TForm1 : public QMainWindow {
 
   Dialogs& dialogs() { return *dialogs_; }
 
+  // The search's side of the window.
+  friend class WindowSearchView;
+  void LockForSearch();
+  void UnlockAfterSearch();
+  // Keeps a compact copy of the longest chains' keys and shows it in Memo1.
+  void HoldKeys(const ChainSet& chains, int slot_width);
+  void ReleaseKeys();
+
   TForm1Setup setup_;
   std::unique_ptr<Dialogs> own_dialogs_;
   Dialogs* dialogs_;
@@ -214,6 +228,10 @@ class TForm1 : public QMainWindow {
   bool shown_ = false;
   bool searching_ = false;
   bool close_pending_ = false;
+  // The keys of the last search, as word numbers, key_length_ per key.
+  std::vector<std::uint16_t> held_keys_;
+  int key_length_ = 0;
+  int key_slot_width_ = 2;
 };
 
 }  // namespace kototsuna
