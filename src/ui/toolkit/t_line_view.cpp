@@ -1,6 +1,7 @@
 #include "ui/toolkit/t_line_view.h"
 
 #include <QAbstractListModel>
+#include <QKeyEvent>
 #include <limits>
 
 namespace kototsuna {
@@ -49,5 +50,13 @@ void TLineView::SetSource(LineSource source) { model_->Replace(std::move(source)
 std::size_t TLineView::LineCount() const { return model_->Count(); }
 
 QString TLineView::Line(std::size_t i) const { return model_->Line(i); }
+
+void TLineView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
 
 }  // namespace kototsuna

@@ -26,6 +26,10 @@ class TLineView : public QListView {
   std::size_t LineCount() const;
   QString Line(std::size_t i) const;
 
+ protected:
+  // Enter stays here, as in a memo, instead of reaching the window.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   class Model;
   Model* model_;
