@@ -1,31 +1,39 @@
 // Fuzzes the chain search engine against the literal search on small lists.
 //
-// The input is decoded into a header and at most 12 items of at most 6 bytes:
+// The input is decoded into two header bytes and at most 12 items of at most
+// 6 bytes:
 //
 //   byte 0      bit 0: fold; bits 1..7 modulo 25: the phase to stop in (below
 //               2: never stop)
+//   byte 1      modulo 8: how often the poll reaches its check, one of
+//               kCheckEvery (every combination, or every few)
 //   then, per item, a descriptor byte d:
 //     d % 7     the item's length in bytes (0 to 6)
 //     d & 0x80  raw: the next bytes of the input are the item, as they are
 //     otherwise kana: each next input byte picks one unit of kKana (a
 //               trailing odd byte takes only the unit's lead byte)
 //
-// For example 00 04 00 01 04 01 02 is the list かが, がさ without folding.
-// Units are drawn from a few that fold into each other, so that links, and
-// with them long chains, are common; raw items bring odd bytes, half units
-// and empty lines.
+// For example 00 00 04 00 01 04 01 02 is the list かが, がさ without folding,
+// checked at every combination. Units are drawn from a few that fold into
+// each other, so that links, and with them long chains, are common; raw items
+// bring odd bytes, half units and empty lines.
 //
 // Both searches must show the same things: table lines, every gauge step and
 // label, the ending, LongestLength, the keys, the result lines, whether the
 // memo shows them, and the outcome text.
 //
-// A stop is requested at every poll once the run has shown the chosen phase.
-// The literal search examines every chain against every pair, so it stops at
-// the first combination of that phase. The engine only polls where a pair
-// can follow a chain; in a phase with no such pair it examines nothing,
-// finds nothing and ends there as if no stop had come. That case is checked
-// exactly: the literal lists must hold no chain that any pair could extend,
-// and the engine's run must equal the literal run without a stop.
+// A stop is requested at every check once the run has shown the chosen
+// phase. The literal search examines every chain against every pair, so it
+// stops at the first combination of any phase it is asked to stop in. The
+// engine is compared with it as follows:
+//   - It stopped in phase j: the literal search stopped in phase j must show
+//     exactly the same run.
+//   - It did not stop: the literal search without a stop must show the same.
+// Checking at every combination pins the engine down further: it must stop
+// in the chosen phase k itself unless it examined nothing there. It only
+// examines a chain with the pairs that can follow it, so a phase without such
+// a pair ends the run there as if no stop had come; the literal lists must
+// then hold no chain that any pair could extend.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,6 +60,10 @@ constexpr std::size_t kMaxItemBytes = 6;
 // fuzzer would spend its time on one slow input instead of many.
 constexpr std::uint64_t kCombinationCap = 50'000;
 
+// Examined combinations per check: 1 stops at an exact combination, the
+// others make the engine count combinations in bulk between checks.
+const std::uint32_t kCheckEvery[] = {1, 1, 2, 3, 5, 8, 64, 4096};
+
 // か が さ ざ や ゃ つ っ は ば ぱ あ ぁ ん ー and the full-width "A".
 const char* const kKana[] = {"\x82\xa9", "\x82\xaa", "\x82\xb3", "\x82\xb4", "\x82\xe2", "\x82\xe1",
                              "\x82\xc2", "\x82\xc1", "\x82\xcd", "\x82\xce", "\x82\xcf", "\x82\xa0",
@@ -61,6 +73,7 @@ constexpr std::size_t kKanaCount = sizeof kKana / sizeof kKana[0];
 struct Case {
   bool fold = false;
   int stop_phase = 0;  // 0: never
+  std::uint32_t check_every = 1;
   std::vector<std::string> items;
 };
 
@@ -70,7 +83,9 @@ Case Decode(const std::uint8_t* data, std::size_t size) {
   c.fold = (data[0] & 1) != 0;
   const int phase = (data[0] >> 1) % 25;
   c.stop_phase = phase >= 2 ? phase : 0;
-  std::size_t at = 1;
+  if (size < 2) return c;
+  c.check_every = kCheckEvery[data[1] % 8];
+  std::size_t at = 2;
   while (at < size && c.items.size() < kMaxItems) {
     const std::uint8_t d = data[at++];
     const std::size_t length = d % (kMaxItemBytes + 1);
@@ -129,24 +144,26 @@ class RecordingView final : public SearchView {
   int outcome_calls = 0;
 };
 
-// Asks for a stop at every poll once the view has shown `phase` (0: never),
-// and remembers whether it ever did.
+// Asks for a stop at every check once the view has shown `phase` (0:
+// never), and remembers the phase it first did so in.
 class StopAtPhase final : public kototsuna::StopPoll {
  public:
-  StopAtPhase(const RecordingView& view, int phase) : StopPoll(1), view_(view), phase_(phase) {}
-  bool stopped() const { return stopped_; }
+  StopAtPhase(const RecordingView& view, int phase, std::uint32_t check_every)
+      : StopPoll(check_every), view_(view), phase_(phase) {}
+  int stopped_in() const { return stopped_in_; }
 
  protected:
   bool Check() override {
-    FUZZ_CHECK(view_.LastGauge() >= 2 && view_.LastGauge() <= kototsuna::kMaxChainLength);
-    if (phase_ != 0 && view_.LastGauge() >= phase_) stopped_ = true;
-    return stopped_;
+    const int now = view_.LastGauge();
+    FUZZ_CHECK(now >= 2 && now <= kototsuna::kMaxChainLength);
+    if (stopped_in_ == 0 && phase_ != 0 && now >= phase_) stopped_in_ = now;
+    return stopped_in_ != 0;
   }
 
  private:
   const RecordingView& view_;
   int phase_;
-  bool stopped_ = false;
+  int stopped_in_ = 0;
 };
 
 literal::Ending Literal(GrowthEnding ending) {
@@ -159,15 +176,13 @@ literal::Ending Literal(GrowthEnding ending) {
   return literal::Ending::kGaveUp;
 }
 
-literal::Trace RunLiteral(const Case& c, bool with_stop, bool keep_lists) {
+// The literal run asked to stop in `stop_phase` (0: never).
+literal::Trace RunLiteral(const Case& c, int stop_phase, bool keep_lists) {
   literal::Options options;
   options.fold = c.fold;
   options.max_combinations = kCombinationCap;
   options.keep_lists = keep_lists;
-  if (with_stop && c.stop_phase != 0) {
-    const int stop_phase = c.stop_phase;
-    options.stop = [stop_phase](int phase) { return phase >= stop_phase; };
-  }
+  if (stop_phase != 0) options.stop = [stop_phase](int phase) { return phase >= stop_phase; };
   return literal::LiteralSearch(c.items, options);
 }
 
@@ -212,31 +227,35 @@ bool PhaseHasLink(const literal::Trace& trace, int k) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Case c = Decode(data, size);
   if (c.items.size() < 2) return 0;
+  const bool exact_stop = c.stop_phase != 0 && c.check_every == 1;
 
   // The literal run first: it tells whether the list is small enough.
-  const literal::Trace stopped_literal = RunLiteral(c, true, false);
-  if (stopped_literal.ending == literal::Ending::kGaveUp) return 0;
+  const literal::Trace free_literal = RunLiteral(c, 0, exact_stop);
+  if (free_literal.ending == literal::Ending::kGaveUp) return 0;
 
   RecordingView view;
-  StopAtPhase poll(view, c.stop_phase);
+  StopAtPhase poll(view, c.stop_phase, c.check_every);
   const kototsuna::SearchRunResult result =
       kototsuna::RunEngineSearch(c.items, c.fold, SearchView::Clock::time_point{}, view, poll);
 
-  if (poll.stopped() || stopped_literal.ending != literal::Ending::kStopped) {
-    CheckAgreement(stopped_literal, view, result);
+  if (const int j = poll.stopped_in(); j != 0) {
+    // Had the engine passed through phase k without a check, it would have
+    // examined nothing there and ended the run.
+    if (exact_stop) FUZZ_CHECK(j == c.stop_phase);
+    CheckAgreement(RunLiteral(c, j, false), view, result);
     return 0;
   }
-
-  // The literal search stopped in phase k but the engine never polled there.
-  // That is right only when no chain of list k-1 has a pair to try, so that
-  // the engine's phase k found nothing and ended the run.
-  const int k = c.stop_phase;
-  const literal::Trace free_literal = RunLiteral(c, false, true);
-  if (free_literal.ending == literal::Ending::kGaveUp) return 0;
   CheckAgreement(free_literal, view, result);
-  FUZZ_CHECK(view.LastGauge() == kototsuna::kGaugeMax);
-  FUZZ_CHECK(view.phases.size() >= 3);
-  FUZZ_CHECK(view.phases[view.phases.size() - 3].first == k);
-  if (k >= 3) FUZZ_CHECK(!PhaseHasLink(free_literal, k));
+
+  if (exact_stop) {
+    // No check came in phase k or later: either the run ended before phase
+    // k, or it ended in phase k having examined nothing there, which is right
+    // only when no chain of list k-1 has a pair to try.
+    const int k = c.stop_phase;
+    FUZZ_CHECK(view.phases.size() >= 3);
+    const int last_growth_phase = view.phases[view.phases.size() - 3].first;
+    FUZZ_CHECK(last_growth_phase <= k);
+    if (last_growth_phase == k && k >= 3) FUZZ_CHECK(!PhaseHasLink(free_literal, k));
+  }
   return 0;
 }
