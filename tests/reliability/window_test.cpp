@@ -1,6 +1,7 @@
-// The window opening hostile and large files and saving onto targets that
-// fail: no crash, the error box where the file cannot be read or written,
-// the user's words and the old file kept, and the window still working.
+// The window taking hostile typed text, opening hostile and large files and
+// saving onto targets that fail: no crash, the error box where the file
+// cannot be read or written, the user's words and the old file kept, and
+// the window still working.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -117,6 +118,69 @@ class HostileWindowTest : public ::testing::Test {
   HookedDialogs dialogs_;
   std::unique_ptr<TForm1> form_;
 };
+
+// Typed text that is no word: refused with the one message, nothing added,
+// nothing marked.
+struct TypedCase {
+  const char* name;
+  QString text;
+};
+
+std::ostream& operator<<(std::ostream& os, const TypedCase& c) { return os << c.name; }
+
+class RefusedTypingTest : public HostileWindowTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(RefusedTypingTest, RefusesAndKeepsTheList) {
+  Show();
+  form_->E_Input->clear();
+  QInputMethodEvent commit;
+  commit.setCommitString(GetParam().text);
+  QApplication::sendEvent(form_->E_Input, &commit);
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  EXPECT_TRUE(Items().empty());
+  EXPECT_EQ(form_->L_Exist->text(), "不正な文字/文字数不足です");
+  EXPECT_EQ(Title(), "コトツナ");
+  ExpectStillWorking();
+}
+
+QString Repeated(const QString& unit, int times) {
+  QString out;
+  for (int i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedTypingTest,
+    ::testing::Values(TypedCase{"Emoji", QString::fromUtf8("あ\xF0\x9F\x98\x80い")},
+                      TypedCase{"OutsideTheCodePage", QString::fromUtf8("あéい")},
+                      TypedCase{"LoneSurrogate", QString::fromUtf8("ああ") + QChar(0xD800) + QString::fromUtf8("い")},
+                      TypedCase{"Nul", QString::fromUtf8("ああ") + QChar(0) + QChar(0) + QString::fromUtf8("い")},
+                      TypedCase{"Tab", QString::fromUtf8("ああ\tいい")},
+                      TypedCase{"Newline", QString::fromUtf8("ああ\nいい")},
+                      TypedCase{"LongWithOneKatakana",
+                                Repeated(QString::fromUtf8("あ"), 30'000) + QString::fromUtf8("ア")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A typed word has no upper length of its own: a very long one (30000
+// kana, near what a line edit holds) is added, shown, and refused the
+// second time as a duplicate.
+TEST_F(HostileWindowTest, VeryLongTypedWordIsAddedOnceAndShown) {
+  Show();
+  const QString word = Repeated(QString::fromUtf8("あい"), 15'000);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    form_->E_Input->clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(word);
+    QApplication::sendEvent(form_->E_Input, &commit);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  }
+  ASSERT_EQ(Items().size(), 1u);
+  EXPECT_TRUE(Items()[0] == Utf8ToShiftJis(word.toStdString()));
+  EXPECT_EQ(Items()[0].size(), 60'000u);
+  const long long paint_ms = Paint();
+  std::cout << "[ timing   ] typed word of 30000 kana: first paint " << paint_ms << " ms" << std::endl;
+  EXPECT_EQ(Title(), "コトツナ *");
+}
 
 // Large and binary files that open as lists.
 struct LargeCase {
