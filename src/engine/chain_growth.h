@@ -66,7 +66,8 @@ class ChainSet {
   class Storage;  // the engine's own representation
 
  private:
-  friend class ChainGrower;
+  template <typename T>
+  friend class Growth;
   std::unique_ptr<Storage> storage_;
 };
 

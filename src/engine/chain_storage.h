@@ -18,6 +18,8 @@
 //
 // Counts and last words take one byte each for lists of up to 256 words and
 // two bytes beyond, so a stored chain costs about two (or four) bytes.
+//
+// How growth knows which words a chain holds is chain_growth.cpp's.
 #pragma once
 
 #include <algorithm>
@@ -49,6 +51,17 @@ class ChainSet::Storage {
 
 namespace kototsuna::chain_storage {
 
+// The cells that hold a word number or a child count: one byte for lists of
+// up to 256 words, two beyond. Enumerations rather than unsigned char, so
+// that the compiler need not assume a store to one may change anything else.
+enum class Cell8 : std::uint8_t {};
+enum class Cell16 : std::uint16_t {};
+
+template <typename T>
+constexpr std::size_t Value(T cell) {
+  return static_cast<std::size_t>(cell);
+}
+
 // Bytes held for one run's chain lists, checked against its budget before
 // every allocation.
 class MemoryMeter {
@@ -69,14 +82,15 @@ class MemoryMeter {
   std::size_t peak_ = 0;
 };
 
-// An append-only array in blocks of 4096 elements, so growing it never
+// An append-only array in blocks of 64 KiB, so growing it never
 // copies what it holds and never needs twice its size at once. The first
 // block starts small and doubles up to full size; whatever is allocated is
 // counted on the meter.
 template <typename E>
 class ChunkedArray {
  public:
-  static constexpr int kShift = 12;
+  // Blocks of 64 KiB (4096 elements of the largest kind).
+  static constexpr int kShift = 16 - (sizeof(E) >= 16 ? 4 : sizeof(E) >= 8 ? 3 : sizeof(E) >= 4 ? 2 : sizeof(E) >= 2 ? 1 : 0);
   static constexpr std::size_t kChunk = std::size_t{1} << kShift;
   static constexpr std::size_t kMask = kChunk - 1;
 
@@ -90,10 +104,45 @@ class ChunkedArray {
 
   E operator[](std::size_t i) const { return chunks_[i >> kShift][i & kMask]; }
 
+  // Reads the array front to back without indexing each element.
+  class Reader {
+   public:
+    explicit Reader(const ChunkedArray& array) : array_(array) {}
+    E Next() {
+      if (cursor_ == end_) Load();
+      return *cursor_++;
+    }
+
+   private:
+    void Load() {
+      const std::size_t begin = chunk_ << kShift;
+      cursor_ = array_.chunks_[chunk_].get();
+      end_ = cursor_ + std::min(kChunk, array_.size_ - begin);
+      ++chunk_;
+    }
+    const ChunkedArray& array_;
+    std::size_t chunk_ = 0;
+    const E* cursor_ = nullptr;
+    const E* end_ = nullptr;
+  };
+
   void push_back(E value) {
     if (cursor_ == chunk_end_) Grow();
     *cursor_++ = value;
     ++size_;
+  }
+
+  // Appends values[0..count).
+  void Append(const E* values, std::size_t count) {
+    while (count > 0) {
+      if (cursor_ == chunk_end_) Grow();
+      const std::size_t part = std::min(count, static_cast<std::size_t>(chunk_end_ - cursor_));
+      for (std::size_t i = 0; i < part; ++i) cursor_[i] = values[i];
+      cursor_ += part;
+      size_ += part;
+      values += part;
+      count -= part;
+    }
   }
 
   // Gives back the unused end of the last block; the array is complete.
@@ -170,12 +219,6 @@ struct Level {
 
   explicit Level(MemoryMeter* meter) : last(meter), counts(meter), marks(meter) {}
 
-  // Starts the children of the next parent (parents come in order).
-  void BeginParent() {
-    if (counts.size() % kMarkEvery == 0) marks.push_back(last.size());
-  }
-  void EndParent(std::size_t child_count) { counts.push_back(static_cast<T>(child_count)); }
-
   void ShrinkToFit() {
     last.ShrinkToFit();
     counts.ShrinkToFit();
@@ -197,13 +240,71 @@ struct Level {
     }
     std::size_t parent = low * kMarkEvery;
     std::size_t first_child = marks[low];
-    while (first_child + counts[parent] <= i) first_child += counts[parent++];
+    while (first_child + Value(counts[parent]) <= i) first_child += Value(counts[parent++]);
     return parent;
   }
 
   ChunkedArray<T> last;             // last word of each chain, in list order
   ChunkedArray<T> counts;           // per chain of length L-1: its children here
   ChunkedArray<std::uint64_t> marks;  // per 32 parents: the first child's index
+};
+
+// Fills a level parent by parent. The children and counts go to local
+// buffers first and reach the level a block at a time, so the loop that
+// tests pairs writes plain memory.
+template <typename T>
+class LevelBuilder {
+ public:
+  static constexpr std::size_t kBlock = 4096;
+
+  // `most_children`: the most children any parent can have.
+  LevelBuilder(Level<T>& level, MemoryMeter& meter, std::size_t most_children)
+      : level_(level),
+        meter_(meter),
+        bytes_((2 * kBlock + most_children) * sizeof(T)),
+        children_((meter_.Acquire(bytes_), new T[kBlock + most_children])),
+        counts_(new T[kBlock]) {}
+  ~LevelBuilder() {
+    children_.reset();
+    counts_.reset();
+    meter_.Release(bytes_);
+  }
+  LevelBuilder(const LevelBuilder&) = delete;
+  LevelBuilder& operator=(const LevelBuilder&) = delete;
+
+  // Where the next parent's children are to be written; there is room for
+  // `most_children` of them.
+  T* Slots() {
+    if (child_fill_ >= kBlock || count_fill_ == kBlock) Flush();
+    return children_.get() + child_fill_;
+  }
+  // The parent whose children were written at Slots() has `count` of them.
+  void Close(std::size_t count) {
+    child_fill_ += count;
+    counts_[count_fill_++] = static_cast<T>(count);
+  }
+  // Moves what is buffered to the level; call once the last parent is closed.
+  void Flush() {
+    std::size_t child_index = level_.last.size();
+    const std::size_t first_parent = level_.counts.size();
+    for (std::size_t j = 0; j < count_fill_; ++j) {
+      if ((first_parent + j) % Level<T>::kMarkEvery == 0) level_.marks.push_back(child_index);
+      child_index += Value(counts_[j]);
+    }
+    level_.last.Append(children_.get(), child_fill_);
+    level_.counts.Append(counts_.get(), count_fill_);
+    child_fill_ = 0;
+    count_fill_ = 0;
+  }
+
+ private:
+  Level<T>& level_;
+  MemoryMeter& meter_;
+  std::size_t bytes_;
+  std::unique_ptr<T[]> children_;
+  std::unique_ptr<T[]> counts_;
+  std::size_t child_fill_ = 0;
+  std::size_t count_fill_ = 0;
 };
 
 // The lists of one run, from length 2 up to the longest kept.
@@ -252,15 +353,15 @@ bool WalkChains(const Levels<T>& all, int length, Enter&& enter, Leave&& leave, 
       left[depth] = 0;
       for (std::size_t t = 0; t < count; ++t) {
         const std::size_t i = next[depth]++;
-        words[static_cast<std::size_t>(length - 1)] = deepest.last[i];
+        words[static_cast<std::size_t>(length - 1)] = static_cast<int>(Value(deepest.last[i]));
         if (!leaf(i, words.data())) return false;
       }
       continue;
     }
     --left[depth];
     const std::size_t i = next[depth]++;
-    const int word = depth == 1 ? static_cast<int>(i) : all.At(depth).last[i];
-    const std::size_t children = all.At(depth + 1).counts[i];
+    const int word = static_cast<int>(depth == 1 ? i : Value(all.At(depth).last[i]));
+    const std::size_t children = Value(all.At(depth + 1).counts[i]);
     if (children == 0) continue;
     words[static_cast<std::size_t>(depth - 1)] = word;
     enter(word);
@@ -284,7 +385,7 @@ class StorageOf final : public ChainSet::Storage {
   void WordsOf(std::size_t i, int* out) const override {
     for (int length = levels.longest(); length >= 2; --length) {
       const Level<T>& level = levels.At(length);
-      out[length - 1] = level.last[i];
+      out[length - 1] = static_cast<int>(Value(level.last[i]));
       i = level.ParentOf(i);
     }
     out[0] = static_cast<int>(i);

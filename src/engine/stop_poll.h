@@ -25,6 +25,16 @@ class StopPoll {
     return Check();
   }
 
+  // Stands for `count` calls of Poll() when none of them would reach
+  // Check(), and returns true; otherwise changes nothing and returns false,
+  // and the caller calls Poll() for each combination itself. Either way
+  // Check() is reached at exactly the same combinations.
+  bool PollQuietly(std::uint32_t count) {
+    if (countdown_ <= count) return false;
+    countdown_ -= count;
+    return true;
+  }
+
  protected:
   virtual bool Check() = 0;
 

@@ -1,0 +1,394 @@
+// kototsuna-bench: measures the chain search engine against the literal
+// search and a plain depth-first enumeration on seeded word lists.
+//
+// For every list it prints the chains found per length, the time of the
+// engine, of the literal search (skipped when its exact number of examined
+// combinations is above the cap) and of the depth-first enumeration, their
+// ratios, the engine's peak storage per stored chain, and whether all three
+// handed over the same keys.
+//
+//   kototsuna-bench [--quick] [--no-literal] [--literal-cap COMBINATIONS]
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/chain_growth.h"
+#include "engine/search_run.h"
+#include "engine/search_texts.h"
+#include "engine/word_table.h"
+#include "hiragana_words.h"
+#include "kana/shift_jis.h"
+#include "reference/literal_search.h"
+
+namespace kototsuna::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
+
+struct WordList {
+  std::string name;
+  std::vector<std::string> items;  // Shift-JIS
+  bool fold = false;
+  std::string density;  // how the list was made, in a few characters
+};
+
+// ---------------------------------------------------------------- lists
+
+// A two-byte end unit with number `code`: hiragana first (83 units, so that
+// folding has something to fold), then kanji codes, as many as needed.
+std::string Unit(std::size_t code) {
+  if (code < 83) return {static_cast<char>(0x82), static_cast<char>(0x9F + code)};
+  code -= 83;
+  return {static_cast<char>(0x88 + code / 188), static_cast<char>(0x40 + code % 188 + (code % 188 >= 63 ? 1 : 0))};
+}
+
+// `n` words whose ends are drawn uniformly from `units` units: a word has
+// about n/units successors. The middle makes every word distinct.
+WordList RandomList(std::size_t n, std::size_t units, unsigned seed, bool fold = false) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::size_t> unit(0, units - 1);
+  WordList list;
+  char density[32];
+  std::snprintf(density, sizeof density, "%.2f", static_cast<double>(n) / static_cast<double>(units));
+  list.density = density;
+  list.name = "random-" + std::to_string(n) + "/" + std::to_string(units) + "#" + std::to_string(seed);
+  list.fold = fold;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string head = Unit(unit(random));
+    const std::string tail = Unit(unit(random));
+    list.items.push_back(head + Unit(83 + 1000 + i) + tail);
+  }
+  return list;
+}
+
+// The first `count` words of the hand-written list.
+WordList HiraganaList(std::size_t count, bool fold) {
+  WordList list;
+  list.name = "hiragana-" + std::to_string(count);
+  list.fold = fold;
+  list.density = "real";
+  for (std::string_view word : kHiraganaWords) {
+    if (list.items.size() == count) break;
+    list.items.push_back(Utf8ToShiftJis(word));
+  }
+  return list;
+}
+
+// ---------------------------------------------------------------- engine
+
+struct EngineRun {
+  double seconds = 0;         // whole run, best of the repeats
+  double growth_seconds = 0;  // PHASE2 to the end of growth, best of the repeats
+  SearchRunResult result;
+  std::vector<std::string> keys;
+  std::vector<std::pair<int, std::string>> phases;
+  std::vector<std::string> tango_lines;
+};
+
+class TimingView final : public SearchView {
+ public:
+  void ShowPhase(int gauge, const std::string& label) override {
+    if (gauge == 2) growth_started = Clock::now();
+    if (gauge == kGaugeMax - 1 && growth_ended == Clock::time_point{}) growth_ended = Clock::now();
+    if (record) phases.emplace_back(gauge, label);
+  }
+  void ShowTangoLines(const std::vector<std::string>& lines) override {
+    if (record) tango_lines = lines;
+  }
+  void ShowKeys(const ChainSet& chains) override {
+    growth_ended = Clock::now();
+    if (record) keys = chains.Keys();
+  }
+  void ShowResultLines(const std::vector<std::string>&) override {}
+  void ShowOutcome(const std::string&, bool) override {}
+
+  bool record = false;
+  Clock::time_point growth_started;
+  Clock::time_point growth_ended;
+  std::vector<std::pair<int, std::string>> phases;
+  std::vector<std::string> tango_lines;
+  std::vector<std::string> keys;
+};
+
+// The engine's storage budget here, well below the machine's, so that a
+// list chosen too large fails cleanly rather than crowding the machine.
+constexpr std::size_t kEngineBudget = std::size_t{3} << 30;
+
+EngineRun RunEngine(const WordList& list, double min_total_seconds) {
+  EngineRun run;
+  double total = 0;
+  for (int repeat = 0; repeat < 3 || total < min_total_seconds; ++repeat) {
+    TimingView view;
+    view.record = repeat == 0;
+    NeverStop poll;
+    const Clock::time_point start = Clock::now();
+    GrowthOptions growth_options;
+    growth_options.memory_budget_bytes = std::min<std::size_t>(growth_options.memory_budget_bytes, kEngineBudget);
+    SearchRunResult result = RunEngineSearch(list.items, list.fold, start, view, poll, growth_options);
+    const double seconds = Seconds(Clock::now() - start);
+    const double growth = Seconds(view.growth_ended - view.growth_started);
+    total += seconds;
+    if (repeat == 0) {
+      run.seconds = seconds;
+      run.growth_seconds = growth;
+      run.result = std::move(result);
+      run.keys = std::move(view.keys);
+      run.phases = std::move(view.phases);
+      run.tango_lines = std::move(view.tango_lines);
+    } else {
+      run.seconds = std::min(run.seconds, seconds);
+      run.growth_seconds = std::min(run.growth_seconds, growth);
+    }
+  }
+  return run;
+}
+
+// ---------------------------------------------------------------- depth-first
+
+// The yardstick: a plain depth-first enumeration of the same chains, with a
+// bitset of the words in use and successors in ascending order, keeping the
+// chains of the deepest length reached (at most 24 words).
+class DepthFirst {
+ public:
+  explicit DepthFirst(const WordTable& table) : n_(table.size()), used_((n_ + 63) / 64) {
+    start_.assign(n_ + 1, 0);
+    for (std::size_t a = 0; a < n_; ++a) {
+      start_[a] = successors_.size();
+      if (!table.TakesPart(a)) continue;
+      for (std::size_t b = 0; b < n_; ++b) {
+        if (b != a && table.TakesPart(b) && table[a].Tail == table[b].Head) {
+          successors_.push_back(static_cast<std::uint16_t>(b));
+        }
+      }
+    }
+    start_[n_] = successors_.size();
+  }
+
+  void Run() {
+    for (std::size_t a = 0; a < n_; ++a) {
+      if (start_[a] == start_[a + 1]) continue;
+      Visit(1, a);
+    }
+  }
+
+  int deepest() const { return deepest_ >= 2 ? deepest_ : 0; }
+  std::size_t count() const { return deepest() == 0 ? 0 : chains_.size() / static_cast<std::size_t>(deepest_); }
+  std::string Key(std::size_t i, int width) const {
+    std::string key;
+    for (int j = 0; j < deepest_; ++j) key += SlotText(chains_[i * static_cast<std::size_t>(deepest_) + static_cast<std::size_t>(j)], width);
+    return key;
+  }
+
+ private:
+  void Visit(int depth, std::size_t word) {
+    path_[depth - 1] = static_cast<std::uint16_t>(word);
+    if (depth > deepest_) {
+      deepest_ = depth;
+      chains_.clear();
+    }
+    if (depth == deepest_) chains_.insert(chains_.end(), path_, path_ + depth);
+    if (depth == kMaxChainLength) return;
+    used_[word / 64] |= std::uint64_t{1} << (word % 64);
+    for (std::size_t p = start_[word]; p < start_[word + 1]; ++p) {
+      const std::size_t next = successors_[p];
+      if ((used_[next / 64] >> (next % 64) & 1) == 0) Visit(depth + 1, next);
+    }
+    used_[word / 64] &= ~(std::uint64_t{1} << (word % 64));
+  }
+
+  std::size_t n_;
+  std::vector<std::uint64_t> used_;
+  std::vector<std::size_t> start_;
+  std::vector<std::uint16_t> successors_;
+  std::uint16_t path_[kMaxChainLength] = {};
+  int deepest_ = 0;
+  std::vector<std::uint16_t> chains_;
+};
+
+// ---------------------------------------------------------------- report
+
+std::string Count(std::uint64_t n) {
+  char text[32];
+  if (n >= 10'000'000) {
+    std::snprintf(text, sizeof text, "%.1fM", static_cast<double>(n) / 1e6);
+  } else if (n >= 100'000) {
+    std::snprintf(text, sizeof text, "%.0fk", static_cast<double>(n) / 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(n));
+  }
+  return text;
+}
+
+std::string Time(double seconds) {
+  char text[32];
+  if (seconds < 1e-3) {
+    std::snprintf(text, sizeof text, "%.1fus", seconds * 1e6);
+  } else if (seconds < 1) {
+    std::snprintf(text, sizeof text, "%.2fms", seconds * 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%.2fs", seconds);
+  }
+  return text;
+}
+
+std::string Ratio(double ratio) {
+  char text[32];
+  std::snprintf(text, sizeof text, ratio >= 100 ? "%.0fx" : "%.2fx", ratio);
+  return text;
+}
+
+// The combinations the literal search examines: n*n in phase 2, then the
+// previous list's size times the pair list's size in every later phase run.
+std::uint64_t LiteralCombinations(std::size_t n, const std::vector<std::uint64_t>& per_length, int last_phase) {
+  std::uint64_t total = static_cast<std::uint64_t>(n) * n;
+  for (int k = 3; k <= last_phase; ++k) total += per_length[static_cast<std::size_t>(k - 1)] * per_length[2];
+  return total;
+}
+
+struct Options {
+  bool quick = false;
+  bool literal = true;
+  std::uint64_t literal_cap = 8'000'000'000;  // examined combinations
+};
+
+bool ReportList(const WordList& list, const Options& options) {
+  const EngineRun engine = RunEngine(list, options.quick ? 0.05 : 0.3);
+  const SearchRunResult& result = engine.result;
+
+  // Chains per length, from the phase labels (phase k counts the chains of
+  // k-1 words) and, after phase 24, the keys handed over.
+  std::vector<std::uint64_t> per_length(kMaxChainLength + 1, 0);
+  int last_phase = 2;
+  for (const auto& [gauge, label] : engine.phases) {
+    if (gauge >= 3 && gauge <= kMaxChainLength) {
+      per_length[static_cast<std::size_t>(gauge - 1)] = std::strtoull(label.c_str() + 8, nullptr, 10);
+      last_phase = gauge;
+    }
+  }
+  if (result.ending == GrowthEnding::kFullLength) per_length[kMaxChainLength] = engine.keys.size();
+
+  bool identical = true;
+  std::string checks;
+
+  // The literal search, where it can finish under the cap.
+  std::string literal_time = "-";
+  std::string literal_ratio = "-";
+  const std::uint64_t literal_combinations = LiteralCombinations(list.items.size(), per_length, last_phase);
+  if (!options.literal) {
+    literal_time = "skipped";
+  } else if (literal_combinations <= options.literal_cap) {
+    literal::Options literal_options;
+    literal_options.fold = list.fold;
+    literal_options.max_combinations = options.literal_cap;
+    const Clock::time_point start = Clock::now();
+    const literal::Trace trace = literal::LiteralSearch(list.items, literal_options);
+    const double seconds = Seconds(Clock::now() - start);
+    literal_time = Time(seconds);
+    literal_ratio = Ratio(seconds / engine.seconds);
+    const bool same = trace.ending != literal::Ending::kGaveUp && trace.keys == engine.keys &&
+                      trace.result_lines == result.result_lines && trace.phases == engine.phases &&
+                      trace.tango_lines == engine.tango_lines && trace.longest_length == result.LongestLength &&
+                      trace.show_in_memo == result.show_in_memo;
+    identical = identical && same;
+    checks += same ? "literal " : "LITERAL ";
+  } else {
+    literal_time = "> cap";
+  }
+
+  // The depth-first yardstick.
+  const WordTable table(list.items, list.fold);
+  DepthFirst depth_first(table);
+  double dfs_seconds = 0;
+  double total = 0;
+  for (int repeat = 0; repeat < 3 || total < (options.quick ? 0.05 : 0.3); ++repeat) {
+    DepthFirst run(table);
+    const Clock::time_point start = Clock::now();
+    run.Run();
+    const double seconds = Seconds(Clock::now() - start);
+    total += seconds;
+    dfs_seconds = repeat == 0 ? seconds : std::min(dfs_seconds, seconds);
+    if (repeat == 0) depth_first = std::move(run);
+  }
+  bool dfs_same = depth_first.deepest() == result.LongestLength && depth_first.count() == engine.keys.size();
+  for (std::size_t i = 0; dfs_same && i < engine.keys.size(); ++i) {
+    dfs_same = depth_first.Key(i, table.slot_width()) == engine.keys[i];
+  }
+  identical = identical && dfs_same;
+  checks += dfs_same ? "dfs" : "DFS";
+
+  const double bytes_per_chain =
+      result.stored_chains == 0 ? 0 : static_cast<double>(result.peak_storage_bytes) / static_cast<double>(result.stored_chains);
+  std::printf("%-24s %5zu %5s %4s %3d %8s %10s %10s %10s %9s %10s %8s %6.2f  %s\n", list.name.c_str(),
+              list.items.size(), list.density.c_str(), list.fold ? "on" : "off", result.LongestLength,
+              Count(engine.keys.size()).c_str(), Count(result.stored_chains).c_str(), Time(engine.seconds).c_str(),
+              literal_time.c_str(), literal_ratio.c_str(), Time(dfs_seconds).c_str(),
+              Ratio(dfs_seconds / engine.growth_seconds).c_str(), bytes_per_chain,
+              identical ? "identical" : "DIFFERENT");
+  std::string counts = "    chains per length 2..:";
+  for (int k = 2; k <= last_phase; ++k) {
+    counts += " " + Count(per_length[static_cast<std::size_t>(k)]);
+  }
+  std::printf("%s   (checked: %s; growth %s; literal combinations %s)\n", counts.c_str(), checks.c_str(),
+              Time(engine.growth_seconds).c_str(), Count(literal_combinations).c_str());
+  std::fflush(stdout);
+  return identical;
+}
+
+int Main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--quick") {
+      options.quick = true;
+    } else if (arg == "--no-literal") {
+      options.literal = false;
+    } else if (arg == "--literal-cap" && i + 1 < argc) {
+      options.literal_cap = std::strtoull(argv[++i], nullptr, 10);
+    } else {
+      std::fputs("usage: kototsuna-bench [--quick] [--no-literal] [--literal-cap COMBINATIONS]\n", stderr);
+      return 2;
+    }
+  }
+  if (options.quick) options.literal_cap = std::min<std::uint64_t>(options.literal_cap, 300'000'000);
+
+  // Units per list size pick the link density: a word has about n/units
+  // successors. The seeds are fixed, so every run measures the same lists.
+  std::vector<WordList> lists;
+  lists.push_back(HiraganaList(100, false));
+  lists.push_back(HiraganaList(80, true));
+  lists.push_back(RandomList(30, 12, 1));
+  lists.push_back(RandomList(60, 39, 1));
+  lists.push_back(RandomList(100, 70, 2));
+  lists.push_back(RandomList(300, 225, 1));
+  lists.push_back(RandomList(1000, 800, 1));
+  lists.push_back(RandomList(9999, 12000, 1));
+  if (!options.quick) {
+    lists.push_back(RandomList(9999, 11000, 1));
+    lists.push_back(RandomList(100, 55, 3));  // more than a million chains of 24 words
+    lists.push_back(RandomList(1000, 700, 2));
+    lists.push_back(RandomList(9999, 9000, 2));
+  }
+
+  std::printf("%-24s %5s %5s %4s %3s %8s %10s %10s %10s %9s %10s %8s %6s  %s\n", "list", "n", "dens", "fold", "max",
+              "longest", "stored", "engine", "literal", "lit/eng", "dfs", "dfs/grow", "B/chain", "keys");
+  bool all_identical = true;
+  for (const WordList& list : lists) all_identical = ReportList(list, options) && all_identical;
+  std::printf("%s\n", all_identical ? "all identical" : "SOME DIFFERENT");
+  return all_identical ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace kototsuna::bench
+
+int main(int argc, char** argv) { return kototsuna::bench::Main(argc, argv); }

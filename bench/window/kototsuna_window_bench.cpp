@@ -1,0 +1,195 @@
+// kototsuna-window-bench: what the window adds to a search, and how long
+// "結果表示" takes for many lines.
+//
+//   kototsuna-window-bench [--words N] [--no-fold] [--repeats R] [--lines L]
+//
+// 1. The first N words of the bench's everyday word list (default 90,
+//    folded), searched R times (default 3) by the engine alone and R times
+//    through a headless window's "検索実行"; the best times and their ratio.
+// 2. A search stopped by a click on "中止" due 100 ms into it: how long after
+//    the click was due the run was over.
+// 3. L result lines (default 100,000) shown with "結果表示", to the first
+//    paint.
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/chain_growth.h"
+#include "engine/search_run.h"
+#include "engine/stop_poll.h"
+#include "hiragana_words.h"
+#include "kana/shift_jis.h"
+#include "ui/dialogs.h"
+#include "ui/tform1.h"
+#include "ui/toolkit/fonts.h"
+#include "ui/toolkit/t_check_box.h"
+#include "ui/toolkit/t_label.h"
+#include "ui/toolkit/t_list_box.h"
+#include "ui/toolkit/t_memo.h"
+#include "ui/toolkit/t_speed_button.h"
+
+namespace kototsuna {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Shows nothing: the engine's own cost.
+class NullView final : public SearchView {
+ public:
+  void ShowPhase(int, const std::string&) override {}
+  void ShowTangoLines(const std::vector<std::string>&) override {}
+  void ShowKeys(const ChainSet&) override {}
+  void ShowResultLines(const std::vector<std::string>&) override {}
+  void ShowOutcome(const std::string&, bool) override {}
+};
+
+// No dialog may open during the bench.
+class NoDialogs final : public Dialogs {
+ public:
+  std::optional<QString> ChooseOpenFile(QWidget*, const FileDialogSettings&) override { return Fail(); }
+  std::optional<QString> ChooseSaveFile(QWidget*, const FileDialogSettings&) override { return Fail(); }
+  SaveAnswer AskSaveChanges(QWidget*) override {
+    Fail();
+    return SaveAnswer::kCancel;
+  }
+  void ShowError(QWidget*, const QString& message) override {
+    std::fprintf(stderr, "error box: %s\n", message.toStdString().c_str());
+    std::exit(1);
+  }
+  void OpenAddress(const QUrl&) override {}
+
+ private:
+  static std::optional<QString> Fail() {
+    std::fputs("unexpected dialog\n", stderr);
+    std::exit(1);
+  }
+};
+
+struct Options {
+  std::size_t words = 90;
+  bool fold = true;
+  int repeats = 3;
+  std::size_t lines = 100000;
+};
+
+Options Parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--words" && has_value) {
+      options.words = std::strtoul(argv[++i], nullptr, 10);
+    } else if (arg == "--repeats" && has_value) {
+      options.repeats = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--lines" && has_value) {
+      options.lines = std::strtoul(argv[++i], nullptr, 10);
+    } else if (arg == "--no-fold") {
+      options.fold = false;
+    } else {
+      std::fprintf(stderr, "usage: %s [--words N] [--no-fold] [--repeats R] [--lines L]\n", argv[0]);
+      std::exit(2);
+    }
+  }
+  return options;
+}
+
+int Run(const Options& options) {
+  std::vector<std::string> items;
+  for (std::string_view word : bench::kHiraganaWords) {
+    if (items.size() == options.words) break;
+    items.push_back(Utf8ToShiftJis(word));
+  }
+
+  double engine_best = 1e9;
+  std::size_t engine_lines = 0;
+  for (int r = 0; r < options.repeats; ++r) {
+    NullView view;
+    NeverStop poll;
+    const Clock::time_point start = Clock::now();
+    {
+      // The lines are dropped inside the timing, as the window drops the
+      // previous run's lines inside its own.
+      const SearchRunResult result = RunEngineSearch(items, options.fold, start, view, poll);
+      engine_lines = result.result_lines.size();
+    }
+    engine_best = std::min(engine_best, Seconds(Clock::now() - start));
+  }
+
+  NoDialogs dialogs;
+  TForm1Setup setup;
+  setup.dialogs = &dialogs;
+  setup.app_dir = "/nonexistent-kototsuna-bench";  // no list.txt to read
+  TForm1 form(std::move(setup));
+  form.show();
+  QApplication::processEvents();
+  form.LB_List->SetItems(items);
+  form.CheckBox1->setChecked(options.fold);
+
+  double window_best = 1e9;
+  for (int r = 0; r < options.repeats; ++r) {
+    const Clock::time_point start = Clock::now();
+    form.SB1Click();
+    window_best = std::min(window_best, Seconds(Clock::now() - start));
+  }
+  const std::size_t window_lines = ResultLines->size();
+  const std::vector<std::string> found = *ResultLines;  // the stopped run below empties it
+
+  std::printf("list: %zu everyday words%s\n", items.size(), options.fold ? ", folded" : "");
+  std::printf("result lines: engine %zu, window %zu\n", engine_lines, window_lines);
+  std::printf("outcome: %s\n", form.L_Result->text().toStdString().c_str());
+  std::printf("engine alone:     %.3f s (best of %d)\n", engine_best, options.repeats);
+  std::printf("through window:   %.3f s (best of %d)\n", window_best, options.repeats);
+  std::printf("window / engine:  %.3f\n", window_best / engine_best);
+
+  // A stop clicked while growth runs: the click waits for the next hand-over.
+  const auto due_after = std::chrono::milliseconds(100);
+  Clock::time_point due;
+  QTimer::singleShot(due_after, &form, [&form] { form.SB2->click(); });
+  const Clock::time_point start = Clock::now();
+  due = start + due_after;
+  form.SB1Click();
+  const Clock::time_point over = Clock::now();
+  if (form.L_Result->text() == QStringLiteral("検索を中止しました")) {
+    std::printf("stop: run over %.1f ms after the click was due\n", Seconds(over - due) * 1000);
+  } else {
+    std::printf("stop: the search ended before the click (%.3f s); use a larger list\n", Seconds(over - start));
+  }
+
+  // 結果表示 with many lines: copy, build, set, and the first paint.
+  std::vector<std::string> lines;
+  lines.reserve(options.lines);
+  const std::string sample = Utf8ToShiftJis("たまご→ごはん→んー");  // filler when the search had fewer
+  for (std::size_t i = 0; i < options.lines; ++i) {
+    lines.push_back(i < found.size() ? found[i] : sample);
+  }
+  *ResultLines = std::move(lines);
+  form.Memo_Result->clear();
+  QApplication::processEvents();
+  const Clock::time_point show_start = Clock::now();
+  form.SpeedButton3Click();
+  form.Memo_Result->repaint();
+  QApplication::processEvents();
+  const double show_seconds = Seconds(Clock::now() - show_start);
+  std::printf("結果表示 of %zu lines: %.3f s (memo holds %d lines)\n", ResultLines->size(), show_seconds,
+              form.Memo_Result->blockCount());
+  return 0;
+}
+
+}  // namespace
+}  // namespace kototsuna
+
+int main(int argc, char** argv) {
+  const kototsuna::Options options = kototsuna::Parse(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  kototsuna::RegisterFontSubstitutions();
+  return kototsuna::Run(options);
+}
