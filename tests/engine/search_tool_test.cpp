@@ -1,0 +1,195 @@
+// kototsuna-search, run as a separate process on small word list files.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "recording_view.h"
+
+namespace kototsuna {
+namespace {
+
+using testing::Sjis;
+
+struct ToolRun {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+
+  std::vector<std::string> ErrLines() const {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1) {
+      lines.push_back(err.substr(start, end - start));
+    }
+    return lines;
+  }
+};
+
+// Runs the tool with `args`. `on_err` sees standard error as it grows and
+// may signal the child. The child may hold at most 2 GiB, so a search that
+// runs away fails instead of crowding the machine.
+ToolRun RunTool(const std::vector<std::string>& args,
+                const std::function<void(const std::string& err, pid_t child)>& on_err = {}) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit{rlim_t{2} << 30, rlim_t{2} << 30};
+    setrlimit(RLIMIT_AS, &limit);
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    std::vector<char*> argv;
+    std::string tool = KOTOTSUNA_SEARCH_TOOL;
+    argv.push_back(tool.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  ToolRun run;
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  int open_count = 2;
+  while (open_count > 0) {
+    if (::poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+        continue;
+      }
+      (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
+      if (i == 1 && on_err) on_err(run.err, child);
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+class SearchToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kototsuna-search-test-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Writes `bytes` to a file of the test's own and returns its path.
+  std::string File(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  std::filesystem::path dir_;
+};
+
+const std::string kWorkedExample = Sjis("りす\r\nすずめ\r\nめだか\r\nかめ\r\n");
+
+TEST_F(SearchToolTest, WritesResultLinesAndEveryLabel) {
+  const ToolRun run = RunTool({File("list.txt", kWorkedExample)});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Sjis("りす") + "\x81\xA8" + Sjis("すずめ→めだか→かめ") + "\r\n");
+  const std::vector<std::string> lines = run.ErrLines();
+  ASSERT_EQ(lines.size(), 7u) << run.err;
+  EXPECT_EQ(lines[0], "PHASE1  ");
+  EXPECT_EQ(lines[1], "PHASE2  4通り検索中");
+  EXPECT_EQ(lines[4], "PHASE5  1通り検索中");
+  EXPECT_EQ(lines[5], "結果出力中");
+  EXPECT_EQ(lines[6].rfind("最長4連続の組合せが1パターン見つかりました （0:00:", 0), 0u) << lines[6];
+}
+
+TEST_F(SearchToolTest, KeysOptionWritesKeys) {
+  const ToolRun run = RunTool({"--keys", File("list.txt", Sjis("すいか\nかいす\n"))});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "0001\n0100\n");
+}
+
+TEST_F(SearchToolTest, FoldOptionJoinsFoldedEnds) {
+  const std::string path = File("list.txt", Sjis("ざんしょ\rよる"));
+  const ToolRun plain = RunTool({path});
+  EXPECT_EQ(plain.out, "");
+  EXPECT_EQ(plain.ErrLines().back(), "しりとりになる組み合わせが見つかりませんでした");
+  EXPECT_EQ(plain.status, 0);
+  const ToolRun folded = RunTool({"--fold", path});
+  EXPECT_EQ(folded.out, Sjis("ざんしょ→よる") + "\r\n");
+}
+
+TEST_F(SearchToolTest, GuardsRefuseTheList) {
+  const ToolRun one = RunTool({File("one.txt", Sjis("りす\r\n"))});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.err, "しりとりができる充分な単語が登録されていません\n");
+  std::string many;
+  for (int i = 0; i < 10000; ++i) many += "x\n";
+  const ToolRun too_many = RunTool({File("many.txt", many)});
+  EXPECT_EQ(too_many.status, 1);
+  EXPECT_EQ(too_many.err, "単語リストが9999件を超えています\n");
+}
+
+TEST_F(SearchToolTest, UnreadableFileFails) {
+  const ToolRun missing = RunTool({(dir_ / "missing.txt").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+  const ToolRun folder = RunTool({dir_.string()});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.out, "");
+}
+
+TEST_F(SearchToolTest, BadUsagePrintsUsage) {
+  const std::string path = File("list.txt", kWorkedExample);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"--sort", path}, {path, path}, {"-", path}}) {
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("usage: kototsuna-search", 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(SearchToolTest, InterruptStopsTheSearch) {
+  // 64 words over four units: every word is followed by sixteen others, and
+  // the search would take far longer than the test waits.
+  const char* const units[] = {"か", "さ", "た", "な"};
+  std::string list;
+  for (int i = 0; i < 64; ++i) list += Sjis(std::string(units[i / 16]) + units[i / 4 % 4] + units[i % 4]) + "\n";
+  bool sent = false;
+  const ToolRun run = RunTool({File("dense.txt", list)}, [&sent](const std::string& err, pid_t child) {
+    if (!sent && err.find("PHASE2") != std::string::npos) {
+      kill(child, SIGINT);
+      sent = true;
+    }
+  });
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(run.status, 130);
+  EXPECT_EQ(run.out, "");
+  ASSERT_FALSE(run.ErrLines().empty());
+  EXPECT_EQ(run.ErrLines().back(), "検索を中止しました");
+}
+
+}  // namespace
+}  // namespace kototsuna
