@@ -1,0 +1,233 @@
+// Random clicks at random moments of a search: every button, label, menu
+// item and the close box that a user could reach while the search runs, in
+// random order, including the stop button and the clear button. Whatever
+// happens, the run must end with the window unlocked and telling the truth
+// about its results, and the window must keep working.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTest>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hostile_fixtures.h"
+#include "kana/shift_jis.h"
+#include "ui/dialogs.h"
+#include "ui/tform1.h"
+#include "ui/toolkit/t_button.h"
+#include "ui/toolkit/t_edit.h"
+#include "ui/toolkit/t_gauge.h"
+#include "ui/toolkit/t_label.h"
+#include "ui/toolkit/t_list_box.h"
+#include "ui/toolkit/t_speed_button.h"
+#include "wordlist/text_file_writer.h"
+
+namespace kototsuna::reliability {
+namespace {
+
+// Answers every dialog at random, as a hurried user would; file dialogs
+// either cancel or choose a file in `folder`.
+class RandomDialogs : public Dialogs {
+ public:
+  RandomDialogs(std::mt19937& rng, std::string folder) : rng_(rng), folder_(std::move(folder)) {}
+
+  std::optional<QString> ChooseOpenFile(QWidget*, const FileDialogSettings&) override { return Choose(); }
+  std::optional<QString> ChooseSaveFile(QWidget*, const FileDialogSettings&) override { return Choose(); }
+  SaveAnswer AskSaveChanges(QWidget*) override {
+    ++prompts;
+    const SaveAnswer answers[] = {SaveAnswer::kYes, SaveAnswer::kNo, SaveAnswer::kCancel};
+    return answers[rng_() % 3];
+  }
+  void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
+  void OpenAddress(const QUrl&) override { ++addresses; }
+
+  int prompts = 0;
+  int addresses = 0;
+  std::vector<QString> errors;
+
+ private:
+  std::optional<QString> Choose() {
+    if (rng_() % 2 == 0) return std::nullopt;
+    return QString::fromStdString(folder_ + "/chosen.txt");
+  }
+
+  std::mt19937& rng_;
+  std::string folder_;
+};
+
+// Every menu item reachable from `menu` through enabled menus.
+void CollectActions(QMenu* menu, std::vector<QAction*>& out) {
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator() || !action->isEnabled()) continue;
+    if (action->menu() != nullptr) {
+      CollectActions(action->menu(), out);
+    } else {
+      out.push_back(action);
+    }
+  }
+}
+
+// Words of two kana, every ordered pair of four different kana: each word
+// can be followed by three others, so the search runs through twelve
+// phases and many thousands of combinations.
+std::vector<std::string> DenseWords() {
+  const char* kana[] = {"か", "さ", "た", "な"};
+  std::vector<std::string> words;
+  for (const char* head : kana) {
+    for (const char* tail : kana) {
+      if (head != tail) words.push_back(Utf8ToShiftJis(std::string(head) + tail));
+    }
+  }
+  return words;
+}
+
+struct Monkey {
+  std::uint32_t seed;
+  int one_in;         // chance of an action at each look at the clock
+  bool marked;        // the list has unsaved changes when the search starts
+  bool may_stop;      // the stop button is among the targets
+  bool may_close;     // the close box is among the targets
+};
+
+std::ostream& operator<<(std::ostream& os, const Monkey& m) { return os << "seed" << m.seed; }
+
+class SearchClicksTest : public ::testing::TestWithParam<Monkey> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder_.ok()); }
+  void TearDown() override { form_.reset(); }
+
+  // One random action on whatever is reachable now.
+  void Act(std::mt19937& rng) {
+    std::vector<std::function<void()>> targets;
+    for (QAbstractButton* button : form_->findChildren<QAbstractButton*>()) {
+      if (button == form_->SB2 && !GetParam().may_stop) continue;
+      if (button->isEnabled() && button->isVisible()) {
+        targets.push_back([button] { QTest::mouseClick(button, Qt::LeftButton); });
+      }
+    }
+    for (TLabel* label : form_->findChildren<TLabel*>()) {
+      if (label->isEnabled() && label->isVisible()) {
+        targets.push_back([label] { QTest::mouseClick(label, Qt::LeftButton); });
+      }
+    }
+    std::vector<QAction*> actions;
+    for (QAction* top : form_->MainMenu1->actions()) {
+      if (top->isEnabled() && top->menu() != nullptr) CollectActions(top->menu(), actions);
+    }
+    for (QAction* action : actions) targets.push_back([action] { action->trigger(); });
+    targets.push_back([this] { QTest::keyClick(form_.get(), Qt::Key_Return); });
+    if (GetParam().may_close) targets.push_back([this] { form_->close(); });
+    targets[rng() % targets.size()]();
+    ++actions_;
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<TForm1> form_;
+  int actions_ = 0;
+};
+
+TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
+  const Monkey& m = GetParam();
+  std::mt19937 rng(m.seed);
+  RandomDialogs dialogs(rng, folder_.path());
+  ASSERT_TRUE(WriteBytes(folder_.In("list.txt"), JoinLinesCrLf(DenseWords())));
+
+  TForm1Setup setup;
+  setup.dialogs = &dialogs;
+  setup.app_dir = folder_.path();
+  setup.poll_check_every = 1;
+  bool in_hook = false;
+  setup.poll_hook = [&] {
+    if (in_hook || rng() % static_cast<std::uint32_t>(m.one_in) != 0) return;
+    in_hook = true;  // an action that runs events must not act again inside
+    Act(rng);
+    in_hook = false;
+  };
+  form_ = std::make_unique<TForm1>(std::move(setup));
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  ASSERT_EQ(form_->LB_List->Count(), 12);
+  if (m.marked) {
+    form_->E_Input->clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("かか"));
+    QApplication::sendEvent(form_->E_Input, &commit);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    ASSERT_TRUE(ListModified);
+  }
+
+  QTest::mouseClick(form_->SB1, Qt::LeftButton);
+  SCOPED_TRACE(std::to_string(actions_) + " random actions during the run");
+  std::cout << "[ monkey   ] " << actions_ << " actions, "
+            << (form_->isVisible() ? form_->L_Result->text().toStdString() : std::string("window closed")) << std::endl;
+
+  if (!form_->isVisible()) {
+    // Closed during or right after the run: the results went with the
+    // window, after the run had finished with them.
+    EXPECT_FALSE(form_->Searching());
+    EXPECT_EQ(ResultLines, nullptr);
+    return;
+  }
+  EXPECT_FALSE(form_->Searching());
+  EXPECT_TRUE(form_->SB1->isEnabled());
+  EXPECT_TRUE(form_->SB2->isHidden());
+  EXPECT_TRUE(form_->Gauge1->isHidden());
+  EXPECT_TRUE(form_->L_Pro->text().isEmpty());
+  EXPECT_TRUE(form_->File1->isEnabled());
+  EXPECT_FALSE(StopRequested);
+  ASSERT_NE(ResultLines, nullptr);
+
+  // The outcome matches the result lines it reports.
+  const QString outcome = form_->L_Result->text();
+  static const QRegularExpression summary(QStringLiteral("^最長(\\d+)連続の組合せが(\\d+)パターン見つかりました （\\d+:\\d\\d:\\d\\d）$"));
+  const QRegularExpressionMatch match = summary.match(outcome);
+  if (match.hasMatch()) {
+    EXPECT_EQ(ResultLines->size(), match.captured(2).toULongLong());
+    const int length = match.captured(1).toInt();
+    for (const std::string& line : *ResultLines) {
+      ASSERT_EQ(line.size(), static_cast<std::size_t>(length * 4 + (length - 1) * 2));
+    }
+    EXPECT_TRUE(form_->R1->isEnabled());
+  } else {
+    EXPECT_TRUE(outcome == "検索を中止しました" || outcome == "しりとりになる組み合わせが見つかりませんでした")
+        << outcome.toStdString();
+    EXPECT_TRUE(ResultLines->empty());
+  }
+
+  // The window still takes words.
+  form_->E_Input->clear();
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("しりとり"));
+  QApplication::sendEvent(form_->E_Input, &commit);
+  const int before = form_->LB_List->Count();
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  EXPECT_EQ(form_->LB_List->Count(), before + 1);
+}
+
+std::vector<Monkey> Monkeys() {
+  std::vector<Monkey> monkeys;
+  const int rates[] = {20, 300, 3000};
+  for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+    // Without the stop button and the close box the run goes on to its end
+    // under the clicks; with them it ends at a random point.
+    const bool stop_or_close = seed % 3 != 0;
+    monkeys.push_back({seed, rates[seed % 3], seed % 2 == 0, stop_or_close, stop_or_close && seed % 4 == 1});
+  }
+  return monkeys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SearchClicksTest, ::testing::ValuesIn(Monkeys()),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param.seed); });
+
+}  // namespace
+}  // namespace kototsuna::reliability
