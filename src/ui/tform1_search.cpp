@@ -198,10 +198,11 @@ void TForm1::UnlockAfterSearch() {
 void TForm1::HoldKeys(const ChainSet& chains, int slot_width) {
   key_length_ = chains.length();
   key_slot_width_ = slot_width;
-  held_keys_.clear();
-  held_keys_.reserve(chains.size() * static_cast<std::size_t>(key_length_));
-  chains.ForEachChain([this](const int* words) {
-    for (int j = 0; j < key_length_; ++j) held_keys_.push_back(static_cast<std::uint16_t>(words[j]));
+  const std::size_t length = static_cast<std::size_t>(key_length_);
+  held_keys_.assign(chains.size() * length, 0);
+  std::uint16_t* out = held_keys_.data();
+  chains.ForEachChain([&out, length](const int* words) {
+    for (std::size_t j = 0; j < length; ++j) *out++ = static_cast<std::uint16_t>(words[j]);
   });
   TLineView::LineSource source;
   source.count = chains.size();
