@@ -108,21 +108,6 @@ int Run(const Options& options) {
     items.push_back(Utf8ToShiftJis(word));
   }
 
-  double engine_best = 1e9;
-  std::size_t engine_lines = 0;
-  for (int r = 0; r < options.repeats; ++r) {
-    NullView view;
-    NeverStop poll;
-    const Clock::time_point start = Clock::now();
-    {
-      // The lines are dropped inside the timing, as the window drops the
-      // previous run's lines inside its own.
-      const SearchRunResult result = RunEngineSearch(items, options.fold, start, view, poll);
-      engine_lines = result.result_lines.size();
-    }
-    engine_best = std::min(engine_best, Seconds(Clock::now() - start));
-  }
-
   NoDialogs dialogs;
   TForm1Setup setup;
   setup.dialogs = &dialogs;
@@ -133,9 +118,24 @@ int Run(const Options& options) {
   form.LB_List->SetItems(items);
   form.CheckBox1->setChecked(options.fold);
 
+  // Engine and window take turns, so that whatever else the machine does
+  // weighs on both alike; the best time of each counts.
+  double engine_best = 1e9;
   double window_best = 1e9;
+  std::size_t engine_lines = 0;
   for (int r = 0; r < options.repeats; ++r) {
-    const Clock::time_point start = Clock::now();
+    NullView view;
+    NeverStop poll;
+    Clock::time_point start = Clock::now();
+    {
+      // The lines are dropped inside the timing, as the window drops the
+      // previous run's lines inside its own.
+      const SearchRunResult result = RunEngineSearch(items, options.fold, start, view, poll);
+      engine_lines = result.result_lines.size();
+    }
+    engine_best = std::min(engine_best, Seconds(Clock::now() - start));
+
+    start = Clock::now();
     form.SB1Click();
     window_best = std::min(window_best, Seconds(Clock::now() - start));
   }
@@ -151,10 +151,9 @@ int Run(const Options& options) {
 
   // A stop clicked while growth runs: the click waits for the next hand-over.
   const auto due_after = std::chrono::milliseconds(100);
-  Clock::time_point due;
   QTimer::singleShot(due_after, &form, [&form] { form.SB2->click(); });
   const Clock::time_point start = Clock::now();
-  due = start + due_after;
+  const Clock::time_point due = start + due_after;
   form.SB1Click();
   const Clock::time_point over = Clock::now();
   if (form.L_Result->text() == QStringLiteral("検索を中止しました")) {
