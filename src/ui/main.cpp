@@ -28,9 +28,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // The application name only: a display name would be appended to every
+  // window title ("コトツナ　- words.txt — コトツナ").
   QApplication::setApplicationName(QString::fromUtf8(kototsuna::kProductName.data(),
                                                      static_cast<qsizetype>(kototsuna::kProductName.size())));
-  QApplication::setApplicationDisplayName(QApplication::applicationName());
   kototsuna::RegisterFontSubstitutions();
   kototsuna::TForm1 window;
   window.show();

@@ -70,10 +70,8 @@ QString FailureText(const std::exception_ptr& failure) {
     return QStringLiteral("組み合わせが多すぎて検索に使えるメモリの上限を超えたため、検索を中断しました。");
   } catch (const std::bad_alloc&) {
     return QStringLiteral("メモリが足りなくなったため、検索を中断しました。");
-  } catch (const std::exception& error) {
-    return QStringLiteral("検索中にエラーが起きたため、検索を中断しました（%1）。").arg(QString::fromLocal8Bit(error.what()));
   } catch (...) {
-    return QStringLiteral("検索中に不明なエラーが起きたため、検索を中断しました。");
+    return QStringLiteral("検索中に思いがけないエラーが起きたため、検索を中断しました。");
   }
 }
 
