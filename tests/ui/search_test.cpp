@@ -1,6 +1,7 @@
 // Searching from the window: guards, the lock set during a run, stopping,
 // failures, closing during a run, and what a run leaves in the panels.
 #include <QAction>
+#include <QTimer>
 
 #include "ui/toolkit/t_gauge.h"
 #include "ui/toolkit/t_line_view.h"
@@ -286,6 +287,43 @@ TEST_F(SearchTest, ClearDuringARunEmptiesTheListWhileTheRunGoesOnWithItsCopy) {
   EXPECT_EQ(Count(), "0");
   EXPECT_EQ(*ResultLines, SjisLines({"りす→すずめ→めだか→かめ"}));
   EXPECT_EQ(dialogs_.prompts, 0);
+}
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(SearchTest, LongRunRepaintsAndAnswersAStopClickThroughTheEventLoop) {
+  // Every two-unit word over five kana: the chains multiply for many phases,
+  // far longer than the few milliseconds after which the run hands over.
+  const char* const kana[] = {"か", "き", "く", "け", "こ"};
+  std::string list;
+  for (const char* first : kana) {
+    for (const char* second : kana) list += Sjis((std::string(first) + second + "\r\n").c_str());
+  }
+  TForm1Setup setup;
+  setup.memory_budget_bytes = std::size_t{512} << 20;  // ends the test, should the stop be missed
+  ShowWithList(list, setup, 256);
+  PaintCounter gauge_paints(form_->Gauge1);
+  bool clicked_during_run = false;
+  QTimer::singleShot(0, form_.get(), [&] {
+    clicked_during_run = form_->Searching();
+    QTest::mouseClick(form_->SB2, Qt::LeftButton);
+  });
+  Search();
+  EXPECT_TRUE(clicked_during_run);
+  EXPECT_EQ(Outcome(), "検索を中止しました");
+  EXPECT_GT(gauge_paints.paints, 0);
+  EXPECT_EQ(LockSet(), Unlocked(false));
 }
 
 TEST_F(SearchTest, TextTypedIntoTheKeyMemoCannotBecomeAKey) {
