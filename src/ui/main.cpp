@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   if (!DisplayAvailable()) {
     std::fputs(
         "No display is available: run コトツナ in a desktop session, or on a virtual display with "
-        "xvfb-run -a build/release/kototsuna\n",
+        "xvfb-run -a bash scripts/run\n",
         stderr);
     return 1;
   }
