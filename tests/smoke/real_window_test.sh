@@ -34,24 +34,39 @@ trap 'exit 130' INT TERM
 
 fail() {
   echo "FAIL: $*" >&2
-  if [[ -s $work/app.log ]]; then
-    echo "--- program output ---" >&2
-    cat "$work/app.log" >&2
+  if [[ -n ${DISPLAY:-} ]]; then
+    local shown
+    for shown in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      echo "window on screen: $(xdotool getwindowname "$shown" 2>/dev/null)" >&2
+    done
   fi
+  local log
+  for log in app wm xvfb; do
+    if [[ -s $work/$log.log ]]; then
+      echo "--- $log output ---" >&2
+      cat "$work/$log.log" >&2
+    fi
+  done
   exit 1
 }
 
-# wait_for SECONDS WHAT COMMAND...: retries COMMAND every 0.1 s until it
-# succeeds, or fails the test after SECONDS.
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  local tries=$((seconds * 10))
+# poll_until SECONDS COMMAND...: retries COMMAND every 0.1 s until it
+# succeeds (status 0), for at most SECONDS (status 1).
+poll_until() {
+  local tries=$(($1 * 10))
+  shift
   while ((tries-- > 0)); do
     "$@" && return 0
     sleep 0.1
   done
-  fail "timed out after ${seconds}s waiting for $what"
+  return 1
+}
+
+# wait_for SECONDS WHAT COMMAND...: as poll_until, failing the test on time-out.
+wait_for() {
+  local seconds=$1 what=$2
+  shift 2
+  poll_until "$seconds" "$@" || fail "timed out after ${seconds}s waiting for $what"
 }
 
 for tool in Xvfb matchbox-window-manager xdotool; do
@@ -69,8 +84,13 @@ wait_for 15 "the virtual display" grep -q '[0-9]' "$work/display"
 export DISPLAY=":$(tr -dc '0-9' <"$work/display")"
 
 # Keys reach a Qt window only while a window manager gives it the focus.
+# The desktop count is there once the manager has taken over the screen.
 matchbox-window-manager -use_titlebar no -use_cursor no 2>"$work/wm.log" &
 wm_pid=$!
+desktop_managed() {
+  xdotool get_num_desktops >/dev/null 2>&1
+}
+wait_for 15 "the window manager" desktop_managed
 
 (cd "$work" && exec ./kototsuna) </dev/null >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -93,17 +113,40 @@ program_gone() {
 window=''
 wait_for 20 "a window titled $title" find_window "$title"
 main_window=$window
-xdotool windowactivate --sync "$main_window" >/dev/null 2>&1 || xdotool windowfocus --sync "$main_window"
 
-# The input box has the focus at start.
-xdotool type --delay 50 "$word"
-xdotool key Return
-wait_for 10 "the title \"$title *\"" window_named "$title *"
+# Keys go to the active window: wait until the window manager has made it
+# so, asking again in case it came up after the window was mapped.
+window_active() {
+  [[ $(xdotool getactivewindow 2>/dev/null) == "$main_window" ]] && return 0
+  xdotool windowactivate "$main_window" >/dev/null 2>&1
+  return 1
+}
+wait_for 10 "the window to become active" window_active
+
+# The input box has the focus at start. xdotool types a kana by binding
+# it to a spare key for a moment; a program that reads the key after the
+# binding is gone sees another character, and the word is refused. So a
+# refused word is typed again over whatever the box holds.
+added=''
+for attempt in 1 2 3; do
+  xdotool key ctrl+a
+  xdotool type --delay 100 "$word"
+  xdotool key Return
+  if poll_until 5 window_named "$title *"; then
+    added=yes
+    break
+  fi
+  echo "attempt $attempt: the title stayed \"$(xdotool getwindowname "$main_window")\"" >&2
+done
+[[ -n $added ]] || fail "the title never became \"$title *\""
 
 # File menu, up from its first item to its last, the exit item.
 xdotool key alt+f
 wait_for 10 "the File menu" menu_open
-xdotool key Up Return
+sleep 0.3  # the menu takes the keyboard just after it shows
+xdotool key Up
+sleep 0.1
+xdotool key Return
 window=''
 wait_for 10 "the save prompt" find_window '確認'
 # A message box takes a button's underlined letter without Alt.
