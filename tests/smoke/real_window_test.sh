@@ -50,12 +50,15 @@ fail() {
   exit 1
 }
 
+# Every wait also ends at this point, so the whole test stays within 50 s.
+readonly deadline=$((SECONDS + 50))
+
 # poll_until SECONDS COMMAND...: retries COMMAND every 0.1 s until it
 # succeeds (status 0), for at most SECONDS (status 1).
 poll_until() {
   local tries=$(($1 * 10))
   shift
-  while ((tries-- > 0)); do
+  while ((tries-- > 0 && SECONDS < deadline)); do
     "$@" && return 0
     sleep 0.1
   done
@@ -99,8 +102,8 @@ find_window() {
   window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
   [[ -n $window ]]
 }
-window_named() {
-  [[ $(xdotool getwindowname "$window" 2>/dev/null) == "$1" ]]
+main_window_named() {
+  [[ $(xdotool getwindowname "$main_window" 2>/dev/null) == "$1" ]]
 }
 # True while the program shows more than its main window: an open menu.
 menu_open() {
@@ -132,7 +135,7 @@ for attempt in 1 2 3; do
   xdotool key ctrl+a
   xdotool type --delay 100 "$word"
   xdotool key Return
-  if poll_until 5 window_named "$title *"; then
+  if poll_until 5 main_window_named "$title *"; then
     added=yes
     break
   fi
