@@ -17,11 +17,11 @@
 // ever walked back to its first word.
 //
 // Example, words りす 0, すずめ 1, めだか 2, かめ 3: only めだか and かめ
-// can reach each other, so they form the one group with more than one word
-// (めだか bit 0, かめ bit 1). Phase 3 extends the pair りす-すずめ with an
-// empty set (すずめ is in no group), then すずめ-めだか with {めだか}: かめ
-// is not in it, so すずめ-めだか-かめ is added and keeps {めだか, かめ} for
-// phase 4, where めだか, the only word after かめ, is found in the set.
+// can reach each other, so they form the one group of more than one word.
+// In phase 3 the pair すずめ-めだか has the set {めだか} (すずめ is outside
+// the group); かめ is not in it, so すずめ-めだか-かめ is added, and the
+// pair keeps {めだか} for phase 4. There the triple's set is {めだか} plus
+// かめ, and めだか, the only word that may follow かめ, is found in it.
 //
 // When a group is too large for a small bitset, phase k instead walks the
 // stored lists, entering each chain with children once and marking its
@@ -136,12 +136,11 @@ class Growth {
     IndexPairs();
     FindGroups();
     // One bit more than the largest group: the last bit stands for "another
-    // group" and is never set.
+    // group" and is never set. Sets of more than two 64-bit words cost more
+    // memory traffic than walking the lists, which also holds less.
     const std::size_t bits = largest_group_ + 1;
     if (bits <= 64) return GrowLonger<1>();
     if (bits <= 128) return GrowLonger<2>();
-    if (bits <= 256) return GrowLonger<4>();
-    if (bits <= 512) return GrowLonger<8>();
     return GrowLonger<0>();
   }
 
@@ -315,8 +314,10 @@ class Growth {
       in_chain_.Reset(n_);
     }
     // The sets of the chains of k-2 words that have children and end in a
-    // group of more than one word, in list order.
-    std::unique_ptr<ChunkedArray<Set>> sets;
+    // group of more than one word, in list order, and those being made for
+    // the next phase; the two swap after each phase and keep their memory.
+    ChunkedArray<Set> sets(&meter_);
+    ChunkedArray<Set> next_sets(&meter_);
 
     for (int k = 3; k <= kMaxChainLength; ++k) {
       const Level<T>& shorter = levels_.At(k - 1);
@@ -326,13 +327,12 @@ class Growth {
       {
         LevelBuilder<T> builder(level, meter_, most_successors_);
         if constexpr (W > 0) {
-          auto next_sets = std::make_unique<ChunkedArray<Set>>(&meter_);
+          next_sets.Rewind();
           typename ChunkedArray<T>::Reader counts(shorter.counts);
           typename ChunkedArray<T>::Reader lasts(shorter.last);
           std::optional<typename ChunkedArray<T>::Reader> parent_lasts;
           if (k >= 4) parent_lasts.emplace(levels_.At(k - 2).last);
-          std::optional<typename ChunkedArray<Set>::Reader> parent_sets;
-          if (sets) parent_sets.emplace(*sets);
+          typename ChunkedArray<Set>::Reader parent_sets(sets);
           // The parents: chains of k-2 words, or for phase 3 the words.
           const std::size_t parents = k == 3 ? n_ : levels_.At(k - 2).last.size();
           for (std::size_t parent = 0; parent < parents; ++parent) {
@@ -340,7 +340,7 @@ class Growth {
             const std::size_t children = Value(counts.Next());
             if (children == 0) continue;
             Set parent_set = Set::Empty();
-            if (cyclic_[parent_last] != 0) parent_set = k == 3 ? Set::Of(bit_[parent_last]) : parent_sets->Next();
+            if (cyclic_[parent_last] != 0) parent_set = k == 3 ? Set::Of(bit_[parent_last]) : parent_sets.Next();
             const std::uint32_t parent_group = group_[parent_last];
             for (std::size_t c = 0; c < children; ++c) {
               const std::size_t tail = Value(lasts.Next());
@@ -353,10 +353,10 @@ class Growth {
               const std::optional<std::size_t> added =
                   Extend(builder, tail, [this, &set](std::size_t p) { return set.Has(successor_bits_[p]); });
               if (!added) return End(GrowthEnding::kStopped, 0);
-              if (*added > 0 && cyclic_[tail] != 0) next_sets->push_back(set);
+              if (*added > 0 && cyclic_[tail] != 0) next_sets.push_back(set);
             }
           }
-          sets = std::move(next_sets);
+          sets.Swap(next_sets);
         } else {
           const std::size_t last_slot = static_cast<std::size_t>(k - 2);
           const bool completed = chain_storage::WalkChains(

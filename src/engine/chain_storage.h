@@ -145,9 +145,36 @@ class ChunkedArray {
     }
   }
 
+  void Swap(ChunkedArray& other) noexcept {
+    std::swap(meter_, other.meter_);
+    chunks_.swap(other.chunks_);
+    std::swap(table_bytes_, other.table_bytes_);
+    std::swap(size_, other.size_);
+    std::swap(written_chunks_, other.written_chunks_);
+    std::swap(last_capacity_, other.last_capacity_);
+    std::swap(cursor_, other.cursor_);
+    std::swap(chunk_end_, other.chunk_end_);
+  }
+
+  // Empties the array but keeps its blocks, to be filled again without
+  // asking the system for fresh memory.
+  void Rewind() {
+    size_ = 0;
+    written_chunks_ = 0;
+    cursor_ = chunk_end_ = nullptr;
+  }
+
   // Gives back the unused end of the last block; the array is complete.
   void ShrinkToFit() {
-    if (chunks_.empty()) return;
+    while (chunks_.size() > written_chunks_) {
+      meter_->Release(last_capacity_ * sizeof(E));
+      chunks_.pop_back();
+      last_capacity_ = kChunk;
+    }
+    if (chunks_.empty()) {
+      last_capacity_ = 0;
+      return;
+    }
     const std::size_t used = size_ - ((chunks_.size() - 1) << kShift);
     if (used == last_capacity_) return;
     Resize(used);
@@ -162,12 +189,21 @@ class ChunkedArray {
     std::vector<std::unique_ptr<E[]>>().swap(chunks_);
     table_bytes_ = 0;
     size_ = 0;
+    written_chunks_ = 0;
     last_capacity_ = 0;
     cursor_ = chunk_end_ = nullptr;
   }
 
  private:
   void Grow() {
+    if (written_chunks_ < chunks_.size()) {
+      // A block kept by Rewind().
+      E* const block = chunks_[written_chunks_].get();
+      ++written_chunks_;
+      cursor_ = block;
+      chunk_end_ = block + (written_chunks_ == chunks_.size() ? last_capacity_ : kChunk);
+      return;
+    }
     if (!chunks_.empty() && last_capacity_ < kChunk) {
       Resize(std::min(kChunk, std::max<std::size_t>(16, last_capacity_ * 2)));
       return;
@@ -176,6 +212,7 @@ class ChunkedArray {
     if (chunks_.size() == chunks_.capacity()) ReserveTable();
     meter_->Acquire(capacity * sizeof(E));
     chunks_.emplace_back(new E[capacity]);
+    ++written_chunks_;
     last_capacity_ = capacity;
     cursor_ = chunks_.back().get();
     chunk_end_ = cursor_ + capacity;
@@ -207,7 +244,8 @@ class ChunkedArray {
   std::vector<std::unique_ptr<E[]>> chunks_;
   std::size_t table_bytes_ = 0;
   std::size_t size_ = 0;
-  std::size_t last_capacity_ = 0;
+  std::size_t written_chunks_ = 0;  // blocks in use; more may be kept
+  std::size_t last_capacity_ = 0;   // of the last block; the others are full
   E* cursor_ = nullptr;
   E* chunk_end_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -199,6 +200,8 @@ struct StopCase {
   int last_phase;         // the phase it falls in
 };
 
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
 class StopTest : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopTest, StopHandsNothingOver) {
@@ -284,27 +287,72 @@ TEST(MemoryBudgetTest, RunWithinTheBudgetReportsItsPeak) {
   EXPECT_GT(GrowthOptions::DefaultMemoryBudget(), options.memory_budget_bytes);
 }
 
-// Random lists whose chains are read back every way the chain set offers.
-// Ends are drawn from a few two-byte units per word, so that chains grow
-// long but stay countable.
+// The keys of the longest chains (at most 24 words), by plain depth-first
+// enumeration straight from the table's heads and tails.
+std::vector<std::string> EnumeratedKeys(const WordTable& table) {
+  const std::size_t n = table.size();
+  std::vector<std::vector<std::size_t>> next(n);
+  for (std::size_t a = 0; a < n; ++a) {
+    for (std::size_t b = 0; b < n; ++b) {
+      if (a != b && table.TakesPart(a) && table.TakesPart(b) && table[a].Tail == table[b].Head) next[a].push_back(b);
+    }
+  }
+  std::vector<std::string> keys;
+  std::size_t deepest = 2;
+  std::vector<std::size_t> path;
+  std::vector<bool> used(n);
+  std::function<void(std::size_t)> visit = [&](std::size_t word) {
+    path.push_back(word);
+    used[word] = true;
+    if (path.size() > deepest) {
+      deepest = path.size();
+      keys.clear();
+    }
+    if (path.size() == deepest) {
+      std::string key;
+      for (std::size_t w : path) key += SlotText(static_cast<int>(w), table.slot_width());
+      keys.push_back(key);
+    }
+    if (path.size() < static_cast<std::size_t>(kMaxChainLength)) {
+      for (std::size_t b : next[word]) {
+        if (!used[b]) visit(b);
+      }
+    }
+    used[word] = false;
+    path.pop_back();
+  };
+  for (std::size_t a = 0; a < n; ++a) visit(a);
+  return keys;
+}
+
+// Seeded lists read back every way the chain set offers, and checked
+// against plain enumeration. Ends are drawn from `units` two-byte units; the
+// first `ring` words form a ring (word i leads to word i+1, the last to the
+// first), one large group of words that can all reach each other.
 struct ReadCase {
+  const char* name;
   std::size_t words;
   std::size_t units;
+  std::size_t ring;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class ChainSetReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
-  const std::size_t n = GetParam().words;
-  std::mt19937 random(static_cast<unsigned>(n));
-  std::uniform_int_distribution<std::size_t> unit(0, GetParam().units - 1);
+  const ReadCase& c = GetParam();
+  std::mt19937 random(static_cast<unsigned>(c.words));
+  std::uniform_int_distribution<std::size_t> unit(0, c.units - 1);
   auto unit_text = [](std::size_t code) {
     return std::string{static_cast<char>(0x88 + code / 150), static_cast<char>(0x40 + code % 150)};
   };
   std::vector<std::string> items;
-  for (std::size_t i = 0; i < n; ++i) items.push_back(unit_text(unit(random)) + std::to_string(i) + unit_text(unit(random)));
-  // Items that link to nothing leave parents without children.
-  for (std::size_t i = 0; i < n; i += 7) items[i] = "x";
+  for (std::size_t i = 0; i < c.ring; ++i) items.push_back(unit_text(i) + "r" + unit_text((i + 1) % c.ring));
+  for (std::size_t i = c.ring; i < c.words; ++i) {
+    // Items that link to nothing leave parents without children.
+    items.push_back(i % 7 == 0 ? "x" : unit_text(unit(random)) + std::to_string(i) + unit_text(unit(random)));
+  }
   const WordTable table(items, false);
   RecordingView view;
   NeverStop poll;
@@ -318,29 +366,25 @@ TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
   ASSERT_EQ(length, result.LongestLength);
 
   const std::vector<std::string> keys = chains.Keys();
-  ASSERT_EQ(keys.size(), chains.size());
-  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
-  EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+  EXPECT_EQ(keys, EnumeratedKeys(table));
   std::size_t i = 0;
   chains.ForEachChain([&](const int* walked) {
     std::vector<int> words(static_cast<std::size_t>(length));
     chains.WordsOf(i, words.data());
     ASSERT_TRUE(std::equal(words.begin(), words.end(), walked)) << "chain " << i;
     ASSERT_EQ(chains.Key(i), keys[i]);
-    std::set<int> distinct(words.begin(), words.end());
-    ASSERT_EQ(distinct.size(), words.size()) << keys[i];
-    for (std::size_t j = 1; j < words.size(); ++j) {
-      ASSERT_EQ(table[static_cast<std::size_t>(words[j - 1])].Tail, table[static_cast<std::size_t>(words[j])].Head)
-          << keys[i];
-    }
     ++i;
   });
   EXPECT_EQ(i, chains.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ChainSetReadTest,
-                         ::testing::Values(ReadCase{60, 39}, ReadCase{150, 86}, ReadCase{400, 280}),
-                         [](const auto& info) { return "words_" + std::to_string(info.param.words); });
+INSTANTIATE_TEST_SUITE_P(Lists, ChainSetReadTest,
+                         ::testing::Values(ReadCase{"sparse_60", 60, 25, 0}, ReadCase{"sparse_150", 150, 86, 0},
+                                           ReadCase{"sparse_400", 400, 280, 0},
+                                           ReadCase{"ring_of_100", 120, 100, 100},
+                                           ReadCase{"ring_of_140", 150, 140, 140},
+                                           ReadCase{"ring_of_280", 300, 280, 280}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResultLineTest, JoinsWordsWithArrows) {
   const WordTable table(SjisList({"りす", "すずめ", "めだか"}), false);

@@ -17,6 +17,8 @@ struct ElapsedCase {
   const char* text;
 };
 
+void PrintTo(const ElapsedCase& c, std::ostream* out) { *out << c.name; }
+
 class FormatElapsedTest : public ::testing::TestWithParam<ElapsedCase> {};
 
 TEST_P(FormatElapsedTest, ReadsAsHoursMinutesSeconds) {

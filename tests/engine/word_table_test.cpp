@@ -18,6 +18,8 @@ struct SlotCase {
   const char* text;
 };
 
+void PrintTo(const SlotCase& c, std::ostream* out) { *out << c.name; }
+
 class SlotTextTest : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(SlotTextTest, PadsToTheSlotWidth) {
