@@ -47,10 +47,6 @@ using chain_storage::MemoryMeter;
 using chain_storage::StorageOf;
 using chain_storage::Value;
 
-// A chain's parent is held in four bytes, so a list may hold no more chains.
-constexpr std::size_t kMaxListSize = 0xFFFFFFFFu;
-constexpr const char* kTooManyChains = "連鎖の数が多すぎるため、検索を続けられませんでした";
-
 // A working array counted on the run's meter, zero-filled.
 template <typename E>
 class MeteredBuffer {
@@ -321,7 +317,6 @@ class Growth {
 
     for (int k = 3; k <= kMaxChainLength; ++k) {
       const Level<T>& shorter = levels_.At(k - 1);
-      if (shorter.last.size() > kMaxListSize) throw MemoryBudgetExceeded(kTooManyChains);
       view_.ShowPhase(k, PhaseText(k, shorter.last.size()));
       Level<T>& level = levels_.Add();
       {

@@ -81,8 +81,11 @@ struct GrowthResult {
 
 // Runs PHASE2 to PHASE24 over `table`. At the start of each phase k it calls
 // view.ShowPhase(k, PhaseText(k, count)); before every examined combination
-// it calls poll.Poll(). Throws MemoryBudgetExceeded when the budget is
-// exceeded.
+// it calls poll.Poll(). Pairs are looked up by their first word, so the
+// examined combinations are: in phase 2, each word a with each word whose
+// head is a's tail (a itself included, and then refused); in phase k, each
+// chain of k-1 words with each word that may follow its last word. Throws
+// MemoryBudgetExceeded when the budget is exceeded.
 GrowthResult GrowChains(const WordTable& table, SearchView& view, StopPoll& poll,
                         const GrowthOptions& options = {});
 

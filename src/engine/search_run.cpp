@@ -12,7 +12,10 @@ constexpr std::string_view kArrow = "\x81\xA8";  // "→" in Shift-JIS
 }  // namespace
 
 std::string ResultLine(const WordTable& table, const int* words, int length) {
+  std::size_t size = length > 0 ? static_cast<std::size_t>(length - 1) * kArrow.size() : 0;
+  for (int j = 0; j < length; ++j) size += table[static_cast<std::size_t>(words[j])].Word.size();
   std::string line;
+  line.reserve(size);
   for (int j = 0; j < length; ++j) {
     if (j > 0) line += kArrow;
     line += table[static_cast<std::size_t>(words[j])].Word;
