@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,7 @@
 #include "engine/search_run.h"
 #include "engine/search_texts.h"
 #include "engine/stop_poll.h"
-#include "wordlist/text_file_writer.h"
+#include "engine/word_table.h"
 #include "wordlist/word_list_file.h"
 
 namespace kototsuna {
@@ -54,7 +55,7 @@ void Note(std::string_view line) {
 // Shows the run on the standard streams.
 class StreamView final : public SearchView {
  public:
-  explicit StreamView(bool keys) : keys_(keys) {}
+  StreamView(bool keys, int slot_width) : keys_(keys), slot_width_(slot_width) {}
 
   void ShowPhase(int gauge, const std::string& label) override {
     // Once the output stage begins Ctrl-C no longer stops the search (it
@@ -67,16 +68,21 @@ class StreamView final : public SearchView {
   void ShowTangoLines(const std::vector<std::string>&) override {}
   void ShowKeys(const ChainSet& chains) override {
     if (!keys_) return;
-    for (const std::string& key : chains.Keys()) {
+    const int length = chains.length();
+    std::string key;
+    chains.ForEachChain([&](const int* words) {
+      key.clear();
+      for (int j = 0; j < length; ++j) key += SlotText(words[j], slot_width_);
+      key += '\n';
       WriteOut(key);
-      WriteOut("\n");
-    }
+    });
   }
   void ShowResultLines(const std::vector<std::string>&) override {}
   void ShowOutcome(const std::string& text, bool) override { Note(text); }
 
  private:
   bool keys_;
+  int slot_width_;
   std::string last_label_;
 };
 
@@ -123,7 +129,7 @@ int Run(int argc, char** argv) {
   }
 
   std::signal(SIGINT, OnInterrupt);
-  StreamView view(keys);
+  StreamView view(keys, SlotWidth(items->size()));
   InterruptPoll poll;
   SearchRunResult result;
   try {
@@ -135,7 +141,13 @@ int Run(int argc, char** argv) {
     std::fputs("kototsuna-search: out of memory\n", stderr);
     return kExitFailure;
   }
-  if (!keys) WriteOut(JoinLinesCrLf(result.result_lines));
+  if (!keys) {
+    // The result file's form: every line followed by CR LF.
+    for (const std::string& line : result.result_lines) {
+      WriteOut(line);
+      WriteOut("\r\n");
+    }
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("kototsuna-search: cannot write the results\n", stderr);
     return kExitFailure;

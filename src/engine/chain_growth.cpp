@@ -95,10 +95,17 @@ struct WordSet {
     return set;
   }
   static WordSet Of(std::size_t bit) { return Empty().With(bit); }
-  bool Has(std::size_t bit) const { return (bits[bit >> 6] >> (bit & 63) & 1) != 0; }
+  bool Has(std::size_t bit) const {
+    if constexpr (W == 1) return (bits[0] >> (bit & 63) & 1) != 0;
+    return (bits[bit >> 6] >> (bit & 63) & 1) != 0;
+  }
   WordSet With(std::size_t bit) const {
     WordSet set = *this;
-    set.bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    if constexpr (W == 1) {
+      set.bits[0] |= std::uint64_t{1} << (bit & 63);
+    } else {
+      set.bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    }
     return set;
   }
 };
