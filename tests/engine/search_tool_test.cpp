@@ -38,8 +38,8 @@ struct ToolRun {
 };
 
 // Runs the tool with `args`. `on_err` sees standard error as it grows and
-// may signal the child. The child may hold at most 2 GiB, so a search that
-// runs away fails instead of crowding the machine.
+// may signal the child. The child may hold at most 2 GiB of address space,
+// so a search that runs away fails instead of crowding the machine.
 ToolRun RunTool(const std::vector<std::string>& args,
                 const std::function<void(const std::string& err, pid_t child)>& on_err = {}) {
   int out_pipe[2];
@@ -47,8 +47,10 @@ ToolRun RunTool(const std::vector<std::string>& args,
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer reserves far more address space
     const rlimit limit{rlim_t{2} << 30, rlim_t{2} << 30};
     setrlimit(RLIMIT_AS, &limit);
+#endif
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
     close(out_pipe[0]);
