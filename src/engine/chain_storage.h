@@ -17,7 +17,8 @@
 // is word 0: the chain 0 1 2 3.
 //
 // Counts and last words take one byte each for lists of up to 256 words and
-// two bytes beyond, so a stored chain costs about two (or four) bytes.
+// two bytes beyond, so a stored chain costs about two (or four) bytes, plus
+// a mark per 32 parents that lets a chain be found by its index.
 //
 // How growth knows which words a chain holds is chain_growth.cpp's.
 #pragma once
@@ -52,8 +53,8 @@ class ChainSet::Storage {
 namespace kototsuna::chain_storage {
 
 // The cells that hold a word number or a child count: one byte for lists of
-// up to 256 words, two beyond. Enumerations rather than unsigned char, so
-// that the compiler need not assume a store to one may change anything else.
+// up to 256 words, two beyond. Enumerations, not unsigned char: they are no
+// character type, which the language lets alias every other object.
 enum class Cell8 : std::uint8_t {};
 enum class Cell16 : std::uint16_t {};
 
