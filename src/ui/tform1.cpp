@@ -321,10 +321,10 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (searching_) {
-    // The run owns the stack below this event; it must return first. The
-    // stop makes it do so, and the close is asked again afterwards.
-    StopRequested = true;
+  if (searching_ || reading_) {
+    // The run or the read owns the stack below this event; it must return
+    // first. A stop makes a run do so; the close is asked again afterwards.
+    if (searching_) StopRequested = true;
     close_pending_ = true;
     event->ignore();
     return;

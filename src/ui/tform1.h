@@ -227,6 +227,7 @@ class TForm1 : public QMainWindow {
   TPanel* client_;
   bool shown_ = false;
   bool searching_ = false;
+  bool reading_ = false;  // a word list file is being read
   bool close_pending_ = false;
   // The keys of the last search, as word numbers, key_length_ per key.
   std::vector<std::uint16_t> held_keys_;

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMetaObject>
 
 #include "ui/tform1.h"
 #include "ui/toolkit/t_edit.h"
 #include "ui/toolkit/t_label.h"
 #include "ui/toolkit/t_list_box.h"
+#include "ui/toolkit/responsive_wait.h"
 #include "ui/toolkit/t_memo.h"
 #include "wordlist/text_file_writer.h"
 #include "wordlist/word_list_file.h"
@@ -73,7 +75,17 @@ bool TForm1::WriteLines(const std::string& path, const std::vector<std::string>&
 bool TForm1::WriteList(const std::string& path) { return WriteLines(path, LB_List->Items()); }
 
 bool TForm1::ReadList(const std::string& path) {
-  std::optional<std::vector<std::string>> items = ReadWordListFile(path);
+  // A file of millions of lines takes seconds to read; the window keeps
+  // painting meanwhile and a close asked for then waits for the read.
+  std::optional<std::vector<std::string>> items;
+  reading_ = true;
+  RunResponsively(this, QStringLiteral("単語リストを読み込んでいます…"),
+                  [&items, &path] { items = ReadWordListFile(path); });
+  reading_ = false;
+  if (close_pending_) {
+    close_pending_ = false;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  }
   if (!items) {
     dialogs().ShowError(this, QStringLiteral("ファイル %1 は開けません。").arg(Utf8(path)));
     return false;

@@ -19,10 +19,10 @@ namespace kototsuna {
 //   "ab\0cd"          -> {"ab"}
 std::vector<std::string> ParseWordList(std::string_view bytes);
 
-// Reads the whole regular file at `path` (a UTF-8 path) and parses it.
-// Returns nothing when the file cannot be opened or read, or is not a
-// regular file (a folder, a device, a pipe), so that the caller can leave its
-// list untouched.
+// Reads the regular file at `path` (a UTF-8 path) up to its first NUL and
+// parses it. Returns nothing when the file cannot be opened or read, is not a
+// regular file (a folder, a device, a pipe) or is too large for memory, so
+// that the caller can leave its list untouched.
 std::optional<std::vector<std::string>> ReadWordListFile(const std::string& path);
 
 }  // namespace kototsuna

@@ -22,6 +22,16 @@ TEST_F(EditorTest, AddAppendsTheWordEmptiesTheBoxAndMarksTheList) {
   EXPECT_TRUE(ListModified);
 }
 
+TEST_F(EditorTest, AWordLongerThanQtsDefaultInputLimitIsTakenWhole) {
+  Show();
+  std::string word;
+  for (int i = 0; i < 20000; ++i) word += "あい";  // 40,000 characters
+  Add(word.c_str());
+  ASSERT_EQ(Items().size(), 1u);
+  EXPECT_EQ(Items()[0], Utf8ToShiftJis(word));
+  EXPECT_EQ(Status(), "追加しました");
+}
+
 TEST_F(EditorTest, EnterInTheInputBoxAdds) {
   Show();
   Type(form_->E_Input, "ごりら");

@@ -1,7 +1,9 @@
 // Word list files in the window: start-up read, Open, Save, Save As, Clear,
 // closing, and the save prompt on every path.
 #include <QAction>
+#include <QAbstractItemModel>
 #include <QDir>
+#include <QTimer>
 
 #include "ui/toolkit/t_speed_button.h"
 #include "window_fixture.h"
@@ -162,6 +164,42 @@ TEST_F(FilesTest, OpenReplacesTheListAndClearsTheResults) {
   ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
   EXPECT_EQ(dialogs_.file_dialogs[0].title, "【Open】　単語リスト をファイルから開きます");
   EXPECT_EQ(dialogs_.file_dialogs[0].initial_folder, Q(Dir()));
+}
+
+TEST_F(FilesTest, WindowKeepsRunningItsEventsWhileALargeFileIsRead) {
+  // Some 4 million short lines: far more than a timer interval to read.
+  std::string bytes;
+  for (int i = 0; i < (1 << 22); ++i) bytes += "\x82\xA0\x82\xA2\r\n";
+  WriteBytes(PathIn("large.txt"), bytes);
+  Show();
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  timer.start(1);
+  OpenFile("large.txt");
+  timer.stop();
+  EXPECT_GT(ticks, 0) << "the window's events waited for the whole read";
+  EXPECT_EQ(Items().size(), std::size_t{1} << 22);
+  EXPECT_EQ(Count(), "4194304");
+  EXPECT_EQ(Title(), "コトツナ　- large.txt");
+}
+
+TEST_F(FilesTest, AVeryLongLineIsShownByItsStartAndHeldWhole) {
+  const std::string line(10 << 20, 'a');
+  WriteBytes(PathIn("long.txt"), line + "\r\n" + Sjis("りす") + "\r\n");
+  Show();
+  OpenFile("long.txt");
+  ASSERT_EQ(Items().size(), 2u);
+  EXPECT_EQ(Items()[0], line);
+  const QAbstractItemModel* model = form_->LB_List->model();
+  const QString shown = model->data(model->index(0, 0), Qt::DisplayRole).toString();
+  EXPECT_LT(shown.size(), 2000);
+  EXPECT_TRUE(shown.startsWith(QString(100, QChar('a'))));
+  EXPECT_EQ(model->data(model->index(1, 0), Qt::DisplayRole).toString(), "りす");
+
+  dialogs_.ExpectSave(Q(PathIn("again.txt")));
+  form_->SaveAs1->trigger();
+  EXPECT_EQ(ReadBytes(PathIn("again.txt")), line + "\r\n" + Sjis("りす") + "\r\n");
 }
 
 TEST_F(FilesTest, OpenFailingReadLeavesTheListAlone) {

@@ -70,6 +70,17 @@ TEST_F(WordListFileTest, ReadRefusesWhatIsNotARegularFile) {
   EXPECT_FALSE(ReadWordListFile("/dev/zero").has_value());
 }
 
+TEST_F(WordListFileTest, HugeSparseFileStopsAtItsFirstZeroByte) {
+  // 64 GiB that the disk does not hold: only the words before the zeros are
+  // read, without memory for the rest.
+  {
+    std::ofstream out(PathOf("sparse.txt"), std::ios::binary);
+    out << "\x82\xE8\x82\xB7\r\nab";
+  }
+  std::filesystem::resize_file(PathOf("sparse.txt"), std::uintmax_t{64} << 30);
+  EXPECT_EQ(ReadWordListFile(PathOf("sparse.txt")), (Lines{"\x82\xE8\x82\xB7", "ab"}));
+}
+
 TEST_F(WordListFileTest, WrittenBytesReadBackAsTheSameItems) {
   const Lines items = {"\x82\xE8\x82\xB7", "", "\xFF\x82", "\x82\xA0 "};
   ASSERT_TRUE(WriteTextFile(PathOf("list.txt"), items));

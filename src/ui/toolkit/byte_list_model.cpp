@@ -1,10 +1,17 @@
 #include "ui/toolkit/byte_list_model.h"
 
 #include <QByteArray>
+#include <string_view>
 
 #include "kana/shift_jis.h"
 
 namespace kototsuna {
+namespace {
+
+// Bytes of an item that the list shows; the rest is held, not drawn.
+constexpr std::size_t kShownBytes = 1024;
+
+}  // namespace
 
 ByteListModel::ByteListModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -17,6 +24,12 @@ QVariant ByteListModel::data(const QModelIndex& index, int role) const {
   const std::string& item = Item(index.row());
   switch (role) {
     case Qt::DisplayRole:
+      // A line of megabytes (a file that is no word list) would take the
+      // list seconds to lay out at every paint; its start is all that fits.
+      if (item.size() > kShownBytes) {
+        return QString::fromStdString(ShiftJisToUtf8(std::string_view(item).substr(0, kShownBytes))) +
+               QChar(0x2026);
+      }
       return QString::fromStdString(ShiftJisToUtf8(item));
     case kBytesRole:
       return QByteArray(item.data(), static_cast<qsizetype>(item.size()));

@@ -2,13 +2,16 @@
 #pragma once
 
 #include <QLineEdit>
+#include <limits>
 
 namespace kototsuna {
 
-// Plain QLineEdit with no frame tricks; its text is what the user typed.
+// A QLineEdit whose text is what the user typed. It sets no length limit of
+// its own: Qt's default of 32767 characters would cut a long paste short
+// without a word.
 class TEdit : public QLineEdit {
  public:
-  explicit TEdit(QWidget* parent) : QLineEdit(parent) {}
+  explicit TEdit(QWidget* parent) : QLineEdit(parent) { setMaxLength(std::numeric_limits<int>::max()); }
 };
 
 }  // namespace kototsuna
