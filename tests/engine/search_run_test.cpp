@@ -287,18 +287,26 @@ TEST(MemoryBudgetTest, RunWithinTheBudgetReportsItsPeak) {
   EXPECT_GT(GrowthOptions::DefaultMemoryBudget(), options.memory_budget_bytes);
 }
 
-// The keys of the longest chains (at most 24 words), by plain depth-first
-// enumeration straight from the table's heads and tails.
-std::vector<std::string> EnumeratedKeys(const WordTable& table) {
+// What plain depth-first enumeration, straight from the table's heads and
+// tails, says a search must hand over and how many combinations it tries.
+struct Enumeration {
+  std::vector<std::string> keys;  // of the longest chains, at most 24 words
+  std::uint64_t combinations = 0;
+};
+
+Enumeration Enumerate(const WordTable& table) {
   const std::size_t n = table.size();
+  Enumeration result;
   std::vector<std::vector<std::size_t>> next(n);
   for (std::size_t a = 0; a < n; ++a) {
     for (std::size_t b = 0; b < n; ++b) {
-      if (a != b && table.TakesPart(a) && table.TakesPart(b) && table[a].Tail == table[b].Head) next[a].push_back(b);
+      if (!table.TakesPart(a) || !table.TakesPart(b) || table[a].Tail != table[b].Head) continue;
+      ++result.combinations;  // phase 2 tries a word after itself too
+      if (a != b) next[a].push_back(b);
     }
   }
-  std::vector<std::string> keys;
   std::size_t deepest = 2;
+  std::vector<std::uint64_t> tried(kMaxChainLength + 1);  // by the length of the chain extended
   std::vector<std::size_t> path;
   std::vector<bool> used(n);
   std::function<void(std::size_t)> visit = [&](std::size_t word) {
@@ -306,14 +314,15 @@ std::vector<std::string> EnumeratedKeys(const WordTable& table) {
     used[word] = true;
     if (path.size() > deepest) {
       deepest = path.size();
-      keys.clear();
+      result.keys.clear();
     }
     if (path.size() == deepest) {
       std::string key;
       for (std::size_t w : path) key += SlotText(static_cast<int>(w), table.slot_width());
-      keys.push_back(key);
+      result.keys.push_back(key);
     }
     if (path.size() < static_cast<std::size_t>(kMaxChainLength)) {
+      tried[path.size()] += next[word].size();
       for (std::size_t b : next[word]) {
         if (!used[b]) visit(b);
       }
@@ -322,13 +331,19 @@ std::vector<std::string> EnumeratedKeys(const WordTable& table) {
     path.pop_back();
   };
   for (std::size_t a = 0; a < n; ++a) visit(a);
-  return keys;
+  // Phase k extends the chains of k-1 words; the last phase is the first
+  // that finds nothing, or phase 24.
+  const std::size_t last_phase = std::min<std::size_t>(deepest + 1, kMaxChainLength);
+  for (std::size_t length = 2; length + 1 <= last_phase; ++length) result.combinations += tried[length];
+  return result;
 }
 
 // Seeded lists read back every way the chain set offers, and checked
-// against plain enumeration. Ends are drawn from `units` two-byte units; the
-// first `ring` words form a ring (word i leads to word i+1, the last to the
-// first), one large group of words that can all reach each other.
+// against plain enumeration, the poll checked at every combination. Ends
+// are drawn from `units` two-byte units; the first `ring` words form a ring
+// (word i leads to word i+1, the last to the first), one large group of
+// words that can all reach each other. "dense_60" has phases of tens of
+// thousands of chains.
 struct ReadCase {
   const char* name;
   std::size_t words;
@@ -340,8 +355,7 @@ void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class ChainSetReadTest : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
-  const ReadCase& c = GetParam();
+std::vector<std::string> ReadList(const ReadCase& c) {
   std::mt19937 random(static_cast<unsigned>(c.words));
   std::uniform_int_distribution<std::size_t> unit(0, c.units - 1);
   auto unit_text = [](std::size_t code) {
@@ -353,9 +367,14 @@ TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
     // Items that link to nothing leave parents without children.
     items.push_back(i % 7 == 0 ? "x" : unit_text(unit(random)) + std::to_string(i) + unit_text(unit(random)));
   }
+  return items;
+}
+
+TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
+  const std::vector<std::string> items = ReadList(GetParam());
   const WordTable table(items, false);
   RecordingView view;
-  NeverStop poll;
+  CountingPoll poll;
   GrowthOptions options;
   options.memory_budget_bytes = std::size_t{256} << 20;
   const GrowthResult result = GrowChains(table, view, poll, options);
@@ -365,8 +384,10 @@ TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
   const int length = chains.length();
   ASSERT_EQ(length, result.LongestLength);
 
+  const Enumeration expected = Enumerate(table);
   const std::vector<std::string> keys = chains.Keys();
-  EXPECT_EQ(keys, EnumeratedKeys(table));
+  EXPECT_EQ(keys, expected.keys);
+  EXPECT_EQ(poll.checks(), expected.combinations);
   std::size_t i = 0;
   chains.ForEachChain([&](const int* walked) {
     std::vector<int> words(static_cast<std::size_t>(length));
@@ -379,12 +400,27 @@ TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ChainSetReadTest,
-                         ::testing::Values(ReadCase{"sparse_60", 60, 25, 0}, ReadCase{"sparse_150", 150, 86, 0},
+                         ::testing::Values(ReadCase{"sparse_60", 60, 25, 0}, ReadCase{"dense_60", 60, 27, 0},
+                                           ReadCase{"sparse_150", 150, 86, 0},
                                            ReadCase{"sparse_400", 400, 280, 0},
                                            ReadCase{"ring_of_100", 120, 100, 100},
                                            ReadCase{"ring_of_140", 150, 140, 140},
                                            ReadCase{"ring_of_280", 300, 280, 280}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LargePhaseTest, StopHandsNothingOver) {
+  const WordTable table(ReadList(ReadCase{"dense_60", 60, 27, 0}), false);
+  const std::uint64_t combinations = Enumerate(table).combinations;
+  for (const std::uint64_t stop_at : {combinations / 2, combinations - 1}) {
+    RecordingView view;
+    CountingPoll poll(stop_at);
+    const GrowthResult result = GrowChains(table, view, poll);
+    EXPECT_EQ(result.ending, GrowthEnding::kStopped) << stop_at;
+    EXPECT_EQ(result.LongestLength, 0);
+    EXPECT_TRUE(result.chains.empty());
+    EXPECT_EQ(poll.checks(), stop_at);
+  }
+}
 
 TEST(ResultLineTest, JoinsWordsWithArrows) {
   const WordTable table(SjisList({"りす", "すずめ", "めだか"}), false);
