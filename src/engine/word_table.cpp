@@ -8,8 +8,11 @@
 namespace kototsuna {
 
 std::string TwoDigit(int n) {
-  if (n >= 0 && n < 10) return "0" + std::to_string(n);
-  return std::to_string(n);
+  std::string text = std::to_string(n);
+  // Built in place rather than as "0" + text, which g++ 12 at -O3 warns
+  // about wrongly (-Wrestrict).
+  if (n >= 0 && n < 10) text.insert(text.begin(), '0');
+  return text;
 }
 
 int SlotWidth(std::size_t word_count) { return word_count <= 100 ? 2 : 4; }
