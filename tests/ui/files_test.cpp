@@ -22,6 +22,33 @@ class FilesTest : public WindowTest {
     ASSERT_EQ(Title(), "コトツナ *");
   }
 
+  // A shown window whose list holds りす, すずめ and めだか and is marked,
+  // with mine.txt (holding the first two) as its file or with no file name.
+  // Returns the path that saying Yes to the prompt writes to.
+  std::string ShowMarkedList(bool has_file_name) {
+    WriteBytes(PathIn("mine.txt"), Sjis("りす\r\nすずめ\r\n"));
+    Show();
+    if (has_file_name) {
+      OpenFile("mine.txt");
+    } else {
+      Add("りす");
+      Add("すずめ");
+    }
+    Add("めだか");
+    return has_file_name ? PathIn("mine.txt") : PathIn("saved.txt");
+  }
+
+  // Scripts the save prompt's answer and, unless `save_as` is null, the save
+  // dialog's: a name in the program folder, "" cancels, "!" picks a path
+  // that cannot be written (and so the error box).
+  void ExpectPromptAndSaveAs(SaveAnswer answer, const char* save_as) {
+    dialogs_.ExpectPrompt(answer);
+    if (save_as == nullptr) return;
+    const std::string name = save_as;
+    dialogs_.ExpectSave(name.empty() ? QString() : Q(name == "!" ? Unwritable() : PathIn(save_as)));
+    if (name == "!") dialogs_.ExpectError();
+  }
+
   // Opens `name` in the program folder through the menu, no prompt expected.
   void OpenFile(const char* name) {
     dialogs_.ExpectOpen(QString::fromStdString(PathIn(name)));
@@ -230,23 +257,9 @@ class OpenPromptTest : public FilesTest, public ::testing::WithParamInterface<Op
 TEST_P(OpenPromptTest, FollowsTheAnswer) {
   const OpenPromptCase& c = GetParam();
   WriteBytes(PathIn("next.txt"), Sjis("かめ\r\n"));
-  WriteBytes(PathIn("mine.txt"), Sjis("りす\r\nすずめ\r\n"));
-  Show();
-  if (c.has_file_name) {
-    OpenFile("mine.txt");
-  } else {
-    Add("りす");
-    Add("すずめ");
-  }
-  Add("めだか");
-  const std::string target = c.has_file_name ? PathIn("mine.txt") : PathIn("saved.txt");
+  const std::string target = ShowMarkedList(c.has_file_name);
 
-  dialogs_.ExpectPrompt(c.answer);
-  if (c.save_as != nullptr) {
-    const std::string name = c.save_as;
-    dialogs_.ExpectSave(name.empty() ? QString() : Q(name == "!" ? Unwritable() : PathIn(c.save_as)));
-    if (name == "!") dialogs_.ExpectError();
-  }
+  ExpectPromptAndSaveAs(c.answer, c.save_as);
   if (c.open_dialog) dialogs_.ExpectOpen(Q(PathIn("next.txt")));
   form_->N5->trigger();
 
@@ -330,23 +343,9 @@ class ClearPromptTest : public FilesTest, public ::testing::WithParamInterface<C
 
 TEST_P(ClearPromptTest, FollowsTheAnswer) {
   const ClearPromptCase& c = GetParam();
-  WriteBytes(PathIn("mine.txt"), Sjis("りす\r\nすずめ\r\n"));
-  Show();
-  if (c.has_file_name) {
-    OpenFile("mine.txt");
-  } else {
-    Add("りす");
-    Add("すずめ");
-  }
-  Add("めだか");
-  const std::string target = c.has_file_name ? PathIn("mine.txt") : PathIn("saved.txt");
+  const std::string target = ShowMarkedList(c.has_file_name);
 
-  dialogs_.ExpectPrompt(c.answer);
-  if (c.save_as != nullptr) {
-    const std::string name = c.save_as;
-    dialogs_.ExpectSave(name.empty() ? QString() : Q(name == "!" ? Unwritable() : PathIn(c.save_as)));
-    if (name == "!") dialogs_.ExpectError();
-  }
+  ExpectPromptAndSaveAs(c.answer, c.save_as);
   QTest::mouseClick(form_->SpeedButton2, Qt::LeftButton);
 
   if (c.saved) {
@@ -389,24 +388,10 @@ class ClosePromptTest : public FilesTest, public ::testing::WithParamInterface<C
 
 TEST_P(ClosePromptTest, FollowsTheAnswer) {
   const ClosePromptCase& c = GetParam();
-  WriteBytes(PathIn("mine.txt"), Sjis("りす\r\nすずめ\r\n"));
-  Show();
-  if (c.has_file_name) {
-    OpenFile("mine.txt");
-  } else {
-    Add("りす");
-    Add("すずめ");
-  }
-  Add("めだか");
-  const std::string target = c.has_file_name ? PathIn("mine.txt") : PathIn("saved.txt");
+  const std::string target = ShowMarkedList(c.has_file_name);
   if (c.has_file_name) WriteBytes(target, "old");
 
-  dialogs_.ExpectPrompt(c.answer);
-  if (c.save_as != nullptr) {
-    const std::string name = c.save_as;
-    dialogs_.ExpectSave(name.empty() ? QString() : Q(name == "!" ? Unwritable() : PathIn(c.save_as)));
-    if (name == "!") dialogs_.ExpectError();
-  }
+  ExpectPromptAndSaveAs(c.answer, c.save_as);
   form_->N1->trigger();
 
   EXPECT_EQ(form_->isVisible(), !c.closes);
