@@ -46,6 +46,7 @@
 #include "engine/stop_poll.h"
 #include "fuzz_check.h"
 #include "reference/literal_search.h"
+#include "reference/recording_view.h"
 
 namespace {
 
@@ -103,46 +104,7 @@ Case Decode(const std::uint8_t* data, std::size_t size) {
   return c;
 }
 
-// Everything the engine shows a window, in the order it shows it. The clock
-// stands still, so the elapsed text is always "0:00:00".
-class RecordingView final : public SearchView {
- public:
-  void ShowPhase(int gauge, const std::string& label) override { phases.emplace_back(gauge, label); }
-  void ShowTangoLines(const std::vector<std::string>& lines) override {
-    tango_lines = lines;
-    ++tango_calls;
-  }
-  void ShowKeys(const ChainSet& chains) override {
-    keys = chains.Keys();
-    keys_length = chains.length();
-    FUZZ_CHECK(chains.size() == keys.size());
-    ++keys_calls;
-  }
-  void ShowResultLines(const std::vector<std::string>& lines) override {
-    shown_lines = lines;
-    ++shown_calls;
-  }
-  void ShowOutcome(const std::string& text, bool results) override {
-    outcome = text;
-    has_results = results;
-    ++outcome_calls;
-  }
-  Clock::time_point Now() override { return {}; }
-
-  int LastGauge() const { return phases.empty() ? 0 : phases.back().first; }
-
-  std::vector<std::pair<int, std::string>> phases;
-  std::vector<std::string> tango_lines;
-  int tango_calls = 0;
-  std::vector<std::string> keys;
-  int keys_length = 0;
-  int keys_calls = 0;
-  std::vector<std::string> shown_lines;
-  int shown_calls = 0;
-  std::string outcome;
-  bool has_results = false;
-  int outcome_calls = 0;
-};
+using kototsuna::comparison::RecordingView;
 
 // Asks for a stop at every check once the view has shown `phase` (0:
 // never), and remembers the phase it first did so in.
@@ -196,6 +158,7 @@ void CheckAgreement(const literal::Trace& expected, const RecordingView& view,
   FUZZ_CHECK(view.keys == expected.keys);
   FUZZ_CHECK(view.keys_calls <= 1);
   if (view.keys_calls == 1) FUZZ_CHECK(view.keys_length == expected.longest_length);
+  FUZZ_CHECK(view.keys_count == view.keys.size());
   FUZZ_CHECK(result.result_lines == expected.result_lines);
   FUZZ_CHECK(result.show_in_memo == expected.show_in_memo);
   FUZZ_CHECK((view.shown_calls > 0) == expected.show_in_memo);

@@ -23,6 +23,7 @@
 #include "engine/stop_poll.h"
 #include "kana/shift_jis.h"
 #include "reference/literal_search.h"
+#include "reference/recording_view.h"
 
 namespace kototsuna {
 namespace {
@@ -30,50 +31,7 @@ namespace {
 using Phases = std::vector<std::pair<int, std::string>>;
 using Lines = std::vector<std::string>;
 
-// Everything a run shows, as the engine's view receives it. The clock never
-// moves, so the elapsed text is always "0:00:00".
-class RecordingView final : public SearchView {
- public:
-  explicit RecordingView(Clock::time_point started) : started_(started) {}
-
-  void ShowPhase(int gauge, const std::string& label) override { phases.emplace_back(gauge, label); }
-  void ShowTangoLines(const std::vector<std::string>& lines) override {
-    tango_lines = lines;
-    ++tango_calls;
-  }
-  void ShowKeys(const ChainSet& chains) override {
-    for (std::size_t i = 0; i < chains.size(); ++i) keys.push_back(chains.Key(i));
-    keys_length = chains.length();
-    ++keys_calls;
-  }
-  void ShowResultLines(const std::vector<std::string>& lines) override {
-    shown_lines = lines;
-    ++shown_calls;
-  }
-  void ShowOutcome(const std::string& text, bool results) override {
-    outcome = text;
-    has_results = results;
-    ++outcome_calls;
-  }
-  Clock::time_point Now() override { return started_; }
-
-  int LastGauge() const { return phases.empty() ? 0 : phases.back().first; }
-
-  Phases phases;
-  Lines tango_lines;
-  int tango_calls = 0;
-  Lines keys;
-  int keys_length = 0;
-  int keys_calls = 0;
-  Lines shown_lines;
-  int shown_calls = 0;
-  std::string outcome;
-  bool has_results = false;
-  int outcome_calls = 0;
-
- private:
-  Clock::time_point started_;
-};
+using comparison::RecordingView;
 
 // Asks for a stop at every poll once the view has shown phase `phase` (0:
 // never), so a run ends at the first combination of that phase.
