@@ -28,6 +28,7 @@
 #include "hiragana_words.h"
 #include "kana/shift_jis.h"
 #include "reference/literal_search.h"
+#include "support/all_lines.h"
 
 namespace kototsuna::bench {
 namespace {
@@ -91,6 +92,8 @@ struct EngineRun {
   double seconds = 0;         // whole run, best of the repeats
   double growth_seconds = 0;  // PHASE2 to the end of growth, best of the repeats
   SearchRunResult result;
+  std::vector<std::string> lines;  // the result lines, rendered
+  std::size_t line_bytes = 0;      // their bytes, counted inside the timing
   std::vector<std::string> keys;
   std::vector<std::pair<int, std::string>> phases;
   std::vector<std::string> tango_lines;
@@ -110,7 +113,7 @@ class TimingView final : public SearchView {
     growth_ended = Clock::now();
     if (record) keys = chains.Keys();
   }
-  void ShowResultLines(const std::vector<std::string>&) override {}
+  void ShowResultLines(const ChainLines&) override {}
   void ShowOutcome(const std::string&, bool) override {}
 
   bool record = false;
@@ -136,12 +139,20 @@ EngineRun RunEngine(const WordList& list, double min_total_seconds) {
     GrowthOptions growth_options;
     growth_options.memory_budget_bytes = std::min<std::size_t>(growth_options.memory_budget_bytes, kEngineBudget);
     SearchRunResult result = RunEngineSearch(list.items, list.fold, start, view, poll, growth_options);
+    // Every line rendered once, as writing the result file does.
+    std::size_t bytes = 0;
+    result.result_lines.ForEachLine([&bytes](std::string_view line) {
+      bytes += line.size();
+      return true;
+    });
     const double seconds = Seconds(Clock::now() - start);
+    run.line_bytes = bytes;
     const double growth = Seconds(view.growth_ended - view.growth_started);
     total += seconds;
     if (repeat == 0) {
       run.seconds = seconds;
       run.growth_seconds = growth;
+      run.lines = testing::AllLines(result.result_lines);
       run.result = std::move(result);
       run.keys = std::move(view.keys);
       run.phases = std::move(view.phases);
@@ -297,7 +308,7 @@ bool ReportList(const WordList& list, const Options& options) {
     literal_time = Time(seconds);
     literal_ratio = Ratio(seconds / engine.seconds);
     const bool same = trace.ending != literal::Ending::kGaveUp && trace.keys == engine.keys &&
-                      trace.result_lines == result.result_lines && trace.phases == engine.phases &&
+                      trace.result_lines == engine.lines && trace.phases == engine.phases &&
                       trace.tango_lines == engine.tango_lines && trace.longest_length == result.LongestLength &&
                       trace.show_in_memo == result.show_in_memo;
     identical = identical && same;

@@ -47,6 +47,7 @@
 #include "fuzz_check.h"
 #include "reference/literal_search.h"
 #include "reference/recording_view.h"
+#include "support/all_lines.h"
 
 namespace {
 
@@ -159,7 +160,9 @@ void CheckAgreement(const literal::Trace& expected, const RecordingView& view,
   FUZZ_CHECK(view.keys_calls <= 1);
   if (view.keys_calls == 1) FUZZ_CHECK(view.keys_length == expected.longest_length);
   FUZZ_CHECK(view.keys_count == view.keys.size());
-  FUZZ_CHECK(result.result_lines == expected.result_lines);
+  const std::vector<std::string> lines = kototsuna::testing::AllLines(result.result_lines);
+  FUZZ_CHECK(lines == expected.result_lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) FUZZ_CHECK(result.result_lines.Line(i) == lines[i]);
   FUZZ_CHECK(result.show_in_memo == expected.show_in_memo);
   FUZZ_CHECK((view.shown_calls > 0) == expected.show_in_memo);
   if (view.shown_calls > 0) FUZZ_CHECK(view.shown_lines == expected.result_lines);

@@ -1,14 +1,18 @@
 // kototsuna-search: runs the chain search on a word list file from the
 // command line, with the same engine and texts as the window.
 //
-//   kototsuna-search [--fold] [--keys] FILE
+//   kototsuna-search [--fold] [--keys] [--memory-budget SIZE] FILE
 //
 // Standard output: the result lines as a result file holds them (Shift-JIS,
 // CR LF after each), or with --keys the chain keys, one per line (LF).
 // Standard error (UTF-8): every phase label text in order, then the outcome
-// text as the last line. Ctrl-C stops the search as the stop button does.
+// text as the last line. Ctrl-C stops the search as the stop button does,
+// and stops the writing of the results too.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <exception>
 #include <new>
 #include <optional>
@@ -17,6 +21,8 @@
 #include <vector>
 
 #include "engine/chain_growth.h"
+#include "engine/chain_lines.h"
+#include "engine/memory_budget.h"
 #include "engine/search_run.h"
 #include "engine/search_texts.h"
 #include "engine/stop_poll.h"
@@ -44,7 +50,6 @@ class InterruptPoll final : public StopPoll {
   bool Check() override { return g_interrupted != 0; }
 };
 
-void WriteOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 void Note(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -55,50 +60,92 @@ void Note(std::string_view line) {
 // Shows the run on the standard streams.
 class StreamView final : public SearchView {
  public:
-  StreamView(bool keys, int slot_width) : keys_(keys), slot_width_(slot_width) {}
-
-  void ShowPhase(int gauge, const std::string& label) override {
-    // Once the output stage begins Ctrl-C no longer stops the search (it
-    // has ended); it ends the program as usual.
-    if (gauge >= kGaugeMax - 1) std::signal(SIGINT, SIG_DFL);
+  void ShowPhase(int, const std::string& label) override {
     if (label == last_label_) return;
     last_label_ = label;
     Note(label);
   }
   void ShowTangoLines(const std::vector<std::string>&) override {}
-  void ShowKeys(const ChainSet& chains) override {
-    if (!keys_) return;
-    const int length = chains.length();
-    std::string key;
-    chains.ForEachChain([&](const int* words) {
-      key.clear();
-      for (int j = 0; j < length; ++j) key += SlotText(words[j], slot_width_);
-      key += '\n';
-      WriteOut(key);
-    });
-  }
-  void ShowResultLines(const std::vector<std::string>&) override {}
-  void ShowOutcome(const std::string& text, bool) override { Note(text); }
+  void ShowKeys(const ChainSet&) override {}
+  void ShowResultLines(const ChainLines&) override {}
+  void ShowOutcome(const std::string& text, bool) override { outcome_ = text; }
+
+  // The outcome is the last line, after the results are written.
+  const std::string& outcome() const { return outcome_; }
 
  private:
-  bool keys_;
-  int slot_width_;
   std::string last_label_;
+  std::string outcome_;
+};
+
+// Gathers output into blocks of a megabyte; between blocks an interrupt
+// ends the writing.
+class BlockWriter {
+ public:
+  BlockWriter() { block_.reserve(kBlockBytes + 4096); }
+
+  // False once writing failed or was interrupted.
+  bool Put(std::string_view text, std::string_view end) {
+    block_ += text;
+    block_ += end;
+    return block_.size() < kBlockBytes || Flush();
+  }
+  bool Flush() {
+    if (block_.empty()) return true;
+    if (g_interrupted != 0) {
+      interrupted_ = true;
+      return false;
+    }
+    if (std::fwrite(block_.data(), 1, block_.size(), stdout) != block_.size()) return false;
+    block_.clear();
+    return true;
+  }
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  std::string block_;
+  bool interrupted_ = false;
 };
 
 int Usage() {
   std::fputs(
-      "usage: kototsuna-search [--fold] [--keys] FILE\n"
+      "usage: kototsuna-search [--fold] [--keys] [--memory-budget SIZE] FILE\n"
       "  Searches the word list FILE (Shift-JIS, one word per line) for its longest chains.\n"
-      "  --fold  fold voiced, semi-voiced and small kana at the ends of words before matching\n"
-      "  --keys  write the chain keys (one per line) instead of the result lines\n",
+      "  --fold                fold voiced, semi-voiced and small kana at the ends of words before matching\n"
+      "  --keys                write the chain keys (one per line) instead of the result lines\n"
+      "  --memory-budget SIZE  the most memory the search may hold, e.g. 512M or 2G (default: the\n"
+      "                        KOTOTSUNA_MEMORY_BUDGET variable, or else the smaller of half the physical\n"
+      "                        memory and what is available now, less a margin)\n",
       stderr);
   return kExitUsage;
+}
+
+int Fail(const std::string& reason) {
+  std::fprintf(stderr, "kototsuna-search: %s\n", reason.c_str());
+  return kExitFailure;
+}
+
+// Why the word list file at `path` could not be read, in a few words.
+std::string UnreadableReason(const char* path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  std::string reason = "cannot read word list file '" + std::string(path) + "': ";
+  if (status.type() == std::filesystem::file_type::not_found) return reason + "no such file";
+  if (status.type() == std::filesystem::file_type::directory) return reason + "it is a folder";
+  if (error) return reason + error.message();
+  if (status.type() != std::filesystem::file_type::regular) return reason + "not a regular file";
+  if (std::FILE* file = std::fopen(path, "rb")) {
+    std::fclose(file);
+    return reason + "not enough memory to hold it";
+  }
+  return reason + std::strerror(errno);
 }
 
 int Run(int argc, char** argv) {
   bool fold = false;
   bool keys = false;
+  std::optional<std::size_t> budget;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -106,6 +153,8 @@ int Run(int argc, char** argv) {
       fold = true;
     } else if (arg == "--keys") {
       keys = true;
+    } else if (arg == "--memory-budget") {
+      if (i + 1 == argc || !(budget = ParseMemorySize(argv[++i]))) return Usage();
     } else if (arg == "--") {
       if (path != nullptr || i + 2 != argc) return Usage();
       path = argv[++i];
@@ -118,40 +167,45 @@ int Run(int argc, char** argv) {
   if (path == nullptr) return Usage();
 
   const SearchView::Clock::time_point started = SearchView::Clock::now();
-  const std::optional<std::vector<std::string>> items = ReadWordListFile(path);
-  if (!items) {
-    std::fprintf(stderr, "kototsuna-search: cannot read word list file '%s'\n", path);
-    return kExitFailure;
+  std::optional<std::vector<std::string>> items;
+  try {
+    items = ReadWordListFile(path);
+  } catch (const std::bad_alloc&) {
+    items.reset();
   }
+  if (!items) return Fail(UnreadableReason(path));
   if (const auto refusal = GuardMessage(items->size())) {
     Note(*refusal);
     return kExitFailure;
   }
 
   std::signal(SIGINT, OnInterrupt);
-  StreamView view(keys, SlotWidth(items->size()));
+  StreamView view;
   InterruptPoll poll;
+  GrowthOptions options;
+  if (budget) options.memory_budget_bytes = *budget;
   SearchRunResult result;
   try {
-    result = RunEngineSearch(*items, fold, started, view, poll);
+    result = RunEngineSearch(*items, fold, started, view, poll, options);
   } catch (const MemoryBudgetExceeded& error) {
-    std::fprintf(stderr, "kototsuna-search: %s\n", error.what());
-    return kExitFailure;
+    return Fail(error.what());
   } catch (const std::bad_alloc&) {
-    std::fputs("kototsuna-search: out of memory\n", stderr);
-    return kExitFailure;
+    return Fail("not enough memory for the search");
   }
-  if (!keys) {
-    // The result file's form: every line followed by CR LF.
-    for (const std::string& line : result.result_lines) {
-      WriteOut(line);
-      WriteOut("\r\n");
-    }
+  items.reset();
+
+  // The lines are made one by one from the chains as they are written.
+  BlockWriter out;
+  const bool written =
+      (keys ? result.result_lines.ForEachKey([&out](std::string_view key) { return out.Put(key, "\n"); })
+            : result.result_lines.ForEachLine([&out](std::string_view line) { return out.Put(line, "\r\n"); })) &&
+      out.Flush();
+  if (out.interrupted()) {
+    Note("結果の出力を中止しました");
+    return kExitStopped;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("kototsuna-search: cannot write the results\n", stderr);
-    return kExitFailure;
-  }
+  if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) return Fail("cannot write the results");
+  Note(view.outcome());
   return result.ending == GrowthEnding::kStopped ? kExitStopped : 0;
 }
 

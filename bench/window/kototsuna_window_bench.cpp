@@ -1,14 +1,14 @@
 // kototsuna-window-bench: what the window adds to a search, and how long
 // "結果表示" takes for many lines.
 //
-//   kototsuna-window-bench [--words N] [--no-fold] [--repeats R] [--lines L]
+//   kototsuna-window-bench [--words N] [--no-fold] [--repeats R]
 //
 // 1. The first N words of the bench's everyday word list (default 90,
 //    folded), searched R times (default 3) by the engine alone and R times
 //    through a headless window's "検索実行"; the best times and their ratio.
 // 2. A search stopped by a click on "中止" due 100 ms into it: how long after
 //    the click was due the run was over.
-// 3. L result lines (default 100,000) shown with "結果表示", to the first
+// 3. The first search's result lines shown with "結果表示", to the first
 //    paint.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
@@ -31,7 +31,7 @@
 #include "ui/toolkit/t_check_box.h"
 #include "ui/toolkit/t_label.h"
 #include "ui/toolkit/t_list_box.h"
-#include "ui/toolkit/t_memo.h"
+#include "ui/toolkit/t_line_view.h"
 #include "ui/toolkit/t_speed_button.h"
 
 namespace kototsuna {
@@ -47,7 +47,7 @@ class NullView final : public SearchView {
   void ShowPhase(int, const std::string&) override {}
   void ShowTangoLines(const std::vector<std::string>&) override {}
   void ShowKeys(const ChainSet&) override {}
-  void ShowResultLines(const std::vector<std::string>&) override {}
+  void ShowResultLines(const ChainLines&) override {}
   void ShowOutcome(const std::string&, bool) override {}
 };
 
@@ -77,7 +77,6 @@ struct Options {
   std::size_t words = 90;
   bool fold = true;
   int repeats = 3;
-  std::size_t lines = 100000;
 };
 
 Options Parse(int argc, char** argv) {
@@ -89,12 +88,10 @@ Options Parse(int argc, char** argv) {
       options.words = std::strtoul(argv[++i], nullptr, 10);
     } else if (arg == "--repeats" && has_value) {
       options.repeats = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--lines" && has_value) {
-      options.lines = std::strtoul(argv[++i], nullptr, 10);
     } else if (arg == "--no-fold") {
       options.fold = false;
     } else {
-      std::fprintf(stderr, "usage: %s [--words N] [--no-fold] [--repeats R] [--lines L]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--words N] [--no-fold] [--repeats R]\n", argv[0]);
       std::exit(2);
     }
   }
@@ -140,7 +137,7 @@ int Run(const Options& options) {
     window_best = std::min(window_best, Seconds(Clock::now() - start));
   }
   const std::size_t window_lines = ResultLines->size();
-  const std::vector<std::string> found = *ResultLines;  // the stopped run below empties it
+  const ChainLines found = *ResultLines;  // the stopped run below empties it
 
   std::printf("list: %zu everyday words%s\n", items.size(), options.fold ? ", folded" : "");
   std::printf("result lines: engine %zu, window %zu\n", engine_lines, window_lines);
@@ -162,23 +159,17 @@ int Run(const Options& options) {
     std::printf("stop: the search ended before the click (%.3f s); use a larger list\n", Seconds(over - start));
   }
 
-  // 結果表示 with many lines: copy, build, set, and the first paint.
-  std::vector<std::string> lines;
-  lines.reserve(options.lines);
-  const std::string sample = Utf8ToShiftJis("たまご→ごはん→んー");  // filler when the search had fewer
-  for (std::size_t i = 0; i < options.lines; ++i) {
-    lines.push_back(i < found.size() ? found[i] : sample);
-  }
-  *ResultLines = std::move(lines);
-  form.Memo_Result->clear();
+  // 結果表示 of the first search's lines: set, and the first paint.
+  *ResultLines = found;
+  form.Memo_Result->Clear();
   QApplication::processEvents();
   const Clock::time_point show_start = Clock::now();
   form.SpeedButton3Click();
   form.Memo_Result->repaint();
   QApplication::processEvents();
   const double show_seconds = Seconds(Clock::now() - show_start);
-  std::printf("結果表示 of %zu lines: %.3f s (memo holds %d lines)\n", ResultLines->size(), show_seconds,
-              form.Memo_Result->blockCount());
+  std::printf("結果表示 of %zu lines: %.3f s (memo shows %zu lines)\n", ResultLines->size(), show_seconds,
+              form.Memo_Result->LineCount());
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/memory_budget.h"
 #include "engine/stop_poll.h"
 #include "engine/word_table.h"
 
@@ -32,11 +33,9 @@ class MemoryBudgetExceeded : public std::runtime_error {
 };
 
 struct GrowthOptions {
-  // Bytes growth may hold for its chain lists. Defaults to half of the
-  // machine's physical memory.
-  std::size_t memory_budget_bytes = DefaultMemoryBudget();
-
-  static std::size_t DefaultMemoryBudget();
+  // Bytes growth may hold for its chain lists. Defaults to the run's whole
+  // budget as the environment or the machine gives it (memory_budget.h).
+  std::size_t memory_budget_bytes = MemoryBudgetFromEnvironment();
 };
 
 // The longest chains that growth hands over, in key order, held compactly.
@@ -60,6 +59,10 @@ class ChainSet {
   // Visits every chain in order with its word numbers (length() of them).
   // Much faster than WordsOf for each i in turn; use it for whole lists.
   void ForEachChain(const std::function<void(const int* words)>& visit) const;
+  // The same, until `visit` returns false; returns false when it did.
+  bool ForEachChainWhile(const std::function<bool(const int* words)>& visit) const;
+  // Bytes held for the chains, counted on the run's memory budget.
+  std::size_t HeldBytes() const;
   // Every key in order.
   std::vector<std::string> Keys() const;
 

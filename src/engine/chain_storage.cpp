@@ -1,27 +1,15 @@
 // The memory meter and the read side of the chains handed over.
 #include "engine/chain_storage.h"
 
-#include <unistd.h>
-
 #include <string>
 
 namespace kototsuna {
 namespace {
 
-// Appends `n` zero-padded to `width` digits.
-void AppendSlot(std::string& key, int n, int width) {
-  char digits[8];
-  for (int d = width - 1; d >= 0; --d) {
-    digits[d] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  }
-  key.append(digits, static_cast<std::size_t>(width));
-}
-
 std::string KeyOf(const int* words, int length, int width) {
   std::string key;
   key.reserve(static_cast<std::size_t>(length * width));
-  for (int j = 0; j < length; ++j) AppendSlot(key, words[j], width);
+  AppendKey(words, length, width, key);
   return key;
 }
 
@@ -31,21 +19,13 @@ namespace chain_storage {
 
 void MemoryMeter::Acquire(std::size_t bytes) {
   if (bytes > budget_ || held_ > budget_ - bytes) {
-    throw MemoryBudgetExceeded("検索に必要なメモリが上限の" + std::to_string(budget_ / (1024 * 1024)) +
-                               " MBを超えたため、検索を続けられませんでした");
+    throw MemoryBudgetExceeded(BudgetExceededText(budget_));
   }
   held_ += bytes;
   peak_ = std::max(peak_, held_);
 }
 
 }  // namespace chain_storage
-
-std::size_t GrowthOptions::DefaultMemoryBudget() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page_size = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page_size <= 0) return std::size_t{1} << 30;
-  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page_size) / 2;
-}
 
 ChainSet::ChainSet() = default;
 ChainSet::~ChainSet() = default;
@@ -65,8 +45,17 @@ std::string ChainSet::Key(std::size_t i) const {
 }
 
 void ChainSet::ForEachChain(const std::function<void(const int* words)>& visit) const {
-  if (storage_) storage_->ForEachChain(visit);
+  ForEachChainWhile([&visit](const int* words) {
+    visit(words);
+    return true;
+  });
 }
+
+bool ChainSet::ForEachChainWhile(const std::function<bool(const int* words)>& visit) const {
+  return storage_ ? storage_->ForEachChainWhile(visit) : true;
+}
+
+std::size_t ChainSet::HeldBytes() const { return storage_ ? storage_->HeldBytes() : 0; }
 
 std::vector<std::string> ChainSet::Keys() const {
   std::vector<std::string> keys;

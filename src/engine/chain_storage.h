@@ -45,7 +45,8 @@ class ChainSet::Storage {
   virtual int length() const = 0;
   virtual int slot_width() const = 0;
   virtual void WordsOf(std::size_t i, int* out) const = 0;
-  virtual void ForEachChain(const std::function<void(const int* words)>& visit) const = 0;
+  virtual bool ForEachChainWhile(const std::function<bool(const int* words)>& visit) const = 0;
+  virtual std::size_t HeldBytes() const = 0;
 };
 
 }  // namespace kototsuna
@@ -430,15 +431,14 @@ class StorageOf final : public ChainSet::Storage {
     out[0] = static_cast<int>(i);
   }
 
-  void ForEachChain(const std::function<void(const int* words)>& visit) const override {
-    if (levels.levels.empty()) return;
-    WalkChains(
+  bool ForEachChainWhile(const std::function<bool(const int* words)>& visit) const override {
+    if (levels.levels.empty()) return true;
+    return WalkChains(
         levels, levels.longest(), [](int) {}, [](int) {},
-        [&visit](std::size_t, const int* words) {
-          visit(words);
-          return true;
-        });
+        [&visit](std::size_t, const int* words) { return visit(words); });
   }
+
+  std::size_t HeldBytes() const override { return meter.held(); }
 
   MemoryMeter meter;  // declared first: the levels release into it
   Levels<T> levels;

@@ -1,40 +1,56 @@
 // One search run: PHASE1, chain growth and the output stage.
 #include "engine/search_run.h"
 
+#include <memory>
+
 #include "engine/search_texts.h"
 #include "engine/word_table.h"
 
 namespace kototsuna {
 namespace {
 
-constexpr std::string_view kArrow = "\x81\xA8";  // "→" in Shift-JIS
+std::size_t LinesBytes(const std::vector<std::string>& lines) {
+  std::size_t bytes = lines.capacity() * sizeof(std::string);
+  for (const std::string& line : lines) {
+    if (line.capacity() > sizeof(std::string) - 1) bytes += line.capacity() + 1;
+  }
+  return bytes;
+}
+
+// What is left of the run's budget once `bytes` are held outside the chain
+// lists.
+std::size_t RemainingBudget(std::size_t left, std::size_t bytes, std::size_t budget) {
+  if (bytes >= left) throw MemoryBudgetExceeded(BudgetExceededText(budget));
+  return left - bytes;
+}
 
 }  // namespace
-
-std::string ResultLine(const WordTable& table, const int* words, int length) {
-  std::size_t size = length > 0 ? static_cast<std::size_t>(length - 1) * kArrow.size() : 0;
-  for (int j = 0; j < length; ++j) size += table[static_cast<std::size_t>(words[j])].Word.size();
-  std::string line;
-  line.reserve(size);
-  for (int j = 0; j < length; ++j) {
-    if (j > 0) line += kArrow;
-    line += table[static_cast<std::size_t>(words[j])].Word;
-  }
-  return line;
-}
 
 SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold,
                                 SearchView::Clock::time_point started, SearchView& view,
                                 StopPoll& poll, const GrowthOptions& options) {
   view.ShowPhase(1, PhaseLabel(1));
-  const WordTable table(items, fold);
-  std::vector<std::string> tango_lines;
-  tango_lines.reserve(table.size());
-  for (std::size_t n = 0; n < table.size(); ++n) tango_lines.push_back(table.TangoLine(n));
-  view.ShowTangoLines(tango_lines);
-  tango_lines = {};
+  auto table = std::make_shared<const WordTable>(items, fold);
+  GrowthOptions growth_options = options;
+  const std::size_t budget = options.memory_budget_bytes;
+  growth_options.memory_budget_bytes = RemainingBudget(budget, table->HeldBytes(), budget);
+  {
+    std::vector<std::string> tango_lines;
+    tango_lines.reserve(table->size());
+    for (std::size_t n = 0; n < table->size(); ++n) tango_lines.push_back(table->TangoLine(n));
+    // The view keeps a copy of these lines as long as the results.
+    growth_options.memory_budget_bytes =
+        RemainingBudget(growth_options.memory_budget_bytes, LinesBytes(tango_lines), budget);
+    view.ShowTangoLines(tango_lines);
+  }
 
-  GrowthResult growth = GrowChains(table, view, poll, options);
+  GrowthResult growth;
+  try {
+    growth = GrowChains(*table, view, poll, growth_options);
+  } catch (const MemoryBudgetExceeded&) {
+    // Growth knows only its own share; the user set the whole budget.
+    throw MemoryBudgetExceeded(BudgetExceededText(budget));
+  }
   if (!growth.chains.empty()) view.ShowKeys(growth.chains);
 
   SearchRunResult result;
@@ -45,11 +61,11 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold
 
   view.ShowPhase(kGaugeMax - 1, std::string(kOutputStageText));
   view.BeginOutput();
-  const int length = growth.chains.length();
-  result.result_lines.reserve(growth.chains.size());
-  growth.chains.ForEachChain(
-      [&](const int* words) { result.result_lines.push_back(ResultLine(table, words, length)); });
-  growth.chains = ChainSet();  // the chain lists are done with
+  // The lines stay in the chains' compact form; whoever shows or writes
+  // them renders each one as it goes.
+  if (!growth.chains.empty()) {
+    result.result_lines = ChainLines(std::move(table), std::make_shared<const ChainSet>(std::move(growth.chains)));
+  }
   view.ShowPhase(kGaugeMax, std::string(kOutputStageText));
   result.show_in_memo = result.result_lines.size() < kResultMemoLimit;
   if (result.show_in_memo) view.ShowResultLines(result.result_lines);

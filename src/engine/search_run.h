@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/chain_growth.h"
+#include "engine/chain_lines.h"
 #include "engine/stop_poll.h"
 
 namespace kototsuna {
@@ -28,7 +29,7 @@ class SearchView {
   // The output stage has begun: the result memo may be enabled again.
   virtual void BeginOutput() {}
   // The result lines, only when there are fewer than kResultMemoLimit.
-  virtual void ShowResultLines(const std::vector<std::string>& lines) = 0;
+  virtual void ShowResultLines(const ChainLines& lines) = 0;
   // The outcome label's text (UTF-8); `has_results` enables the results menu.
   virtual void ShowOutcome(const std::string& text, bool has_results) = 0;
   // The clock the elapsed time is read from.
@@ -38,7 +39,7 @@ class SearchView {
 struct SearchRunResult {
   GrowthEnding ending = GrowthEnding::kNoPair;
   int LongestLength = 0;
-  std::vector<std::string> result_lines;  // Shift-JIS, "→" (81 A8) between words
+  ChainLines result_lines;  // Shift-JIS, "→" (81 A8) between words; made when read
   std::string outcome_text;               // what ShowOutcome was given
   bool show_in_memo = false;              // fewer than kResultMemoLimit lines: shown at once
   std::size_t peak_storage_bytes = 0;
@@ -48,13 +49,12 @@ struct SearchRunResult {
 // Runs PHASE1, growth and the output stage for `items` (at least 2, at most
 // kMaxSearchWords: the caller applies GuardMessage first). `started` is the
 // moment the user asked for the search; the elapsed time runs from it to
-// after the result lines are shown. Throws MemoryBudgetExceeded.
+// after the result lines are shown. The budget in `options` covers
+// everything the run holds: the word table and its debug lines, the chain
+// lists, and the result lines it leaves behind. Throws
+// MemoryBudgetExceeded.
 SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold,
                                 SearchView::Clock::time_point started, SearchView& view,
                                 StopPoll& poll, const GrowthOptions& options = {});
-
-// Turns one chain's word numbers into its result line: the Words joined by
-// "→" (81 A8).
-std::string ResultLine(const WordTable& table, const int* words, int length);
 
 }  // namespace kototsuna

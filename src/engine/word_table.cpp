@@ -26,6 +26,18 @@ std::string SlotText(int n, int width) {
   return text;
 }
 
+void AppendKey(const int* words, int length, int width, std::string& out) {
+  char digits[8];
+  for (int j = 0; j < length; ++j) {
+    int n = words[j];
+    for (int d = width - 1; d >= 0; --d) {
+      digits[d] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    out.append(digits, static_cast<std::size_t>(width));
+  }
+}
+
 WordTable::WordTable(const std::vector<std::string>& items, bool fold)
     : slot_width_(SlotWidth(items.size())) {
   records_.reserve(items.size());
@@ -52,6 +64,17 @@ std::string WordTable::TangoLine(std::size_t n) const {
   line += record.Head;
   line += record.Tail;
   return line;
+}
+
+std::size_t WordTable::HeldBytes() const {
+  std::size_t bytes = records_.capacity() * sizeof(TTango);
+  for (const TTango& record : records_) {
+    // Short strings live inside the record; longer ones on the heap.
+    for (const std::string* text : {&record.Word, &record.Head, &record.Tail}) {
+      if (text->capacity() > sizeof(std::string) - 1) bytes += text->capacity() + 1;
+    }
+  }
+  return bytes;
 }
 
 }  // namespace kototsuna

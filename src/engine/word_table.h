@@ -18,6 +18,10 @@ struct TTango {
 // 10 "10".
 std::string TwoDigit(int n);
 
+// Appends the key of a chain of `length` words: each word number as a slot
+// of `width` characters, zero-padded, run together ("00010203").
+void AppendKey(const int* words, int length, int width, std::string& out);
+
 // Characters per key slot for a list of `word_count` items: 2 up to 100
 // items, 4 (word numbers 0000 to 9998) from 101 items on.
 int SlotWidth(std::size_t word_count);
@@ -45,6 +49,9 @@ class WordTable {
   // number, a space, Word, a space, then Head and Tail run together
   // ("7 さかな さな").
   std::string TangoLine(std::size_t n) const;
+
+  // Bytes the table holds, for the run's memory budget.
+  std::size_t HeldBytes() const;
 
  private:
   std::vector<TTango> records_;

@@ -1,8 +1,8 @@
 // Program entry: checks for a display, then shows the window until it closes.
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/guarded_application.h"
 #include "ui/tform1.h"
 #include "ui/toolkit/fonts.h"
 #include "wordlist/document_state.h"
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         stderr);
     return 1;
   }
-  QApplication app(argc, argv);
+  kototsuna::GuardedApplication app(argc, argv);
   // The application name only: a display name would be appended to every
   // window title ("コトツナ　- words.txt — コトツナ").
   QApplication::setApplicationName(QString::fromUtf8(kototsuna::kProductName.data(),

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "ui/guarded_application.h"
 #include "ui/toolkit/fonts.h"
 #include "ui/toolkit/menus.h"
 #include "ui/toolkit/t_button.h"
@@ -19,7 +20,6 @@
 #include "ui/toolkit/t_label.h"
 #include "ui/toolkit/t_line_view.h"
 #include "ui/toolkit/t_list_box.h"
-#include "ui/toolkit/t_memo.h"
 #include "ui/toolkit/t_panel.h"
 #include "ui/toolkit/t_speed_button.h"
 #include "ui/toolkit/t_status_bar.h"
@@ -30,11 +30,11 @@ namespace kototsuna {
 std::string AppDir;
 std::string ListFileName;
 bool ListModified = false;
-bool StopRequested = false;
+std::atomic<bool> StopRequested = false;
 std::chrono::steady_clock::time_point SearchStartTime;
 std::chrono::steady_clock::time_point SearchEndTime;
 int DebugUnlockStep = 0;
-std::unique_ptr<std::vector<std::string>> ResultLines;
+std::unique_ptr<ChainLines> ResultLines;
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -101,7 +101,7 @@ TForm1::TForm1(TForm1Setup setup) : setup_(std::move(setup)) {
   Panel_Debug = Named(new TPanel(client_), "Panel_Debug");
   BuildDebugPanel();
   Panel_Debug->hide();
-  Memo_Result = Named(new TMemo(client_), "Memo_Result");
+  Memo_Result = Named(new TLineView(client_), "Memo_Result");
 
   client_->AddAligned(Panel2, Align::kTop, 33);
   client_->AddAligned(StatusBar1, Align::kBottom, 19);
@@ -123,10 +123,14 @@ TForm1::TForm1(TForm1Setup setup) : setup_(std::move(setup)) {
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
   }
 
+  if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) {
+    app->SetFailureHandler([this](const std::exception_ptr& failure) { ShowHandlerFailure(failure); });
+  }
   FormCreate();
 }
 
 TForm1::~TForm1() {
+  if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) app->SetFailureHandler({});
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -289,39 +293,62 @@ void TForm1::SetTabOrder() {
 }
 
 void TForm1::ConnectEvents() {
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-  connect(LB_List, &TListBox::KeyDown, this, [this](int key) { LB_ListKeyDown(key); });
-  connect(Edit1, &QAction::triggered, this, [this] { Edit1Click(); });
-  connect(Delete2, &QAction::triggered, this, [this] { Delete2Click(); });
-  connect(SB1, &QPushButton::clicked, this, [this] { SB1Click(); });
-  connect(SB2, &QPushButton::clicked, this, [this] { SB2Click(); });
-  connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
-  connect(N5, &QAction::triggered, this, [this] { N5Click(); });
-  connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
-  connect(SaveAs1, &QAction::triggered, this, [this] { SaveAs1Click(); });
-  connect(N1, &QAction::triggered, this, [this] { N1Click(); });
-  connect(HomePage1, &QAction::triggered, this, [this] { HomePage1Click(); });
-  connect(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
-  connect(SpeedButton4, &QPushButton::clicked, this, [this] { SpeedButton4Click(); });
-  connect(N39, &QAction::triggered, this, [this] { N39Click(); });
-  connect(N3, &QAction::triggered, this, [this] { N3Click(); });
-  connect(Label1, &TLabel::Clicked, this, [this] { Label1Click(); });
-  connect(Label2, &TLabel::Clicked, this, [this] { Label2Click(); });
-  connect(Label3, &TLabel::Clicked, this, [this] { Label3Click(); });
-  connect(Label4, &TLabel::Clicked, this, [this] { Label3Click(); });
-  connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+  // Every handler runs guarded: whatever escapes it ends in the error box.
+  const auto on = [this](void (TForm1::*handler)()) {
+    return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
+  };
+  connect(Button1, &QPushButton::clicked, this, on(&TForm1::Button1Click));
+  connect(Button2, &QPushButton::clicked, this, on(&TForm1::Button2Click));
+  connect(Edit1, &QAction::triggered, this, on(&TForm1::Edit1Click));
+  connect(Delete2, &QAction::triggered, this, on(&TForm1::Delete2Click));
+  connect(SB1, &QPushButton::clicked, this, on(&TForm1::SB1Click));
+  connect(SB2, &QPushButton::clicked, this, on(&TForm1::SB2Click));
+  connect(SpeedButton2, &QPushButton::clicked, this, on(&TForm1::SpeedButton2Click));
+  connect(N5, &QAction::triggered, this, on(&TForm1::N5Click));
+  connect(Save1, &QAction::triggered, this, on(&TForm1::Save1Click));
+  connect(SaveAs1, &QAction::triggered, this, on(&TForm1::SaveAs1Click));
+  connect(N1, &QAction::triggered, this, on(&TForm1::N1Click));
+  connect(HomePage1, &QAction::triggered, this, on(&TForm1::HomePage1Click));
+  connect(SpeedButton3, &QPushButton::clicked, this, on(&TForm1::SpeedButton3Click));
+  connect(SpeedButton4, &QPushButton::clicked, this, on(&TForm1::SpeedButton4Click));
+  connect(N39, &QAction::triggered, this, on(&TForm1::N39Click));
+  connect(N3, &QAction::triggered, this, on(&TForm1::N3Click));
+  connect(Label1, &TLabel::Clicked, this, on(&TForm1::Label1Click));
+  connect(Label2, &TLabel::Clicked, this, on(&TForm1::Label2Click));
+  connect(Label3, &TLabel::Clicked, this, on(&TForm1::Label3Click));
+  connect(Label4, &TLabel::Clicked, this, on(&TForm1::Label3Click));
+  connect(SpeedButton1, &QPushButton::clicked, this, on(&TForm1::SpeedButton1Click));
+}
+
+void TForm1::RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    ShowHandlerFailure(std::current_exception());
+  }
+}
+
+void TForm1::ShowHandlerFailure(const std::exception_ptr& failure) {
+  QString reason;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    reason = QStringLiteral("メモリが足りなくなったため、");
+  } catch (...) {
+    reason = QStringLiteral("思いがけないエラーが起きたため、");
+  }
+  dialogs().ShowError(this, reason + QStringLiteral("操作を最後まで行えませんでした。単語リストはそのまま残っています。"));
 }
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  FormShow();
+  RunHandler([this] { FormShow(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (searching_ || reading_) {
+  if (searching_ || file_work_) {
     // The run or the read owns the stack below this event; it must return
     // first. A stop makes a run do so; the close is asked again afterwards.
     if (searching_) StopRequested = true;
@@ -330,7 +357,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   bool can_close = false;
-  FormCloseQuery(can_close);
+  RunHandler([this, &can_close] { FormCloseQuery(can_close); });
   if (!can_close) {
     event->ignore();
     return;
@@ -344,7 +371,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
   // (the input box, the option, the lists) runs the add command.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && Button1->isEnabled() &&
       !Button1->isHidden()) {
-    Button1Click();
+    RunHandler([this] { Button1Click(); });
     event->accept();
     return;
   }

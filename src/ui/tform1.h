@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/chain_lines.h"
 #include "ui/dialogs.h"
+#include "ui/toolkit/responsive_wait.h"
+#include "wordlist/text_file_writer.h"
 
 class QAction;
 class QMenu;
@@ -19,7 +23,6 @@ class QMenuBar;
 
 namespace kototsuna {
 
-class ChainSet;
 class TButton;
 class TCheckBox;
 class TEdit;
@@ -27,7 +30,6 @@ class TGauge;
 class TLabel;
 class TLineView;
 class TListBox;
-class TMemo;
 class TPanel;
 class TSpeedButton;
 class TStatusBar;
@@ -37,13 +39,14 @@ class TForm1;
 extern std::string AppDir;        // folder of the program file, ending in '/'
 extern std::string ListFileName;  // UTF-8 path of the list's file; empty when none
 extern bool ListModified;         // the list has changes no save, open or clear settled
-extern bool StopRequested;        // the user pressed "中止" during a run
+extern std::atomic<bool> StopRequested;  // the user pressed "中止" during a run; read by the run's thread
 extern std::chrono::steady_clock::time_point SearchStartTime;
 extern std::chrono::steady_clock::time_point SearchEndTime;
 extern int DebugUnlockStep;  // header labels of the unlock sequence clicked so far
-// The result lines (Shift-JIS) of the last search that passed its guards;
-// created by FormCreate, released by FormClose.
-extern std::unique_ptr<std::vector<std::string>> ResultLines;
+// The result lines (Shift-JIS) of the last search that passed its guards,
+// made from the chains when read; created by FormCreate, released by
+// FormClose.
+extern std::unique_ptr<ChainLines> ResultLines;
 // The single window.
 extern TForm1* Form1;
 
@@ -114,7 +117,7 @@ class TForm1 : public QMainWindow {
   TListBox* LB_Tango;
   TLineView* Memo1;
   // Results.
-  TMemo* Memo_Result;
+  TLineView* Memo_Result;
   // Main menu.
   QMenuBar* MainMenu1;
   QAction* File1;
@@ -147,7 +150,6 @@ class TForm1 : public QMainWindow {
   // Word list editor.
   void Button1Click();
   void Button2Click();
-  void LB_ListKeyDown(int key);
   void Edit1Click();
   void Delete2Click();
   bool IsRegistered();
@@ -201,9 +203,15 @@ class TForm1 : public QMainWindow {
 
   // Shows a file dialog; on a choice remembers and returns the path (UTF-8).
   std::optional<std::string> Execute(TFileDialog& dialog);
-  // Writes lines to `path`; on failure shows the error box and returns false.
-  bool WriteLines(const std::string& path, const std::vector<std::string>& lines);
+  // Writes `line_count` lines from `produce` to `path`, on a worker thread
+  // while the window paints and, past a moment, shows how far it got; on
+  // failure shows the error box and returns false.
+  bool WriteLines(const std::string& path, std::size_t line_count, const LineProducer& produce);
+  bool WriteResults(const std::string& path);
   bool WriteList(const std::string& path);
+  // Runs file work off the window's thread (RunResponsively), holding back
+  // a close asked for meanwhile until it is done.
+  void RunFileWork(const QString& label, const std::function<void()>& work, const WorkProgress* progress = nullptr);
   // Replaces the list with the file's lines; on failure shows the error box,
   // leaves the list as it was and returns false.
   bool ReadList(const std::string& path);
@@ -217,9 +225,15 @@ class TForm1 : public QMainWindow {
   friend class WindowSearchView;
   void LockForSearch();
   void UnlockAfterSearch();
-  // Keeps a compact copy of the longest chains' keys and shows it in Memo1.
-  void HoldKeys(const ChainSet& chains, int slot_width);
-  void ReleaseKeys();
+  // Shows the result lines in the result memo, or empties it.
+  void ShowResultLines(const ChainLines& lines);
+  // Shows the keys of the result lines' chains in Memo1, or empties it.
+  void ShowKeys(const ChainLines& lines);
+  // Runs an event handler; an exception that escapes it ends in the error
+  // box, with the list and the document state as the handler left them.
+  void RunHandler(const std::function<void()>& handler);
+  // The error box's sentence for an exception that escaped a handler.
+  void ShowHandlerFailure(const std::exception_ptr& failure);
 
   TForm1Setup setup_;
   std::unique_ptr<Dialogs> own_dialogs_;
@@ -227,12 +241,8 @@ class TForm1 : public QMainWindow {
   TPanel* client_;
   bool shown_ = false;
   bool searching_ = false;
-  bool reading_ = false;  // a word list file is being read
+  bool file_work_ = false;  // a file is being read or written
   bool close_pending_ = false;
-  // The keys of the last search, as word numbers, key_length_ per key.
-  std::vector<std::uint16_t> held_keys_;
-  int key_length_ = 0;
-  int key_slot_width_ = 2;
 };
 
 }  // namespace kototsuna

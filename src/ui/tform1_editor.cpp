@@ -63,10 +63,6 @@ void TForm1::Delete2Click() {
   ShowWordCount();
 }
 
-void TForm1::LB_ListKeyDown(int) {
-  // F2 and Delete reach the context menu's commands through their shortcuts;
-  // the key itself needs nothing more here.
-}
 
 void TForm1::Button2Click() {
   setWindowTitle(IsValidWord(InputBytes(E_Input)) ? QStringLiteral("OK") : QStringLiteral("NG"));

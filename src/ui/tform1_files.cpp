@@ -10,7 +10,7 @@
 #include "ui/toolkit/t_label.h"
 #include "ui/toolkit/t_list_box.h"
 #include "ui/toolkit/responsive_wait.h"
-#include "ui/toolkit/t_memo.h"
+#include "ui/toolkit/t_line_view.h"
 #include "wordlist/text_file_writer.h"
 #include "wordlist/word_list_file.h"
 
@@ -48,7 +48,7 @@ void TForm1::FormCreate() {
   SetUp(SaveDialog2, "【Save】 検索結果 をファイルに保存します", true);
   SetUp(OpenDialog1, "【Open】　単語リスト をファイルから開きます", false);
   ListFileName.clear();
-  ResultLines = std::make_unique<std::vector<std::string>>();
+  ResultLines = std::make_unique<ChainLines>();
 }
 
 void TForm1::FormShow() {
@@ -66,26 +66,58 @@ std::optional<std::string> TForm1::Execute(TFileDialog& dialog) {
   return chosen->toStdString();
 }
 
-bool TForm1::WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  if (WriteTextFile(path, lines)) return true;
-  dialogs().ShowError(this, QStringLiteral("ファイル %1 を作成できません。").arg(Utf8(path)));
-  return false;
-}
-
-bool TForm1::WriteList(const std::string& path) { return WriteLines(path, LB_List->Items()); }
-
-bool TForm1::ReadList(const std::string& path) {
-  // A file of millions of lines takes seconds to read; the window keeps
-  // painting meanwhile and a close asked for then waits for the read.
-  std::optional<std::vector<std::string>> items;
-  reading_ = true;
-  RunResponsively(this, QStringLiteral("単語リストを読み込んでいます…"),
-                  [&items, &path] { items = ReadWordListFile(path); });
-  reading_ = false;
+void TForm1::RunFileWork(const QString& label, const std::function<void()>& work, const WorkProgress* progress) {
+  // Large files take seconds; the window keeps painting meanwhile, and a
+  // close asked for then waits for the file to be done with.
+  file_work_ = true;
+  try {
+    RunResponsively(this, label, work, progress);
+  } catch (...) {
+    file_work_ = false;
+    throw;
+  }
+  file_work_ = false;
   if (close_pending_) {
     close_pending_ = false;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   }
+}
+
+bool TForm1::WriteLines(const std::string& path, std::size_t line_count, const LineProducer& produce) {
+  WorkProgress progress;
+  progress.total = line_count;
+  WriteFailure failure = WriteFailure::kNone;
+  RunFileWork(
+      QStringLiteral("ファイルに書き込んでいます…"),
+      [&] {
+        failure = WriteTextFile(path, [&](const LineSink& put) {
+          return produce([&](std::string_view line) {
+            progress.done.fetch_add(1, std::memory_order_relaxed);
+            return put(line);
+          });
+        });
+      },
+      &progress);
+  if (failure == WriteFailure::kNone) return true;
+  dialogs().ShowError(this, QStringLiteral("ファイル %1 を作成できません。").arg(Utf8(path)));
+  return false;
+}
+
+bool TForm1::WriteList(const std::string& path) {
+  // Nothing can change the list while it is written: the window takes no
+  // input until the file is done.
+  const std::vector<std::string>& items = LB_List->Items();
+  return WriteLines(path, items.size(), [&items](const LineSink& put) {
+    for (const std::string& item : items) {
+      if (!put(item)) return false;
+    }
+    return true;
+  });
+}
+
+bool TForm1::ReadList(const std::string& path) {
+  std::optional<std::vector<std::string>> items;
+  RunFileWork(QStringLiteral("単語リストを読み込んでいます…"), [&items, &path] { items = ReadWordListFile(path); });
   if (!items) {
     dialogs().ShowError(this, QStringLiteral("ファイル %1 は開けません。").arg(Utf8(path)));
     return false;

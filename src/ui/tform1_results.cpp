@@ -2,7 +2,7 @@
 #include <array>
 
 #include "ui/tform1.h"
-#include "ui/toolkit/t_memo.h"
+#include "ui/toolkit/t_line_view.h"
 #include "ui/toolkit/t_panel.h"
 
 namespace kototsuna {
@@ -20,23 +20,25 @@ constexpr std::array<HeaderLabel, 3> kDebugUnlockSequence = {kResultLabel, kList
 }  // namespace
 
 void TForm1::SpeedButton3Click() {
-  if (ResultLines) Memo_Result->SetLines(*ResultLines);
+  if (ResultLines) ShowResultLines(*ResultLines);
 }
 
 void TForm1::N39Click() {
-  if (ResultLines) Memo_Result->SetLines(*ResultLines);
+  if (ResultLines) ShowResultLines(*ResultLines);
 }
 
 void TForm1::SpeedButton4Click() {
-  if (const std::optional<std::string> path = Execute(SaveDialog2); path && ResultLines) {
-    WriteLines(*path, *ResultLines);
-  }
+  if (const std::optional<std::string> path = Execute(SaveDialog2); path && ResultLines) WriteResults(*path);
 }
 
 void TForm1::N3Click() {
-  if (const std::optional<std::string> path = Execute(SaveDialog2); path && ResultLines) {
-    WriteLines(*path, *ResultLines);
-  }
+  if (const std::optional<std::string> path = Execute(SaveDialog2); path && ResultLines) WriteResults(*path);
+}
+
+bool TForm1::WriteResults(const std::string& path) {
+  // The lines stay shared with the memo; the copy costs nothing.
+  const ChainLines lines = *ResultLines;
+  return WriteLines(path, lines.size(), [lines](const LineSink& put) { return lines.ForEachLine(put); });
 }
 
 void TForm1::Label1Click() { UnlockStep(kListLabel); }

@@ -1,15 +1,25 @@
 // The search run from the window: guards, lock set, progress, stop button,
-// the engine's run, and the way back to an unlocked window on every way out.
+// the engine's run on a worker thread, and the way back to an unlocked
+// window on every way out.
+//
+// The run works on its own thread; the window's thread goes on with Qt's
+// event loop, so the window paints every step, the stop button answers at
+// once, and a click on a locked control is dropped by the control then and
+// there instead of waiting for the run to end. Whatever the run shows
+// reaches the controls as queued calls, in the order it was shown.
 #include <QAction>
-#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <chrono>
+#include <exception>
 #include <new>
+#include <thread>
 
 #include "engine/chain_growth.h"
 #include "engine/search_run.h"
 #include "engine/search_texts.h"
 #include "engine/stop_poll.h"
-#include "engine/word_table.h"
+#include "kana/shift_jis.h"
 #include "ui/tform1.h"
 #include "ui/toolkit/t_button.h"
 #include "ui/toolkit/t_check_box.h"
@@ -18,7 +28,6 @@
 #include "ui/toolkit/t_label.h"
 #include "ui/toolkit/t_line_view.h"
 #include "ui/toolkit/t_list_box.h"
-#include "ui/toolkit/t_memo.h"
 #include "ui/toolkit/t_speed_button.h"
 
 namespace kototsuna {
@@ -26,40 +35,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the search may keep Qt waiting. A pass of Qt's event loop costs
-// about as much as 70 clock reads, so handing over at every look at the
-// clock would slow the search; every 10 ms keeps the window painting and a
-// stop noticed within about that long after the click.
-constexpr auto kHandOverInterval = std::chrono::milliseconds(10);
+// What the result memo says while the lines of a large result are held
+// back until the user asks for them.
+constexpr char kResultsHeldBackText[] =
+    "結果が1000パターン以上あるため、ここには表示していません。「結果表示」を押すと表示します。";
 
 QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The poll of a window search. Growth counts down `check_every` examined
-// combinations between two calls of Check; Check reads the clock and, once
-// kHandOverInterval has passed since the last hand-over, lets Qt dispatch
-// every waiting event. The stop flag is read after that, so a click on
-// "中止" dispatched here stops the run at once.
+// The poll of a window search, on the run's thread: reads the stop flag
+// every `check_every` examined combinations. A test hook runs on the
+// window's thread at each check while the run waits, so that a test can act
+// on the window at an exact point of the run.
 class WindowPoll final : public StopPoll {
  public:
-  WindowPoll(std::uint32_t check_every, const std::function<void()>& hook)
-      : StopPoll(check_every), hook_(hook), last_hand_over_(Clock::now()) {}
+  WindowPoll(QObject* window, std::uint32_t check_every, const std::function<void()>& hook)
+      : StopPoll(check_every), window_(window), hook_(hook) {}
 
  protected:
   bool Check() override {
-    const Clock::time_point now = Clock::now();
-    if (now - last_hand_over_ >= kHandOverInterval) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents);
-      last_hand_over_ = Clock::now();
-    }
-    if (hook_) hook_();
-    return StopRequested;
+    if (hook_) QMetaObject::invokeMethod(window_, hook_, Qt::BlockingQueuedConnection);
+    return StopRequested.load(std::memory_order_relaxed);
   }
 
  private:
+  QObject* window_;
   const std::function<void()>& hook_;
-  Clock::time_point last_hand_over_;
 };
 
 // The sentence the error box shows when a run fails.
@@ -77,22 +79,34 @@ QString FailureText(const std::exception_ptr& failure) {
 
 }  // namespace
 
-// Shows a run on the window's controls.
+// Shows a run on the window's controls. Called on the run's thread; every
+// call becomes a queued call on the window's thread.
 class WindowSearchView final : public SearchView {
  public:
-  WindowSearchView(TForm1& form, int slot_width) : form_(form), slot_width_(slot_width) {}
+  explicit WindowSearchView(TForm1& form) : form_(form) {}
 
   void ShowPhase(int gauge, const std::string& label) override {
-    form_.Gauge1->SetProgress(gauge);
-    form_.L_Pro->SetCaption(Utf8(label));
+    Post([gauge, text = Utf8(label)](TForm1& form) {
+      form.Gauge1->SetProgress(gauge);
+      form.L_Pro->SetCaption(text);
+    });
   }
-  void ShowTangoLines(const std::vector<std::string>& lines) override { form_.LB_Tango->SetItems(lines); }
-  void ShowKeys(const ChainSet& chains) override { form_.HoldKeys(chains, slot_width_); }
-  void BeginOutput() override { form_.Memo_Result->setEnabled(true); }
-  void ShowResultLines(const std::vector<std::string>& lines) override { form_.Memo_Result->SetLines(lines); }
+  void ShowTangoLines(const std::vector<std::string>& lines) override {
+    Post([lines](TForm1& form) { form.LB_Tango->SetItems(lines); });
+  }
+  // The keys are shown from the result lines once the run is over.
+  void ShowKeys(const ChainSet&) override {}
+  void BeginOutput() override {
+    Post([](TForm1& form) { form.Memo_Result->setEnabled(true); });
+  }
+  void ShowResultLines(const ChainLines& lines) override {
+    Post([lines](TForm1& form) { form.ShowResultLines(lines); });
+  }
   void ShowOutcome(const std::string& text, bool has_results) override {
-    form_.L_Result->SetCaption(Utf8(text));
-    if (has_results) form_.R1->setEnabled(true);
+    Post([text = Utf8(text), has_results](TForm1& form) {
+      form.L_Result->SetCaption(text);
+      if (has_results) form.R1->setEnabled(true);
+    });
   }
   Clock::time_point Now() override {
     SearchEndTime = Clock::now();
@@ -100,8 +114,13 @@ class WindowSearchView final : public SearchView {
   }
 
  private:
+  template <typename Show>
+  void Post(Show show) {
+    TForm1* form = &form_;
+    QMetaObject::invokeMethod(form, [form, show = std::move(show)] { show(*form); }, Qt::QueuedConnection);
+  }
+
   TForm1& form_;
-  int slot_width_;
 };
 
 void TForm1::SB1Click() {
@@ -122,9 +141,9 @@ void TForm1::RunSearch() {
     return;
   }
   Gauge1->show();
-  ResultLines->clear();
-  ReleaseKeys();
-  Memo_Result->Clear();
+  *ResultLines = ChainLines();
+  ShowKeys(ChainLines());
+  ShowResultLines(ChainLines());
   LB_Tango->Clear();
   LockForSearch();
   L_Result->SetCaption(Utf8(kSearchingText));
@@ -138,23 +157,34 @@ void TForm1::RunSearch() {
   if (setup_.memory_budget_bytes) options.memory_budget_bytes = *setup_.memory_budget_bytes;
 
   searching_ = true;
+  SearchRunResult result;
   std::exception_ptr failure;
-  try {
-    WindowSearchView view(*this, SlotWidth(words.size()));
-    WindowPoll poll(setup_.poll_check_every, setup_.poll_hook);
-    SearchRunResult result = RunEngineSearch(words, fold, SearchStartTime, view, poll, options);
-    *ResultLines = std::move(result.result_lines);
-  } catch (...) {
-    // The engine has released its chain lists on the way out.
-    failure = std::current_exception();
+  {
+    QEventLoop until_done;
+    WindowSearchView view(*this);
+    WindowPoll poll(this, setup_.poll_check_every, setup_.poll_hook);
+    std::thread run([&] {
+      try {
+        result = RunEngineSearch(words, fold, SearchStartTime, view, poll, options);
+      } catch (...) {
+        // The engine has released its chain lists on the way out.
+        failure = std::current_exception();
+      }
+      // Queued behind everything the run showed.
+      QMetaObject::invokeMethod(&until_done, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    until_done.exec();
+    run.join();
   }
   searching_ = false;
 
   if (failure) {
-    ReleaseKeys();
-    ResultLines->clear();
     Memo_Result->setEnabled(true);
     L_Result->SetCaption(QString());
+  } else {
+    *ResultLines = std::move(result.result_lines);
+    ShowKeys(*ResultLines);
+    if (!result.show_in_memo) Memo_Result->SetPlaceholder(QString::fromUtf8(kResultsHeldBackText));
   }
   L_Pro->SetCaption(QString());
   Gauge1->hide();
@@ -193,31 +223,28 @@ void TForm1::UnlockAfterSearch() {
   SpeedButton4->setEnabled(true);
 }
 
-void TForm1::HoldKeys(const ChainSet& chains, int slot_width) {
-  key_length_ = chains.length();
-  key_slot_width_ = slot_width;
-  const std::size_t length = static_cast<std::size_t>(key_length_);
-  held_keys_.assign(chains.size() * length, 0);
-  std::uint16_t* out = held_keys_.data();
-  chains.ForEachChain([&out, length](const int* words) {
-    for (std::size_t j = 0; j < length; ++j) *out++ = static_cast<std::uint16_t>(words[j]);
-  });
+void TForm1::ShowResultLines(const ChainLines& lines) {
+  // A line of list items megabytes long is drawn by its start; the files
+  // written from the same lines hold them whole.
+  constexpr std::size_t kDrawnBytes = 8192;
   TLineView::LineSource source;
-  source.count = chains.size();
-  source.line = [this](std::size_t i) {
-    std::string key;
-    const std::uint16_t* words = held_keys_.data() + i * static_cast<std::size_t>(key_length_);
-    for (int j = 0; j < key_length_; ++j) key += SlotText(words[j], key_slot_width_);
-    return key;
+  source.count = lines.size();
+  source.line = [lines](std::size_t i) {
+    std::string line = lines.Line(i);
+    if (line.size() > kDrawnBytes) line.resize(kDrawnBytes);
+    return ShiftJisToUtf8(line);
   };
-  Memo1->SetSource(std::move(source));
+  // Two Shift-JIS bytes make one full-width character at most.
+  const std::size_t widest = std::min(lines.widest_line_bytes(), kDrawnBytes) / 2;
+  for (std::size_t c = 0; c < widest; ++c) source.widest += "\xE3\x81\x82";  // あ
+  Memo_Result->SetSource(std::move(source));
 }
 
-void TForm1::ReleaseKeys() {
-  Memo1->Clear();
-  held_keys_.clear();
-  held_keys_.shrink_to_fit();
-  key_length_ = 0;
+void TForm1::ShowKeys(const ChainLines& lines) {
+  TLineView::LineSource source;
+  source.count = lines.size();
+  source.line = [lines](std::size_t i) { return lines.Key(i); };
+  Memo1->SetSource(std::move(source));
 }
 
 }  // namespace kototsuna

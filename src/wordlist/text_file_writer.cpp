@@ -1,9 +1,20 @@
+// Writing text files whole or not at all, in blocks.
 #include "wordlist/text_file_writer.h"
 
 #include <QSaveFile>
 #include <QString>
 
 namespace kototsuna {
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+bool WriteAll(QSaveFile& file, const std::string& bytes) {
+  const qint64 size = static_cast<qint64>(bytes.size());
+  return file.write(bytes.data(), size) == size;
+}
+
+}  // namespace
 
 std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
   std::size_t size = 0;
@@ -17,18 +28,37 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-bool WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
+WriteFailure WriteTextFile(const std::string& path, const LineProducer& produce) {
   QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  const std::string bytes = JoinLinesCrLf(lines);
-  const qint64 size = static_cast<qint64>(bytes.size());
+  if (!file.open(QIODevice::WriteOnly)) return WriteFailure::kCannotCreate;
+  std::string block;
+  block.reserve(kBlockBytes + 4096);
+  bool write_failed = false;
+  const bool produced = produce([&](std::string_view line) {
+    block += line;
+    block += "\r\n";
+    if (block.size() < kBlockBytes) return true;
+    write_failed = !WriteAll(file, block);
+    block.clear();
+    return !write_failed;
+  });
   // Small writes stay in Qt's buffer; flushing here is what reports a full
   // disk, which commit() would let pass and replace the file with nothing.
-  if (file.write(bytes.data(), size) != size || !file.flush()) {
+  if (!write_failed && produced) write_failed = !WriteAll(file, block) || !file.flush();
+  if (write_failed || !produced) {
     file.cancelWriting();
-    return false;
+    return write_failed ? WriteFailure::kWriteFailed : WriteFailure::kCancelled;
   }
-  return file.commit();
+  return file.commit() ? WriteFailure::kNone : WriteFailure::kWriteFailed;
+}
+
+bool WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
+  return WriteTextFile(path, [&lines](const LineSink& put) {
+           for (const std::string& line : lines) {
+             if (!put(line)) return false;
+           }
+           return true;
+         }) == WriteFailure::kNone;
 }
 
 }  // namespace kototsuna

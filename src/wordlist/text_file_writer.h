@@ -1,7 +1,9 @@
 // Writing the program's text files (word lists and results).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kototsuna {
@@ -10,10 +12,28 @@ namespace kototsuna {
 // CR LF, the last one too; no byte-order mark. No lines give no bytes.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
 
-// Replaces the file at `path` (a UTF-8 path) with `lines` as JoinLinesCrLf
-// gives them. The new content is written beside the file and renamed over it
-// only once complete, so a failed or interrupted write leaves the old file
-// whole. Returns false when the file could not be written.
+// Why a file could not be written.
+enum class WriteFailure {
+  kNone,
+  kCannotCreate,  // no file could be made there (folder, rights, a name that is a folder)
+  kWriteFailed,   // writing failed on the way (disk full, device error)
+  kCancelled,     // the content's producer stopped
+};
+
+// A file's lines, produced in order: calls `put` with each line (without its
+// line end) and returns false when `put` did, or to give up writing.
+using LineSink = std::function<bool(std::string_view line)>;
+using LineProducer = std::function<bool(const LineSink& put)>;
+
+// Replaces the file at `path` (a UTF-8 path) with the lines `produce` hands
+// over, each followed by CR LF. Lines are gathered into blocks of about a
+// megabyte and written as each block fills, so memory stays flat whatever
+// the size. The new content goes to a file beside the old one, renamed over
+// it only once complete, so any failure or a cancel leaves the old file
+// whole.
+WriteFailure WriteTextFile(const std::string& path, const LineProducer& produce);
+
+// The same for lines held in memory. True when the file was written.
 bool WriteTextFile(const std::string& path, const std::vector<std::string>& lines);
 
 }  // namespace kototsuna

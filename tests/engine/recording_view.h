@@ -12,6 +12,7 @@
 #include "engine/search_run.h"
 #include "engine/stop_poll.h"
 #include "kana/shift_jis.h"
+#include "support/all_lines.h"
 
 namespace kototsuna::testing {
 
@@ -37,7 +38,7 @@ class RecordingView : public SearchView {
     keys = chains.Keys();
   }
   void BeginOutput() override { output_began_after_phase = phases.size(); }
-  void ShowResultLines(const std::vector<std::string>& lines) override { memo_lines = lines; }
+  void ShowResultLines(const ChainLines& lines) override { memo_lines = AllLines(lines); }
   void ShowOutcome(const std::string& text, bool results) override {
     outcome = text;
     has_results = results;

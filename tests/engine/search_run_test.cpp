@@ -12,10 +12,12 @@
 #include "engine/search_texts.h"
 #include "engine/word_table.h"
 #include "recording_view.h"
+#include "support/all_lines.h"
 
 namespace kototsuna {
 namespace {
 
+using testing::AllLines;
 using testing::CountingPoll;
 using testing::RecordingView;
 using testing::Sjis;
@@ -40,12 +42,14 @@ std::string Linked(const std::string& head, const std::string& tail, std::size_t
 struct Outcome {
   RecordingView view;
   SearchRunResult result;
+  std::vector<std::string> lines;  // the result lines, rendered
 };
 
 Outcome Search(const std::vector<std::string>& items, bool fold = false, StopPoll* poll = nullptr) {
   Outcome run;
   NeverStop never;
   run.result = RunEngineSearch(items, fold, {}, run.view, poll != nullptr ? *poll : never);
+  run.lines = AllLines(run.result.result_lines);
   return run;
 }
 
@@ -75,7 +79,7 @@ TEST(SearchRunTest, WorkedExampleGoesThroughEveryStep) {
   EXPECT_EQ(result.ending, GrowthEnding::kExhausted);
   EXPECT_EQ(result.LongestLength, 4);
   const std::vector<std::string> lines = {Sjis("りす→すずめ→めだか→かめ")};
-  EXPECT_EQ(result.result_lines, lines);
+  EXPECT_EQ(AllLines(result.result_lines), lines);
   EXPECT_EQ(view.memo_lines, lines);
   EXPECT_TRUE(result.show_in_memo);
   EXPECT_EQ(view.outcome, "最長4連続の組合せが1パターン見つかりました （0:00:07）");
@@ -111,8 +115,8 @@ TEST(SearchRunTest, TwoWordsThatFollowEachOtherGiveBothOrders) {
   EXPECT_EQ(run.result.LongestLength, 2);
   EXPECT_EQ(run.view.keys, (std::vector<std::string>{"0001", "0100"}));
   ASSERT_EQ(run.result.result_lines.size(), 2u);
-  EXPECT_EQ(Count(run.result.result_lines[0], kArrow), 1u);
-  EXPECT_EQ(run.result.result_lines[1], Sjis("かいす→すいか"));
+  EXPECT_EQ(Count(run.lines[0], kArrow), 1u);
+  EXPECT_EQ(run.lines[1], Sjis("かいす→すいか"));
 }
 
 TEST(SearchRunTest, WordNeverFollowsItself) {
@@ -127,7 +131,7 @@ TEST(SearchRunTest, EqualItemsAreDifferentWords) {
   const Outcome run = Search(SjisList({"りす", "すす", "すす"}));
   EXPECT_EQ(run.result.LongestLength, 3);
   EXPECT_EQ(run.view.keys, (std::vector<std::string>{"000102", "000201"}));
-  EXPECT_EQ(run.result.result_lines[0], Sjis("りす→すす→すす"));
+  EXPECT_EQ(run.lines[0], Sjis("りす→すす→すす"));
 }
 
 TEST(SearchRunTest, NoPairEndsAfterPhaseTwoWithTheNotFoundText) {
@@ -146,7 +150,7 @@ TEST(SearchRunTest, FoldingJoinsEndsButShowsWordsAsEntered) {
   const std::vector<std::string> items = SjisList({"ざんしょ", "よる"});
   EXPECT_EQ(Search(items, false).result.ending, GrowthEnding::kNoPair);
   const Outcome folded = Search(items, true);
-  EXPECT_EQ(folded.result.result_lines, std::vector<std::string>{Sjis("ざんしょ→よる")});
+  EXPECT_EQ(folded.lines, std::vector<std::string>{Sjis("ざんしょ→よる")});
 }
 
 TEST(SearchRunTest, ItemsTooShortToPairStayNumbered) {
@@ -164,7 +168,7 @@ TEST(SearchRunTest, HundredAndOneWordsUseFourDigitSlots) {
   const Outcome run = Search(items);
   EXPECT_EQ(run.view.phases[1].second, "PHASE2  101通り検索中");
   EXPECT_EQ(run.view.keys, std::vector<std::string>{"01000000"});
-  EXPECT_EQ(run.result.result_lines, std::vector<std::string>{Sjis("りす→すずめ")});
+  EXPECT_EQ(run.lines, std::vector<std::string>{Sjis("りす→すずめ")});
 }
 
 // A ring of 30 words, each following the one before, after `padding` words
@@ -188,7 +192,7 @@ TEST_P(FullLengthTest, StopsAfterPhaseTwentyFour) {
   EXPECT_EQ(run.view.keys.front(), first);
   EXPECT_EQ(run.view.phases.size(), 1u + 23u + 2u);
   EXPECT_EQ(run.view.phases[23], (std::pair<int, std::string>{24, "PHASE24 30通り検索中"}));
-  EXPECT_EQ(Count(run.result.result_lines.back(), kArrow), 23u);
+  EXPECT_EQ(Count(run.lines.back(), kArrow), 23u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Padding, FullLengthTest, ::testing::Values(0u, 270u),
@@ -239,7 +243,7 @@ TEST(SearchRunTest, NineHundredNinetyNineLinesAreShownAtOnce) {
   const Outcome run = Search(Crossing(37, 27));
   ASSERT_EQ(run.result.result_lines.size(), 999u);
   EXPECT_TRUE(run.result.show_in_memo);
-  EXPECT_EQ(run.view.memo_lines, run.result.result_lines);
+  EXPECT_EQ(run.view.memo_lines, run.lines);
   EXPECT_EQ(run.view.outcome, "最長2連続の組合せが999パターン見つかりました （0:00:00）");
 }
 
@@ -284,7 +288,29 @@ TEST(MemoryBudgetTest, RunWithinTheBudgetReportsItsPeak) {
   EXPECT_EQ(result.LongestLength, 4);
   EXPECT_GT(result.peak_storage_bytes, 0u);
   EXPECT_LE(result.peak_storage_bytes, options.memory_budget_bytes);
-  EXPECT_GT(GrowthOptions::DefaultMemoryBudget(), options.memory_budget_bytes);
+}
+
+TEST(MemoryBudgetTest, TheBudgetCoversTheTableAndTheResultsLeftBehind) {
+  // Six layers of 4 words, each word followed by every word of the next
+  // layer: 4^6 = 4096 longest chains of 6 words.
+  std::vector<std::string> items;
+  for (std::size_t layer = 0; layer < 6; ++layer) {
+    for (std::size_t m = 0; m < 4; ++m) items.push_back(Sjis(kUnits[layer] + kUnits[20 + m] + kUnits[layer + 1]));
+  }
+  RecordingView view;
+  NeverStop poll;
+  const SearchRunResult result = RunEngineSearch(items, false, {}, view, poll);
+  ASSERT_EQ(result.result_lines.size(), 4096u);
+  const std::size_t held = result.result_lines.HeldBytes();
+  // A few bytes per chain, not a string per line.
+  EXPECT_LT(held, 4096u * 8);
+
+  // A budget that the chains alone fit but not with the table fails.
+  GrowthOptions options;
+  options.memory_budget_bytes = WordTable(items, false).HeldBytes();
+  EXPECT_THROW(RunEngineSearch(items, false, {}, view, poll, options), MemoryBudgetExceeded);
+  options.memory_budget_bytes = held * 4;
+  EXPECT_EQ(RunEngineSearch(items, false, {}, view, poll, options).result_lines.size(), 4096u);
 }
 
 // What plain depth-first enumeration, straight from the table's heads and
@@ -422,12 +448,36 @@ TEST(LargePhaseTest, StopHandsNothingOver) {
   }
 }
 
-TEST(ResultLineTest, JoinsWordsWithArrows) {
-  const WordTable table(SjisList({"りす", "すずめ", "めだか"}), false);
-  const int two[] = {0, 1};
-  EXPECT_EQ(ResultLine(table, two, 2), Sjis("りす") + "\x81\xA8" + Sjis("すずめ"));
-  const int three[] = {2, 0, 1};
-  EXPECT_EQ(ResultLine(table, three, 3), Sjis("めだか→りす→すずめ"));
+TEST(ChainLinesTest, LinesAndKeysAreMadeFromTheChainsInKeyOrder) {
+  // 0 すいか 1 かいす 2 すし 3 しか 4 かし: three chains use every word.
+  const Outcome run = Search(SjisList({"すいか", "かいす", "すし", "しか", "かし"}));
+  const ChainLines& lines = run.result.result_lines;
+  ASSERT_EQ(lines.chain_length(), 5);
+  const std::vector<std::string> expected = {Sjis("すいか→かいす→すし→しか→かし"), Sjis("すいか→かし→しか→かいす→すし"),
+                                             Sjis("すし→しか→かいす→すいか→かし")};
+  EXPECT_EQ(run.lines, expected);
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines.Line(i), expected[i]) << i;
+  EXPECT_EQ(lines.Key(0), "0001020304");
+  EXPECT_EQ(lines.Key(2), "0203010004");
+  std::vector<std::string> keys;
+  lines.ForEachKey([&keys](std::string_view key) {
+    keys.emplace_back(key);
+    return true;
+  });
+  EXPECT_EQ(keys, run.view.keys);
+  // Five words of at most three units and four arrows.
+  EXPECT_EQ(lines.widest_line_bytes(), 5 * 6 + 4 * 2u);
+
+  // A reader that stops is told so, and gets no more lines.
+  std::size_t taken = 0;
+  EXPECT_FALSE(lines.ForEachLine([&taken](std::string_view) { return ++taken < 2; }));
+  EXPECT_EQ(taken, 2u);
+
+  const ChainLines none;
+  EXPECT_TRUE(none.empty());
+  EXPECT_TRUE(none.ForEachLine([](std::string_view) { return false; }));
+  EXPECT_EQ(none.widest_line_bytes(), 0u);
 }
 
 }  // namespace

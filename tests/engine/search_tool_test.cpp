@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +26,10 @@ using testing::Sjis;
 
 struct ToolRun {
   int status = -1;  // exit status, or 128 + signal
-  std::string out;
+  std::string out;  // empty when only counted
   std::string err;
+  std::uint64_t out_bytes = 0;
+  std::uint64_t out_lines = 0;  // '\n' bytes
 
   std::vector<std::string> ErrLines() const {
     std::vector<std::string> lines;
@@ -37,18 +41,28 @@ struct ToolRun {
   }
 };
 
+struct ToolOptions {
+  // The most address space the child may hold, so that a search that runs
+  // away fails instead of crowding the machine.
+  rlim_t address_space = rlim_t{2} << 30;
+  // Standard output is only counted, not kept (for outputs of gigabytes).
+  bool count_only = false;
+  // Sees standard output's byte count as it grows and may signal the child.
+  std::function<void(std::uint64_t out_bytes, pid_t child)> on_out;
+};
+
 // Runs the tool with `args`. `on_err` sees standard error as it grows and
-// may signal the child. The child may hold at most 2 GiB of address space,
-// so a search that runs away fails instead of crowding the machine.
+// may signal the child.
 ToolRun RunTool(const std::vector<std::string>& args,
-                const std::function<void(const std::string& err, pid_t child)>& on_err = {}) {
+                const std::function<void(const std::string& err, pid_t child)>& on_err = {},
+                const ToolOptions& options = {}) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer reserves far more address space
-    const rlimit limit{rlim_t{2} << 30, rlim_t{2} << 30};
+    const rlimit limit{options.address_space, options.address_space};
     setrlimit(RLIMIT_AS, &limit);
 #endif
     dup2(out_pipe[1], STDOUT_FILENO);
@@ -73,7 +87,7 @@ ToolRun RunTool(const std::vector<std::string>& args,
     if (::poll(fds, 2, -1) < 0) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
+      char buffer[65536];
       const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
       if (got <= 0) {
         close(fds[i].fd);
@@ -81,8 +95,15 @@ ToolRun RunTool(const std::vector<std::string>& args,
         --open_count;
         continue;
       }
-      (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
-      if (i == 1 && on_err) on_err(run.err, child);
+      if (i == 0) {
+        run.out_bytes += static_cast<std::uint64_t>(got);
+        run.out_lines += static_cast<std::uint64_t>(std::count(buffer, buffer + got, '\n'));
+        if (!options.count_only) run.out.append(buffer, static_cast<std::size_t>(got));
+        if (options.on_out) options.on_out(run.out_bytes, child);
+      } else {
+        run.err.append(buffer, static_cast<std::size_t>(got));
+        if (on_err) on_err(run.err, child);
+      }
     }
   }
   int status = 0;
@@ -112,6 +133,29 @@ class SearchToolTest : public ::testing::Test {
 };
 
 const std::string kWorkedExample = Sjis("りす\r\nすずめ\r\nめだか\r\nかめ\r\n");
+
+// 64 words over four units: every word is followed by sixteen others, and
+// the search would take far longer than any test waits.
+std::string DenseList() {
+  const char* const units[] = {"か", "さ", "た", "な"};
+  std::string list;
+  for (int i = 0; i < 64; ++i) list += Sjis(std::string(units[i / 16]) + units[i / 4 % 4] + units[i % 4]) + "\n";
+  return list;
+}
+
+// 96 words in six layers of 16, each word followed by every word of the
+// next layer: 16^6 = 16,777,216 longest chains of 6 words, 805,306,368
+// bytes of result lines.
+std::string LayeredList() {
+  const char* const ends[] = {"か", "き", "く", "け", "こ", "さ", "し"};
+  const char* const middles[] = {"あ", "い", "う", "え", "お", "な", "に", "ぬ",
+                                 "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま"};
+  std::string list;
+  for (int layer = 0; layer < 6; ++layer) {
+    for (const char* middle : middles) list += Sjis(std::string(ends[layer]) + middle + ends[layer + 1]) + "\r\n";
+  }
+  return list;
+}
 
 TEST_F(SearchToolTest, WritesResultLinesAndEveryLabel) {
   const ToolRun run = RunTool({File("list.txt", kWorkedExample)});
@@ -153,13 +197,26 @@ TEST_F(SearchToolTest, GuardsRefuseTheList) {
   EXPECT_EQ(too_many.err, "単語リストが9999件を超えています\n");
 }
 
-TEST_F(SearchToolTest, UnreadableFileFails) {
-  const ToolRun missing = RunTool({(dir_ / "missing.txt").string()});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
-  const ToolRun folder = RunTool({dir_.string()});
-  EXPECT_EQ(folder.status, 1);
-  EXPECT_EQ(folder.out, "");
+TEST_F(SearchToolTest, FailuresSayWhyInOneLine) {
+  const std::string dense = File("dense.txt", DenseList());
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{(dir_ / "missing.txt").string()}, "no such file"},
+      {{dir_.string()}, "it is a folder"},
+      {{"/dev/null/list.txt"}, "cannot read word list file"},
+      {{"--memory-budget", "1M", dense}, "メモリが上限の1 MBを超えた"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 1) << c.reason;
+    EXPECT_EQ(run.out, "") << c.reason;
+    ASSERT_EQ(run.ErrLines().size() >= 1, true) << c.reason;
+    const std::string last = run.ErrLines().back();
+    EXPECT_EQ(last.rfind("kototsuna-search: ", 0), 0u) << last;
+    EXPECT_NE(last.find(c.reason), std::string::npos) << last;
+  }
 }
 
 TEST_F(SearchToolTest, BadUsagePrintsUsage) {
@@ -174,13 +231,8 @@ TEST_F(SearchToolTest, BadUsagePrintsUsage) {
 }
 
 TEST_F(SearchToolTest, InterruptStopsTheSearch) {
-  // 64 words over four units: every word is followed by sixteen others, and
-  // the search would take far longer than the test waits.
-  const char* const units[] = {"か", "さ", "た", "な"};
-  std::string list;
-  for (int i = 0; i < 64; ++i) list += Sjis(std::string(units[i / 16]) + units[i / 4 % 4] + units[i % 4]) + "\n";
   bool sent = false;
-  const ToolRun run = RunTool({File("dense.txt", list)}, [&sent](const std::string& err, pid_t child) {
+  const ToolRun run = RunTool({File("dense.txt", DenseList())}, [&sent](const std::string& err, pid_t child) {
     if (!sent && err.find("PHASE2") != std::string::npos) {
       kill(child, SIGINT);
       sent = true;
@@ -191,6 +243,44 @@ TEST_F(SearchToolTest, InterruptStopsTheSearch) {
   EXPECT_EQ(run.out, "");
   ASSERT_FALSE(run.ErrLines().empty());
   EXPECT_EQ(run.ErrLines().back(), "検索を中止しました");
+}
+
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer reserves far more address space
+TEST_F(SearchToolTest, MillionsOfLinesAreWrittenInLittleMemory) {
+  // Under a limit of 256 MiB of address space, far below the 805 MB the
+  // lines take: they are made one by one as they are written.
+  ToolOptions options;
+  options.address_space = rlim_t{256} << 20;
+  options.count_only = true;
+  const std::string path = File("layers.txt", LayeredList());
+  const ToolRun lines = RunTool({path}, {}, options);
+  EXPECT_EQ(lines.status, 0) << lines.err;
+  EXPECT_EQ(lines.out_lines, 16777216u);
+  EXPECT_EQ(lines.out_bytes, 805306368u);
+  EXPECT_EQ(lines.ErrLines().back().rfind("最長6連続の組合せが16777216パターン見つかりました", 0), 0u);
+  const ToolRun keys = RunTool({"--keys", path}, {}, options);
+  EXPECT_EQ(keys.status, 0) << keys.err;
+  EXPECT_EQ(keys.out_lines, 16777216u);
+  EXPECT_EQ(keys.out_bytes, 16777216u * 13);
+}
+#endif
+
+TEST_F(SearchToolTest, InterruptStopsTheWritingOfTheResults) {
+  ToolOptions options;
+  options.count_only = true;
+  bool sent = false;
+  options.on_out = [&sent](std::uint64_t bytes, pid_t child) {
+    if (!sent && bytes > 0) {
+      kill(child, SIGINT);
+      sent = true;
+    }
+  };
+  const ToolRun run = RunTool({File("layers.txt", LayeredList())}, {}, options);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(run.status, 130);
+  EXPECT_LT(run.out_bytes, 805306368u);
+  EXPECT_EQ(run.out_bytes % 48, 0u);  // whole lines only
+  EXPECT_EQ(run.ErrLines().back(), "結果の出力を中止しました");
 }
 
 }  // namespace

@@ -147,7 +147,12 @@ std::string Differences(const literal::Trace& literal, const EngineRun& engine) 
   if (!view.keys.empty() && view.keys_length != literal.longest_length) {
     out << "ChainSet::length " << view.keys_length << ", literal length " << literal.longest_length << "\n";
   }
-  CompareLines(out, "result lines", literal.result_lines, engine.result.result_lines, true);
+  const std::vector<std::string> lines = testing::AllLines(engine.result.result_lines);
+  CompareLines(out, "result lines", literal.result_lines, lines, true);
+  // Lines read one at a time are the lines read in a row.
+  for (std::size_t i = 0; i < lines.size(); i += 1 + lines.size() / 50) {
+    if (engine.result.result_lines.Line(i) != lines[i]) out << "result line " << i << " differs when read alone\n";
+  }
   if (literal.show_in_memo != (view.shown_calls > 0)) {
     out << "memo: literal " << (literal.show_in_memo ? "shows" : "does not show") << " the lines, engine "
         << (view.shown_calls > 0 ? "shows" : "does not show") << " them\n";

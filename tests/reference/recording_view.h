@@ -9,6 +9,7 @@
 
 #include "engine/chain_growth.h"
 #include "engine/search_run.h"
+#include "support/all_lines.h"
 
 namespace kototsuna::comparison {
 
@@ -30,8 +31,8 @@ class RecordingView final : public SearchView {
     keys_length = chains.length();
     ++keys_calls;
   }
-  void ShowResultLines(const std::vector<std::string>& lines) override {
-    shown_lines = lines;
+  void ShowResultLines(const ChainLines& lines) override {
+    shown_lines = testing::AllLines(lines);
     ++shown_calls;
   }
   void ShowOutcome(const std::string& text, bool results) override {

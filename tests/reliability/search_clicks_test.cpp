@@ -22,6 +22,7 @@
 
 #include "hostile_fixtures.h"
 #include "kana/shift_jis.h"
+#include "support/all_lines.h"
 #include "ui/dialogs.h"
 #include "ui/tform1.h"
 #include "ui/toolkit/t_button.h"
@@ -194,7 +195,7 @@ TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
   if (match.hasMatch()) {
     EXPECT_EQ(ResultLines->size(), match.captured(2).toULongLong());
     const int length = match.captured(1).toInt();
-    for (const std::string& line : *ResultLines) {
+    for (const std::string& line : testing::AllLines(*ResultLines)) {
       ASSERT_EQ(line.size(), static_cast<std::size_t>(length * 4 + (length - 1) * 2));
     }
     EXPECT_TRUE(form_->R1->isEnabled());

@@ -176,7 +176,7 @@ TEST_F(FilesTest, OpenReplacesTheListAndClearsTheResults) {
   WriteBytes(PathIn("other.txt"), Sjis("かめ\r\nめだか\r\n"));
   Show();
   form_->L_Result->SetCaption("前の結果");
-  form_->Memo_Result->setPlainText("入力");
+  ShowInMemo(form_->Memo_Result, "入力");
   form_->N3->setEnabled(true);
   form_->N39->setEnabled(true);
   OpenFile("other.txt");
@@ -185,7 +185,7 @@ TEST_F(FilesTest, OpenReplacesTheListAndClearsTheResults) {
   EXPECT_EQ(Title(), "コトツナ　- other.txt");
   EXPECT_EQ(ListFileName, PathIn("other.txt"));
   EXPECT_TRUE(form_->L_Result->text().isEmpty());
-  EXPECT_TRUE(form_->Memo_Result->toPlainText().isEmpty());
+  EXPECT_TRUE(form_->Memo_Result->Text().isEmpty());
   EXPECT_FALSE(form_->N3->isEnabled());
   EXPECT_TRUE(form_->N39->isEnabled());
   ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
@@ -314,7 +314,7 @@ TEST_F(FilesTest, ClearWithoutChangesNeedsNoPrompt) {
   Show();
   OpenFile("mine.txt");
   form_->L_Result->SetCaption("前の結果");
-  form_->Memo_Result->setPlainText("入力");
+  ShowInMemo(form_->Memo_Result, "入力");
   Type(form_->E_Input, "かき");
   QTest::mouseClick(form_->SpeedButton2, Qt::LeftButton);
   EXPECT_TRUE(Items().empty());
@@ -322,7 +322,7 @@ TEST_F(FilesTest, ClearWithoutChangesNeedsNoPrompt) {
   EXPECT_TRUE(ListFileName.empty());
   EXPECT_EQ(Title(), "コトツナ");
   EXPECT_TRUE(form_->L_Result->text().isEmpty());
-  EXPECT_TRUE(form_->Memo_Result->toPlainText().isEmpty());
+  EXPECT_TRUE(form_->Memo_Result->Text().isEmpty());
   EXPECT_EQ(form_->E_Input->text(), "かき");
   EXPECT_EQ(dialogs_.prompts, 0);
 }

@@ -28,15 +28,15 @@ class ResultsTest : public WindowTest {
     Show();
     QTest::mouseClick(form_->SB1, Qt::LeftButton);
   }
-  int MemoLines() const { return form_->Memo_Result->blockCount(); }
-  bool MemoEmpty() const { return form_->Memo_Result->toPlainText().isEmpty(); }
+  int MemoLines() const { return static_cast<int>(form_->Memo_Result->LineCount()); }
+  bool MemoEmpty() const { return form_->Memo_Result->Text().isEmpty(); }
 };
 
 TEST_F(ResultsTest, NineHundredNinetyNineLinesAreShownAtOnce) {
   ShowAndSearch(PairList(27, 37));
   ASSERT_EQ(ResultLines->size(), 999u);
   EXPECT_EQ(MemoLines(), 999);
-  EXPECT_EQ(form_->Memo_Result->Lines().first(), "ああか→かあん");
+  EXPECT_EQ(ShownLines(form_->Memo_Result).first(), "ああか→かあん");
   EXPECT_TRUE(form_->L_Result->text().startsWith("最長2連続の組合せが999パターン見つかりました （"));
 }
 
@@ -47,7 +47,7 @@ TEST_F(ResultsTest, AThousandLinesWaitForTheShowCommand) {
   EXPECT_TRUE(form_->L_Result->text().startsWith("最長2連続の組合せが1000パターン見つかりました （"));
   QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
   EXPECT_EQ(MemoLines(), 1000);
-  EXPECT_EQ(form_->Memo_Result->Lines().last(), "あのか→かりん");
+  EXPECT_EQ(ShownLines(form_->Memo_Result).last(), "あのか→かりん");
 
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
   form_->N3->trigger();
@@ -58,7 +58,7 @@ TEST_F(ResultsTest, AThousandLinesWaitForTheShowCommand) {
 
 TEST_F(ResultsTest, SaveWritesTheResultLinesNotTheMemoText) {
   ShowAndSearch(Sjis("りす\r\nすずめ\r\nめだか\r\nかめ\r\nかもめ\r\n"));
-  form_->Memo_Result->setPlainText("手で書いた行");
+  ShowInMemo(form_->Memo_Result, "手で書いた行");
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
   QTest::mouseClick(form_->SpeedButton4, Qt::LeftButton);
   EXPECT_EQ(ReadBytes(PathIn("result.txt")),
@@ -67,7 +67,7 @@ TEST_F(ResultsTest, SaveWritesTheResultLinesNotTheMemoText) {
             "\x82\xdf\r\n");
   // Showing replaces what was typed.
   form_->N39->trigger();
-  EXPECT_EQ(form_->Memo_Result->Lines(), QStringList({"りす→すずめ→めだか→かめ", "りす→すずめ→めだか→かもめ"}));
+  EXPECT_EQ(ShownLines(form_->Memo_Result), QStringList({"りす→すずめ→めだか→かめ", "りす→すずめ→めだか→かもめ"}));
   // The result dialog has its own title and memory; nothing else changes.
   ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
   EXPECT_EQ(dialogs_.file_dialogs[0].title, "【Save】 検索結果 をファイルに保存します");
@@ -97,7 +97,7 @@ TEST_F(ResultsTest, AfterClearTheButtonsStillActOnThePreviousLines) {
   EXPECT_TRUE(form_->SpeedButton3->isEnabled());
   EXPECT_TRUE(form_->R1->isEnabled());
   QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
-  EXPECT_EQ(form_->Memo_Result->toPlainText(), "りす→すずめ");
+  EXPECT_EQ(form_->Memo_Result->Text(), "りす→すずめ");
 }
 
 // A sequence of clicks on the header labels: 'L' 単語リスト, 'I' 単語登録,

@@ -69,8 +69,8 @@ TEST_F(SearchTest, WorkedExampleShowsItsChainEverywhere) {
   Search();
   EXPECT_TRUE(Outcome().startsWith("最長4連続の組合せが1パターン見つかりました （0:00:0")) << Outcome().toStdString();
   ASSERT_NE(ResultLines, nullptr);
-  EXPECT_EQ(*ResultLines, SjisLines({"りす→すずめ→めだか→かめ"}));
-  EXPECT_EQ(form_->Memo_Result->toPlainText(), "りす→すずめ→めだか→かめ");
+  EXPECT_EQ(AllLines(*ResultLines), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(form_->Memo_Result->Text(), "りす→すずめ→めだか→かめ");
   EXPECT_EQ(form_->Memo1->LineCount(), 1u);
   EXPECT_EQ(form_->Memo1->Line(0), "00010203");
   EXPECT_EQ(form_->LB_Tango->Items(), SjisLines({"0 りす りす", "1 すずめ すめ", "2 めだか めか", "3 かめ かめ"}));
@@ -88,7 +88,7 @@ TEST_F(SearchTest, FoldingOptionJoinsSmallAndVoicedEnds) {
   EXPECT_EQ(Outcome(), "しりとりになる組み合わせが見つかりませんでした");
   form_->CheckBox1->setChecked(true);
   Search();
-  EXPECT_EQ(*ResultLines, SjisLines({"ざんしょ→よる"}));
+  EXPECT_EQ(AllLines(*ResultLines), SjisLines({"ざんしょ→よる"}));
 }
 
 TEST_F(SearchTest, TheLockSetHoldsDuringTheRun) {
@@ -125,15 +125,15 @@ TEST_P(GuardTest, RefusesOnlyOutsideTwoTo9999Words) {
   for (int i = 0; i < GetParam().items; ++i) list += Sjis("みかん\r\n");
   ShowWithList(list, {}, 256);
   // A previous run's results must survive a refused press.
-  *ResultLines = SjisLines({"前→結果"});
-  form_->Memo_Result->setPlainText("前の表示");
+  *ResultLines = ChainLinesOf({"まえ", "えき"});
+  ShowInMemo(form_->Memo_Result, "前の表示");
   form_->SpeedButton3->setEnabled(true);
   form_->R1->setEnabled(true);
   Search();
   if (GetParam().message != nullptr) {
     EXPECT_EQ(Outcome(), GetParam().message);
-    EXPECT_EQ(*ResultLines, SjisLines({"前→結果"}));
-    EXPECT_EQ(form_->Memo_Result->toPlainText(), "前の表示");
+    EXPECT_EQ(AllLines(*ResultLines), SjisLines({"まえ→えき"}));
+    EXPECT_EQ(form_->Memo_Result->Text(), "前の表示");
     EXPECT_TRUE(form_->R1->isEnabled());
     EXPECT_FALSE(form_->N3->isEnabled());
     EXPECT_TRUE(form_->Gauge1->isHidden());
@@ -178,7 +178,7 @@ TEST_P(StopTest, StopEndsTheRunAndRestoresEveryControl) {
   EXPECT_EQ(Outcome(), "検索を中止しました");
   EXPECT_TRUE(ResultLines->empty());
   EXPECT_EQ(form_->Memo1->LineCount(), 0u);
-  EXPECT_TRUE(form_->Memo_Result->toPlainText().isEmpty());
+  EXPECT_TRUE(form_->Memo_Result->Text().isEmpty());
   EXPECT_EQ(LockSet(), Unlocked(false));
   EXPECT_TRUE(form_->L_Pro->text().isEmpty());
   EXPECT_FALSE(StopRequested);
@@ -199,14 +199,14 @@ TEST_F(SearchTest, SecondRunStartsFromEmptyPanels) {
     seen = true;
     EXPECT_TRUE(ResultLines->empty());
     EXPECT_EQ(form_->Memo1->LineCount(), 0u);
-    EXPECT_TRUE(form_->Memo_Result->toPlainText().isEmpty());
+    EXPECT_TRUE(form_->Memo_Result->Text().isEmpty());
     EXPECT_EQ(form_->LB_Tango->Count(), 4);  // filled again by PHASE1
     EXPECT_FALSE(StopRequested);
   };
   StopRequested = true;  // whatever the first left
   Search();
   EXPECT_TRUE(seen);
-  EXPECT_EQ(*ResultLines, SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(*ResultLines), SjisLines({"りす→すずめ→めだか→かめ"}));
 }
 
 TEST_F(SearchTest, NoPairLeavesTheResultsMenuDisabledButTheButtonsUsable) {
@@ -214,9 +214,9 @@ TEST_F(SearchTest, NoPairLeavesTheResultsMenuDisabledButTheButtonsUsable) {
   Search();
   EXPECT_EQ(Outcome(), "しりとりになる組み合わせが見つかりませんでした");
   EXPECT_EQ(LockSet(), Unlocked(false));
-  form_->Memo_Result->setPlainText("入力");
+  ShowInMemo(form_->Memo_Result, "入力");
   form_->SpeedButton3->click();
-  EXPECT_TRUE(form_->Memo_Result->toPlainText().isEmpty());
+  EXPECT_TRUE(form_->Memo_Result->Text().isEmpty());
   dialogs_.ExpectSave(QString::fromStdString(PathIn("none.txt")));
   form_->SpeedButton4->click();
   EXPECT_EQ(ReadBytes(PathIn("none.txt")), "");
@@ -230,7 +230,7 @@ TEST_F(SearchTest, FailureRestoresTheWindowAndSaysWhatHappened) {
   dialogs_.ExpectOpen(QString::fromStdString(PathIn("mine.txt")));
   form_->N5->trigger();
   Add("かもめ");
-  *ResultLines = SjisLines({"前→結果"});
+  *ResultLines = ChainLinesOf({"まえ", "えき"});
   dialogs_.ExpectError();
   Search();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
@@ -285,7 +285,7 @@ TEST_F(SearchTest, ClearDuringARunEmptiesTheListWhileTheRunGoesOnWithItsCopy) {
   Search();
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(Count(), "0");
-  EXPECT_EQ(*ResultLines, SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(*ResultLines), SjisLines({"りす→すずめ→めだか→かめ"}));
   EXPECT_EQ(dialogs_.prompts, 0);
 }
 
@@ -338,7 +338,7 @@ TEST_F(SearchTest, TextTypedIntoTheKeyMemoCannotBecomeAKey) {
   EXPECT_EQ(form_->Memo1->Line(0), "00010203");
   EXPECT_EQ(Status(), "文字を入力してENTER");  // Enter stayed in the memo
   Search();
-  EXPECT_EQ(*ResultLines, SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(*ResultLines), SjisLines({"りす→すずめ→めだか→かめ"}));
 }
 
 }  // namespace

@@ -13,15 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/search_run.h"
 #include "kana/shift_jis.h"
 #include "scripted_dialogs.h"
+#include "support/all_lines.h"
 #include "ui/tform1.h"
 #include "ui/toolkit/t_button.h"
 #include "ui/toolkit/t_check_box.h"
 #include "ui/toolkit/t_edit.h"
 #include "ui/toolkit/t_label.h"
 #include "ui/toolkit/t_list_box.h"
-#include "ui/toolkit/t_memo.h"
+#include "ui/toolkit/t_line_view.h"
 #include "ui/toolkit/t_speed_button.h"
 
 namespace kototsuna::testing {
@@ -43,6 +45,31 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The result lines of a search over `words` (UTF-8), made by the engine.
+inline ChainLines ChainLinesOf(std::initializer_list<const char*> words) {
+  class Quiet final : public SearchView {
+    void ShowPhase(int, const std::string&) override {}
+    void ShowTangoLines(const std::vector<std::string>&) override {}
+    void ShowKeys(const ChainSet&) override {}
+    void ShowResultLines(const ChainLines&) override {}
+    void ShowOutcome(const std::string&, bool) override {}
+  } view;
+  NeverStop poll;
+  return RunEngineSearch(SjisLines(words), false, {}, view, poll).result_lines;
+}
+
+// Puts `utf8` into a line view as its one line, as if shown there earlier.
+inline void ShowInMemo(TLineView* view, const char* utf8) {
+  view->SetSource({1, [text = std::string(utf8)](std::size_t) { return text; }, {}});
+}
+
+// The lines a line view shows.
+inline QStringList ShownLines(const TLineView* view) {
+  QStringList lines;
+  for (std::size_t i = 0; i < view->LineCount(); ++i) lines << view->Line(i);
+  return lines;
 }
 
 class WindowTest : public ::testing::Test {

@@ -89,7 +89,7 @@ TEST_F(WordListFileTest, WrittenBytesReadBackAsTheSameItems) {
 }
 
 TEST_F(WordListFileTest, EmptyListWritesZeroBytesAndReadsBackEmpty) {
-  ASSERT_TRUE(WriteTextFile(PathOf("empty.txt"), {}));
+  ASSERT_TRUE(WriteTextFile(PathOf("empty.txt"), Lines{}));
   EXPECT_TRUE(std::filesystem::exists(PathOf("empty.txt")));
   EXPECT_EQ(std::filesystem::file_size(PathOf("empty.txt")), 0u);
   EXPECT_EQ(ReadWordListFile(PathOf("empty.txt")), Lines{});

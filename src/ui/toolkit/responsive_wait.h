@@ -2,17 +2,29 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
+#include <cstddef>
 #include <functional>
 
 class QWidget;
 
 namespace kototsuna {
 
-// Runs `work` on a worker thread and returns once it is done. Meanwhile the
-// window goes on painting, but takes no input (so nothing can change what
-// the work will be applied to); past a moment a wait cursor and a busy
-// progress box with `label` tell the user why. `work` must touch nothing
-// that the window's thread uses.
-void RunResponsively(QWidget* parent, const QString& label, const std::function<void()>& work);
+// How far a piece of work has got, for a progress bar: `done` of `total`
+// steps, written by the work as it goes.
+struct WorkProgress {
+  std::atomic<std::size_t> done{0};
+  std::size_t total = 0;
+};
+
+// Runs `work` on a worker thread and returns once it is done, passing on
+// what it threw. Meanwhile the window goes on painting but takes no input:
+// clicks and keys are dropped, not replayed afterwards, so nothing can act
+// on what the work reads or will replace. Past a moment a wait cursor and a
+// progress box with `label` tell the user why; with `progress`, the box
+// shows how far the work has got. `work` must touch nothing that the
+// window's thread changes.
+void RunResponsively(QWidget* parent, const QString& label, const std::function<void()>& work,
+                     const WorkProgress* progress = nullptr);
 
 }  // namespace kototsuna

@@ -1,0 +1,70 @@
+// Rendering result lines and keys from the chains.
+#include "engine/chain_lines.h"
+
+#include <algorithm>
+
+#include "engine/search_texts.h"
+
+namespace kototsuna {
+namespace {
+
+constexpr std::string_view kArrow = "\x81\xA8";  // "→" in Shift-JIS
+
+}  // namespace
+
+ChainLines::ChainLines(std::shared_ptr<const WordTable> table, std::shared_ptr<const ChainSet> chains)
+    : table_(std::move(table)), chains_(std::move(chains)) {}
+
+std::size_t ChainLines::widest_line_bytes() const {
+  const int length = chain_length();
+  if (length == 0) return 0;
+  std::size_t widest = 0;
+  for (std::size_t n = 0; n < table_->size(); ++n) widest = std::max(widest, (*table_)[n].Word.size());
+  return static_cast<std::size_t>(length) * widest + static_cast<std::size_t>(length - 1) * kArrow.size();
+}
+
+void ChainLines::AppendLine(const int* words, std::string& out) const {
+  const int length = chains_->length();
+  for (int j = 0; j < length; ++j) {
+    if (j > 0) out += kArrow;
+    out += (*table_)[static_cast<std::size_t>(words[j])].Word;
+  }
+}
+
+std::string ChainLines::Line(std::size_t i) const {
+  int words[kMaxChainLength];
+  chains_->WordsOf(i, words);
+  std::string line;
+  AppendLine(words, line);
+  return line;
+}
+
+std::string ChainLines::Key(std::size_t i) const { return chains_->Key(i); }
+
+bool ChainLines::ForEachLine(const std::function<bool(std::string_view line)>& take) const {
+  if (empty()) return true;
+  std::string line;
+  return chains_->ForEachChainWhile([&](const int* words) {
+    line.clear();
+    AppendLine(words, line);
+    return take(line);
+  });
+}
+
+bool ChainLines::ForEachKey(const std::function<bool(std::string_view key)>& take) const {
+  if (empty()) return true;
+  const int length = chains_->length();
+  const int width = table_->slot_width();
+  std::string key;
+  return chains_->ForEachChainWhile([&](const int* words) {
+    key.clear();
+    AppendKey(words, length, width, key);
+    return take(key);
+  });
+}
+
+std::size_t ChainLines::HeldBytes() const {
+  return (chains_ ? chains_->HeldBytes() : 0) + (table_ ? table_->HeldBytes() : 0);
+}
+
+}  // namespace kototsuna
