@@ -89,6 +89,10 @@ class WindowSearchView final : public SearchView {
     Post([gauge, text = Utf8(label)](TForm1& form) {
       form.Gauge1->SetProgress(gauge);
       form.L_Pro->SetCaption(text);
+      // Painted now: the output stage may be over before Qt would get to a
+      // deferred paint, and a run shows every step it takes.
+      form.Gauge1->repaint();
+      form.L_Pro->repaint();
     });
   }
   void ShowTangoLines(const std::vector<std::string>& lines) override {

@@ -21,6 +21,15 @@ std::string PairList(int firsts, int seconds) {
   return list;
 }
 
+// Two kana (UTF-8) standing for `n` < 1600.
+std::string Utf8Of(int n) {
+  static const char* const kKana[] = {"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ",
+                                      "さ", "し", "す", "せ", "そ", "た", "ち", "つ", "て", "と",
+                                      "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ",
+                                      "ま", "み", "む", "め", "も", "や", "ゆ", "よ", "ら", "り"};
+  return std::string(kKana[n / 40]) + kKana[n % 40];
+}
+
 class ResultsTest : public WindowTest {
  protected:
   void ShowAndSearch(const std::string& list_bytes) {
@@ -36,6 +45,7 @@ TEST_F(ResultsTest, NineHundredNinetyNineLinesAreShownAtOnce) {
   ShowAndSearch(PairList(27, 37));
   ASSERT_EQ(ResultLines->size(), 999u);
   EXPECT_EQ(MemoLines(), 999);
+  EXPECT_TRUE(form_->Memo_Result->Placeholder().isEmpty());
   EXPECT_EQ(ShownLines(form_->Memo_Result).first(), "ああか→かあん");
   EXPECT_TRUE(form_->L_Result->text().startsWith("最長2連続の組合せが999パターン見つかりました （"));
 }
@@ -44,9 +54,12 @@ TEST_F(ResultsTest, AThousandLinesWaitForTheShowCommand) {
   ShowAndSearch(PairList(25, 40));
   ASSERT_EQ(ResultLines->size(), 1000u);
   EXPECT_TRUE(MemoEmpty());
+  // The empty memo says why it is empty and what shows the lines.
+  EXPECT_TRUE(form_->Memo_Result->Placeholder().contains("「結果表示」")) << form_->Memo_Result->Placeholder().toStdString();
   EXPECT_TRUE(form_->L_Result->text().startsWith("最長2連続の組合せが1000パターン見つかりました （"));
   QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
   EXPECT_EQ(MemoLines(), 1000);
+  EXPECT_TRUE(form_->Memo_Result->Placeholder().isEmpty());
   EXPECT_EQ(ShownLines(form_->Memo_Result).last(), "あのか→かりん");
 
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
@@ -86,6 +99,35 @@ TEST_F(ResultsTest, FailedResultSaveShowsTheErrorOnly) {
   QTest::mouseClick(form_->SpeedButton4, Qt::LeftButton);
   EXPECT_EQ(dialogs_.errors.at(0), "ファイル " + QString::fromStdString(path) + " を作成できません。");
   EXPECT_EQ(ResultLines->size(), 1u);
+}
+
+TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
+  // 400 × 400 pairs: 160,000 lines, far more than a memo of text could take.
+  std::string list;
+  for (int i = 0; i < 400; ++i) {
+    const std::string middle = Utf8Of(i);
+    list += Sjis(("あ" + middle + "か\r\n").c_str());
+  }
+  for (int j = 0; j < 400; ++j) list += Sjis(("か" + Utf8Of(j) + "ん\r\n").c_str());
+  ShowAndSearch(list);
+  ASSERT_EQ(ResultLines->size(), 160000u);
+  QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
+  EXPECT_EQ(form_->Memo_Result->LineCount(), 160000u);
+  EXPECT_EQ(form_->Memo_Result->Line(159999), QString::fromStdString("あ" + Utf8Of(399) + "か→か" + Utf8Of(399) + "ん"));
+  // Every line fits the scroll range: the widest is measured, not the first.
+  form_->Memo_Result->scrollToBottom();
+  QApplication::processEvents();
+
+  dialogs_.ExpectSave(QString::fromStdString(PathIn("many.txt")));
+  form_->N3->trigger();
+  const std::string saved = ReadBytes(PathIn("many.txt"));
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 160000);
+  std::string expected;
+  ResultLines->ForEachLine([&expected](std::string_view line) {
+    expected.append(line).append("\r\n");
+    return true;
+  });
+  EXPECT_TRUE(saved == expected);
 }
 
 TEST_F(ResultsTest, AfterClearTheButtonsStillActOnThePreviousLines) {

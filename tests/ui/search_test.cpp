@@ -1,6 +1,7 @@
 // Searching from the window: guards, the lock set during a run, stopping,
 // failures, closing during a run, and what a run leaves in the panels.
 #include <QAction>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "ui/toolkit/t_gauge.h"
@@ -108,6 +109,53 @@ TEST_F(SearchTest, TheLockSetHoldsDuringTheRun) {
                                  "SpeedButton4=0", "Gauge1.visible=1"}));
   EXPECT_EQ(phase, "PHASE2  4通り検索中");
   EXPECT_EQ(outcome, "検索中");
+}
+
+TEST_F(SearchTest, EveryStepIsPaintedAsItIsSet) {
+  ShowWithList(Sjis(kWorkedExample));
+  // What the gauge and the phase label showed whenever they were painted.
+  struct PaintRecorder : QObject {
+    TForm1* form;
+    QStringList painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) {
+        painted << QStringLiteral("%1 %2").arg(form->Gauge1->Progress()).arg(form->L_Pro->text());
+      }
+      return false;
+    }
+  } recorder;
+  recorder.form = form_.get();
+  form_->Gauge1->installEventFilter(&recorder);
+  Search();
+  form_->Gauge1->removeEventFilter(&recorder);
+  EXPECT_TRUE(recorder.painted.contains("25 結果出力中")) << recorder.painted.join(", ").toStdString();
+  EXPECT_TRUE(recorder.painted.contains("26 結果出力中")) << recorder.painted.join(", ").toStdString();
+  EXPECT_TRUE(recorder.painted.contains("2 PHASE2  4通り検索中")) << recorder.painted.join(", ").toStdString();
+}
+
+TEST_F(SearchTest, ClicksOnLockedControlsAreDroppedNotReplayed) {
+  ShowWithList(Sjis(kWorkedExample));
+  Search();
+  const int polls_of_one_run = polls_;
+  polls_ = 0;
+  // Clicks on the locked search button and input box arrive while the run
+  // goes on; the events are queued, as a user's would be.
+  on_poll_ = [this] {
+    for (QWidget* target : std::initializer_list<QWidget*>{form_->SB1, form_->Button1}) {
+      const QPoint at = target->rect().center();
+      QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
+                                                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+      QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
+                                                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    }
+  };
+  Search();
+  on_poll_ = nullptr;
+  QApplication::processEvents();
+  // One run, not one per click.
+  EXPECT_EQ(polls_, polls_of_one_run);
+  EXPECT_EQ(Status(), "文字を入力してENTER");
+  EXPECT_EQ(LockSet(), Unlocked(true));
 }
 
 struct GuardCase {

@@ -39,6 +39,9 @@ QVariant ByteListModel::data(const QModelIndex& index, int role) const {
 }
 
 void ByteListModel::Append(std::string item) {
+  // Room first: running out of memory here leaves the model as it was,
+  // whereas once the views are told of the new row it must come.
+  if (items_.size() == items_.capacity()) items_.reserve(items_.size() * 2 + 1);
   const int row = rowCount();
   beginInsertRows({}, row, row);
   items_.push_back(std::move(item));
