@@ -1,6 +1,7 @@
 // The results commands and the debug panel: showing and saving the result
 // lines, the 999/1000 rule, and the hidden sequence that opens the panel.
 #include <QAction>
+#include <QScrollBar>
 
 #include "ui/toolkit/t_panel.h"
 #include "window_fixture.h"
@@ -114,9 +115,11 @@ TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
   QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
   EXPECT_EQ(form_->Memo_Result->LineCount(), 160000u);
   EXPECT_EQ(form_->Memo_Result->Line(159999), QString::fromStdString("あ" + Utf8Of(399) + "か→か" + Utf8Of(399) + "ん"));
-  // Every line fits the scroll range: the widest is measured, not the first.
-  form_->Memo_Result->scrollToBottom();
-  QApplication::processEvents();
+  // The last line can be scrolled to and drawn.
+  form_->Memo_Result->ScrollToLine(159999);
+  form_->Memo_Result->repaint();
+  // The last page ends with the last line.
+  EXPECT_EQ(form_->Memo_Result->TopLine() + form_->Memo_Result->verticalScrollBar()->pageStep(), 160000u);
 
   dialogs_.ExpectSave(QString::fromStdString(PathIn("many.txt")));
   form_->N3->trigger();

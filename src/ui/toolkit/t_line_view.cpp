@@ -1,98 +1,142 @@
-// The line view's model, which asks its source for each line it shows.
+// Drawing only the lines in view, asked from the source as they are drawn.
 #include "ui/toolkit/t_line_view.h"
 
-#include <QAbstractListModel>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
 #include <limits>
 
 namespace kototsuna {
+namespace {
 
-class TLineView::Model : public QAbstractListModel {
- public:
-  explicit Model(QObject* parent) : QAbstractListModel(parent) {}
+constexpr int kMargin = 3;
 
-  int rowCount(const QModelIndex& parent = {}) const override {
-    if (parent.isValid()) return 0;
-    // A view counts rows in int; more lines than that cannot be shown.
-    return static_cast<int>(std::min<std::size_t>(source_.count, std::numeric_limits<int>::max()));
-  }
+// A scroll bar counts in int; lines beyond that cannot be reached.
+int Clamped(std::size_t n) {
+  return static_cast<int>(std::min<std::size_t>(n, std::numeric_limits<int>::max()));
+}
 
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    // The view measures the first row for all (uniform sizes): giving the
-    // widest line's text there makes the scroll range fit every line.
-    if (role == Qt::DisplayRole) return Line(static_cast<std::size_t>(index.row()));
-    if (role == Qt::SizeHintRole && index.row() == 0 && !source_.widest.empty()) {
-      if (const auto* view = qobject_cast<const QListView*>(QObject::parent())) {
-        const QFontMetrics metrics(view->font());
-        const QString widest = QString::fromStdString(source_.widest);
-        return QSize(metrics.horizontalAdvance(widest) + 2 * metrics.averageCharWidth(), metrics.height());
-      }
-    }
-    return {};
-  }
+}  // namespace
 
-  QString Line(std::size_t i) const { return QString::fromStdString(source_.line(i)); }
-  std::size_t Count() const { return source_.count; }
-
-  void Replace(LineSource source) {
-    beginResetModel();
-    source_ = std::move(source);
-    endResetModel();
-  }
-
- private:
-  LineSource source_;
-};
-
-TLineView::TLineView(QWidget* parent) : QListView(parent), model_(new Model(this)) {
-  setModel(model_);
-  setUniformItemSizes(true);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+TLineView::TLineView(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setWordWrap(false);
-  setTextElideMode(Qt::ElideNone);
+  setFocusPolicy(Qt::WheelFocus);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+  UpdateScrollBars();
 }
 
 void TLineView::SetSource(LineSource source) {
   placeholder_.clear();
-  model_->Replace(std::move(source));
+  source_ = std::move(source);
+  widest_pixels_ = 0;
+  if (!source_.widest.empty()) widest_pixels_ = fontMetrics().horizontalAdvance(QString::fromStdString(source_.widest));
+  verticalScrollBar()->setValue(0);
+  horizontalScrollBar()->setValue(0);
+  UpdateScrollBars();
   viewport()->update();
 }
 
-std::size_t TLineView::LineCount() const { return model_->Count(); }
-
-QString TLineView::Line(std::size_t i) const { return model_->Line(i); }
+QString TLineView::Line(std::size_t i) const { return QString::fromStdString(source_.line(i)); }
 
 QString TLineView::Text() const {
   QStringList lines;
-  for (std::size_t i = 0; i < LineCount(); ++i) lines << Line(i);
+  for (std::size_t i = 0; i < source_.count; ++i) lines << Line(i);
   return lines.join(QChar('\n'));
 }
+
+std::size_t TLineView::TopLine() const { return static_cast<std::size_t>(verticalScrollBar()->value()); }
+
+void TLineView::ScrollToLine(std::size_t i) { verticalScrollBar()->setValue(Clamped(i)); }
 
 void TLineView::SetPlaceholder(const QString& text) {
   placeholder_ = text;
   viewport()->update();
 }
 
-void TLineView::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    event->accept();
-    return;
-  }
-  QListView::keyPressEvent(event);
+int TLineView::LineHeight() const { return fontMetrics().height(); }
+
+int TLineView::VisibleLines() const { return std::max(1, viewport()->height() / std::max(1, LineHeight())); }
+
+void TLineView::UpdateScrollBars() {
+  const int page = VisibleLines();
+  verticalScrollBar()->setPageStep(page);
+  verticalScrollBar()->setSingleStep(1);
+  verticalScrollBar()->setRange(0, std::max(0, Clamped(source_.count) - page));
+  const int width = viewport()->width();
+  horizontalScrollBar()->setPageStep(width);
+  horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
+  horizontalScrollBar()->setRange(0, std::max(0, widest_pixels_ + 2 * kMargin - width));
 }
 
-void TLineView::paintEvent(QPaintEvent* event) {
-  QListView::paintEvent(event);
-  if (placeholder_.isEmpty() || model_->Count() != 0) return;
+void TLineView::WidenTo(int pixels) {
+  if (pixels <= widest_pixels_) return;
+  widest_pixels_ = pixels;
+  UpdateScrollBars();
+}
+
+void TLineView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
-  painter.setPen(palette().color(QPalette::PlaceholderText));
-  const QRect area = viewport()->rect().adjusted(6, 4, -6, -4);
-  painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder_);
+  const QFontMetrics metrics = fontMetrics();
+  if (source_.count == 0) {
+    if (placeholder_.isEmpty()) return;
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const QRect area = viewport()->rect().adjusted(2 * kMargin, kMargin, -2 * kMargin, -kMargin);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder_);
+    return;
+  }
+  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+  const int height = LineHeight();
+  const int x = kMargin - horizontalScrollBar()->value();
+  const std::size_t first = TopLine();
+  const std::size_t end = std::min(source_.count, first + static_cast<std::size_t>(VisibleLines()) + 1);
+  int widest = 0;
+  for (std::size_t i = first; i < end; ++i) {
+    const QString text = Line(i);
+    const int y = static_cast<int>(i - first) * height;
+    painter.drawText(x, y + metrics.ascent(), text);
+    if (source_.widest.empty()) widest = std::max(widest, metrics.horizontalAdvance(text));
+  }
+  WidenTo(widest);
+}
+
+void TLineView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBars();
+}
+
+void TLineView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    if (!source_.widest.empty()) widest_pixels_ = fontMetrics().horizontalAdvance(QString::fromStdString(source_.widest));
+    UpdateScrollBars();
+  }
+}
+
+void TLineView::keyPressEvent(QKeyEvent* event) {
+  QScrollBar* lines = verticalScrollBar();
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      break;
+    case Qt::Key_Up: lines->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case Qt::Key_Down: lines->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case Qt::Key_PageUp: lines->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    case Qt::Key_PageDown: lines->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case Qt::Key_Home: lines->triggerAction(QAbstractSlider::SliderToMinimum); break;
+    case Qt::Key_End: lines->triggerAction(QAbstractSlider::SliderToMaximum); break;
+    case Qt::Key_Left: horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case Qt::Key_Right: horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+      return;
+  }
+  event->accept();
 }
 
 }  // namespace kototsuna

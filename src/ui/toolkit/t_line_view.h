@@ -1,7 +1,7 @@
 // A read-only memo whose lines are produced on demand from data held elsewhere.
 #pragma once
 
-#include <QListView>
+#include <QAbstractScrollArea>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -9,14 +9,16 @@
 namespace kototsuna {
 
 // Looks like a memo with both scroll bars and no wrap, but keeps no text of
-// its own: it asks a line source for the lines it draws, so a million lines
-// cost nothing until they scroll into view. Nothing typed can reach the data.
-class TLineView : public QListView {
+// its own: it asks a line source for the lines it draws, and only for
+// those, so any number of lines shows at once and costs nothing until it
+// scrolls into view. The vertical scroll bar counts lines, not pixels.
+// Nothing typed can reach the data.
+class TLineView : public QAbstractScrollArea {
  public:
-  // Line i of count() lines, as UTF-8 text. Every line is as wide as
-  // `widest` at most (UTF-8 text standing for the widest line there can
-  // be), so the scroll range fits them all without measuring each; empty
-  // means the first line is the widest.
+  // Line i of count lines, as UTF-8 text. No line is wider than `widest`
+  // (UTF-8 text standing for the widest line there can be), so the
+  // horizontal range fits them all without measuring each; when it is
+  // empty the range grows with the widest line drawn so far.
   struct LineSource {
     std::size_t count = 0;
     std::function<std::string(std::size_t)> line;
@@ -27,10 +29,14 @@ class TLineView : public QListView {
 
   void SetSource(LineSource source);
   void Clear() { SetSource({}); }
-  std::size_t LineCount() const;
+  std::size_t LineCount() const { return source_.count; }
   QString Line(std::size_t i) const;
   // Every line, joined by '\n' (for small sources: tests and checks).
   QString Text() const;
+  // The line drawn at the top, and scrolling to put line i there (as far as
+  // the range goes).
+  std::size_t TopLine() const;
+  void ScrollToLine(std::size_t i);
 
   // Grey text drawn in the empty view, saying why it is empty; cleared by
   // the next SetSource.
@@ -38,14 +44,22 @@ class TLineView : public QListView {
   QString Placeholder() const { return placeholder_; }
 
  protected:
-  // Enter stays here, as in a memo, instead of reaching the window.
-  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  // Enter stays here, as in a memo, instead of reaching the window; the
+  // arrows and page keys scroll.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  class Model;
-  Model* model_;
+  int LineHeight() const;
+  int VisibleLines() const;
+  void UpdateScrollBars();
+  void WidenTo(int pixels);
+
+  LineSource source_;
   QString placeholder_;
+  int widest_pixels_ = 0;
 };
 
 }  // namespace kototsuna
