@@ -1,8 +1,13 @@
 // The results commands and the debug panel: showing and saving the result
 // lines, the 999/1000 rule, and the hidden sequence that opens the panel.
 #include <QAction>
+#include <QProgressDialog>
+#include <QTimer>
+#include <chrono>
+#include <thread>
 #include <QScrollBar>
 
+#include "ui/toolkit/responsive_wait.h"
 #include "ui/toolkit/t_panel.h"
 #include "window_fixture.h"
 
@@ -131,6 +136,35 @@ TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
     return true;
   });
   EXPECT_TRUE(saved == expected);
+}
+
+TEST_F(ResultsTest, LongFileWorkShowsProgressAndDropsInput) {
+  Show();
+  WorkProgress progress;
+  progress.total = 100;
+  int seen_value = -1;
+  bool box_shown = false;
+  // Halfway through, a look at the window and a click on 追加 with an
+  // empty input box, which would otherwise say the word is invalid.
+  QTimer::singleShot(700, form_.get(), [&] {
+    for (QProgressDialog* box : form_->findChildren<QProgressDialog*>()) {
+      box_shown = box_shown || box->isVisible();
+      seen_value = box->value();
+    }
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  });
+  RunResponsively(form_.get(), QStringLiteral("ファイルに書き込んでいます…"), [&progress] {
+    for (int step = 0; step < 100; ++step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      progress.done = static_cast<std::size_t>(step + 1);
+    }
+  }, &progress);
+  QApplication::processEvents();
+  EXPECT_TRUE(box_shown);
+  EXPECT_GT(seen_value, 0);
+  EXPECT_LT(seen_value, 1000);
+  EXPECT_EQ(Status(), "文字を入力してENTER");
+  EXPECT_TRUE(form_->findChildren<QProgressDialog*>().isEmpty());
 }
 
 TEST_F(ResultsTest, AfterClearTheButtonsStillActOnThePreviousLines) {
