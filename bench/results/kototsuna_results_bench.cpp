@@ -28,10 +28,10 @@
 
 #include "kana/shift_jis.h"
 #include "ui/dialogs.h"
-#include "ui/tform1.h"
-#include "ui/toolkit/fonts.h"
-#include "ui/toolkit/t_label.h"
-#include "ui/toolkit/t_line_view.h"
+#include "ui/main_window.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/clickable_label.h"
+#include "ui/widgets/line_view.h"
 
 namespace kototsuna {
 namespace {
@@ -140,37 +140,37 @@ int WindowChild(int argc, char** argv, const std::string& folder, const std::str
   QApplication app(argc, argv);
   RegisterFontSubstitutions();
   SaveTo dialogs(QString::fromStdString(out));
-  TForm1Setup setup;
+  MainWindowSetup setup;
   setup.dialogs = &dialogs;
   setup.app_dir = folder;
-  TForm1 form(setup);
-  form.show();
+  MainWindow window(setup);
+  window.show();
   QApplication::processEvents();
   const std::size_t before = ResidentBytes();
 
   Clock::time_point start = Clock::now();
-  form.SB1Click();
+  window.search();
   const double search_seconds = Seconds(Clock::now() - start);
   QApplication::processEvents();
   const std::size_t after = ResidentBytes();
-  const std::size_t chains = ResultLines->size();
+  const std::size_t chains = window.document().results().size();
 
   start = Clock::now();
-  form.SpeedButton3Click();
-  form.Memo_Result->repaint();
+  window.showResults();
+  window.resultView->repaint();
   QApplication::processEvents();
   const double show_seconds = Seconds(Clock::now() - start);
 
   start = Clock::now();
-  form.SpeedButton4Click();
+  window.saveResults();
   const double save_seconds = Seconds(Clock::now() - start);
   const double file_mb = static_cast<double>(std::filesystem::file_size(out)) / 1e6;
 
-  std::printf("window: %s\n", form.L_Result->text().toStdString().c_str());
+  std::printf("window: %s\n", window.outcomeLabel->text().toStdString().c_str());
   std::printf("  search %.2f s; held after the run %.1f MB = %.2f bytes per chain\n", search_seconds,
               static_cast<double>(after - before) / 1e6,
               chains > 0 ? static_cast<double>(after - before) / static_cast<double>(chains) : 0.0);
-  std::printf("  結果表示 %.3f s (%zu lines)\n", show_seconds, form.Memo_Result->LineCount());
+  std::printf("  結果表示 %.3f s (%zu lines)\n", show_seconds, window.resultView->lineCount());
   std::printf("  保存 %.2f s, %.0f MB, %.0f MB/s\n", save_seconds, file_mb, file_mb / save_seconds);
   std::fflush(stdout);
   return 0;

@@ -12,6 +12,8 @@
 //    paint.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -26,13 +28,10 @@
 #include "hiragana_words.h"
 #include "kana/shift_jis.h"
 #include "ui/dialogs.h"
-#include "ui/tform1.h"
-#include "ui/toolkit/fonts.h"
-#include "ui/toolkit/t_check_box.h"
-#include "ui/toolkit/t_label.h"
-#include "ui/toolkit/t_list_box.h"
-#include "ui/toolkit/t_line_view.h"
-#include "ui/toolkit/t_speed_button.h"
+#include "ui/main_window.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/clickable_label.h"
+#include "ui/widgets/line_view.h"
 
 namespace kototsuna {
 namespace {
@@ -106,14 +105,14 @@ int Run(const Options& options) {
   }
 
   NoDialogs dialogs;
-  TForm1Setup setup;
+  MainWindowSetup setup;
   setup.dialogs = &dialogs;
   setup.app_dir = "/nonexistent-kototsuna-bench";  // no list.txt to read
-  TForm1 form(std::move(setup));
-  form.show();
+  MainWindow window(std::move(setup));
+  window.show();
   QApplication::processEvents();
-  form.LB_List->SetItems(items);
-  form.CheckBox1->setChecked(options.fold);
+  window.document().Load(items, {});
+  window.foldCheckBox->setChecked(options.fold);
 
   // Engine and window take turns, so that whatever else the machine does
   // weighs on both alike; the best time of each counts.
@@ -133,43 +132,43 @@ int Run(const Options& options) {
     engine_best = std::min(engine_best, Seconds(Clock::now() - start));
 
     start = Clock::now();
-    form.SB1Click();
+    window.search();
     window_best = std::min(window_best, Seconds(Clock::now() - start));
   }
-  const std::size_t window_lines = ResultLines->size();
-  const ChainLines found = *ResultLines;  // the stopped run below empties it
+  const std::size_t window_lines = window.document().results().size();
+  const ChainLines found = window.document().results();  // the stopped run below empties it
 
   std::printf("list: %zu everyday words%s\n", items.size(), options.fold ? ", folded" : "");
   std::printf("result lines: engine %zu, window %zu\n", engine_lines, window_lines);
-  std::printf("outcome: %s\n", form.L_Result->text().toStdString().c_str());
+  std::printf("outcome: %s\n", window.outcomeLabel->text().toStdString().c_str());
   std::printf("engine alone:     %.3f s (best of %d)\n", engine_best, options.repeats);
   std::printf("through window:   %.3f s (best of %d)\n", window_best, options.repeats);
   std::printf("window / engine:  %.3f\n", window_best / engine_best);
 
   // A stop clicked while growth runs: the click waits for the next hand-over.
   const auto due_after = std::chrono::milliseconds(100);
-  QTimer::singleShot(due_after, &form, [&form] { form.SB2->click(); });
+  QTimer::singleShot(due_after, &window, [&window] { window.stopButton->click(); });
   const Clock::time_point start = Clock::now();
   const Clock::time_point due = start + due_after;
-  form.SB1Click();
+  window.search();
   const Clock::time_point over = Clock::now();
-  if (form.L_Result->text() == QStringLiteral("検索を中止しました")) {
+  if (window.outcomeLabel->text() == QStringLiteral("検索を中止しました")) {
     std::printf("stop: run over %.1f ms after the click was due\n", Seconds(over - due) * 1000);
   } else {
     std::printf("stop: the search ended before the click (%.3f s); use a larger list\n", Seconds(over - start));
   }
 
   // 結果表示 of the first search's lines: set, and the first paint.
-  *ResultLines = found;
-  form.Memo_Result->Clear();
+  window.document().SetResults(found);
+  window.resultView->clear();
   QApplication::processEvents();
   const Clock::time_point show_start = Clock::now();
-  form.SpeedButton3Click();
-  form.Memo_Result->repaint();
+  window.showResults();
+  window.resultView->repaint();
   QApplication::processEvents();
   const double show_seconds = Seconds(Clock::now() - show_start);
-  std::printf("結果表示 of %zu lines: %.3f s (memo shows %zu lines)\n", ResultLines->size(), show_seconds,
-              form.Memo_Result->LineCount());
+  std::printf("結果表示 of %zu lines: %.3f s (memo shows %zu lines)\n", window.document().results().size(), show_seconds,
+              window.resultView->lineCount());
   return 0;
 }
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "ui/guarded_application.h"
-#include "ui/tform1.h"
-#include "ui/toolkit/fonts.h"
+#include "ui/main_window.h"
+#include "ui/widgets/fonts.h"
 #include "wordlist/document_state.h"
 
 namespace {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(kototsuna::kProductName.data(),
                                                      static_cast<qsizetype>(kototsuna::kProductName.size())));
   kototsuna::RegisterFontSubstitutions();
-  kototsuna::TForm1 window;
+  kototsuna::MainWindow window;
   window.show();
   return app.exec();
 }

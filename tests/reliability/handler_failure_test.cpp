@@ -51,15 +51,18 @@ class LargeAllocationsFail {
   ~LargeAllocationsFail() { g_failing_from = 0; }
 };
 
+// Word number `n` < 32768 after `first` (UTF-8), five more kana long.
+std::string NumberedWord(const char* first, int n) {
+  static const char* const kKana[] = {"あ", "い", "う", "え", "お", "か", "き", "く"};
+  std::string word = first;
+  for (int d = 0, v = n; d < 5; ++d, v /= 8) word += kKana[v % 8];
+  return word;
+}
+
 // A list of 2^15 words, which a file read holds without spare room.
 std::string LongList() {
-  static const char* const kKana[] = {"あ", "い", "う", "え", "お", "か", "き", "く"};
   std::string list;
-  for (int n = 0; n < 32768; ++n) {
-    std::string word = "み";
-    for (int d = 0, v = n; d < 5; ++d, v /= 8) word += kKana[v % 8];
-    list += Sjis(word.c_str()) + "\r\n";
-  }
+  for (int n = 0; n < 32768; ++n) list += Sjis(NumberedWord("み", n).c_str()) + "\r\n";
   return list;
 }
 
@@ -71,9 +74,9 @@ class HandlerFailureTest : public WindowTest {
     WriteBytes(PathIn("mine.txt"), list);
     Show();
     dialogs_.ExpectOpen(QString::fromStdString(PathIn("mine.txt")));
-    form_->N5->trigger();
+    window_->openListAction->trigger();
     Add("かもめ");
-    ASSERT_TRUE(ListModified);
+    ASSERT_TRUE(window_->document().modified());
     items_before_ = Items();
   }
 
@@ -83,7 +86,7 @@ class HandlerFailureTest : public WindowTest {
     ASSERT_EQ(dialogs_.errors.size(), 1u);
     EXPECT_EQ(dialogs_.errors[0], kOutOfMemory);
     EXPECT_TRUE(Items() == items_before_);
-    EXPECT_TRUE(ListModified);
+    EXPECT_TRUE(window_->document().modified());
     EXPECT_EQ(Title(), "コトツナ　- mine.txt *");
     Add("しりとり");
     EXPECT_EQ(Items().size(), items_before_.size() + 1);
@@ -98,7 +101,7 @@ TEST_F(HandlerFailureTest, SavingTheListKeepsTheOldFile) {
   dialogs_.ExpectError();
   {
     LargeAllocationsFail fail;
-    form_->Save1->trigger();
+    window_->saveListAction->trigger();
   }
   EXPECT_EQ(ReadBytes(PathIn("mine.txt")), old_file);
   ExpectWordsKeptAndWindowWorking();
@@ -106,20 +109,20 @@ TEST_F(HandlerFailureTest, SavingTheListKeepsTheOldFile) {
 
 TEST_F(HandlerFailureTest, SavingResultsKeepsTheOldFile) {
   ShowMarkedList();
-  QTest::mouseClick(form_->SB1, Qt::LeftButton);
-  ASSERT_EQ(ResultLines->size(), 2u);
+  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
+  ASSERT_EQ(window_->document().results().size(), 2u);
   WriteBytes(PathIn("result.txt"), "old results\r\n");
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
   dialogs_.ExpectError();
   {
     LargeAllocationsFail fail;
-    QTest::mouseClick(form_->SpeedButton4, Qt::LeftButton);
+    QTest::mouseClick(window_->saveResultsButton, Qt::LeftButton);
   }
   EXPECT_EQ(ReadBytes(PathIn("result.txt")), "old results\r\n");
   ExpectWordsKeptAndWindowWorking();
   // Saving works again once there is memory.
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
-  form_->N3->trigger();
+  window_->saveResultsAction->trigger();
   EXPECT_EQ(ReadBytes(PathIn("result.txt")), Sjis("りす→すずめ→めだか→かめ\r\nりす→すずめ→めだか→かもめ\r\n"));
 }
 
@@ -129,8 +132,11 @@ TEST_F(HandlerFailureTest, AddingToAFullListLeavesItAsItWas) {
   {
     // Adding かもめ gave the list room to grow; use it up, so that the next
     // word needs more.
-    const std::size_t room = form_->LB_List->Items().capacity() - Items().size();
-    for (std::size_t i = 0; i < room; ++i) form_->LB_List->Add(Sjis("ぬ"));
+    const std::size_t room = window_->document().items().capacity() - Items().size();
+    for (std::size_t i = 0; i < room; ++i) {
+      ASSERT_EQ(window_->document().Add(Sjis(NumberedWord("む", static_cast<int>(i)).c_str())),
+                WordListDocument::AddOutcome::kAdded);
+    }
     items_before_ = Items();
     LargeAllocationsFail fail;
     Add("しまうま");
@@ -143,7 +149,7 @@ TEST_F(HandlerFailureTest, AddingToAFullListLeavesItAsItWas) {
 TEST_F(HandlerFailureTest, AnEscapedExceptionEndsInTheErrorBox) {
   ShowMarkedList();
   dialogs_.ExpectError();
-  QTimer::singleShot(0, form_.get(), [] { throw std::bad_alloc(); });
+  QTimer::singleShot(0, window_.get(), [] { throw std::bad_alloc(); });
   QTest::qWait(50);
   ExpectWordsKeptAndWindowWorking();
 }

@@ -8,6 +8,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,13 +28,9 @@
 #include "kana/shift_jis.h"
 #include "support/all_lines.h"
 #include "ui/dialogs.h"
-#include "ui/tform1.h"
-#include "ui/toolkit/t_button.h"
-#include "ui/toolkit/t_edit.h"
-#include "ui/toolkit/t_gauge.h"
-#include "ui/toolkit/t_label.h"
-#include "ui/toolkit/t_list_box.h"
-#include "ui/toolkit/t_speed_button.h"
+#include "ui/main_window.h"
+#include "ui/widgets/percent_gauge.h"
+#include "ui/widgets/clickable_label.h"
 #include "wordlist/text_file_writer.h"
 
 namespace kototsuna::reliability {
@@ -105,35 +105,35 @@ std::ostream& operator<<(std::ostream& os, const Monkey& m) { return os << "seed
 class SearchClicksTest : public ::testing::TestWithParam<Monkey> {
  protected:
   void SetUp() override { ASSERT_TRUE(folder_.ok()); }
-  void TearDown() override { form_.reset(); }
+  void TearDown() override { window_.reset(); }
 
   // One random action on whatever is reachable now.
   void Act(std::mt19937& rng) {
     std::vector<std::function<void()>> targets;
-    for (QAbstractButton* button : form_->findChildren<QAbstractButton*>()) {
-      if (button == form_->SB2 && !GetParam().may_stop) continue;
+    for (QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
+      if (button == static_cast<QAbstractButton*>(window_->stopButton) && !GetParam().may_stop) continue;
       if (button->isEnabled() && button->isVisible()) {
         targets.push_back([button] { QTest::mouseClick(button, Qt::LeftButton); });
       }
     }
-    for (TLabel* label : form_->findChildren<TLabel*>()) {
+    for (ClickableLabel* label : window_->findChildren<ClickableLabel*>()) {
       if (label->isEnabled() && label->isVisible()) {
         targets.push_back([label] { QTest::mouseClick(label, Qt::LeftButton); });
       }
     }
     std::vector<QAction*> actions;
-    for (QAction* top : form_->MainMenu1->actions()) {
+    for (QAction* top : window_->menuBar->actions()) {
       if (top->isEnabled() && top->menu() != nullptr) CollectActions(top->menu(), actions);
     }
     for (QAction* action : actions) targets.push_back([action] { action->trigger(); });
-    targets.push_back([this] { QTest::keyClick(form_.get(), Qt::Key_Return); });
-    if (GetParam().may_close) targets.push_back([this] { form_->close(); });
+    targets.push_back([this] { QTest::keyClick(window_.get(), Qt::Key_Return); });
+    if (GetParam().may_close) targets.push_back([this] { window_->close(); });
     targets[rng() % targets.size()]();
     ++actions_;
   }
 
   TempFolder folder_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> window_;
   int actions_ = 0;
 };
 
@@ -143,7 +143,7 @@ TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
   RandomDialogs dialogs(rng, folder_.path());
   ASSERT_TRUE(WriteBytes(folder_.In("list.txt"), JoinLinesCrLf(DenseWords())));
 
-  TForm1Setup setup;
+  MainWindowSetup setup;
   setup.dialogs = &dialogs;
   setup.app_dir = folder_.path();
   setup.poll_check_every = 1;
@@ -154,65 +154,65 @@ TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
     Act(rng);
     in_hook = false;
   };
-  form_ = std::make_unique<TForm1>(std::move(setup));
-  form_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-  ASSERT_EQ(form_->LB_List->Count(), 12);
+  window_ = std::make_unique<MainWindow>(std::move(setup));
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  ASSERT_EQ(window_->wordList->model()->rowCount(), 12);
   if (m.marked) {
-    form_->E_Input->clear();
+    window_->wordInput->clear();
     QInputMethodEvent commit;
     commit.setCommitString(QString::fromUtf8("かか"));
-    QApplication::sendEvent(form_->E_Input, &commit);
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
-    ASSERT_TRUE(ListModified);
+    QApplication::sendEvent(window_->wordInput, &commit);
+    QTest::mouseClick(window_->addButton, Qt::LeftButton);
+    ASSERT_TRUE(window_->document().modified());
   }
 
-  QTest::mouseClick(form_->SB1, Qt::LeftButton);
+  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
   SCOPED_TRACE(std::to_string(actions_) + " random actions during the run");
   std::cout << "[ monkey   ] " << actions_ << " actions, "
-            << (form_->isVisible() ? form_->L_Result->text().toStdString() : std::string("window closed")) << std::endl;
+            << (window_->isVisible() ? window_->outcomeLabel->text().toStdString() : std::string("window closed")) << std::endl;
 
-  if (!form_->isVisible()) {
+  if (!window_->isVisible()) {
     // Closed during or right after the run: the results went with the
     // window, after the run had finished with them.
-    EXPECT_FALSE(form_->Searching());
-    EXPECT_EQ(ResultLines, nullptr);
+    EXPECT_FALSE(window_->searching());
+    EXPECT_TRUE(window_->document().results_released());
     return;
   }
-  EXPECT_FALSE(form_->Searching());
-  EXPECT_TRUE(form_->SB1->isEnabled());
-  EXPECT_TRUE(form_->SB2->isHidden());
-  EXPECT_TRUE(form_->Gauge1->isHidden());
-  EXPECT_TRUE(form_->L_Pro->text().isEmpty());
-  EXPECT_TRUE(form_->File1->isEnabled());
-  EXPECT_FALSE(StopRequested);
-  ASSERT_NE(ResultLines, nullptr);
+  EXPECT_FALSE(window_->searching());
+  EXPECT_TRUE(window_->searchButton->isEnabled());
+  EXPECT_TRUE(window_->stopButton->isHidden());
+  EXPECT_TRUE(window_->progressGauge->isHidden());
+  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
+  EXPECT_TRUE(window_->fileMenu->isEnabled());
+  EXPECT_FALSE(window_->stopRequested());
+  ASSERT_FALSE(window_->document().results_released());
 
   // The outcome matches the result lines it reports.
-  const QString outcome = form_->L_Result->text();
+  const QString outcome = window_->outcomeLabel->text();
   static const QRegularExpression summary(QStringLiteral("^最長(\\d+)連続の組合せが(\\d+)パターン見つかりました （\\d+:\\d\\d:\\d\\d）$"));
   const QRegularExpressionMatch match = summary.match(outcome);
   if (match.hasMatch()) {
-    EXPECT_EQ(ResultLines->size(), match.captured(2).toULongLong());
+    EXPECT_EQ(window_->document().results().size(), match.captured(2).toULongLong());
     const int length = match.captured(1).toInt();
-    for (const std::string& line : testing::AllLines(*ResultLines)) {
+    for (const std::string& line : testing::AllLines(window_->document().results())) {
       ASSERT_EQ(line.size(), static_cast<std::size_t>(length * 4 + (length - 1) * 2));
     }
-    EXPECT_TRUE(form_->R1->isEnabled());
+    EXPECT_TRUE(window_->resultsMenu->isEnabled());
   } else {
     EXPECT_TRUE(outcome == "検索を中止しました" || outcome == "しりとりになる組み合わせが見つかりませんでした")
         << outcome.toStdString();
-    EXPECT_TRUE(ResultLines->empty());
+    EXPECT_TRUE(window_->document().results().empty());
   }
 
   // The window still takes words.
-  form_->E_Input->clear();
+  window_->wordInput->clear();
   QInputMethodEvent commit;
   commit.setCommitString(QString::fromUtf8("しりとり"));
-  QApplication::sendEvent(form_->E_Input, &commit);
-  const int before = form_->LB_List->Count();
-  QTest::mouseClick(form_->Button1, Qt::LeftButton);
-  EXPECT_EQ(form_->LB_List->Count(), before + 1);
+  QApplication::sendEvent(window_->wordInput, &commit);
+  const int before = window_->wordList->model()->rowCount();
+  QTest::mouseClick(window_->addButton, Qt::LeftButton);
+  EXPECT_EQ(window_->wordList->model()->rowCount(), before + 1);
 }
 
 std::vector<Monkey> Monkeys() {

@@ -7,6 +7,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QInputMethodEvent>
 #include <QPixmap>
 #include <QTest>
@@ -20,12 +24,8 @@
 #include "hostile_fixtures.h"
 #include "kana/shift_jis.h"
 #include "scripted_dialogs.h"
-#include "ui/tform1.h"
-#include "ui/toolkit/t_button.h"
-#include "ui/toolkit/t_edit.h"
-#include "ui/toolkit/t_label.h"
-#include "ui/toolkit/t_list_box.h"
-#include "ui/toolkit/t_speed_button.h"
+#include "ui/main_window.h"
+#include "ui/widgets/clickable_label.h"
 #include "wordlist/text_file_writer.h"
 
 namespace kototsuna::reliability {
@@ -61,26 +61,26 @@ class HostileWindowTest : public ::testing::Test {
 
   void TearDown() override {
     EXPECT_TRUE(dialogs_.Done()) << dialogs_.Pending() << " scripted dialog(s) never shown";
-    form_.reset();
+    window_.reset();
   }
 
   void Show() {
-    TForm1Setup setup;
+    MainWindowSetup setup;
     setup.dialogs = &dialogs_;
     setup.app_dir = folder_.path();
-    form_ = std::make_unique<TForm1>(std::move(setup));
-    form_->show();
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    window_ = std::make_unique<MainWindow>(std::move(setup));
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   }
 
   // Types `utf8` into the input box as an input method would, and adds it.
   void Add(const char* utf8) {
-    form_->E_Input->clear();
+    window_->wordInput->clear();
     QInputMethodEvent commit;
     commit.setCommitString(QString::fromUtf8(utf8));
-    QApplication::sendEvent(form_->E_Input, &commit);
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QApplication::sendEvent(window_->wordInput, &commit);
+    QTest::mouseClick(window_->addButton, Qt::LeftButton);
   }
 
   // Chooses `path` in the open dialog of File > Open; returns the time the
@@ -88,7 +88,7 @@ class HostileWindowTest : public ::testing::Test {
   long long Open(const std::string& path) {
     dialogs_.ExpectOpen(Q(path));
     const auto start = Clock::now();
-    form_->N5->trigger();
+    window_->openListAction->trigger();
     return MillisecondsSince(start);
   }
 
@@ -96,27 +96,27 @@ class HostileWindowTest : public ::testing::Test {
   // returns the time it took, in milliseconds.
   long long Paint() {
     const auto start = Clock::now();
-    const QPixmap picture = form_->grab();
+    const QPixmap picture = window_->grab();
     EXPECT_FALSE(picture.isNull());
     return MillisecondsSince(start);
   }
 
   // Adds a word to whatever list is there, and checks that it arrived.
   void ExpectStillWorking() {
-    const int before = form_->LB_List->Count();
+    const int before = window_->wordList->model()->rowCount();
     Add("しりとり");
-    ASSERT_EQ(form_->LB_List->Count(), before + 1);
-    EXPECT_EQ(form_->LB_List->Item(before), Sjis("しりとり"));
-    EXPECT_EQ(form_->L_count->text(), QString::number(before + 1));
-    EXPECT_TRUE(form_->windowTitle().endsWith(" *")) << form_->windowTitle().toStdString();
+    ASSERT_EQ(window_->wordList->model()->rowCount(), before + 1);
+    EXPECT_EQ(window_->document().item(before), Sjis("しりとり"));
+    EXPECT_EQ(window_->wordCountLabel->text(), QString::number(before + 1));
+    EXPECT_TRUE(window_->windowTitle().endsWith(" *")) << window_->windowTitle().toStdString();
   }
 
-  QString Title() const { return form_->windowTitle(); }
-  const Lines& Items() const { return form_->LB_List->Items(); }
+  QString Title() const { return window_->windowTitle(); }
+  const Lines& Items() const { return window_->document().items(); }
 
   TempFolder folder_;
   HookedDialogs dialogs_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 // Typed text that is no word: refused with the one message, nothing added,
@@ -132,13 +132,13 @@ class RefusedTypingTest : public HostileWindowTest, public ::testing::WithParamI
 
 TEST_P(RefusedTypingTest, RefusesAndKeepsTheList) {
   Show();
-  form_->E_Input->clear();
+  window_->wordInput->clear();
   QInputMethodEvent commit;
   commit.setCommitString(GetParam().text);
-  QApplication::sendEvent(form_->E_Input, &commit);
-  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  QApplication::sendEvent(window_->wordInput, &commit);
+  QTest::mouseClick(window_->addButton, Qt::LeftButton);
   EXPECT_TRUE(Items().empty());
-  EXPECT_EQ(form_->L_Exist->text(), "不正な文字/文字数不足です");
+  EXPECT_EQ(window_->inputStatusLabel->text(), "不正な文字/文字数不足です");
   EXPECT_EQ(Title(), "コトツナ");
   ExpectStillWorking();
 }
@@ -168,11 +168,11 @@ TEST_F(HostileWindowTest, VeryLongTypedWordIsAddedOnceAndShown) {
   Show();
   const QString word = Repeated(QString::fromUtf8("あい"), 15'000);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    form_->E_Input->clear();
+    window_->wordInput->clear();
     QInputMethodEvent commit;
     commit.setCommitString(word);
-    QApplication::sendEvent(form_->E_Input, &commit);
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QApplication::sendEvent(window_->wordInput, &commit);
+    QTest::mouseClick(window_->addButton, Qt::LeftButton);
   }
   ASSERT_EQ(Items().size(), 1u);
   EXPECT_TRUE(Items()[0] == Utf8ToShiftJis(word.toStdString()));
@@ -213,12 +213,12 @@ TEST_P(OpenLargeFileTest, OpensShowsAndKeepsWorking) {
   for (const std::string& item : Items()) joined += item;
   EXPECT_TRUE(joined == expected.text_without_line_ends) << "the list differs from the file's lines";
   EXPECT_EQ(Title(), QString("コトツナ　- ") + c.file);
-  EXPECT_EQ(form_->L_count->text(), QString::number(expected.lines));
+  EXPECT_EQ(window_->wordCountLabel->text(), QString::number(expected.lines));
 
   // A search on it ends with a guard message or an outcome, never a crash.
-  form_->SB1->click();
-  EXPECT_FALSE(form_->L_Result->text().isEmpty());
-  EXPECT_TRUE(form_->SB1->isEnabled());
+  window_->searchButton->click();
+  EXPECT_FALSE(window_->outcomeLabel->text().isEmpty());
+  EXPECT_TRUE(window_->searchButton->isEnabled());
 
   ExpectStillWorking();
 }
@@ -286,7 +286,7 @@ TEST_P(FailingOpenTest, ShowsTheErrorAndKeepsTheList) {
   dialogs_.ExpectError();
   {
     WithoutFileOverride as_a_user;
-    form_->N5->trigger();
+    window_->openListAction->trigger();
   }
   dialogs_.after_open_answer = nullptr;
 
@@ -294,13 +294,13 @@ TEST_P(FailingOpenTest, ShowsTheErrorAndKeepsTheList) {
   EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(target) + " は開けません。");
   const Lines words = {Sjis("りす"), Sjis("すずめ"), Sjis("めだか")};
   EXPECT_EQ(Items(), words);
-  EXPECT_EQ(form_->L_count->text(), "3");
+  EXPECT_EQ(window_->wordCountLabel->text(), "3");
   EXPECT_EQ(Title(), "コトツナ　- good.txt *");
-  EXPECT_EQ(ListFileName, good);
-  EXPECT_TRUE(ListModified);
+  EXPECT_EQ(window_->document().file_name(), good);
+  EXPECT_TRUE(window_->document().modified());
 
   ExpectStillWorking();
-  form_->Save1->trigger();
+  window_->saveListAction->trigger();
   EXPECT_EQ(ReadBytes(good), JoinLinesCrLf(Items()));
   EXPECT_EQ(Title(), "コトツナ　- good.txt");
 }
@@ -398,20 +398,20 @@ TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
 
   // Save onto the file.
   dialogs_.ExpectError();
-  form_->Save1->trigger();
+  window_->saveListAction->trigger();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(path) + " を作成できません。");
 
   // Save As to a new name beside it.
   dialogs_.ExpectSave(Q(folder + "/other.txt"));
   dialogs_.ExpectError();
-  form_->SaveAs1->trigger();
+  window_->saveListAsAction->trigger();
 
   // Closing, Yes: the save fails, so the window stays open.
   dialogs_.ExpectPrompt(SaveAnswer::kYes);
   dialogs_.ExpectError();
-  EXPECT_FALSE(form_->close());
-  EXPECT_TRUE(form_->isVisible());
+  EXPECT_FALSE(window_->close());
+  EXPECT_TRUE(window_->isVisible());
 
   EXPECT_EQ(dialogs_.errors.size(), 3u);
   EXPECT_TRUE(ReadBytes(path) == old_bytes) << "the old file changed";
@@ -422,12 +422,12 @@ TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
   EXPECT_EQ(names, names_before) << "a failed save left a file behind";
   EXPECT_EQ(Items(), words);
   EXPECT_EQ(Title(), "コトツナ　- list.txt *");
-  EXPECT_EQ(ListFileName, path);
+  EXPECT_EQ(window_->document().file_name(), path);
 
   // Somewhere else the words are saved whole.
   const std::string elsewhere = folder_.In("elsewhere.txt");
   dialogs_.ExpectSave(Q(elsewhere));
-  form_->SaveAs1->trigger();
+  window_->saveListAsAction->trigger();
   EXPECT_EQ(ReadBytes(elsewhere), JoinLinesCrLf(words));
   EXPECT_EQ(Title(), "コトツナ　- elsewhere.txt");
   ExpectStillWorking();

@@ -16,10 +16,10 @@ TEST_F(EditorTest, AddAppendsTheWordEmptiesTheBoxAndMarksTheList) {
   EXPECT_EQ(Items(), SjisLines({"しりとり", "りんご"}));
   EXPECT_EQ(Count(), "2");
   EXPECT_EQ(Status(), "追加しました");
-  EXPECT_TRUE(form_->E_Input->text().isEmpty());
-  EXPECT_EQ(QApplication::focusWidget(), form_->E_Input);
+  EXPECT_TRUE(window_->wordInput->text().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), window_->wordInput);
   EXPECT_EQ(Title(), "コトツナ *");
-  EXPECT_TRUE(ListModified);
+  EXPECT_TRUE(window_->document().modified());
 }
 
 TEST_F(EditorTest, AWordLongerThanQtsDefaultInputLimitIsTakenWhole) {
@@ -34,25 +34,25 @@ TEST_F(EditorTest, AWordLongerThanQtsDefaultInputLimitIsTakenWhole) {
 
 TEST_F(EditorTest, EnterInTheInputBoxAdds) {
   Show();
-  Type(form_->E_Input, "ごりら");
-  QTest::keyClick(form_->E_Input, Qt::Key_Return);
+  Type(window_->wordInput, "ごりら");
+  QTest::keyClick(window_->wordInput, Qt::Key_Return);
   EXPECT_EQ(Items(), SjisLines({"ごりら"}));
-  Type(form_->E_Input, "らっぱ");
-  QTest::keyClick(form_->E_Input, Qt::Key_Enter, Qt::KeypadModifier);
+  Type(window_->wordInput, "らっぱ");
+  QTest::keyClick(window_->wordInput, Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(Items(), SjisLines({"ごりら", "らっぱ"}));
   EXPECT_EQ(Status(), "追加しました");
 }
 
 TEST_F(EditorTest, EnterWithTheOptionFocusedAddsButNotInTheResultMemo) {
   Show();
-  Type(form_->E_Input, "ごりら");
-  form_->CheckBox1->setFocus();
-  QTest::keyClick(form_->CheckBox1, Qt::Key_Return);
+  Type(window_->wordInput, "ごりら");
+  window_->foldCheckBox->setFocus();
+  QTest::keyClick(window_->foldCheckBox, Qt::Key_Return);
   EXPECT_EQ(Items(), SjisLines({"ごりら"}));
 
-  Type(form_->E_Input, "らっぱ");
-  form_->Memo_Result->setFocus();
-  QTest::keyClick(form_->Memo_Result, Qt::Key_Return);
+  Type(window_->wordInput, "らっぱ");
+  window_->resultView->setFocus();
+  QTest::keyClick(window_->resultView, Qt::Key_Return);
   EXPECT_EQ(Items(), SjisLines({"ごりら"}));
 }
 
@@ -68,12 +68,12 @@ class RefusedWordTest : public EditorTest, public ::testing::WithParamInterface<
 TEST_P(RefusedWordTest, ShowsTheMessageAndChangesNothing) {
   WriteBytes(PathIn("list.txt"), Sjis("さかな\r\n"));
   Show();
-  Type(form_->E_Input, GetParam().typed);
-  QTest::keyClick(form_->E_Input, Qt::Key_Return);
+  Type(window_->wordInput, GetParam().typed);
+  QTest::keyClick(window_->wordInput, Qt::Key_Return);
   EXPECT_EQ(Status(), "不正な文字/文字数不足です");
   EXPECT_EQ(Items(), SjisLines({"さかな"}));
   EXPECT_EQ(Count(), "1");
-  EXPECT_EQ(form_->E_Input->text(), QString::fromUtf8(GetParam().typed));
+  EXPECT_EQ(window_->wordInput->text(), QString::fromUtf8(GetParam().typed));
   EXPECT_EQ(Title(), "コトツナ");
 }
 
@@ -90,12 +90,12 @@ TEST_F(EditorTest, DuplicateIsRefusedByExactBytesWithoutMarking) {
   Show();
   Add("かっこう");
   EXPECT_EQ(Status(), "すでに登録されています");
-  EXPECT_EQ(form_->E_Input->text(), "かっこう");
+  EXPECT_EQ(window_->wordInput->text(), "かっこう");
   EXPECT_EQ(Items(), SjisLines({"かっこう", "かっこう"}));
   EXPECT_EQ(Title(), "コトツナ");
 
   // Folding never applies to the duplicate check, ticked or not.
-  form_->CheckBox1->setChecked(true);
+  window_->foldCheckBox->setChecked(true);
   Add("がっこう");
   EXPECT_EQ(Status(), "追加しました");
   EXPECT_EQ(Items(), SjisLines({"かっこう", "かっこう", "がっこう"}));
@@ -104,18 +104,18 @@ TEST_F(EditorTest, DuplicateIsRefusedByExactBytesWithoutMarking) {
 TEST_F(EditorTest, F2TakesTheSelectedWordBackForEditingAndAddPutsItLast) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\nめだか\r\n"));
   Show();
-  Type(form_->E_Input, "かきかけ");
-  form_->LB_List->setFocus();
-  form_->LB_List->SetItemIndex(0);
-  QTest::keyClick(form_->LB_List, Qt::Key_F2);
-  EXPECT_EQ(form_->E_Input->text(), "りす");
+  Type(window_->wordInput, "かきかけ");
+  window_->wordList->setFocus();
+  window_->wordList->setCurrentIndex(window_->wordList->model()->index(0, 0));
+  QTest::keyClick(window_->wordList, Qt::Key_F2);
+  EXPECT_EQ(window_->wordInput->text(), "りす");
   EXPECT_EQ(Items(), SjisLines({"すずめ", "めだか"}));
   EXPECT_EQ(Count(), "2");
   EXPECT_EQ(Status(), "編集して追加し直して下さい");
   EXPECT_EQ(Title(), "コトツナ *");
-  EXPECT_EQ(QApplication::focusWidget(), form_->LB_List);
+  EXPECT_EQ(QApplication::focusWidget(), window_->wordList);
 
-  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  QTest::mouseClick(window_->addButton, Qt::LeftButton);
   EXPECT_EQ(Items(), SjisLines({"すずめ", "めだか", "りす"}));
 }
 
@@ -123,26 +123,26 @@ TEST_F(EditorTest, DeleteKeyRemovesTheSelectedWordOnly) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\nめだか\r\n"));
   Show();
   Add("かめ");
-  form_->LB_List->setFocus();
-  form_->LB_List->SetItemIndex(1);
-  QTest::keyClick(form_->LB_List, Qt::Key_Delete);
+  window_->wordList->setFocus();
+  window_->wordList->setCurrentIndex(window_->wordList->model()->index(1, 0));
+  QTest::keyClick(window_->wordList, Qt::Key_Delete);
   EXPECT_EQ(Items(), SjisLines({"りす", "めだか", "かめ"}));
   EXPECT_EQ(Count(), "3");
   EXPECT_EQ(Status(), "追加しました");  // delete leaves the status as it was
-  EXPECT_EQ(form_->LB_List->ItemIndex(), -1);
+  EXPECT_EQ(SelectedRow(window_->wordList), -1);
 
   // Nothing selected: neither key does anything.
-  QTest::keyClick(form_->LB_List, Qt::Key_Delete);
-  QTest::keyClick(form_->LB_List, Qt::Key_F2);
+  QTest::keyClick(window_->wordList, Qt::Key_Delete);
+  QTest::keyClick(window_->wordList, Qt::Key_F2);
   EXPECT_EQ(Items(), SjisLines({"りす", "めだか", "かめ"}));
-  EXPECT_TRUE(form_->E_Input->text().isEmpty());
+  EXPECT_TRUE(window_->wordInput->text().isEmpty());
 }
 
 TEST_F(EditorTest, MenuCommandsWithoutSelectionDoNothing) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\n"));
   Show();
-  form_->Edit1->trigger();
-  form_->Delete2->trigger();
+  window_->editWordAction->trigger();
+  window_->deleteWordAction->trigger();
   EXPECT_EQ(Items(), SjisLines({"りす"}));
   EXPECT_EQ(Title(), "コトツナ");
   EXPECT_EQ(Status(), "文字を入力してENTER");
@@ -151,26 +151,26 @@ TEST_F(EditorTest, MenuCommandsWithoutSelectionDoNothing) {
 TEST_F(EditorTest, F2AndDeleteActOnTheListOnlyWhileItHasTheFocus) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\n"));
   Show();
-  form_->LB_List->SetItemIndex(0);
-  form_->E_Input->setFocus();
-  Type(form_->E_Input, "あいう");
-  form_->E_Input->setCursorPosition(0);
-  QTest::keyClick(form_->E_Input, Qt::Key_Delete);
-  QTest::keyClick(form_->E_Input, Qt::Key_F2);
-  EXPECT_EQ(form_->E_Input->text(), "いう");
+  window_->wordList->setCurrentIndex(window_->wordList->model()->index(0, 0));
+  window_->wordInput->setFocus();
+  Type(window_->wordInput, "あいう");
+  window_->wordInput->setCursorPosition(0);
+  QTest::keyClick(window_->wordInput, Qt::Key_Delete);
+  QTest::keyClick(window_->wordInput, Qt::Key_F2);
+  EXPECT_EQ(window_->wordInput->text(), "いう");
   EXPECT_EQ(Items(), SjisLines({"りす", "すずめ"}));
   EXPECT_EQ(Title(), "コトツナ");
 }
 
 TEST_F(EditorTest, HiddenCheckButtonWritesOkOrNgIntoTheTitle) {
   Show();
-  EXPECT_TRUE(form_->Button2->isHidden());
-  Type(form_->E_Input, "りんご");
-  form_->Button2->click();
+  EXPECT_TRUE(window_->checkCharactersButton->isHidden());
+  Type(window_->wordInput, "りんご");
+  window_->checkCharactersButton->click();
   EXPECT_EQ(Title(), "OK");
-  form_->E_Input->clear();
-  Type(form_->E_Input, "リンゴ");
-  form_->Button2->click();
+  window_->wordInput->clear();
+  Type(window_->wordInput, "リンゴ");
+  window_->checkCharactersButton->click();
   EXPECT_EQ(Title(), "NG");
   EXPECT_TRUE(Items().empty());
 }
@@ -179,26 +179,26 @@ TEST_F(EditorTest, ListShowsDecodedWordsAndKeepsTheirBytes) {
   const std::string odd = std::string("\x82\xa0\xff\x81", 4);  // あ, then bytes no decoder accepts
   WriteBytes(PathIn("list.txt"), Sjis("ねこ") + "\r\n" + odd + "\r\n");
   Show();
-  const QModelIndex first = form_->LB_List->model()->index(0, 0);
-  const QModelIndex second = form_->LB_List->model()->index(1, 0);
+  const QModelIndex first = window_->wordList->model()->index(0, 0);
+  const QModelIndex second = window_->wordList->model()->index(1, 0);
   EXPECT_EQ(first.data().toString(), "ねこ");
   EXPECT_TRUE(second.data().toString().startsWith(QString::fromUtf8("あ")));
-  const QByteArray held = second.data(ByteListModel::kBytesRole).toByteArray();
+  const QByteArray held = second.data(ShiftJisListModel::kBytesRole).toByteArray();
   EXPECT_EQ(std::string(held.constData(), static_cast<std::size_t>(held.size())), odd);
 }
 
 TEST_F(EditorTest, TabVisitsTheControlsInTheDesignedOrder) {
   Show();
-  form_->E_Input->setFocus();
+  window_->wordInput->setFocus();
   std::vector<QWidget*> visited;
   for (int i = 0; i < 5; ++i) {
     visited.push_back(QApplication::focusWidget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
-  const std::vector<QWidget*> expected = {form_->E_Input, form_->CheckBox1, form_->Button1, form_->LB_List,
-                                          form_->Memo_Result};
+  const std::vector<QWidget*> expected = {window_->wordInput, window_->foldCheckBox, window_->addButton, window_->wordList,
+                                          window_->resultView};
   EXPECT_EQ(visited, expected);
-  EXPECT_EQ(QApplication::focusWidget(), form_->E_Input);  // the debug panel is hidden
+  EXPECT_EQ(QApplication::focusWidget(), window_->wordInput);  // the debug panel is hidden
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QTimer>
 
-#include "ui/toolkit/t_speed_button.h"
 #include "window_fixture.h"
 
 namespace kototsuna::testing {
@@ -52,7 +51,7 @@ class FilesTest : public WindowTest {
   // Opens `name` in the program folder through the menu, no prompt expected.
   void OpenFile(const char* name) {
     dialogs_.ExpectOpen(QString::fromStdString(PathIn(name)));
-    form_->N5->trigger();
+    window_->openListAction->trigger();
   }
 
   QString Q(const std::string& path) const { return QString::fromStdString(path); }
@@ -67,7 +66,7 @@ TEST_F(FilesTest, StartWithoutListFile) {
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(Count(), "0");
   EXPECT_EQ(Title(), "コトツナ");
-  EXPECT_EQ(QApplication::focusWidget(), form_->E_Input);
+  EXPECT_EQ(QApplication::focusWidget(), window_->wordInput);
   EXPECT_EQ(Status(), "文字を入力してENTER");
 }
 
@@ -77,12 +76,12 @@ TEST_F(FilesTest, StartReadsListFileWithoutTakingItsName) {
   EXPECT_EQ(Items(), SjisLines({"りす", "すずめ"}));
   EXPECT_EQ(Count(), "2");
   EXPECT_EQ(Title(), "コトツナ");
-  EXPECT_TRUE(ListFileName.empty());
-  EXPECT_FALSE(ListModified);
+  EXPECT_TRUE(window_->document().file_name().empty());
+  EXPECT_FALSE(window_->document().modified());
 
   // Save asks for a name, since the list has none.
   dialogs_.ExpectSave();
-  form_->Save1->trigger();
+  window_->saveListAction->trigger();
 }
 
 TEST_F(FilesTest, UnreadableListFileAtStartShowsTheErrorAndAnEmptyList) {
@@ -113,7 +112,7 @@ TEST_P(FileContentTest, ReadsEveryLineAndSavesItBackWithCrLf) {
   EXPECT_EQ(Count(), QString::number(GetParam().items.size()));
 
   dialogs_.ExpectSave(Q(PathIn("out.txt")));
-  form_->SaveAs1->trigger();
+  window_->saveListAsAction->trigger();
   std::string expected;
   for (const std::string& item : GetParam().items) expected += item + "\r\n";
   EXPECT_EQ(ReadBytes(PathIn("out.txt")), expected);
@@ -137,19 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FilesTest, SaveAsWritesTakesTheNameAndRemembersIt) {
   ShowMarked();
   dialogs_.ExpectSave(Q(PathIn("words.txt")));
-  form_->SaveAs1->trigger();
+  window_->saveListAsAction->trigger();
   EXPECT_EQ(ReadBytes(PathIn("words.txt")), kMarkedBytes);
-  EXPECT_EQ(ListFileName, PathIn("words.txt"));
+  EXPECT_EQ(window_->document().file_name(), PathIn("words.txt"));
   EXPECT_EQ(Title(), "コトツナ　- words.txt");
 
   // Save writes to the name without asking, even when nothing changed.
   WriteBytes(PathIn("words.txt"), "old");
-  form_->Save1->trigger();
+  window_->saveListAction->trigger();
   EXPECT_EQ(ReadBytes(PathIn("words.txt")), kMarkedBytes);
 
   // The dialog offers the name last chosen in it, in the program folder.
   dialogs_.ExpectSave();
-  form_->SaveAs1->trigger();
+  window_->saveListAsAction->trigger();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
   const FileDialogSettings& second = dialogs_.file_dialogs[1];
   EXPECT_EQ(second.file_name, Q(PathIn("words.txt")));
@@ -164,10 +163,10 @@ TEST_F(FilesTest, FailedSaveShowsTheErrorAndChangesNothing) {
   ShowMarked();
   dialogs_.ExpectSave(Q(Unwritable()));
   dialogs_.ExpectError();
-  form_->SaveAs1->trigger();
+  window_->saveListAsAction->trigger();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(Unwritable()) + " を作成できません。");
-  EXPECT_TRUE(ListFileName.empty());
+  EXPECT_TRUE(window_->document().file_name().empty());
   EXPECT_EQ(Title(), "コトツナ *");
   EXPECT_EQ(Items().size(), 3u);
 }
@@ -175,19 +174,19 @@ TEST_F(FilesTest, FailedSaveShowsTheErrorAndChangesNothing) {
 TEST_F(FilesTest, OpenReplacesTheListAndClearsTheResults) {
   WriteBytes(PathIn("other.txt"), Sjis("かめ\r\nめだか\r\n"));
   Show();
-  form_->L_Result->SetCaption("前の結果");
-  ShowInMemo(form_->Memo_Result, "入力");
-  form_->N3->setEnabled(true);
-  form_->N39->setEnabled(true);
+  window_->outcomeLabel->setCaption("前の結果");
+  ShowInMemo(window_->resultView, "入力");
+  window_->saveResultsAction->setEnabled(true);
+  window_->showResultsAction->setEnabled(true);
   OpenFile("other.txt");
   EXPECT_EQ(Items(), SjisLines({"かめ", "めだか"}));
   EXPECT_EQ(Count(), "2");
   EXPECT_EQ(Title(), "コトツナ　- other.txt");
-  EXPECT_EQ(ListFileName, PathIn("other.txt"));
-  EXPECT_TRUE(form_->L_Result->text().isEmpty());
-  EXPECT_TRUE(form_->Memo_Result->Text().isEmpty());
-  EXPECT_FALSE(form_->N3->isEnabled());
-  EXPECT_TRUE(form_->N39->isEnabled());
+  EXPECT_EQ(window_->document().file_name(), PathIn("other.txt"));
+  EXPECT_TRUE(window_->outcomeLabel->text().isEmpty());
+  EXPECT_TRUE(window_->resultView->text().isEmpty());
+  EXPECT_FALSE(window_->saveResultsAction->isEnabled());
+  EXPECT_TRUE(window_->showResultsAction->isEnabled());
   ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
   EXPECT_EQ(dialogs_.file_dialogs[0].title, "【Open】　単語リスト をファイルから開きます");
   EXPECT_EQ(dialogs_.file_dialogs[0].initial_folder, Q(Dir()));
@@ -218,14 +217,14 @@ TEST_F(FilesTest, AVeryLongLineIsShownByItsStartAndHeldWhole) {
   OpenFile("long.txt");
   ASSERT_EQ(Items().size(), 2u);
   EXPECT_EQ(Items()[0], line);
-  const QAbstractItemModel* model = form_->LB_List->model();
+  const QAbstractItemModel* model = window_->wordList->model();
   const QString shown = model->data(model->index(0, 0), Qt::DisplayRole).toString();
   EXPECT_LT(shown.size(), 2000);
   EXPECT_TRUE(shown.startsWith(QString(100, QChar('a'))));
   EXPECT_EQ(model->data(model->index(1, 0), Qt::DisplayRole).toString(), "りす");
 
   dialogs_.ExpectSave(Q(PathIn("again.txt")));
-  form_->SaveAs1->trigger();
+  window_->saveListAsAction->trigger();
   EXPECT_EQ(ReadBytes(PathIn("again.txt")), line + "\r\n" + Sjis("りす") + "\r\n");
 }
 
@@ -234,7 +233,7 @@ TEST_F(FilesTest, OpenFailingReadLeavesTheListAlone) {
   dialogs_.ExpectPrompt(SaveAnswer::kNo);
   dialogs_.ExpectOpen(Q(PathIn("missing.txt")));
   dialogs_.ExpectError();
-  form_->N5->trigger();
+  window_->openListAction->trigger();
   EXPECT_EQ(dialogs_.errors.at(0), "ファイル " + Q(PathIn("missing.txt")) + " は開けません。");
   EXPECT_EQ(Items().size(), 3u);
   EXPECT_EQ(Title(), "コトツナ *");
@@ -261,7 +260,7 @@ TEST_P(OpenPromptTest, FollowsTheAnswer) {
 
   ExpectPromptAndSaveAs(c.answer, c.save_as);
   if (c.open_dialog) dialogs_.ExpectOpen(Q(PathIn("next.txt")));
-  form_->N5->trigger();
+  window_->openListAction->trigger();
 
   if (c.saved) {
     EXPECT_EQ(ReadBytes(target), kMarkedBytes);
@@ -292,19 +291,19 @@ TEST_F(FilesTest, OpenYesWithFailingWriteShowsNoOpenDialog) {
   Show();
   OpenFile("mine.txt");
   Add("すずめ");
-  ListFileName = Unwritable();
+  window_->document().SetFileName(Unwritable());
   dialogs_.ExpectPrompt(SaveAnswer::kYes);
   dialogs_.ExpectError();
-  form_->N5->trigger();
+  window_->openListAction->trigger();
   EXPECT_EQ(Items(), SjisLines({"りす", "すずめ"}));
-  EXPECT_TRUE(ListModified);
+  EXPECT_TRUE(window_->document().modified());
 }
 
 TEST_F(FilesTest, OpenCancelledLeavesEverything) {
   ShowMarked();
   dialogs_.ExpectPrompt(SaveAnswer::kNo);
   dialogs_.ExpectOpen();
-  form_->N5->trigger();
+  window_->openListAction->trigger();
   EXPECT_EQ(Items().size(), 3u);
   EXPECT_EQ(Title(), "コトツナ *");
 }
@@ -313,17 +312,17 @@ TEST_F(FilesTest, ClearWithoutChangesNeedsNoPrompt) {
   WriteBytes(PathIn("mine.txt"), Sjis("りす\r\nすずめ\r\n"));
   Show();
   OpenFile("mine.txt");
-  form_->L_Result->SetCaption("前の結果");
-  ShowInMemo(form_->Memo_Result, "入力");
-  Type(form_->E_Input, "かき");
-  QTest::mouseClick(form_->SpeedButton2, Qt::LeftButton);
+  window_->outcomeLabel->setCaption("前の結果");
+  ShowInMemo(window_->resultView, "入力");
+  Type(window_->wordInput, "かき");
+  QTest::mouseClick(window_->clearButton, Qt::LeftButton);
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(Count(), "0");
-  EXPECT_TRUE(ListFileName.empty());
+  EXPECT_TRUE(window_->document().file_name().empty());
   EXPECT_EQ(Title(), "コトツナ");
-  EXPECT_TRUE(form_->L_Result->text().isEmpty());
-  EXPECT_TRUE(form_->Memo_Result->Text().isEmpty());
-  EXPECT_EQ(form_->E_Input->text(), "かき");
+  EXPECT_TRUE(window_->outcomeLabel->text().isEmpty());
+  EXPECT_TRUE(window_->resultView->text().isEmpty());
+  EXPECT_EQ(window_->wordInput->text(), "かき");
   EXPECT_EQ(dialogs_.prompts, 0);
 }
 
@@ -346,7 +345,7 @@ TEST_P(ClearPromptTest, FollowsTheAnswer) {
   const std::string target = ShowMarkedList(c.has_file_name);
 
   ExpectPromptAndSaveAs(c.answer, c.save_as);
-  QTest::mouseClick(form_->SpeedButton2, Qt::LeftButton);
+  QTest::mouseClick(window_->clearButton, Qt::LeftButton);
 
   if (c.saved) {
     EXPECT_EQ(ReadBytes(target), kMarkedBytes);
@@ -354,7 +353,7 @@ TEST_P(ClearPromptTest, FollowsTheAnswer) {
   if (c.cleared) {
     EXPECT_TRUE(Items().empty());
     EXPECT_EQ(Count(), "0");
-    EXPECT_TRUE(ListFileName.empty());
+    EXPECT_TRUE(window_->document().file_name().empty());
     EXPECT_EQ(Title(), "コトツナ");
   } else {
     EXPECT_EQ(Items().size(), 3u);
@@ -392,10 +391,10 @@ TEST_P(ClosePromptTest, FollowsTheAnswer) {
   if (c.has_file_name) WriteBytes(target, "old");
 
   ExpectPromptAndSaveAs(c.answer, c.save_as);
-  form_->N1->trigger();
+  window_->exitAction->trigger();
 
-  EXPECT_EQ(form_->isVisible(), !c.closes);
-  EXPECT_EQ(ResultLines == nullptr, c.closes);
+  EXPECT_EQ(window_->isVisible(), !c.closes);
+  EXPECT_EQ(window_->document().results_released(), c.closes);
   if (c.saved) {
     EXPECT_EQ(ReadBytes(target), kMarkedBytes);
   } else if (c.has_file_name) {
@@ -418,19 +417,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FilesTest, CloseYesWithFailingWriteKeepsTheWindowOpen) {
   ShowMarked();
-  ListFileName = Unwritable();
+  window_->document().SetFileName(Unwritable());
   dialogs_.ExpectPrompt(SaveAnswer::kYes);
   dialogs_.ExpectError();
-  EXPECT_FALSE(form_->close());
-  EXPECT_TRUE(form_->isVisible());
-  EXPECT_TRUE(ListModified);
+  EXPECT_FALSE(window_->close());
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_TRUE(window_->document().modified());
 }
 
 TEST_F(FilesTest, UnmarkedListClosesAtOnceThroughTheCloseBox) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\n"));
   Show();
-  EXPECT_TRUE(form_->close());
-  EXPECT_EQ(ResultLines, nullptr);
+  EXPECT_TRUE(window_->close());
+  EXPECT_TRUE(window_->document().results_released());
   EXPECT_EQ(dialogs_.prompts, 0);
 }
 

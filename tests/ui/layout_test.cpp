@@ -6,11 +6,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
-#include "ui/toolkit/t_gauge.h"
-#include "ui/toolkit/t_line_view.h"
-#include "ui/toolkit/t_panel.h"
-#include "ui/toolkit/t_status_bar.h"
-#include "ui/toolkit/t_speed_button.h"
+#include "ui/widgets/percent_gauge.h"
+#include "ui/widgets/line_view.h"
+#include "ui/widgets/bevel_panel.h"
 #include "window_fixture.h"
 
 namespace kototsuna::testing {
@@ -18,7 +16,7 @@ namespace {
 
 class LayoutTest : public WindowTest {
  protected:
-  QWidget* Client() const { return form_->centralWidget(); }
+  QWidget* Client() const { return window_->centralWidget(); }
   QRect InClient(QWidget* w) const { return QRect(w->mapTo(Client(), QPoint(0, 0)), w->size()); }
 };
 
@@ -26,38 +24,38 @@ TEST_F(LayoutTest, ClientAreaAndColumnsAtTheDesignSize) {
   Show();
   EXPECT_EQ(Client()->size(), QSize(840, 531));
   EXPECT_EQ(Title(), "コトツナ");
-  EXPECT_EQ(InClient(form_->Panel2), QRect(0, 0, 840, 33));
-  EXPECT_EQ(InClient(form_->StatusBar1), QRect(0, 512, 840, 19));
-  EXPECT_EQ(InClient(form_->LB_List), QRect(0, 33, 169, 479));
-  EXPECT_EQ(InClient(form_->Panel1), QRect(169, 33, 168, 479));
-  EXPECT_EQ(InClient(form_->Memo_Result), QRect(337, 33, 503, 479));
-  EXPECT_TRUE(form_->Panel_Debug->isHidden());
+  EXPECT_EQ(InClient(window_->topBar), QRect(0, 0, 840, 33));
+  EXPECT_EQ(InClient(window_->statusLine), QRect(0, 512, 840, 19));
+  EXPECT_EQ(InClient(window_->wordList), QRect(0, 33, 169, 479));
+  EXPECT_EQ(InClient(window_->inputPanel), QRect(169, 33, 168, 479));
+  EXPECT_EQ(InClient(window_->resultView), QRect(337, 33, 503, 479));
+  EXPECT_TRUE(window_->debugPanel->isHidden());
 }
 
 TEST_F(LayoutTest, ResizingChangesOnlyTheResultMemo) {
   Show();
   const QSize grow(200, 100);
-  form_->resize(form_->size() + grow);
+  window_->resize(window_->size() + grow);
   QApplication::processEvents();
   EXPECT_EQ(Client()->size(), QSize(1040, 631));
-  EXPECT_EQ(InClient(form_->LB_List), QRect(0, 33, 169, 579));
-  EXPECT_EQ(InClient(form_->Panel1), QRect(169, 33, 168, 579));
-  EXPECT_EQ(InClient(form_->Memo_Result), QRect(337, 33, 703, 579));
-  EXPECT_EQ(InClient(form_->StatusBar1), QRect(0, 612, 1040, 19));
-  EXPECT_EQ(InClient(form_->Panel2), QRect(0, 0, 1040, 33));
+  EXPECT_EQ(InClient(window_->wordList), QRect(0, 33, 169, 579));
+  EXPECT_EQ(InClient(window_->inputPanel), QRect(169, 33, 168, 579));
+  EXPECT_EQ(InClient(window_->resultView), QRect(337, 33, 703, 579));
+  EXPECT_EQ(InClient(window_->statusLine), QRect(0, 612, 1040, 19));
+  EXPECT_EQ(InClient(window_->topBar), QRect(0, 0, 1040, 33));
 }
 
 TEST_F(LayoutTest, DebugPanelNarrowsTheResultMemoWhileShown) {
   Show();
-  form_->Panel_Debug->show();
-  EXPECT_EQ(InClient(form_->Panel_Debug), QRect(337, 33, 455, 479));
-  EXPECT_EQ(InClient(form_->Memo_Result), QRect(792, 33, 48, 479));
+  window_->debugPanel->show();
+  EXPECT_EQ(InClient(window_->debugPanel), QRect(337, 33, 455, 479));
+  EXPECT_EQ(InClient(window_->resultView), QRect(792, 33, 48, 479));
   // Inside its border and bevel: the title strip, then two columns.
-  EXPECT_EQ(form_->Panel3->geometry(), QRect(2, 2, 451, 24));
-  EXPECT_EQ(form_->LB_Tango->geometry(), QRect(2, 26, 160, 451));
-  EXPECT_EQ(form_->Memo1->geometry(), QRect(162, 26, 152, 451));
-  form_->Panel_Debug->hide();
-  EXPECT_EQ(InClient(form_->Memo_Result), QRect(337, 33, 503, 479));
+  EXPECT_EQ(window_->debugTitleBar->geometry(), QRect(2, 2, 451, 24));
+  EXPECT_EQ(window_->wordTableList->geometry(), QRect(2, 26, 160, 451));
+  EXPECT_EQ(window_->keyView->geometry(), QRect(162, 26, 152, 451));
+  window_->debugPanel->hide();
+  EXPECT_EQ(InClient(window_->resultView), QRect(337, 33, 503, 479));
 }
 
 struct PlaceCase {
@@ -72,7 +70,7 @@ class ControlPlaceTest : public LayoutTest, public ::testing::WithParamInterface
 
 TEST_P(ControlPlaceTest, StandsWhereDesigned) {
   Show();
-  QWidget* control = form_->findChild<QWidget*>(GetParam().name);
+  QWidget* control = window_->findChild<QWidget*>(GetParam().name);
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(control->pos(), GetParam().place);
   if (!GetParam().size.isEmpty()) {
@@ -97,71 +95,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LayoutTest, FontsByDesignedNameResolveToTheIpaFonts) {
   Show();
-  EXPECT_EQ(form_->font().family(), "ＭＳ Ｐゴシック");
-  EXPECT_EQ(form_->font().pixelSize(), 12);
-  EXPECT_EQ(QFontInfo(form_->Memo_Result->font()).family(), "IPAPGothic");
-  EXPECT_EQ(form_->E_Input->font().family(), "ＭＳ ゴシック");
-  EXPECT_EQ(QFontInfo(form_->E_Input->font()).family(), "IPAGothic");
-  EXPECT_EQ(QFontInfo(form_->LB_List->font()).family(), "IPAGothic");
-  EXPECT_EQ(QFontInfo(form_->L_Pro->font()).family(), "IPAGothic");
-  for (QWidget* header : {static_cast<QWidget*>(form_->Label1), static_cast<QWidget*>(form_->Label4)}) {
+  EXPECT_EQ(window_->font().family(), "ＭＳ Ｐゴシック");
+  EXPECT_EQ(window_->font().pixelSize(), 12);
+  EXPECT_EQ(QFontInfo(window_->resultView->font()).family(), "IPAPGothic");
+  EXPECT_EQ(window_->wordInput->font().family(), "ＭＳ ゴシック");
+  EXPECT_EQ(QFontInfo(window_->wordInput->font()).family(), "IPAGothic");
+  EXPECT_EQ(QFontInfo(window_->wordList->font()).family(), "IPAGothic");
+  EXPECT_EQ(QFontInfo(window_->phaseLabel->font()).family(), "IPAGothic");
+  for (QWidget* header : {static_cast<QWidget*>(window_->listHeader), static_cast<QWidget*>(window_->debugTitle)}) {
     EXPECT_EQ(header->font().pixelSize(), 15);
     EXPECT_TRUE(header->font().bold());
   }
-  EXPECT_EQ(form_->SB1->font().pixelSize(), 24);
-  EXPECT_TRUE(form_->SB1->font().bold());
-  EXPECT_EQ(form_->SB1->palette().color(QPalette::ButtonText), QColor(Qt::red));
-  EXPECT_EQ(form_->LB_List->visualRect(form_->LB_List->model()->index(0, 0)).height(), 0);  // empty list
+  EXPECT_EQ(window_->searchButton->font().pixelSize(), 24);
+  EXPECT_TRUE(window_->searchButton->font().bold());
+  EXPECT_EQ(window_->searchButton->palette().color(QPalette::ButtonText), QColor(Qt::red));
+  EXPECT_EQ(window_->wordList->visualRect(window_->wordList->model()->index(0, 0)).height(), 0);  // empty list
 }
 
 TEST_F(LayoutTest, ListRowsAreTwelvePixelsHigh) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\n"));
   Show();
-  EXPECT_EQ(form_->LB_List->visualRect(form_->LB_List->model()->index(1, 0)).height(), 12);
+  EXPECT_EQ(window_->wordList->visualRect(window_->wordList->model()->index(1, 0)).height(), 12);
 }
 
 TEST_F(LayoutTest, InitialStates) {
   Show();
-  EXPECT_TRUE(form_->Gauge1->isHidden());
-  EXPECT_TRUE(form_->SB2->isHidden());
-  EXPECT_TRUE(form_->CB_Kakucho->isHidden());
-  EXPECT_TRUE(form_->Button2->isHidden());
-  EXPECT_FALSE(form_->SpeedButton3->isEnabled());
-  EXPECT_FALSE(form_->SpeedButton4->isEnabled());
-  EXPECT_FALSE(form_->N39->isEnabled());
-  EXPECT_FALSE(form_->N3->isEnabled());
-  EXPECT_TRUE(form_->R1->isEnabled());
-  EXPECT_TRUE(form_->File1->isEnabled());
-  EXPECT_TRUE(form_->SB1->isEnabled());
-  EXPECT_FALSE(form_->CheckBox1->isChecked());
-  EXPECT_TRUE(form_->L_Pro->text().isEmpty());
-  EXPECT_TRUE(form_->L_Result->text().isEmpty());
-  EXPECT_EQ(form_->SB1->text(), "検索実行");
-  EXPECT_EQ(form_->SpeedButton2->text(), "ｸﾘｱ");
-  EXPECT_EQ(form_->CheckBox1->text(), "濁音/拗音を無視する");
-  EXPECT_EQ(form_->Gauge1->MaxValue(), 26);
-  EXPECT_EQ(form_->Gauge1->Progress(), 0);
-  EXPECT_TRUE(form_->Button1->isDefault());
-  for (QWidget* speed : {form_->SB1, form_->SB2, form_->SpeedButton1, form_->SpeedButton2,
-                         form_->SpeedButton3, form_->SpeedButton4}) {
+  EXPECT_TRUE(window_->progressGauge->isHidden());
+  EXPECT_TRUE(window_->stopButton->isHidden());
+  EXPECT_TRUE(window_->extendedModeCheckBox->isHidden());
+  EXPECT_TRUE(window_->checkCharactersButton->isHidden());
+  EXPECT_FALSE(window_->showResultsButton->isEnabled());
+  EXPECT_FALSE(window_->saveResultsButton->isEnabled());
+  EXPECT_FALSE(window_->showResultsAction->isEnabled());
+  EXPECT_FALSE(window_->saveResultsAction->isEnabled());
+  EXPECT_TRUE(window_->resultsMenu->isEnabled());
+  EXPECT_TRUE(window_->fileMenu->isEnabled());
+  EXPECT_TRUE(window_->searchButton->isEnabled());
+  EXPECT_FALSE(window_->foldCheckBox->isChecked());
+  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
+  EXPECT_TRUE(window_->outcomeLabel->text().isEmpty());
+  EXPECT_EQ(window_->searchButton->text(), "検索実行");
+  EXPECT_EQ(window_->clearButton->text(), "ｸﾘｱ");
+  EXPECT_EQ(window_->foldCheckBox->text(), "濁音/拗音を無視する");
+  EXPECT_EQ(window_->progressGauge->maximum(), 26);
+  EXPECT_EQ(window_->progressGauge->value(), 0);
+  EXPECT_TRUE(window_->addButton->isDefault());
+  for (QWidget* speed : {window_->searchButton, window_->stopButton, window_->closeDebugButton, window_->clearButton,
+                         window_->showResultsButton, window_->saveResultsButton}) {
     EXPECT_EQ(speed->focusPolicy(), Qt::NoFocus) << speed->objectName().toStdString();
   }
 }
 
 TEST_F(LayoutTest, SpeedButtonLeavesTheFocusWhereItWas) {
   Show();
-  form_->E_Input->setFocus();
-  QTest::mouseClick(form_->SB2, Qt::LeftButton);  // hidden: not clickable
-  QTest::mouseClick(form_->SpeedButton2, Qt::LeftButton);
-  EXPECT_EQ(QApplication::focusWidget(), form_->E_Input);
+  window_->wordInput->setFocus();
+  QTest::mouseClick(window_->stopButton, Qt::LeftButton);  // hidden: not clickable
+  QTest::mouseClick(window_->clearButton, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), window_->wordInput);
 }
 
 TEST(GaugeText, IsTheRoundedDownPercentOfTwentySix) {
-  TGauge gauge(26, nullptr);
+  PercentGauge gauge(26, nullptr);
   for (auto [value, text] : std::initializer_list<std::pair<int, const char*>>{
            {0, "0%"}, {1, "3%"}, {2, "7%"}, {10, "38%"}, {13, "50%"}, {25, "96%"}, {26, "100%"}}) {
-    gauge.SetProgress(value);
-    EXPECT_EQ(gauge.Text(), text) << value;
+    gauge.setValue(value);
+    EXPECT_EQ(gauge.text(), text) << value;
   }
 }
 
@@ -176,22 +174,22 @@ void Outline(const QMenu* menu, const QString& indent, QStringList& out) {
 TEST_F(LayoutTest, MainMenuCaptionsAreExact) {
   Show();
   QStringList bar;
-  for (const QAction* action : form_->MainMenu1->actions()) bar << action->text();
+  for (const QAction* action : window_->menuBar->actions()) bar << action->text();
   EXPECT_EQ(bar, QStringList({"ファイル(&F)", "検索結果(&R)", "ヘルプ(&H)"}));
 
   QStringList file;
-  Outline(form_->File1->menu(), "", file);
+  Outline(window_->fileMenu->menu(), "", file);
   EXPECT_EQ(file, QStringList({"単語リストを開く(&O)", "単語リストを上書き保存(&S)",
                                "単語リストを名前をつけて保存(&A)", "-", "コトツナの終了(X)"}));
   QStringList results;
-  Outline(form_->R1->menu(), "", results);
+  Outline(window_->resultsMenu->menu(), "", results);
   EXPECT_EQ(results, QStringList({"結果の表示(&V)", "結果の保存(&S)"}));
 }
 
 TEST_F(LayoutTest, HelpMenuHoldsTheTextsInOrder) {
   Show();
   QStringList help;
-  Outline(form_->Help1->menu(), "", help);
+  Outline(window_->helpMenu->menu(), "", help);
   const QStringList expected = {
       "簡単な使い方",
       "  【単語登録】",
@@ -244,17 +242,17 @@ TEST_F(LayoutTest, HelpMenuHoldsTheTextsInOrder) {
                                           "    　・検索にかかった時間を表示", "    【修正】", "    　・検索処理を高速化",
                                           "    　・結果が多い場合に、すぐには表示しない仕様に変更",
                                           "    　・つながる単語を20→24個に増量"}));
-  EXPECT_EQ(about.mid(9), QStringList({"    とりあえず作成", "  コトツナ", "  " + form_->HomePage1->text()}));
+  EXPECT_EQ(about.mid(9), QStringList({"    とりあえず作成", "  コトツナ", "  " + window_->homePageAction->text()}));
 }
 
 TEST_F(LayoutTest, HelpItemsDoNothingAndTheHomePageItemHandsOverItsAddress) {
   Show();
-  for (QAction* action : form_->Help1->menu()->findChildren<QAction*>()) {
-    if (action != form_->HomePage1 && action->menu() == nullptr) action->trigger();
+  for (QAction* action : window_->helpMenu->menu()->findChildren<QAction*>()) {
+    if (action != window_->homePageAction && action->menu() == nullptr) action->trigger();
   }
   EXPECT_TRUE(dialogs_.addresses.empty());
   EXPECT_EQ(Title(), "コトツナ");
-  form_->HomePage1->trigger();
+  window_->homePageAction->trigger();
   ASSERT_EQ(dialogs_.addresses.size(), 1u);
   EXPECT_EQ(dialogs_.addresses[0], QUrl(QString::fromUtf8(kHomePageAddress)));
 }
@@ -262,10 +260,10 @@ TEST_F(LayoutTest, HelpItemsDoNothingAndTheHomePageItemHandsOverItsAddress) {
 TEST_F(LayoutTest, ContextMenuOfTheList) {
   Show();
   QStringList popup;
-  Outline(form_->PopupMenu1, "", popup);
+  Outline(window_->wordListMenu, "", popup);
   EXPECT_EQ(popup, QStringList({"削除して再登録", "-", "削除"}));
-  EXPECT_EQ(form_->Edit1->shortcut(), QKeySequence(Qt::Key_F2));
-  EXPECT_EQ(form_->Delete2->shortcut(), QKeySequence(Qt::Key_Delete));
+  EXPECT_EQ(window_->editWordAction->shortcut(), QKeySequence(Qt::Key_F2));
+  EXPECT_EQ(window_->deleteWordAction->shortcut(), QKeySequence(Qt::Key_Delete));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 
 #include "ui/guarded_application.h"
-#include "ui/toolkit/fonts.h"
+#include "ui/widgets/fonts.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

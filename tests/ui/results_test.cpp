@@ -7,8 +7,8 @@
 #include <thread>
 #include <QScrollBar>
 
-#include "ui/toolkit/responsive_wait.h"
-#include "ui/toolkit/t_panel.h"
+#include "ui/widgets/responsive_wait.h"
+#include "ui/widgets/bevel_panel.h"
 #include "window_fixture.h"
 
 namespace kototsuna::testing {
@@ -41,35 +41,35 @@ class ResultsTest : public WindowTest {
   void ShowAndSearch(const std::string& list_bytes) {
     WriteBytes(PathIn("list.txt"), list_bytes);
     Show();
-    QTest::mouseClick(form_->SB1, Qt::LeftButton);
+    QTest::mouseClick(window_->searchButton, Qt::LeftButton);
   }
-  int MemoLines() const { return static_cast<int>(form_->Memo_Result->LineCount()); }
-  bool MemoEmpty() const { return form_->Memo_Result->Text().isEmpty(); }
+  int MemoLines() const { return static_cast<int>(window_->resultView->lineCount()); }
+  bool MemoEmpty() const { return window_->resultView->text().isEmpty(); }
 };
 
 TEST_F(ResultsTest, NineHundredNinetyNineLinesAreShownAtOnce) {
   ShowAndSearch(PairList(27, 37));
-  ASSERT_EQ(ResultLines->size(), 999u);
+  ASSERT_EQ(window_->document().results().size(), 999u);
   EXPECT_EQ(MemoLines(), 999);
-  EXPECT_TRUE(form_->Memo_Result->Placeholder().isEmpty());
-  EXPECT_EQ(ShownLines(form_->Memo_Result).first(), "ああか→かあん");
-  EXPECT_TRUE(form_->L_Result->text().startsWith("最長2連続の組合せが999パターン見つかりました （"));
+  EXPECT_TRUE(window_->resultView->placeholder().isEmpty());
+  EXPECT_EQ(ShownLines(window_->resultView).first(), "ああか→かあん");
+  EXPECT_TRUE(window_->outcomeLabel->text().startsWith("最長2連続の組合せが999パターン見つかりました （"));
 }
 
 TEST_F(ResultsTest, AThousandLinesWaitForTheShowCommand) {
   ShowAndSearch(PairList(25, 40));
-  ASSERT_EQ(ResultLines->size(), 1000u);
+  ASSERT_EQ(window_->document().results().size(), 1000u);
   EXPECT_TRUE(MemoEmpty());
   // The empty memo says why it is empty and what shows the lines.
-  EXPECT_TRUE(form_->Memo_Result->Placeholder().contains("「結果表示」")) << form_->Memo_Result->Placeholder().toStdString();
-  EXPECT_TRUE(form_->L_Result->text().startsWith("最長2連続の組合せが1000パターン見つかりました （"));
-  QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
+  EXPECT_TRUE(window_->resultView->placeholder().contains("「結果表示」")) << window_->resultView->placeholder().toStdString();
+  EXPECT_TRUE(window_->outcomeLabel->text().startsWith("最長2連続の組合せが1000パターン見つかりました （"));
+  QTest::mouseClick(window_->showResultsButton, Qt::LeftButton);
   EXPECT_EQ(MemoLines(), 1000);
-  EXPECT_TRUE(form_->Memo_Result->Placeholder().isEmpty());
-  EXPECT_EQ(ShownLines(form_->Memo_Result).last(), "あのか→かりん");
+  EXPECT_TRUE(window_->resultView->placeholder().isEmpty());
+  EXPECT_EQ(ShownLines(window_->resultView).last(), "あのか→かりん");
 
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
-  form_->N3->trigger();
+  window_->saveResultsAction->trigger();
   const std::string saved = ReadBytes(PathIn("result.txt"));
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1000);
   EXPECT_EQ(saved.substr(0, 16), Sjis("ああか→かあん\r\n"));
@@ -77,24 +77,24 @@ TEST_F(ResultsTest, AThousandLinesWaitForTheShowCommand) {
 
 TEST_F(ResultsTest, SaveWritesTheResultLinesNotTheMemoText) {
   ShowAndSearch(Sjis("りす\r\nすずめ\r\nめだか\r\nかめ\r\nかもめ\r\n"));
-  ShowInMemo(form_->Memo_Result, "手で書いた行");
+  ShowInMemo(window_->resultView, "手で書いた行");
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
-  QTest::mouseClick(form_->SpeedButton4, Qt::LeftButton);
+  QTest::mouseClick(window_->saveResultsButton, Qt::LeftButton);
   EXPECT_EQ(ReadBytes(PathIn("result.txt")),
             "\x82\xe8\x82\xb7\x81\xa8\x82\xb7\x82\xb8\x82\xdf\x81\xa8\x82\xdf\x82\xbe\x82\xa9\x81\xa8\x82\xa9\x82\xdf\r\n"
             "\x82\xe8\x82\xb7\x81\xa8\x82\xb7\x82\xb8\x82\xdf\x81\xa8\x82\xdf\x82\xbe\x82\xa9\x81\xa8\x82\xa9\x82\xe0"
             "\x82\xdf\r\n");
   // Showing replaces what was typed.
-  form_->N39->trigger();
-  EXPECT_EQ(ShownLines(form_->Memo_Result), QStringList({"りす→すずめ→めだか→かめ", "りす→すずめ→めだか→かもめ"}));
+  window_->showResultsAction->trigger();
+  EXPECT_EQ(ShownLines(window_->resultView), QStringList({"りす→すずめ→めだか→かめ", "りす→すずめ→めだか→かもめ"}));
   // The result dialog has its own title and memory; nothing else changes.
   ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
   EXPECT_EQ(dialogs_.file_dialogs[0].title, "【Save】 検索結果 をファイルに保存します");
   dialogs_.ExpectSave();
-  form_->N3->trigger();
+  window_->saveResultsAction->trigger();
   EXPECT_EQ(dialogs_.file_dialogs[1].file_name, QString::fromStdString(PathIn("result.txt")));
   EXPECT_EQ(Title(), "コトツナ");
-  EXPECT_TRUE(ListFileName.empty());
+  EXPECT_TRUE(window_->document().file_name().empty());
 }
 
 TEST_F(ResultsTest, FailedResultSaveShowsTheErrorOnly) {
@@ -102,9 +102,9 @@ TEST_F(ResultsTest, FailedResultSaveShowsTheErrorOnly) {
   const std::string path = Dir() + "no-such-folder/result.txt";
   dialogs_.ExpectSave(QString::fromStdString(path));
   dialogs_.ExpectError();
-  QTest::mouseClick(form_->SpeedButton4, Qt::LeftButton);
+  QTest::mouseClick(window_->saveResultsButton, Qt::LeftButton);
   EXPECT_EQ(dialogs_.errors.at(0), "ファイル " + QString::fromStdString(path) + " を作成できません。");
-  EXPECT_EQ(ResultLines->size(), 1u);
+  EXPECT_EQ(window_->document().results().size(), 1u);
 }
 
 TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
@@ -116,22 +116,22 @@ TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
   }
   for (int j = 0; j < 400; ++j) list += Sjis(("か" + Utf8Of(j) + "ん\r\n").c_str());
   ShowAndSearch(list);
-  ASSERT_EQ(ResultLines->size(), 160000u);
-  QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
-  EXPECT_EQ(form_->Memo_Result->LineCount(), 160000u);
-  EXPECT_EQ(form_->Memo_Result->Line(159999), QString::fromStdString("あ" + Utf8Of(399) + "か→か" + Utf8Of(399) + "ん"));
+  ASSERT_EQ(window_->document().results().size(), 160000u);
+  QTest::mouseClick(window_->showResultsButton, Qt::LeftButton);
+  EXPECT_EQ(window_->resultView->lineCount(), 160000u);
+  EXPECT_EQ(window_->resultView->line(159999), QString::fromStdString("あ" + Utf8Of(399) + "か→か" + Utf8Of(399) + "ん"));
   // The last line can be scrolled to and drawn.
-  form_->Memo_Result->ScrollToLine(159999);
-  form_->Memo_Result->repaint();
+  window_->resultView->scrollToLine(159999);
+  window_->resultView->repaint();
   // The last page ends with the last line.
-  EXPECT_EQ(form_->Memo_Result->TopLine() + form_->Memo_Result->verticalScrollBar()->pageStep(), 160000u);
+  EXPECT_EQ(window_->resultView->topLine() + window_->resultView->verticalScrollBar()->pageStep(), 160000u);
 
   dialogs_.ExpectSave(QString::fromStdString(PathIn("many.txt")));
-  form_->N3->trigger();
+  window_->saveResultsAction->trigger();
   const std::string saved = ReadBytes(PathIn("many.txt"));
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 160000);
   std::string expected;
-  ResultLines->ForEachLine([&expected](std::string_view line) {
+  window_->document().results().ForEachLine([&expected](std::string_view line) {
     expected.append(line).append("\r\n");
     return true;
   });
@@ -146,14 +146,14 @@ TEST_F(ResultsTest, LongFileWorkShowsProgressAndDropsInput) {
   bool box_shown = false;
   // Halfway through, a look at the window and a click on 追加 with an
   // empty input box, which would otherwise say the word is invalid.
-  QTimer::singleShot(700, form_.get(), [&] {
-    for (QProgressDialog* box : form_->findChildren<QProgressDialog*>()) {
+  QTimer::singleShot(700, window_.get(), [&] {
+    for (QProgressDialog* box : window_->findChildren<QProgressDialog*>()) {
       box_shown = box_shown || box->isVisible();
       seen_value = box->value();
     }
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QTest::mouseClick(window_->addButton, Qt::LeftButton);
   });
-  RunResponsively(form_.get(), QStringLiteral("ファイルに書き込んでいます…"), [&progress] {
+  RunResponsively(window_.get(), QStringLiteral("ファイルに書き込んでいます…"), [&progress] {
     for (int step = 0; step < 100; ++step) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       progress.done = static_cast<std::size_t>(step + 1);
@@ -164,19 +164,19 @@ TEST_F(ResultsTest, LongFileWorkShowsProgressAndDropsInput) {
   EXPECT_GT(seen_value, 0);
   EXPECT_LT(seen_value, 1000);
   EXPECT_EQ(Status(), "文字を入力してENTER");
-  EXPECT_TRUE(form_->findChildren<QProgressDialog*>().isEmpty());
+  EXPECT_TRUE(window_->findChildren<QProgressDialog*>().isEmpty());
 }
 
 TEST_F(ResultsTest, AfterClearTheButtonsStillActOnThePreviousLines) {
   ShowAndSearch(Sjis("りす\r\nすずめ\r\n"));
-  QTest::mouseClick(form_->SpeedButton2, Qt::LeftButton);
+  QTest::mouseClick(window_->clearButton, Qt::LeftButton);
   EXPECT_TRUE(MemoEmpty());
-  EXPECT_FALSE(form_->N3->isEnabled());
-  EXPECT_TRUE(form_->N39->isEnabled());
-  EXPECT_TRUE(form_->SpeedButton3->isEnabled());
-  EXPECT_TRUE(form_->R1->isEnabled());
-  QTest::mouseClick(form_->SpeedButton3, Qt::LeftButton);
-  EXPECT_EQ(form_->Memo_Result->Text(), "りす→すずめ");
+  EXPECT_FALSE(window_->saveResultsAction->isEnabled());
+  EXPECT_TRUE(window_->showResultsAction->isEnabled());
+  EXPECT_TRUE(window_->showResultsButton->isEnabled());
+  EXPECT_TRUE(window_->resultsMenu->isEnabled());
+  QTest::mouseClick(window_->showResultsButton, Qt::LeftButton);
+  EXPECT_EQ(window_->resultView->text(), "りす→すずめ");
 }
 
 // A sequence of clicks on the header labels: 'L' 単語リスト, 'I' 単語登録,
@@ -196,17 +196,17 @@ TEST_P(UnlockTest, OpensOnlyAfterTheSequence) {
   for (const char* c = GetParam().clicks; *c != '\0'; ++c) {
     QWidget* target = nullptr;
     switch (*c) {
-      case 'L': target = form_->Label1; break;
-      case 'I': target = form_->Label2; break;
-      case 'R': target = form_->Label3; break;
-      case 'D': target = form_->Label4; break;
-      case 'C': target = form_->SpeedButton1; break;
+      case 'L': target = window_->listHeader; break;
+      case 'I': target = window_->inputHeader; break;
+      case 'R': target = window_->resultHeader; break;
+      case 'D': target = window_->debugTitle; break;
+      case 'C': target = window_->closeDebugButton; break;
     }
     ASSERT_NE(target, nullptr);
     // The panel's own controls can be clicked only while it is shown.
     if (target->isVisible()) QTest::mouseClick(target, Qt::LeftButton);
   }
-  EXPECT_EQ(!form_->Panel_Debug->isHidden(), GetParam().shown);
+  EXPECT_EQ(!window_->debugPanel->isHidden(), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,14 +222,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ResultsTest, PanelTitleLabelAdvancesLikeResults) {
   Show();
   // Label4 is hidden with the panel, so its handler runs as a click would.
-  form_->Label3Click();
-  EXPECT_EQ(DebugUnlockStep, 1);
-  form_->Label2Click();
-  EXPECT_EQ(DebugUnlockStep, 1);
-  form_->Label1Click();
-  form_->Label2Click();
-  EXPECT_EQ(DebugUnlockStep, 2);
-  EXPECT_FALSE(form_->Panel_Debug->isHidden());
+  window_->resultHeaderClicked();
+  EXPECT_EQ(window_->debugUnlockStep(), 1);
+  window_->inputHeaderClicked();
+  EXPECT_EQ(window_->debugUnlockStep(), 1);
+  window_->listHeaderClicked();
+  window_->inputHeaderClicked();
+  EXPECT_EQ(window_->debugUnlockStep(), 2);
+  EXPECT_FALSE(window_->debugPanel->isHidden());
 }
 
 }  // namespace

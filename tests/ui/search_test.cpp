@@ -4,9 +4,9 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include "ui/toolkit/t_gauge.h"
-#include "ui/toolkit/t_line_view.h"
-#include "ui/toolkit/t_panel.h"
+#include "ui/widgets/percent_gauge.h"
+#include "ui/widgets/line_view.h"
+#include "ui/widgets/bevel_panel.h"
 #include "window_fixture.h"
 
 namespace kototsuna::testing {
@@ -18,7 +18,7 @@ class SearchTest : public WindowTest {
  protected:
   // Shows the window with `list` (UTF-8, converted) as list.txt; every
   // examined combination reaches the poll hook.
-  void ShowWithList(const std::string& list_bytes, TForm1Setup setup = {}, std::uint32_t check_every = 1) {
+  void ShowWithList(const std::string& list_bytes, MainWindowSetup setup = {}, std::uint32_t check_every = 1) {
     WriteBytes(PathIn("list.txt"), list_bytes);
     setup.poll_check_every = check_every;
     setup.poll_hook = [this] {
@@ -28,27 +28,27 @@ class SearchTest : public WindowTest {
     Show(std::move(setup));
   }
 
-  void Search() { QTest::mouseClick(form_->SB1, Qt::LeftButton); }
+  void Search() { QTest::mouseClick(window_->searchButton, Qt::LeftButton); }
 
   // The enabled state of every control of the lock set, as "name=0/1".
   QStringList LockSet() const {
     QStringList states;
     auto add = [&states](const char* name, bool on) { states << QStringLiteral("%1=%2").arg(name).arg(on); };
-    add("LB_List", form_->LB_List->isEnabled());
-    add("E_Input", form_->E_Input->isEnabled());
-    add("Button1", form_->Button1->isEnabled());
-    add("Memo_Result", form_->Memo_Result->isEnabled());
-    add("SB1", form_->SB1->isEnabled());
-    add("SB2.visible", !form_->SB2->isHidden());
-    add("CheckBox1", form_->CheckBox1->isEnabled());
-    add("File1", form_->File1->isEnabled());
-    add("R1", form_->R1->isEnabled());
-    add("N3", form_->N3->isEnabled());
-    add("N39", form_->N39->isEnabled());
-    add("CB_Kakucho", form_->CB_Kakucho->isEnabled());
-    add("SpeedButton3", form_->SpeedButton3->isEnabled());
-    add("SpeedButton4", form_->SpeedButton4->isEnabled());
-    add("Gauge1.visible", !form_->Gauge1->isHidden());
+    add("LB_List", window_->wordList->isEnabled());
+    add("E_Input", window_->wordInput->isEnabled());
+    add("Button1", window_->addButton->isEnabled());
+    add("Memo_Result", window_->resultView->isEnabled());
+    add("SB1", window_->searchButton->isEnabled());
+    add("SB2.visible", !window_->stopButton->isHidden());
+    add("CheckBox1", window_->foldCheckBox->isEnabled());
+    add("File1", window_->fileMenu->isEnabled());
+    add("R1", window_->resultsMenu->isEnabled());
+    add("N3", window_->saveResultsAction->isEnabled());
+    add("N39", window_->showResultsAction->isEnabled());
+    add("CB_Kakucho", window_->extendedModeCheckBox->isEnabled());
+    add("SpeedButton3", window_->showResultsButton->isEnabled());
+    add("SpeedButton4", window_->saveResultsButton->isEnabled());
+    add("Gauge1.visible", !window_->progressGauge->isHidden());
     return states;
   }
 
@@ -59,7 +59,7 @@ class SearchTest : public WindowTest {
             "SpeedButton4=1", "Gauge1.visible=0"};
   }
 
-  QString Outcome() const { return form_->L_Result->text(); }
+  QString Outcome() const { return window_->outcomeLabel->text(); }
 
   int polls_ = 0;
   std::function<void()> on_poll_;
@@ -69,27 +69,27 @@ TEST_F(SearchTest, WorkedExampleShowsItsChainEverywhere) {
   ShowWithList(Sjis(kWorkedExample));
   Search();
   EXPECT_TRUE(Outcome().startsWith("最長4連続の組合せが1パターン見つかりました （0:00:0")) << Outcome().toStdString();
-  ASSERT_NE(ResultLines, nullptr);
-  EXPECT_EQ(AllLines(*ResultLines), SjisLines({"りす→すずめ→めだか→かめ"}));
-  EXPECT_EQ(form_->Memo_Result->Text(), "りす→すずめ→めだか→かめ");
-  EXPECT_EQ(form_->Memo1->LineCount(), 1u);
-  EXPECT_EQ(form_->Memo1->Line(0), "00010203");
-  EXPECT_EQ(form_->LB_Tango->Items(), SjisLines({"0 りす りす", "1 すずめ すめ", "2 めだか めか", "3 かめ かめ"}));
+  ASSERT_FALSE(window_->document().results_released());
+  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(window_->resultView->text(), "りす→すずめ→めだか→かめ");
+  EXPECT_EQ(window_->keyView->lineCount(), 1u);
+  EXPECT_EQ(window_->keyView->line(0), "00010203");
+  EXPECT_EQ(static_cast<const ShiftJisListModel*>(window_->wordTableList->model())->lines(), SjisLines({"0 りす りす", "1 すずめ すめ", "2 めだか めか", "3 かめ かめ"}));
   EXPECT_EQ(LockSet(), Unlocked(true));
-  EXPECT_TRUE(form_->L_Pro->text().isEmpty());
-  EXPECT_FALSE(StopRequested);
-  EXPECT_GE(SearchEndTime, SearchStartTime);
+  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
+  EXPECT_FALSE(window_->stopRequested());
+  EXPECT_GE(window_->searchEndTime(), window_->searchStartTime());
   EXPECT_EQ(Title(), "コトツナ");  // a run changes no document state
-  EXPECT_FALSE(ListModified);
+  EXPECT_FALSE(window_->document().modified());
 }
 
 TEST_F(SearchTest, FoldingOptionJoinsSmallAndVoicedEnds) {
   ShowWithList(Sjis("ざんしょ\r\nよる\r\n"));
   Search();
   EXPECT_EQ(Outcome(), "しりとりになる組み合わせが見つかりませんでした");
-  form_->CheckBox1->setChecked(true);
+  window_->foldCheckBox->setChecked(true);
   Search();
-  EXPECT_EQ(AllLines(*ResultLines), SjisLines({"ざんしょ→よる"}));
+  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"ざんしょ→よる"}));
 }
 
 TEST_F(SearchTest, TheLockSetHoldsDuringTheRun) {
@@ -100,7 +100,7 @@ TEST_F(SearchTest, TheLockSetHoldsDuringTheRun) {
   on_poll_ = [&] {
     if (!during.isEmpty()) return;
     during = LockSet();
-    phase = form_->L_Pro->text();
+    phase = window_->phaseLabel->text();
     outcome = Outcome();
   };
   Search();
@@ -115,19 +115,19 @@ TEST_F(SearchTest, EveryStepIsPaintedAsItIsSet) {
   ShowWithList(Sjis(kWorkedExample));
   // What the gauge and the phase label showed whenever they were painted.
   struct PaintRecorder : QObject {
-    TForm1* form;
+    MainWindow* form;
     QStringList painted;
     bool eventFilter(QObject*, QEvent* event) override {
       if (event->type() == QEvent::Paint) {
-        painted << QStringLiteral("%1 %2").arg(form->Gauge1->Progress()).arg(form->L_Pro->text());
+        painted << QStringLiteral("%1 %2").arg(form->progressGauge->value()).arg(form->phaseLabel->text());
       }
       return false;
     }
   } recorder;
-  recorder.form = form_.get();
-  form_->Gauge1->installEventFilter(&recorder);
+  recorder.form = window_.get();
+  window_->progressGauge->installEventFilter(&recorder);
   Search();
-  form_->Gauge1->removeEventFilter(&recorder);
+  window_->progressGauge->removeEventFilter(&recorder);
   EXPECT_TRUE(recorder.painted.contains("25 結果出力中")) << recorder.painted.join(", ").toStdString();
   EXPECT_TRUE(recorder.painted.contains("26 結果出力中")) << recorder.painted.join(", ").toStdString();
   EXPECT_TRUE(recorder.painted.contains("2 PHASE2  4通り検索中")) << recorder.painted.join(", ").toStdString();
@@ -141,7 +141,7 @@ TEST_F(SearchTest, ClicksOnLockedControlsAreDroppedNotReplayed) {
   // Clicks on the locked search button and input box arrive while the run
   // goes on; the events are queued, as a user's would be.
   on_poll_ = [this] {
-    for (QWidget* target : std::initializer_list<QWidget*>{form_->SB1, form_->Button1}) {
+    for (QWidget* target : std::initializer_list<QWidget*>{window_->searchButton, window_->addButton}) {
       const QPoint at = target->rect().center();
       QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
                                                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
@@ -173,23 +173,23 @@ TEST_P(GuardTest, RefusesOnlyOutsideTwoTo9999Words) {
   for (int i = 0; i < GetParam().items; ++i) list += Sjis("みかん\r\n");
   ShowWithList(list, {}, 256);
   // A previous run's results must survive a refused press.
-  *ResultLines = ChainLinesOf({"まえ", "えき"});
-  ShowInMemo(form_->Memo_Result, "前の表示");
-  form_->SpeedButton3->setEnabled(true);
-  form_->R1->setEnabled(true);
+  window_->document().SetResults(ChainLinesOf({"まえ", "えき"}));
+  ShowInMemo(window_->resultView, "前の表示");
+  window_->showResultsButton->setEnabled(true);
+  window_->resultsMenu->setEnabled(true);
   Search();
   if (GetParam().message != nullptr) {
     EXPECT_EQ(Outcome(), GetParam().message);
-    EXPECT_EQ(AllLines(*ResultLines), SjisLines({"まえ→えき"}));
-    EXPECT_EQ(form_->Memo_Result->Text(), "前の表示");
-    EXPECT_TRUE(form_->R1->isEnabled());
-    EXPECT_FALSE(form_->N3->isEnabled());
-    EXPECT_TRUE(form_->Gauge1->isHidden());
-    EXPECT_EQ(form_->LB_Tango->Count(), 0);
+    EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"まえ→えき"}));
+    EXPECT_EQ(window_->resultView->text(), "前の表示");
+    EXPECT_TRUE(window_->resultsMenu->isEnabled());
+    EXPECT_FALSE(window_->saveResultsAction->isEnabled());
+    EXPECT_TRUE(window_->progressGauge->isHidden());
+    EXPECT_EQ(window_->wordTableList->model()->rowCount(), 0);
   } else {
     EXPECT_EQ(Outcome(), "しりとりになる組み合わせが見つかりませんでした");
-    EXPECT_TRUE(ResultLines->empty());
-    EXPECT_EQ(form_->LB_Tango->Count(), GetParam().items);
+    EXPECT_TRUE(window_->document().results().empty());
+    EXPECT_EQ(window_->wordTableList->model()->rowCount(), GetParam().items);
     EXPECT_EQ(LockSet(), Unlocked(false));
   }
 }
@@ -216,20 +216,20 @@ TEST_P(StopTest, StopEndsTheRunAndRestoresEveryControl) {
   on_poll_ = [&] {
     if (polls_after_click >= 0) {
       ++polls_after_click;
-    } else if (form_->L_Pro->text().startsWith(GetParam().phase_prefix)) {
-      QTest::mouseClick(form_->SB2, Qt::LeftButton);
+    } else if (window_->phaseLabel->text().startsWith(GetParam().phase_prefix)) {
+      QTest::mouseClick(window_->stopButton, Qt::LeftButton);
       polls_after_click = 0;
     }
   };
   Search();
   EXPECT_EQ(polls_after_click, 0);  // the flag was read right after the click
   EXPECT_EQ(Outcome(), "検索を中止しました");
-  EXPECT_TRUE(ResultLines->empty());
-  EXPECT_EQ(form_->Memo1->LineCount(), 0u);
-  EXPECT_TRUE(form_->Memo_Result->Text().isEmpty());
+  EXPECT_TRUE(window_->document().results().empty());
+  EXPECT_EQ(window_->keyView->lineCount(), 0u);
+  EXPECT_TRUE(window_->resultView->text().isEmpty());
   EXPECT_EQ(LockSet(), Unlocked(false));
-  EXPECT_TRUE(form_->L_Pro->text().isEmpty());
-  EXPECT_FALSE(StopRequested);
+  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
+  EXPECT_FALSE(window_->stopRequested());
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, StopTest,
@@ -239,22 +239,22 @@ INSTANTIATE_TEST_SUITE_P(Phases, StopTest,
 TEST_F(SearchTest, SecondRunStartsFromEmptyPanels) {
   ShowWithList(Sjis(kWorkedExample));
   Search();
-  ASSERT_EQ(ResultLines->size(), 1u);
-  form_->Panel_Debug->show();
+  ASSERT_EQ(window_->document().results().size(), 1u);
+  window_->debugPanel->show();
   bool seen = false;
   on_poll_ = [&] {
     if (seen) return;
     seen = true;
-    EXPECT_TRUE(ResultLines->empty());
-    EXPECT_EQ(form_->Memo1->LineCount(), 0u);
-    EXPECT_TRUE(form_->Memo_Result->Text().isEmpty());
-    EXPECT_EQ(form_->LB_Tango->Count(), 4);  // filled again by PHASE1
-    EXPECT_FALSE(StopRequested);
+    EXPECT_TRUE(window_->document().results().empty());
+    EXPECT_EQ(window_->keyView->lineCount(), 0u);
+    EXPECT_TRUE(window_->resultView->text().isEmpty());
+    EXPECT_EQ(window_->wordTableList->model()->rowCount(), 4);  // filled again by PHASE1
+    EXPECT_FALSE(window_->stopRequested());
   };
-  StopRequested = true;  // whatever the first left
+  window_->stopSearch();  // whatever the first left
   Search();
   EXPECT_TRUE(seen);
-  EXPECT_EQ(AllLines(*ResultLines), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
 }
 
 TEST_F(SearchTest, NoPairLeavesTheResultsMenuDisabledButTheButtonsUsable) {
@@ -262,35 +262,35 @@ TEST_F(SearchTest, NoPairLeavesTheResultsMenuDisabledButTheButtonsUsable) {
   Search();
   EXPECT_EQ(Outcome(), "しりとりになる組み合わせが見つかりませんでした");
   EXPECT_EQ(LockSet(), Unlocked(false));
-  ShowInMemo(form_->Memo_Result, "入力");
-  form_->SpeedButton3->click();
-  EXPECT_TRUE(form_->Memo_Result->Text().isEmpty());
+  ShowInMemo(window_->resultView, "入力");
+  window_->showResultsButton->click();
+  EXPECT_TRUE(window_->resultView->text().isEmpty());
   dialogs_.ExpectSave(QString::fromStdString(PathIn("none.txt")));
-  form_->SpeedButton4->click();
+  window_->saveResultsButton->click();
   EXPECT_EQ(ReadBytes(PathIn("none.txt")), "");
 }
 
 TEST_F(SearchTest, FailureRestoresTheWindowAndSaysWhatHappened) {
-  TForm1Setup setup;
+  MainWindowSetup setup;
   setup.memory_budget_bytes = 1;
   WriteBytes(PathIn("mine.txt"), Sjis(kWorkedExample));
   ShowWithList(Sjis(kWorkedExample), setup);
   dialogs_.ExpectOpen(QString::fromStdString(PathIn("mine.txt")));
-  form_->N5->trigger();
+  window_->openListAction->trigger();
   Add("かもめ");
-  *ResultLines = ChainLinesOf({"まえ", "えき"});
+  window_->document().SetResults(ChainLinesOf({"まえ", "えき"}));
   dialogs_.ExpectError();
   Search();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0], "組み合わせが多すぎて検索に使えるメモリの上限を超えたため、検索を中断しました。");
   EXPECT_EQ(LockSet(), Unlocked(false));
-  EXPECT_TRUE(form_->L_Pro->text().isEmpty());
+  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
   EXPECT_NE(Outcome(), "検索中");
-  EXPECT_TRUE(ResultLines->empty());
-  EXPECT_FALSE(StopRequested);
+  EXPECT_TRUE(window_->document().results().empty());
+  EXPECT_FALSE(window_->stopRequested());
   EXPECT_EQ(Items().size(), 5u);
   EXPECT_EQ(Title(), "コトツナ　- mine.txt *");
-  EXPECT_TRUE(ListModified);
+  EXPECT_TRUE(window_->document().modified());
 }
 
 TEST_F(SearchTest, CloseDuringARunStopsItThenAsksAsUsual) {
@@ -300,16 +300,16 @@ TEST_F(SearchTest, CloseDuringARunStopsItThenAsksAsUsual) {
   bool alive_in_run = false;
   on_poll_ = [&] {
     if (refused) {
-      alive_in_run = alive_in_run || ResultLines != nullptr;
+      alive_in_run = alive_in_run || !window_->document().results_released();
       return;
     }
-    refused = !form_->close();
+    refused = !window_->close();
   };
   dialogs_.ExpectPrompt(SaveAnswer::kNo);
   Search();
   EXPECT_TRUE(refused);
-  EXPECT_FALSE(form_->isVisible());
-  EXPECT_EQ(ResultLines, nullptr);
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_TRUE(window_->document().results_released());
   EXPECT_EQ(dialogs_.prompts, 1);
   EXPECT_EQ(Outcome(), "検索を中止しました");
 }
@@ -317,23 +317,23 @@ TEST_F(SearchTest, CloseDuringARunStopsItThenAsksAsUsual) {
 TEST_F(SearchTest, CloseDuringARunCancelledKeepsTheWindow) {
   ShowWithList(Sjis(kWorkedExample));
   Add("かもめ");
-  on_poll_ = [&] { form_->close(); };
+  on_poll_ = [&] { window_->close(); };
   dialogs_.ExpectPrompt(SaveAnswer::kCancel);
   Search();
-  EXPECT_TRUE(form_->isVisible());
-  EXPECT_NE(ResultLines, nullptr);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_FALSE(window_->document().results_released());
   EXPECT_EQ(LockSet(), Unlocked(false));
 }
 
 TEST_F(SearchTest, ClearDuringARunEmptiesTheListWhileTheRunGoesOnWithItsCopy) {
   ShowWithList(Sjis(kWorkedExample));
   on_poll_ = [&] {
-    if (form_->LB_List->Count() > 0) QTest::mouseClick(form_->SpeedButton2, Qt::LeftButton);
+    if (window_->wordList->model()->rowCount() > 0) QTest::mouseClick(window_->clearButton, Qt::LeftButton);
   };
   Search();
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(Count(), "0");
-  EXPECT_EQ(AllLines(*ResultLines), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
   EXPECT_EQ(dialogs_.prompts, 0);
 }
 
@@ -358,14 +358,14 @@ TEST_F(SearchTest, LongRunRepaintsAndAnswersAStopClickThroughTheEventLoop) {
   for (const char* first : kana) {
     for (const char* second : kana) list += Sjis((std::string(first) + second + "\r\n").c_str());
   }
-  TForm1Setup setup;
+  MainWindowSetup setup;
   setup.memory_budget_bytes = std::size_t{512} << 20;  // ends the test, should the stop be missed
   ShowWithList(list, setup, 256);
-  PaintCounter gauge_paints(form_->Gauge1);
+  PaintCounter gauge_paints(window_->progressGauge);
   bool clicked_during_run = false;
-  QTimer::singleShot(0, form_.get(), [&] {
-    clicked_during_run = form_->Searching();
-    QTest::mouseClick(form_->SB2, Qt::LeftButton);
+  QTimer::singleShot(0, window_.get(), [&] {
+    clicked_during_run = window_->searching();
+    QTest::mouseClick(window_->stopButton, Qt::LeftButton);
   });
   Search();
   EXPECT_TRUE(clicked_during_run);
@@ -377,16 +377,16 @@ TEST_F(SearchTest, LongRunRepaintsAndAnswersAStopClickThroughTheEventLoop) {
 TEST_F(SearchTest, TextTypedIntoTheKeyMemoCannotBecomeAKey) {
   ShowWithList(Sjis(kWorkedExample));
   Search();
-  form_->Panel_Debug->show();
-  form_->Memo1->setFocus();
-  QTest::keyClicks(form_->Memo1, "0000");
-  QTest::keyClick(form_->Memo1, Qt::Key_Return);
-  Type(form_->Memo1, "0102");
-  EXPECT_EQ(form_->Memo1->LineCount(), 1u);
-  EXPECT_EQ(form_->Memo1->Line(0), "00010203");
+  window_->debugPanel->show();
+  window_->keyView->setFocus();
+  QTest::keyClicks(window_->keyView, "0000");
+  QTest::keyClick(window_->keyView, Qt::Key_Return);
+  Type(window_->keyView, "0102");
+  EXPECT_EQ(window_->keyView->lineCount(), 1u);
+  EXPECT_EQ(window_->keyView->line(0), "00010203");
   EXPECT_EQ(Status(), "文字を入力してENTER");  // Enter stayed in the memo
   Search();
-  EXPECT_EQ(AllLines(*ResultLines), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
 }
 
 }  // namespace

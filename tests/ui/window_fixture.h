@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -17,14 +22,12 @@
 #include "kana/shift_jis.h"
 #include "scripted_dialogs.h"
 #include "support/all_lines.h"
-#include "ui/tform1.h"
-#include "ui/toolkit/t_button.h"
-#include "ui/toolkit/t_check_box.h"
-#include "ui/toolkit/t_edit.h"
-#include "ui/toolkit/t_label.h"
-#include "ui/toolkit/t_list_box.h"
-#include "ui/toolkit/t_line_view.h"
-#include "ui/toolkit/t_speed_button.h"
+#include "ui/main_window.h"
+#include "ui/widgets/clickable_label.h"
+#include "ui/widgets/line_view.h"
+#include "ui/widgets/list_views.h"
+#include "ui/widgets/percent_gauge.h"
+#include "ui/widgets/shift_jis_list_model.h"
 
 namespace kototsuna::testing {
 
@@ -61,14 +64,14 @@ inline ChainLines ChainLinesOf(std::initializer_list<const char*> words) {
 }
 
 // Puts `utf8` into a line view as its one line, as if shown there earlier.
-inline void ShowInMemo(TLineView* view, const char* utf8) {
-  view->SetSource({1, [text = std::string(utf8)](std::size_t) { return text; }, {}});
+inline void ShowInMemo(LineView* view, const char* utf8) {
+  view->setSource({1, [text = std::string(utf8)](std::size_t) { return text; }, {}});
 }
 
 // The lines a line view shows.
-inline QStringList ShownLines(const TLineView* view) {
+inline QStringList ShownLines(const LineView* view) {
   QStringList lines;
-  for (std::size_t i = 0; i < view->LineCount(); ++i) lines << view->Line(i);
+  for (std::size_t i = 0; i < view->lineCount(); ++i) lines << view->line(i);
   return lines;
 }
 
@@ -76,7 +79,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void TearDown() override {
     EXPECT_TRUE(dialogs_.Done()) << dialogs_.Pending() << " scripted dialog(s) never shown";
-    form_.reset();
+    window_.reset();
   }
 
   // The program folder, ending in '/'.
@@ -84,14 +87,14 @@ class WindowTest : public ::testing::Test {
   std::string PathIn(const char* name) const { return Dir() + name; }
 
   // Creates and shows the window; FormShow runs its start-up read.
-  TForm1& Show(TForm1Setup setup = {}) {
+  MainWindow& Show(MainWindowSetup setup = {}) {
     setup.dialogs = &dialogs_;
     setup.app_dir = dir_.path().toStdString();
-    form_ = std::make_unique<TForm1>(std::move(setup));
-    form_->show();
-    form_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    return *form_;
+    window_ = std::make_unique<MainWindow>(std::move(setup));
+    window_->show();
+    window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    return *window_;
   }
 
   // Commits `utf8` into the focused-or-given widget as an input method
@@ -104,19 +107,19 @@ class WindowTest : public ::testing::Test {
 
   // Types `utf8` into the input box and clicks "追加".
   void Add(const char* utf8) {
-    form_->E_Input->clear();
-    Type(form_->E_Input, utf8);
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    window_->wordInput->clear();
+    Type(window_->wordInput, utf8);
+    QTest::mouseClick(window_->addButton, Qt::LeftButton);
   }
 
-  Lines Items() const { return form_->LB_List->Items(); }
-  QString Title() const { return form_->windowTitle(); }
-  QString Status() const { return form_->L_Exist->text(); }
-  QString Count() const { return form_->L_count->text(); }
+  Lines Items() const { return window_->document().items(); }
+  QString Title() const { return window_->windowTitle(); }
+  QString Status() const { return window_->inputStatusLabel->text(); }
+  QString Count() const { return window_->wordCountLabel->text(); }
 
   QTemporaryDir dir_;
   ScriptedDialogs dialogs_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 }  // namespace kototsuna::testing

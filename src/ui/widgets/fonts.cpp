@@ -1,4 +1,4 @@
-#include "ui/toolkit/fonts.h"
+#include "ui/widgets/fonts.h"
 
 #include <QString>
 

@@ -13,7 +13,7 @@ namespace kototsuna {
 // those, so any number of lines shows at once and costs nothing until it
 // scrolls into view. The vertical scroll bar counts lines, not pixels.
 // Nothing typed can reach the data.
-class TLineView : public QAbstractScrollArea {
+class LineView : public QAbstractScrollArea {
  public:
   // Line i of count lines, as UTF-8 text. No line is wider than `widest`
   // (UTF-8 text standing for the widest line there can be), so the
@@ -25,23 +25,23 @@ class TLineView : public QAbstractScrollArea {
     std::string widest;
   };
 
-  explicit TLineView(QWidget* parent);
+  explicit LineView(QWidget* parent);
 
-  void SetSource(LineSource source);
-  void Clear() { SetSource({}); }
-  std::size_t LineCount() const { return source_.count; }
-  QString Line(std::size_t i) const;
+  void setSource(LineSource source);
+  void clear() { setSource({}); }
+  std::size_t lineCount() const { return source_.count; }
+  QString line(std::size_t i) const;
   // Every line, joined by '\n' (for small sources: tests and checks).
-  QString Text() const;
+  QString text() const;
   // The line drawn at the top, and scrolling to put line i there (as far as
   // the range goes).
-  std::size_t TopLine() const;
-  void ScrollToLine(std::size_t i);
+  std::size_t topLine() const;
+  void scrollToLine(std::size_t i);
 
   // Grey text drawn in the empty view, saying why it is empty; cleared by
-  // the next SetSource.
-  void SetPlaceholder(const QString& text);
-  QString Placeholder() const { return placeholder_; }
+  // the next setSource.
+  void setPlaceholder(const QString& text);
+  QString placeholder() const { return placeholder_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -52,10 +52,10 @@ class TLineView : public QAbstractScrollArea {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  int LineHeight() const;
-  int VisibleLines() const;
-  void UpdateScrollBars();
-  void WidenTo(int pixels);
+  int lineHeight() const;
+  int visibleLines() const;
+  void updateScrollBars();
+  void widenTo(int pixels);
 
   LineSource source_;
   QString placeholder_;

@@ -1,4 +1,4 @@
-#include "ui/toolkit/menus.h"
+#include "ui/widgets/menus.h"
 
 namespace kototsuna {
 namespace {

@@ -1,5 +1,5 @@
 // The wait loop that keeps the window painting while a worker thread works.
-#include "ui/toolkit/responsive_wait.h"
+#include "ui/widgets/responsive_wait.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -8,6 +8,10 @@
 // there instead of waiting for the run to end. Whatever the run shows
 // reaches the controls as queued calls, in the order it was shown.
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <chrono>
@@ -20,15 +24,11 @@
 #include "engine/search_texts.h"
 #include "engine/stop_poll.h"
 #include "kana/shift_jis.h"
-#include "ui/tform1.h"
-#include "ui/toolkit/t_button.h"
-#include "ui/toolkit/t_check_box.h"
-#include "ui/toolkit/t_edit.h"
-#include "ui/toolkit/t_gauge.h"
-#include "ui/toolkit/t_label.h"
-#include "ui/toolkit/t_line_view.h"
-#include "ui/toolkit/t_list_box.h"
-#include "ui/toolkit/t_speed_button.h"
+#include "ui/main_window.h"
+#include "ui/widgets/clickable_label.h"
+#include "ui/widgets/line_view.h"
+#include "ui/widgets/percent_gauge.h"
+#include "ui/widgets/shift_jis_list_model.h"
 
 namespace kototsuna {
 namespace {
@@ -50,17 +50,19 @@ QString Utf8(std::string_view text) {
 // on the window at an exact point of the run.
 class WindowPoll final : public StopPoll {
  public:
-  WindowPoll(QObject* window, std::uint32_t check_every, const std::function<void()>& hook)
-      : StopPoll(check_every), window_(window), hook_(hook) {}
+  WindowPoll(QObject* window, const std::atomic<bool>& stop, std::uint32_t check_every,
+             const std::function<void()>& hook)
+      : StopPoll(check_every), window_(window), stop_(stop), hook_(hook) {}
 
  protected:
   bool Check() override {
     if (hook_) QMetaObject::invokeMethod(window_, hook_, Qt::BlockingQueuedConnection);
-    return StopRequested.load(std::memory_order_relaxed);
+    return stop_.load(std::memory_order_relaxed);
   }
 
  private:
   QObject* window_;
+  const std::atomic<bool>& stop_;
   const std::function<void()>& hook_;
 };
 
@@ -83,52 +85,53 @@ QString FailureText(const std::exception_ptr& failure) {
 // call becomes a queued call on the window's thread.
 class WindowSearchView final : public SearchView {
  public:
-  explicit WindowSearchView(TForm1& form) : form_(form) {}
+  explicit WindowSearchView(MainWindow& form) : form_(form) {}
 
   void ShowPhase(int gauge, const std::string& label) override {
-    Post([gauge, text = Utf8(label)](TForm1& form) {
-      form.Gauge1->SetProgress(gauge);
-      form.L_Pro->SetCaption(text);
+    Post([gauge, text = Utf8(label)](MainWindow& form) {
+      form.progressGauge->setValue(gauge);
+      form.phaseLabel->setCaption(text);
       // Painted now: the output stage may be over before Qt would get to a
       // deferred paint, and a run shows every step it takes.
-      form.Gauge1->repaint();
-      form.L_Pro->repaint();
+      form.progressGauge->repaint();
+      form.phaseLabel->repaint();
     });
   }
   void ShowTangoLines(const std::vector<std::string>& lines) override {
-    Post([lines](TForm1& form) { form.LB_Tango->SetItems(lines); });
+    Post([lines](MainWindow& form) { form.word_table_model_->setLines(lines); });
   }
   // The keys are shown from the result lines once the run is over.
   void ShowKeys(const ChainSet&) override {}
   void BeginOutput() override {
-    Post([](TForm1& form) { form.Memo_Result->setEnabled(true); });
+    Post([](MainWindow& form) { form.resultView->setEnabled(true); });
   }
   void ShowResultLines(const ChainLines& lines) override {
-    Post([lines](TForm1& form) { form.ShowResultLines(lines); });
+    Post([lines](MainWindow& form) { form.showResultLines(lines); });
   }
   void ShowOutcome(const std::string& text, bool has_results) override {
-    Post([text = Utf8(text), has_results](TForm1& form) {
-      form.L_Result->SetCaption(text);
-      if (has_results) form.R1->setEnabled(true);
+    Post([text = Utf8(text), has_results](MainWindow& form) {
+      form.outcomeLabel->setCaption(text);
+      if (has_results) form.resultsMenu->setEnabled(true);
     });
   }
   Clock::time_point Now() override {
-    SearchEndTime = Clock::now();
-    return SearchEndTime;
+    const Clock::time_point now = Clock::now();
+    form_.search_end_time_ = now;
+    return now;
   }
 
  private:
   template <typename Show>
   void Post(Show show) {
-    TForm1* form = &form_;
+    MainWindow* form = &form_;
     QMetaObject::invokeMethod(form, [form, show = std::move(show)] { show(*form); }, Qt::QueuedConnection);
   }
 
-  TForm1& form_;
+  MainWindow& form_;
 };
 
-void TForm1::SB1Click() {
-  RunSearch();
+void MainWindow::search() {
+  runSearch();
   if (close_pending_) {
     // A close asked for during the run was held back until now.
     close_pending_ = false;
@@ -136,27 +139,25 @@ void TForm1::SB1Click() {
   }
 }
 
-void TForm1::SB2Click() { StopRequested = true; }
-
-void TForm1::RunSearch() {
-  SearchStartTime = Clock::now();
-  if (const std::optional<std::string_view> refusal = GuardMessage(static_cast<std::size_t>(LB_List->Count()))) {
-    L_Result->SetCaption(Utf8(*refusal));
+void MainWindow::runSearch() {
+  search_start_time_ = Clock::now();
+  if (const std::optional<std::string_view> refusal = GuardMessage(document_.size())) {
+    outcomeLabel->setCaption(Utf8(*refusal));
     return;
   }
-  Gauge1->show();
-  *ResultLines = ChainLines();
-  ShowKeys(ChainLines());
-  ShowResultLines(ChainLines());
-  LB_Tango->Clear();
-  LockForSearch();
-  L_Result->SetCaption(Utf8(kSearchingText));
-  StopRequested = false;
+  progressGauge->show();
+  document_.SetResults(ChainLines());
+  showKeys(ChainLines());
+  showResultLines(ChainLines());
+  word_table_model_->setLines({});
+  lockForSearch();
+  outcomeLabel->setCaption(Utf8(kSearchingText));
+  stop_requested_ = false;
 
   // The run works on its own copy: "ｸﾘｱ" stays usable and may empty the
   // list while the run goes on.
-  const std::vector<std::string> words = LB_List->Items();
-  const bool fold = CheckBox1->isChecked();
+  const std::vector<std::string> words = document_.items();
+  const bool fold = foldCheckBox->isChecked();
   GrowthOptions options;
   if (setup_.memory_budget_bytes) options.memory_budget_bytes = *setup_.memory_budget_bytes;
 
@@ -166,10 +167,10 @@ void TForm1::RunSearch() {
   {
     QEventLoop until_done;
     WindowSearchView view(*this);
-    WindowPoll poll(this, setup_.poll_check_every, setup_.poll_hook);
+    WindowPoll poll(this, stop_requested_, setup_.poll_check_every, setup_.poll_hook);
     std::thread run([&] {
       try {
-        result = RunEngineSearch(words, fold, SearchStartTime, view, poll, options);
+        result = RunEngineSearch(words, fold, search_start_time_, view, poll, options);
       } catch (...) {
         // The engine has released its chain lists on the way out.
         failure = std::current_exception();
@@ -183,55 +184,55 @@ void TForm1::RunSearch() {
   searching_ = false;
 
   if (failure) {
-    Memo_Result->setEnabled(true);
-    L_Result->SetCaption(QString());
+    resultView->setEnabled(true);
+    outcomeLabel->setCaption(QString());
   } else {
-    *ResultLines = std::move(result.result_lines);
-    ShowKeys(*ResultLines);
-    if (!result.show_in_memo) Memo_Result->SetPlaceholder(QString::fromUtf8(kResultsHeldBackText));
+    document_.SetResults(std::move(result.result_lines));
+    showKeys(document_.results());
+    if (!result.show_in_memo) resultView->setPlaceholder(QString::fromUtf8(kResultsHeldBackText));
   }
-  L_Pro->SetCaption(QString());
-  Gauge1->hide();
-  StopRequested = false;
-  UnlockAfterSearch();
+  phaseLabel->setCaption(QString());
+  progressGauge->hide();
+  stop_requested_ = false;
+  unlockAfterSearch();
   if (failure) dialogs().ShowError(this, FailureText(failure));
 }
 
-void TForm1::LockForSearch() {
-  LB_List->setEnabled(false);
-  E_Input->setEnabled(false);
-  Button1->setEnabled(false);
-  Memo_Result->setEnabled(false);
-  SB1->setEnabled(false);
-  SB2->show();
-  CheckBox1->setEnabled(false);
-  File1->setEnabled(false);
-  R1->setEnabled(false);
-  CB_Kakucho->setEnabled(false);
-  SpeedButton3->setEnabled(false);
-  SpeedButton4->setEnabled(false);
+void MainWindow::lockForSearch() {
+  wordList->setEnabled(false);
+  wordInput->setEnabled(false);
+  addButton->setEnabled(false);
+  resultView->setEnabled(false);
+  searchButton->setEnabled(false);
+  stopButton->show();
+  foldCheckBox->setEnabled(false);
+  fileMenu->setEnabled(false);
+  resultsMenu->setEnabled(false);
+  extendedModeCheckBox->setEnabled(false);
+  showResultsButton->setEnabled(false);
+  saveResultsButton->setEnabled(false);
 }
 
-void TForm1::UnlockAfterSearch() {
-  LB_List->setEnabled(true);
-  E_Input->setEnabled(true);
-  Button1->setEnabled(true);
-  SB1->setEnabled(true);
-  SB2->hide();
-  CheckBox1->setEnabled(true);
-  File1->setEnabled(true);
-  N3->setEnabled(true);
-  N39->setEnabled(true);
-  CB_Kakucho->setEnabled(true);
-  SpeedButton3->setEnabled(true);
-  SpeedButton4->setEnabled(true);
+void MainWindow::unlockAfterSearch() {
+  wordList->setEnabled(true);
+  wordInput->setEnabled(true);
+  addButton->setEnabled(true);
+  searchButton->setEnabled(true);
+  stopButton->hide();
+  foldCheckBox->setEnabled(true);
+  fileMenu->setEnabled(true);
+  saveResultsAction->setEnabled(true);
+  showResultsAction->setEnabled(true);
+  extendedModeCheckBox->setEnabled(true);
+  showResultsButton->setEnabled(true);
+  saveResultsButton->setEnabled(true);
 }
 
-void TForm1::ShowResultLines(const ChainLines& lines) {
+void MainWindow::showResultLines(const ChainLines& lines) {
   // A line of list items megabytes long is drawn by its start; the files
   // written from the same lines hold them whole.
   constexpr std::size_t kDrawnBytes = 8192;
-  TLineView::LineSource source;
+  LineView::LineSource source;
   source.count = lines.size();
   source.line = [lines](std::size_t i) {
     std::string line = lines.Line(i);
@@ -241,14 +242,14 @@ void TForm1::ShowResultLines(const ChainLines& lines) {
   // Two Shift-JIS bytes make one full-width character at most.
   const std::size_t widest = std::min(lines.widest_line_bytes(), kDrawnBytes) / 2;
   for (std::size_t c = 0; c < widest; ++c) source.widest += "\xE3\x81\x82";  // あ
-  Memo_Result->SetSource(std::move(source));
+  resultView->setSource(std::move(source));
 }
 
-void TForm1::ShowKeys(const ChainLines& lines) {
-  TLineView::LineSource source;
+void MainWindow::showKeys(const ChainLines& lines) {
+  LineView::LineSource source;
   source.count = lines.size();
   source.line = [lines](std::size_t i) { return lines.Key(i); };
-  Memo1->SetSource(std::move(source));
+  keyView->setSource(std::move(source));
 }
 
 }  // namespace kototsuna

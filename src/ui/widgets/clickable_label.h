@@ -8,18 +8,17 @@ namespace kototsuna {
 // A label placed at a fixed point. With auto-size on (the default) every new
 // caption resizes it to the text; off, it keeps the size it was given.
 // A left click (press and release inside) emits Clicked.
-class TLabel : public QLabel {
+class ClickableLabel : public QLabel {
   Q_OBJECT
 
  public:
-  TLabel(const QString& caption, QWidget* parent);
+  ClickableLabel(const QString& caption, QWidget* parent);
 
-  void SetCaption(const QString& caption);
-  QString Caption() const { return text(); }
-  void SetAutoSize(bool on) { auto_size_ = on; }
+  void setCaption(const QString& caption);
+  void setAutoSize(bool on) { auto_size_ = on; }
 
  signals:
-  void Clicked();
+  void clicked();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -1,5 +1,5 @@
 // Drawing only the lines in view, asked from the source as they are drawn.
-#include "ui/toolkit/t_line_view.h"
+#include "ui/widgets/line_view.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -20,7 +20,7 @@ int Clamped(std::size_t n) {
 
 }  // namespace
 
-TLineView::TLineView(QWidget* parent) : QAbstractScrollArea(parent) {
+LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::WheelFocus);
@@ -28,43 +28,43 @@ TLineView::TLineView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAutoFillBackground(true);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
-  UpdateScrollBars();
+  updateScrollBars();
 }
 
-void TLineView::SetSource(LineSource source) {
+void LineView::setSource(LineSource source) {
   placeholder_.clear();
   source_ = std::move(source);
   widest_pixels_ = 0;
   if (!source_.widest.empty()) widest_pixels_ = fontMetrics().horizontalAdvance(QString::fromStdString(source_.widest));
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
-  UpdateScrollBars();
+  updateScrollBars();
   viewport()->update();
 }
 
-QString TLineView::Line(std::size_t i) const { return QString::fromStdString(source_.line(i)); }
+QString LineView::line(std::size_t i) const { return QString::fromStdString(source_.line(i)); }
 
-QString TLineView::Text() const {
+QString LineView::text() const {
   QStringList lines;
-  for (std::size_t i = 0; i < source_.count; ++i) lines << Line(i);
+  for (std::size_t i = 0; i < source_.count; ++i) lines << line(i);
   return lines.join(QChar('\n'));
 }
 
-std::size_t TLineView::TopLine() const { return static_cast<std::size_t>(verticalScrollBar()->value()); }
+std::size_t LineView::topLine() const { return static_cast<std::size_t>(verticalScrollBar()->value()); }
 
-void TLineView::ScrollToLine(std::size_t i) { verticalScrollBar()->setValue(Clamped(i)); }
+void LineView::scrollToLine(std::size_t i) { verticalScrollBar()->setValue(Clamped(i)); }
 
-void TLineView::SetPlaceholder(const QString& text) {
+void LineView::setPlaceholder(const QString& text) {
   placeholder_ = text;
   viewport()->update();
 }
 
-int TLineView::LineHeight() const { return fontMetrics().height(); }
+int LineView::lineHeight() const { return fontMetrics().height(); }
 
-int TLineView::VisibleLines() const { return std::max(1, viewport()->height() / std::max(1, LineHeight())); }
+int LineView::visibleLines() const { return std::max(1, viewport()->height() / std::max(1, lineHeight())); }
 
-void TLineView::UpdateScrollBars() {
-  const int page = VisibleLines();
+void LineView::updateScrollBars() {
+  const int page = visibleLines();
   verticalScrollBar()->setPageStep(page);
   verticalScrollBar()->setSingleStep(1);
   verticalScrollBar()->setRange(0, std::max(0, Clamped(source_.count) - page));
@@ -74,13 +74,13 @@ void TLineView::UpdateScrollBars() {
   horizontalScrollBar()->setRange(0, std::max(0, widest_pixels_ + 2 * kMargin - width));
 }
 
-void TLineView::WidenTo(int pixels) {
+void LineView::widenTo(int pixels) {
   if (pixels <= widest_pixels_) return;
   widest_pixels_ = pixels;
-  UpdateScrollBars();
+  updateScrollBars();
 }
 
-void TLineView::paintEvent(QPaintEvent*) {
+void LineView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const QFontMetrics metrics = fontMetrics();
   if (source_.count == 0) {
@@ -91,34 +91,34 @@ void TLineView::paintEvent(QPaintEvent*) {
     return;
   }
   painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-  const int height = LineHeight();
+  const int height = lineHeight();
   const int x = kMargin - horizontalScrollBar()->value();
-  const std::size_t first = TopLine();
-  const std::size_t end = std::min(source_.count, first + static_cast<std::size_t>(VisibleLines()) + 1);
+  const std::size_t first = topLine();
+  const std::size_t end = std::min(source_.count, first + static_cast<std::size_t>(visibleLines()) + 1);
   int widest = 0;
   for (std::size_t i = first; i < end; ++i) {
-    const QString text = Line(i);
+    const QString text = line(i);
     const int y = static_cast<int>(i - first) * height;
     painter.drawText(x, y + metrics.ascent(), text);
     if (source_.widest.empty()) widest = std::max(widest, metrics.horizontalAdvance(text));
   }
-  WidenTo(widest);
+  widenTo(widest);
 }
 
-void TLineView::resizeEvent(QResizeEvent* event) {
+void LineView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  UpdateScrollBars();
+  updateScrollBars();
 }
 
-void TLineView::changeEvent(QEvent* event) {
+void LineView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
     if (!source_.widest.empty()) widest_pixels_ = fontMetrics().horizontalAdvance(QString::fromStdString(source_.widest));
-    UpdateScrollBars();
+    updateScrollBars();
   }
 }
 
-void TLineView::keyPressEvent(QKeyEvent* event) {
+void LineView::keyPressEvent(QKeyEvent* event) {
   QScrollBar* lines = verticalScrollBar();
   switch (event->key()) {
     case Qt::Key_Return:

@@ -6,18 +6,18 @@
 namespace kototsuna {
 
 // A navy bar on white inside a single border, filled in proportion to
-// Progress() between 0 and MaxValue(), with "N%" centred on it, where
-// N = Progress() × 100 ÷ MaxValue() rounded down (10 of 26 shows "38%").
+// value() between 0 and maximum(), with "N%" centred on it, where
+// N = value() × 100 ÷ maximum() rounded down (10 of 26 shows "38%").
 // The text is black over the white part and white over the bar.
-class TGauge : public QWidget {
+class PercentGauge : public QWidget {
  public:
-  TGauge(int max_value, QWidget* parent);
+  PercentGauge(int max_value, QWidget* parent);
 
-  int Progress() const { return progress_; }
-  int MaxValue() const { return max_value_; }
-  void SetProgress(int progress);
+  int value() const { return progress_; }
+  int maximum() const { return max_value_; }
+  void setValue(int value);
   // The text on the bar.
-  QString Text() const;
+  QString text() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,456 @@
+// The main window's layout, its creation and its window events.
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "ui/guarded_application.h"
+#include "ui/widgets/bevel_panel.h"
+#include "ui/widgets/clickable_label.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/line_view.h"
+#include "ui/widgets/list_views.h"
+#include "ui/widgets/menus.h"
+#include "ui/widgets/percent_gauge.h"
+#include "ui/widgets/shift_jis_list_model.h"
+#include "wordlist/document_state.h"
+
+namespace kototsuna {
+namespace {
+
+constexpr int kClientWidth = 840;
+constexpr int kClientHeight = 531;
+constexpr int kListItemHeight = 12;
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(Text(name));
+  return widget;
+}
+
+ClickableLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, const char* caption) {
+  ClickableLabel* label = Named(new ClickableLabel(Text(caption), parent), name);
+  label->move(left, top);
+  return label;
+}
+
+ClickableLabel* MakeHeaderLabel(QWidget* parent, const char* name, int left, int top, const char* caption) {
+  ClickableLabel* label = new ClickableLabel(QString(), parent);
+  label->setFont(PixelFont(kPGothicName, 15, true));
+  label->setCaption(Text(caption));
+  label->move(left, top);
+  return Named(label, name);
+}
+
+// A flat-looking button that never takes the keyboard focus, so it acts on
+// the control the user is working in.
+QPushButton* MakeSpeedButton(QWidget* parent, const char* name, QRect place, const char* caption) {
+  QPushButton* button = Named(new QPushButton(Text(caption), parent), name);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setAutoDefault(false);
+  button->setGeometry(place);
+  return button;
+}
+
+// Outside dialogs Qt triggers no default button on Enter; the window wires
+// Enter to the default button's command itself, this only draws it.
+QPushButton* MakeButton(QWidget* parent, const char* name, QRect place, const char* caption) {
+  QPushButton* button = Named(new QPushButton(Text(caption), parent), name);
+  button->setAutoDefault(false);
+  button->setGeometry(place);
+  return button;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, QRect place, const char* caption) {
+  QCheckBox* box = Named(new QCheckBox(Text(caption), parent), name);
+  box->setGeometry(place);
+  return box;
+}
+
+QListView* MakeFixedRowList(QWidget* parent, const char* name) {
+  QListView* list = Named(new QListView(parent), name);
+  SetUpFixedRowList(list, kListItemHeight);
+  list->setFont(PixelFont(kGothicName, 12));
+  return list;
+}
+
+// A widget of one fixed width in a row, or one fixed height in a column.
+QWidget* Fixed(QWidget* widget, int width, int height) {
+  if (width > 0) widget->setFixedWidth(width);
+  if (height > 0) widget->setFixedHeight(height);
+  return widget;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
+  if (setup_.dialogs == nullptr) own_dialogs_ = std::make_unique<QtDialogs>();
+  dialogs_ = setup_.dialogs != nullptr ? setup_.dialogs : own_dialogs_.get();
+
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(Text(kProductName.data()));
+  setFont(PixelFont(kPGothicName, 12));
+
+  // The designed layout: a bar across the top, the status bar across the
+  // bottom, and between them the word list, the input panel and the debug
+  // panel at fixed widths, with the result view taking the rest.
+  QWidget* client = Named(new QWidget(this), "ClientArea");
+  setCentralWidget(client);
+  topBar = Named(new QWidget(client), "Panel2");
+  buildTopBar();
+  statusLine = Named(new QStatusBar(client), "StatusBar1");
+  statusLine->setSizeGripEnabled(true);
+  word_list_model_ = new WordListModel(document_, this);
+  wordList = MakeFixedRowList(client, "LB_List");
+  wordList->setModel(word_list_model_);
+  inputPanel = Named(new QWidget(client), "Panel1");
+  buildInputPanel();
+  debugPanel = Named(new BevelPanel(true, client), "Panel_Debug");
+  buildDebugPanel();
+  debugPanel->hide();
+  resultView = Named(new LineView(client), "Memo_Result");
+  // The result view gives up its width to the debug panel down to nothing.
+  resultView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+
+  auto* middle = new QHBoxLayout;
+  middle->setContentsMargins(0, 0, 0, 0);
+  middle->setSpacing(0);
+  middle->addWidget(Fixed(wordList, 169, 0));
+  middle->addWidget(Fixed(inputPanel, 168, 0));
+  middle->addWidget(Fixed(debugPanel, 455, 0));
+  middle->addWidget(resultView, 1);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(Fixed(topBar, 0, 33));
+  column->addLayout(middle, 1);
+  column->addWidget(Fixed(statusLine, 0, 19));
+  // Showing or hiding the debug panel moves the result view at once, not
+  // at the next pass of the event loop.
+  debugPanel->installEventFilter(this);
+
+  buildMainMenu();
+  buildWordListMenu();
+  setTabOrder();
+  connectCommands();
+
+  // The client area below the menu bar is the designed 840 × 531.
+  resize(kClientWidth, kClientHeight + menuBar->sizeHint().height());
+  layout()->activate();
+  resize(size() + QSize(kClientWidth, kClientHeight) - client->size());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+  }
+
+  if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) {
+    app->SetFailureHandler([this](const std::exception_ptr& failure) { showHandlerFailure(failure); });
+  }
+
+  app_dir_ = setup_.app_dir ? *setup_.app_dir : QCoreApplication::applicationDirPath().toStdString();
+  if (app_dir_.empty() || app_dir_.back() != '/') app_dir_ += '/';
+  for (auto [dialog, title] : {std::pair{&save_list_dialog_, "【Save】 単語リスト をファイルに保存します"},
+                               std::pair{&save_results_dialog_, "【Save】 検索結果 をファイルに保存します"},
+                               std::pair{&open_list_dialog_, "【Open】　単語リスト をファイルから開きます"}}) {
+    dialog->title = Text(title);
+    dialog->filter = QStringLiteral("テキストファイル (*.txt)|*.txt");
+    dialog->default_suffix = QStringLiteral("txt");
+    dialog->initial_folder = QString::fromStdString(app_dir_);
+  }
+}
+
+MainWindow::~MainWindow() {
+  if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) app->SetFailureHandler({});
+}
+
+void MainWindow::buildTopBar() {
+  listHeader = MakeHeaderLabel(topBar, "Label1", 0, 12, "単語リスト");
+  wordCountLabel = MakeLabel(topBar, "L_count", 80, 14, "");
+  clearButton = MakeSpeedButton(topBar, "SpeedButton2", {136, 10, 31, 20}, "ｸﾘｱ");
+  inputHeader = MakeHeaderLabel(topBar, "Label2", 176, 12, "単語登録");
+  addButton = MakeButton(topBar, "Button1", {288, 10, 41, 21}, "追加");
+  addButton->setDefault(true);
+  resultHeader = MakeHeaderLabel(topBar, "Label3", 336, 12, "結果");
+  showResultsButton = MakeSpeedButton(topBar, "SpeedButton3", {380, 7, 57, 22}, "結果表示");
+  showResultsButton->setEnabled(false);
+  saveResultsButton = MakeSpeedButton(topBar, "SpeedButton4", {440, 7, 41, 22}, "保存");
+  saveResultsButton->setEnabled(false);
+  outcomeLabel = MakeLabel(topBar, "L_Result", 488, 14, "");
+}
+
+void MainWindow::buildInputPanel() {
+  wordInput = Named(new QLineEdit(inputPanel), "E_Input");
+  // Qt's default of 32767 characters would cut a long paste short.
+  wordInput->setMaxLength(std::numeric_limits<int>::max());
+  wordInput->setFont(PixelFont(kGothicName, 12));
+  wordInput->setGeometry(8, 0, 153, 20);
+  inputStatusLabel = MakeLabel(inputPanel, "L_Exist", 8, 24, "文字を入力してENTER");
+  foldCheckBox = MakeCheckBox(inputPanel, "CheckBox1", {16, 104, 137, 17}, "濁音/拗音を無視する");
+  searchButton = MakeSpeedButton(inputPanel, "SB1", {8, 128, 153, 57}, "検索実行");
+  searchButton->setFont(PixelFont(kPGothicName, 24, true));
+  QPalette red = searchButton->palette();
+  red.setColor(QPalette::ButtonText, Qt::red);
+  searchButton->setPalette(red);
+  phaseLabel = new ClickableLabel(QString(), inputPanel);
+  phaseLabel->setFont(PixelFont(kGothicName, 12));
+  phaseLabel->move(8, 192);
+  Named(phaseLabel, "L_Pro");
+  progressGauge = Named(new PercentGauge(26, inputPanel), "Gauge1");
+  progressGauge->setGeometry(8, 208, 153, 21);
+  progressGauge->hide();
+  stopButton = MakeSpeedButton(inputPanel, "SB2", {64, 240, 41, 22}, "中止");
+  stopButton->hide();
+  extendedModeCheckBox = MakeCheckBox(inputPanel, "CB_Kakucho", {8, 320, 137, 17}, "拡張モード");
+  extendedModeCheckBox->hide();
+  checkCharactersButton = MakeButton(inputPanel, "Button2", {8, 392, 113, 25}, "不正文字チェック");
+  checkCharactersButton->hide();
+}
+
+void MainWindow::buildDebugPanel() {
+  debugTitleBar = Named(new BevelPanel(false, debugPanel), "Panel3");
+  debugTitle = MakeHeaderLabel(debugTitleBar, "Label4", 152, 4, "デバッグウィンドウ");
+  closeDebugButton = MakeSpeedButton(debugTitleBar, "SpeedButton1", {392, 2, 49, 18}, "閉じる");
+  word_table_model_ = new ShiftJisListModel(this);
+  wordTableList = MakeFixedRowList(debugPanel, "LB_Tango");
+  wordTableList->setModel(word_table_model_);
+  keyView = Named(new LineView(debugPanel), "Memo1");
+
+  auto* lists = new QHBoxLayout;
+  lists->setContentsMargins(0, 0, 0, 0);
+  lists->setSpacing(0);
+  lists->addWidget(Fixed(wordTableList, 160, 0));
+  lists->addWidget(Fixed(keyView, 152, 0));
+  lists->addStretch(1);
+  auto* column = new QVBoxLayout(debugPanel);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(Fixed(debugTitleBar, 0, 24));
+  column->addLayout(lists, 1);
+}
+
+void MainWindow::buildMainMenu() {
+  menuBar = Named(new QMenuBar(this), "MainMenu1");
+  setMenuBar(menuBar);
+
+  QMenu* file = AddMenu(menuBar, "File1", "ファイル(&F)");
+  fileMenu = file->menuAction();
+  openListAction = AddItem(file, "単語リストを開く(&O)", "N5");
+  saveListAction = AddItem(file, "単語リストを上書き保存(&S)", "Save1");
+  saveListAsAction = AddItem(file, "単語リストを名前をつけて保存(&A)", "SaveAs1");
+  AddSeparator(file);
+  exitAction = AddItem(file, "コトツナの終了(X)", "N1");
+
+  QMenu* results = AddMenu(menuBar, "R1", "検索結果(&R)");
+  resultsMenu = results->menuAction();
+  showResultsAction = AddItem(results, "結果の表示(&V)", "N39");
+  showResultsAction->setEnabled(false);
+  saveResultsAction = AddItem(results, "結果の保存(&S)", "N3");
+  saveResultsAction->setEnabled(false);
+
+  QMenu* help = AddMenu(menuBar, "Help1", "ヘルプ(&H)");
+  helpMenu = help->menuAction();
+  buildHelpMenu(help);
+}
+void MainWindow::buildHelpMenu(QMenu* help) {
+  QMenu* usage = AddSubmenu(help, "簡単な使い方");
+  QMenu* topic = AddSubmenu(usage, "【単語登録】");
+  for (const char* line : {"・単語登録のボックスに文字を打って、ENTERキーまたは", "　「追加」ボタンで、単語リストに登録されます",
+                           "・単語リスト内で、単語を一つクリックして選択し、",
+                           "　右クリックすると、選択中の単語の編集や削除ができます",
+                           "・「クリア」ボタンで、単語リストが全て消えます",
+                           "・単語リストは、テキストファイルでの読み書きができます"}) {
+    AddItem(topic, line);
+  }
+  topic = AddSubmenu(usage, "【検索実行】");
+  for (const char* line : {"・「検索実行」ボタンを押して、あとは待つだけです", "・「濁音/拗音を無視する」にチェックを入れておくと、",
+                           "　単語の最初と最後の濁点や小さい文字を変換して検索します", "　例： ざんしょ → さんしよ"}) {
+    AddItem(topic, line);
+  }
+  topic = AddSubmenu(usage, "【結果表示】");
+  for (const char* line : {"・結果ウィンドウに、検索結果が表示されます", "・検索結果はテキストファイルで保存ができます"}) {
+    AddItem(topic, line);
+  }
+  AddSeparator(help);
+
+  QMenu* purpose = AddSubmenu(help, "このソフトの目的");
+  for (const char* line : {"たくさんの単語の中から、うまく並べると", "長いしりとりになる単語の組み合わせを",
+                           "自動的に検索してくれるソフトです。"}) {
+    AddItem(purpose, line);
+  }
+
+  QMenu* limits = AddSubmenu(help, "仕様");
+  for (const char* line : {"【制限事項】", "　・しりとりでつなげられる単語 24個まで", "【単語リストの制限事項】",
+                           "　・単語リストに追加できる単語数 9999個まで", "　・使える文字は「ひらがな」のみです",
+                           "　・「ー」や「～」は、頭と最後には使えません",
+                           "　　適宜「あ」～「お」等に置き換えて下さい（途中はOK）", "【注意事項】",
+                           "　・結果として表示されるのは、最長になった組み合わせだけです",
+                           "　・単語が多い場合、検索に時間がかかります", "　・検索中はCPU使用率が上がります",
+                           "　・単語リストの読み込み機能は、自作データは動作保証外です",
+                           "　・結果が1000パターンを超えると、検索後の表示はされません",
+                           "　　表示をしたいときは「結果表示」を押して下さい", "　　（表示にとても時間がかかります）"}) {
+    AddItem(limits, line);
+  }
+  AddSeparator(help);
+
+  QMenu* about = AddSubmenu(help, "バージョン情報", "About1");
+  aboutMenu = about->menuAction();
+  QMenu* newer = AddSubmenu(about, "1.1　2026/12/17");
+  for (const char* line : {"【機能追加】", "　・単語編集/削除機能", "　・検索にかかった時間を表示", "【修正】",
+                           "　・検索処理を高速化", "　・結果が多い場合に、すぐには表示しない仕様に変更",
+                           "　・つながる単語を20→24個に増量"}) {
+    AddItem(newer, line);
+  }
+  QMenu* older = AddSubmenu(about, "1.0　2026/11/03");
+  AddItem(older, "とりあえず作成");
+  AddItem(about, "コトツナ");
+  homePageAction = AddItem(about, kHomePageCaption, "HomePage1");
+}
+
+void MainWindow::buildWordListMenu() {
+  wordListMenu = Named(new QMenu(this), "PopupMenu1");
+  wordListMenu->setSeparatorsCollapsible(false);
+  editWordAction = AddItem(wordListMenu, "削除して再登録", "Edit1");
+  editWordAction->setShortcut(QKeySequence(Qt::Key_F2));
+  AddSeparator(wordListMenu, "N38");
+  deleteWordAction = AddItem(wordListMenu, "削除", "Delete2");
+  deleteWordAction->setShortcut(QKeySequence(Qt::Key_Delete));
+  // The shortcuts act only while the word list has the focus.
+  for (QAction* action : {editWordAction, deleteWordAction}) {
+    action->setShortcutContext(Qt::WidgetShortcut);
+    wordList->addAction(action);
+  }
+  SetContextMenuKeepingSelection(wordList, wordListMenu);
+}
+
+void MainWindow::setTabOrder() {
+  QWidget* order[] = {wordInput, foldCheckBox, addButton, wordList, resultView, wordTableList, keyView};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+void MainWindow::connectCommands() {
+  // Every handler runs guarded: whatever escapes it ends in the error box.
+  const auto on = [this](void (MainWindow::*command)()) {
+    return [this, command] { runHandler([this, command] { (this->*command)(); }); };
+  };
+  const auto on_bool = [this](bool (MainWindow::*command)()) {
+    return [this, command] { runHandler([this, command] { (this->*command)(); }); };
+  };
+  connect(addButton, &QPushButton::clicked, this, on(&MainWindow::addWord));
+  connect(checkCharactersButton, &QPushButton::clicked, this, on(&MainWindow::checkCharacters));
+  connect(editWordAction, &QAction::triggered, this, on(&MainWindow::editWord));
+  connect(deleteWordAction, &QAction::triggered, this, on(&MainWindow::deleteWord));
+  connect(searchButton, &QPushButton::clicked, this, on(&MainWindow::search));
+  connect(stopButton, &QPushButton::clicked, this, on(&MainWindow::stopSearch));
+  connect(clearButton, &QPushButton::clicked, this, on(&MainWindow::clearList));
+  connect(openListAction, &QAction::triggered, this, on(&MainWindow::openList));
+  connect(saveListAction, &QAction::triggered, this, on_bool(&MainWindow::save));
+  connect(saveListAsAction, &QAction::triggered, this, on_bool(&MainWindow::saveAs));
+  connect(exitAction, &QAction::triggered, this, &QWidget::close);
+  connect(homePageAction, &QAction::triggered, this, on(&MainWindow::openHomePage));
+  // The buttons and the menu items of the results are enabled apart (a
+  // clear disables the menu's save and leaves the button), so each has
+  // its own signal into the one command.
+  connect(showResultsButton, &QPushButton::clicked, this, on(&MainWindow::showResults));
+  connect(showResultsAction, &QAction::triggered, this, on(&MainWindow::showResults));
+  connect(saveResultsButton, &QPushButton::clicked, this, on(&MainWindow::saveResults));
+  connect(saveResultsAction, &QAction::triggered, this, on(&MainWindow::saveResults));
+  connect(listHeader, &ClickableLabel::clicked, this, on(&MainWindow::listHeaderClicked));
+  connect(inputHeader, &ClickableLabel::clicked, this, on(&MainWindow::inputHeaderClicked));
+  connect(resultHeader, &ClickableLabel::clicked, this, on(&MainWindow::resultHeaderClicked));
+  connect(debugTitle, &ClickableLabel::clicked, this, on(&MainWindow::resultHeaderClicked));
+  connect(closeDebugButton, &QPushButton::clicked, this, on(&MainWindow::closeDebugPanel));
+}
+
+void MainWindow::openHomePage() { dialogs().OpenAddress(QUrl(QString::fromUtf8(kHomePageAddress))); }
+
+void MainWindow::runHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    showHandlerFailure(std::current_exception());
+  }
+}
+
+void MainWindow::showHandlerFailure(const std::exception_ptr& failure) {
+  QString reason;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    reason = QStringLiteral("メモリが足りなくなったため、");
+  } catch (...) {
+    reason = QStringLiteral("思いがけないエラーが起きたため、");
+  }
+  dialogs().ShowError(this, reason + QStringLiteral("操作を最後まで行えませんでした。単語リストはそのまま残っています。"));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  // The start-up list: list.txt beside the program, read without taking
+  // the file as the list's own.
+  runHandler([this] {
+    wordInput->setFocus();
+    const std::string path = app_dir_ + "list.txt";
+    if (QFileInfo::exists(QString::fromStdString(path))) readList(path, {});
+    showWordCount();
+  });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (searching_ || file_work_) {
+    // The run or the file work owns the stack below this event; it must
+    // return first. A stop makes a run do so; the close is asked again
+    // afterwards.
+    if (searching_) stop_requested_ = true;
+    close_pending_ = true;
+    event->ignore();
+    return;
+  }
+  bool can_close = false;
+  runHandler([this, &can_close] { can_close = maybeSave(); });
+  if (!can_close) {
+    event->ignore();
+    return;
+  }
+  document_.ReleaseResults();
+  event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == debugPanel && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+    centralWidget()->layout()->activate();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // Qt has no default button outside dialogs: Enter that no control used
+  // (the input box, the option, the lists) runs the add command.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && addButton->isEnabled() &&
+      !addButton->isHidden()) {
+    runHandler([this] { addWord(); });
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+}  // namespace kototsuna

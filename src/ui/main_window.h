@@ -1,0 +1,283 @@
+// The main window: every control, menu and command of the program.
+#pragma once
+
+#include <QMainWindow>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/chain_lines.h"
+#include "ui/dialogs.h"
+#include "ui/widgets/responsive_wait.h"
+#include "wordlist/text_file_writer.h"
+#include "wordlist/word_list_document.h"
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+
+namespace kototsuna {
+
+class BevelPanel;
+class ClickableLabel;
+class LineView;
+class PercentGauge;
+class ShiftJisListModel;
+class WordListModel;
+
+// What the window is built with; tests replace the defaults.
+struct MainWindowSetup {
+  Dialogs* dialogs = nullptr;          // null: real Qt dialogs
+  std::optional<std::string> app_dir;  // default: the program file's folder
+  std::optional<std::size_t> memory_budget_bytes;  // default: the engine's own
+  // Examined combinations per look at the stop flag during a search; tests
+  // use 1 to act at an exact point.
+  std::uint32_t poll_check_every = 256;
+  // Runs on the window's thread at every look at the stop flag during a
+  // search, while the search waits for it (tests).
+  std::function<void()> poll_hook;
+};
+
+// The address the home-page item opens, and the item's caption.
+inline constexpr char kHomePageAddress[] = "https://kototsuna.example.org/";
+inline constexpr char kHomePageCaption[] = "ホームページを開く";
+
+// The program's one window, a thin shell over the word list document and
+// the search engine. The layout is built in main_window.cpp; the commands
+// live in one file per concern (editor, files, search, results).
+//
+// Every control keeps the name it was designed under as its objectName, so
+// tests and anyone holding the old names find it:
+//
+//   objectName     member                  caption / what it is
+//   Form1          (the window)            "コトツナ"
+//   Panel2         topBar                  the bar above the lists
+//   Label1         listHeader              "単語リスト"
+//   L_count        wordCountLabel          number of words
+//   SpeedButton2   clearButton             "ｸﾘｱ"
+//   Label2         inputHeader             "単語登録"
+//   Button1        addButton               "追加"
+//   Label3         resultHeader            "結果"
+//   SpeedButton3   showResultsButton       "結果表示"
+//   SpeedButton4   saveResultsButton       "保存"
+//   L_Result       outcomeLabel            the search's outcome
+//   StatusBar1     statusLine              the status bar
+//   LB_List        wordList                the word list
+//   Panel1         inputPanel              the panel below "単語登録"
+//   E_Input        wordInput               the input box
+//   L_Exist        inputStatusLabel        "文字を入力してENTER", …
+//   CheckBox1      foldCheckBox            "濁音/拗音を無視する"
+//   SB1            searchButton            "検索実行"
+//   L_Pro          phaseLabel              "PHASE2  4通り検索中", …
+//   Gauge1         progressGauge           the percentage bar
+//   SB2            stopButton              "中止"
+//   CB_Kakucho     extendedModeCheckBox    "拡張モード" (hidden)
+//   Button2        checkCharactersButton   "不正文字チェック" (hidden)
+//   Panel_Debug    debugPanel              the hidden debug panel
+//   Panel3         debugTitleBar           its title bar
+//   Label4         debugTitle              "デバッグウィンドウ"
+//   SpeedButton1   closeDebugButton        "閉じる"
+//   LB_Tango       wordTableList           the search's word table
+//   Memo1          keyView                 the longest chains' keys
+//   Memo_Result    resultView              the result lines
+//   MainMenu1      menuBar                 the menu bar
+//   File1          fileMenu                "ファイル(&F)"
+//   N5             openListAction          "単語リストを開く(&O)"
+//   Save1          saveListAction          "単語リストを上書き保存(&S)"
+//   SaveAs1        saveListAsAction        "単語リストを名前をつけて保存(&A)"
+//   N1             exitAction              "コトツナの終了(X)"
+//   R1             resultsMenu             "検索結果(&R)"
+//   N39            showResultsAction       "結果の表示(&V)"
+//   N3             saveResultsAction       "結果の保存(&S)"
+//   Help1          helpMenu                "ヘルプ(&H)"
+//   About1         aboutMenu               "バージョン情報"
+//   HomePage1      homePageAction          "ホームページを開く"
+//   PopupMenu1     wordListMenu            the word list's context menu
+//   Edit1          editWordAction          "削除して再登録" (F2)
+//   N38            (separator)
+//   Delete2        deleteWordAction        "削除" (Delete)
+class MainWindow : public QMainWindow {
+ public:
+  explicit MainWindow(MainWindowSetup setup = {});
+  ~MainWindow() override;
+
+  // The word list, its file and state, and the last search's results.
+  const WordListDocument& document() const { return document_; }
+  WordListDocument& document() { return document_; }
+
+  // Top bar.
+  QWidget* topBar;
+  ClickableLabel* listHeader;
+  ClickableLabel* wordCountLabel;
+  QPushButton* clearButton;
+  ClickableLabel* inputHeader;
+  QPushButton* addButton;
+  ClickableLabel* resultHeader;
+  QPushButton* showResultsButton;
+  QPushButton* saveResultsButton;
+  ClickableLabel* outcomeLabel;
+  // Bottom.
+  QStatusBar* statusLine;
+  // Word list and input panel.
+  QListView* wordList;
+  QWidget* inputPanel;
+  QLineEdit* wordInput;
+  ClickableLabel* inputStatusLabel;
+  QCheckBox* foldCheckBox;
+  QPushButton* searchButton;
+  ClickableLabel* phaseLabel;
+  PercentGauge* progressGauge;
+  QPushButton* stopButton;
+  QCheckBox* extendedModeCheckBox;
+  QPushButton* checkCharactersButton;
+  // Debug panel.
+  BevelPanel* debugPanel;
+  BevelPanel* debugTitleBar;
+  ClickableLabel* debugTitle;
+  QPushButton* closeDebugButton;
+  QListView* wordTableList;
+  LineView* keyView;
+  // Results.
+  LineView* resultView;
+  // Main menu.
+  QMenuBar* menuBar;
+  QAction* fileMenu;
+  QAction* openListAction;
+  QAction* saveListAction;
+  QAction* saveListAsAction;
+  QAction* exitAction;
+  QAction* resultsMenu;
+  QAction* showResultsAction;
+  QAction* saveResultsAction;
+  QAction* helpMenu;
+  QAction* aboutMenu;
+  QAction* homePageAction;
+  // Context menu of the word list.
+  QMenu* wordListMenu;
+  QAction* editWordAction;
+  QAction* deleteWordAction;
+
+  // Word list editor.
+  void addWord();
+  void editWord();
+  void deleteWord();
+  void checkCharacters();
+  void showWordCount();
+
+  // Word list files. Each command that could lose unsaved words passes
+  // maybeSave() first.
+  void openList();
+  // True when the list was written.
+  bool save();
+  bool saveAs();
+  void clearList();
+  // Asks about unsaved changes: true when the caller may go on (nothing to
+  // save, saved, or the user chose not to); false when the user cancelled
+  // or the save failed.
+  bool maybeSave();
+
+  // Search.
+  void search();
+  void stopSearch() { stop_requested_ = true; }
+  bool searching() const { return searching_; }
+  bool stopRequested() const { return stop_requested_; }
+  std::chrono::steady_clock::time_point searchStartTime() const { return search_start_time_; }
+  std::chrono::steady_clock::time_point searchEndTime() const { return search_end_time_; }
+
+  // Results and debug panel.
+  void showResults();
+  void saveResults();
+  void listHeaderClicked();
+  void inputHeaderClicked();
+  void resultHeaderClicked();
+  void closeDebugPanel();
+  int debugUnlockStep() const { return debug_unlock_step_; }
+
+  // Menus.
+  void openHomePage();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildTopBar();
+  void buildInputPanel();
+  void buildDebugPanel();
+  void buildMainMenu();
+  void buildHelpMenu(QMenu* help);
+  void buildWordListMenu();
+  void setTabOrder();
+  void connectCommands();
+
+  // The search's side of the window.
+  friend class WindowSearchView;
+  void runSearch();
+  void lockForSearch();
+  void unlockAfterSearch();
+  // Shows the result lines in the result view, or empties it.
+  void showResultLines(const ChainLines& lines);
+  // Shows the keys of the result lines' chains in the key view.
+  void showKeys(const ChainLines& lines);
+
+  // Files.
+  // Shows a file dialog; on a choice remembers and returns the path (UTF-8).
+  std::optional<std::string> chooseFile(FileDialogSettings& dialog, bool save);
+  bool writeList(const std::string& path);
+  // Writes `line_count` lines from `produce` to `path`, off the window's
+  // thread while the window paints and, past a moment, shows how far it
+  // got; on failure shows the error box and returns false.
+  bool writeLines(const std::string& path, std::size_t line_count, const LineProducer& produce);
+  // Replaces the list with the file's lines; on failure shows the error box,
+  // leaves the list as it was and returns false.
+  bool readList(const std::string& path, const std::string& file_name);
+  // Runs file work off the window's thread (RunResponsively), holding back
+  // a close asked for meanwhile until it is done.
+  void runFileWork(const QString& label, const std::function<void()>& work, const WorkProgress* progress = nullptr);
+  void clearResults();
+  void resetList();
+  void updateTitle();
+  // Advances the unlock sequence when `label` is the next label of it.
+  void unlockStep(int label);
+
+  // Runs an event handler; an exception that escapes it ends in the error
+  // box, with the list and the document as the handler left them.
+  void runHandler(const std::function<void()>& handler);
+  // The error box's sentence for an exception that escaped a handler.
+  void showHandlerFailure(const std::exception_ptr& failure);
+
+  Dialogs& dialogs() { return *dialogs_; }
+
+  MainWindowSetup setup_;
+  std::unique_ptr<Dialogs> own_dialogs_;
+  Dialogs* dialogs_;
+  WordListDocument document_;
+  WordListModel* word_list_model_;
+  ShiftJisListModel* word_table_model_;
+  std::string app_dir_;  // folder of the program file, ending in '/'
+  FileDialogSettings open_list_dialog_;
+  FileDialogSettings save_list_dialog_;
+  FileDialogSettings save_results_dialog_;
+  bool shown_ = false;
+  bool searching_ = false;
+  bool file_work_ = false;  // a file is being read or written
+  bool close_pending_ = false;
+  std::atomic<bool> stop_requested_ = false;  // read by the search's thread
+  std::chrono::steady_clock::time_point search_start_time_;
+  std::chrono::steady_clock::time_point search_end_time_;
+  int debug_unlock_step_ = 0;
+};
+
+}  // namespace kototsuna

@@ -1,0 +1,63 @@
+// The word list document's operations.
+#include "wordlist/word_list_document.h"
+
+#include <algorithm>
+
+#include "kana/word_validation.h"
+#include "wordlist/document_state.h"
+
+namespace kototsuna {
+
+WordListDocument::AddOutcome WordListDocument::Add(const std::string& word) {
+  if (!IsValidWord(word)) return AddOutcome::kInvalid;
+  if (Contains(word)) return AddOutcome::kDuplicate;
+  // Room first: running out of memory here leaves the list as it was,
+  // whereas once the views are told of the new row it must come.
+  if (items_.size() == items_.capacity()) items_.reserve(items_.size() * 2 + 1);
+  std::string copy = word;
+  if (observer_) observer_->AboutToInsert(items_.size());
+  items_.push_back(std::move(copy));
+  if (observer_) observer_->Inserted();
+  modified_ = true;
+  return AddOutcome::kAdded;
+}
+
+bool WordListDocument::Contains(const std::string& word) const {
+  return std::find(items_.begin(), items_.end(), word) != items_.end();
+}
+
+std::string WordListDocument::TakeForEdit(std::size_t row) {
+  std::string word = items_[row];
+  Remove(row);
+  return word;
+}
+
+void WordListDocument::Remove(std::size_t row) {
+  if (observer_) observer_->AboutToRemove(row);
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(row));
+  if (observer_) observer_->Removed();
+  modified_ = true;
+}
+
+void WordListDocument::Load(std::vector<std::string> items, std::string file_name) {
+  ReplaceItems(std::move(items));
+  file_name_ = std::move(file_name);
+  modified_ = false;
+}
+
+void WordListDocument::Reset() { Load({}, {}); }
+
+void WordListDocument::MarkSaved(std::string file_name) {
+  file_name_ = std::move(file_name);
+  modified_ = false;
+}
+
+std::string WordListDocument::Title() const { return WindowTitle(file_name_, modified_); }
+
+void WordListDocument::ReplaceItems(std::vector<std::string> items) {
+  if (observer_) observer_->AboutToReplace();
+  items_ = std::move(items);
+  if (observer_) observer_->Replaced();
+}
+
+}  // namespace kototsuna

@@ -1,0 +1,90 @@
+// The word list document: the words, their file, unsaved changes, results.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/chain_lines.h"
+
+namespace kototsuna {
+
+// Everything the window shows of the user's list, without the window: the
+// items (Shift-JIS bytes, in list order), the file they came from or went
+// to, whether they have changes no save, open or clear settled, and the
+// result lines of the last search. The editor's rules are its operations,
+// so they can be used and tested without widgets.
+//
+// A view learns of changes to the items through an Observer, told before
+// and after each change, as Qt's item models need to be.
+class WordListDocument {
+ public:
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void AboutToInsert(std::size_t row) = 0;
+    virtual void Inserted() = 0;
+    virtual void AboutToRemove(std::size_t row) = 0;
+    virtual void Removed() = 0;
+    virtual void AboutToReplace() = 0;
+    virtual void Replaced() = 0;
+  };
+
+  enum class AddOutcome {
+    kAdded,
+    kInvalid,    // not a word the list may take (IsValidWord)
+    kDuplicate,  // the same bytes are listed already
+  };
+
+  void SetObserver(Observer* observer) { observer_ = observer; }
+
+  const std::vector<std::string>& items() const { return items_; }
+  std::size_t size() const { return items_.size(); }
+  const std::string& item(std::size_t row) const { return items_[row]; }
+
+  // A typed word joins the list at its end when it is a word and not listed
+  // yet; the list is then marked as changed.
+  AddOutcome Add(const std::string& word);
+  bool Contains(const std::string& word) const;
+  // Takes item `row` out to be edited and added again; marks the change.
+  std::string TakeForEdit(std::size_t row);
+  // Deletes item `row`; marks the change.
+  void Remove(std::size_t row);
+  // The items read from `file_name` (empty: read without taking the file,
+  // as the start-up list is); the list is then unchanged against its file.
+  void Load(std::vector<std::string> items, std::string file_name);
+  // An empty list without a file and without changes.
+  void Reset();
+
+  const std::string& file_name() const { return file_name_; }
+  bool modified() const { return modified_; }
+  // The items are now held by `file_name`.
+  void MarkSaved(std::string file_name);
+  // The file the list belongs to, changes or not (a file moved away).
+  void SetFileName(std::string file_name) { file_name_ = std::move(file_name); }
+  // Settles the changes without a file (a clear does).
+  void MarkUnchanged() { modified_ = false; }
+  // The window title for this state ("コトツナ　- words.txt *").
+  std::string Title() const;
+
+  // The result lines of the last search; released with the window.
+  const ChainLines& results() const { return results_; }
+  void SetResults(ChainLines results) { results_ = std::move(results); }
+  void ReleaseResults() {
+    results_ = ChainLines();
+    results_released_ = true;
+  }
+  bool results_released() const { return results_released_; }
+
+ private:
+  void ReplaceItems(std::vector<std::string> items);
+
+  std::vector<std::string> items_;
+  std::string file_name_;
+  bool modified_ = false;
+  ChainLines results_;
+  bool results_released_ = false;
+  Observer* observer_ = nullptr;
+};
+
+}  // namespace kototsuna
