@@ -1,0 +1,33 @@
+// Wording of the unbounded search's outcome.
+#include "solver/solver_texts.h"
+
+#include <chrono>
+
+#include "engine/search_texts.h"
+
+namespace kototsuna {
+
+std::string SolverOutcomeText(const SolverResult& result) {
+  std::string text;
+  if (result.outcome == SolverOutcome::kProven) {
+    if (result.length == 0) {
+      text = kNotFoundText;
+    } else {
+      text = "最長" + std::to_string(result.length) + "連続のしりとりが見つかりました（最長を確認済み";
+      if (result.count_state == CountState::kExact) text += "、全" + result.count + "通り";
+      if (result.count_state == CountState::kLowerBound) text += "、" + result.count + "通り以上";
+      text += "）";
+    }
+  } else {
+    text = result.length == 0 ? "しりとりはまだ見つかっていません"
+                              : std::to_string(result.length) + "連続のしりとりが見つかりました";
+    text += result.outcome == SolverOutcome::kStopped ? "（中止" : "（時間切れ";
+    text += "、最長は" + std::to_string(result.upper_bound) + "連続以下）";
+  }
+  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::duration<double>(result.elapsed_seconds));
+  text += " （" + FormatElapsed(elapsed) + "）";
+  return text;
+}
+
+}  // namespace kototsuna
