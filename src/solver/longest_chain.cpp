@@ -112,6 +112,7 @@ void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOp
     control.Report(SolverPhase::kCounting, result);
   }
   result.count = total.get_str();
+  control.Report(SolverPhase::kCounting, result);
 }
 
 SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& options) {

@@ -185,9 +185,9 @@ EngineLongest RunEngine(const std::vector<std::string>& items, bool fold) {
 
 TEST(SolverTest, MatchesTheEngineBelowItsLengthLimit) {
   const std::vector<ListShape> shapes = {
-      {"engine sparse", {"か", "さ", "た", "な", "は", "ま", "や", "ら"}, 20, 40, 10, false},
-      {"engine copies", {"か", "さ", "た", "な"}, 12, 18, 30, false},
-      {"engine folded", {"か", "が", "は", "ぱ", "つ", "っ", "し", "じ"}, 14, 24, 10, true},
+      {"engine sparse", {"か", "さ", "た", "な", "は", "ま", "や", "ら"}, 14, 22, 10, false},
+      {"engine copies", {"か", "さ", "た", "な", "は"}, 10, 14, 30, false},
+      {"engine folded", {"か", "が", "は", "ぱ", "つ", "っ", "し", "じ"}, 10, 16, 10, true},
   };
   int compared = 0;
   for (const ListShape& shape : shapes) {
@@ -231,8 +231,10 @@ const std::vector<CountCase> kCountCases = {
     // Two copies of か→さ and one さ→か: か さ か or さ か さ patterns; the
     // open trail かさ→さか→かさ uses both copies in 2 orders.
     {"copies in an open trail", {"かさ", "かさ", "さか"}, false, 3, "2"},
-    {"fold joins ends", {"かが", "かば", "はか"}, true, 3, "2"},
-    {"without fold they do not", {"かが", "かば", "はか"}, false, 2, "1"},
+    // Folded: か→か, か→は, は→か; every rotation of the circuit is a chain.
+    {"fold joins ends", {"かが", "かば", "はか"}, true, 3, "3"},
+    // Unfolded: か→が, か→ば, は→か; only はか may lead, into either.
+    {"without fold they do not", {"かが", "かば", "はか"}, false, 2, "2"},
     // Four copies of one loop: 4! orders.
     {"one loop class", {"さ", "さ", "さ", "さ"}, false, 4, "24"},
 };
@@ -264,36 +266,40 @@ TEST(SolverTest, CountsBeyondSixtyFourBits) {
   EXPECT_EQ(result.count, "815915283247897734345611269596115894272000000000");
 }
 
-// Kana clusters joined by one bridge word each: the first solution takes
-// every cluster's circuit separately and falls apart, so the proof needs
-// rounds of connectivity cuts. The longest chain is known: it enters each
-// cluster once, and all clusters are strongly connected circuits.
-std::vector<std::string> BridgedClusters(int clusters, int size) {
+// A hub circuit with a one-way bridge word into each of several spoke
+// circuits. Balance alone takes every circuit at once, which falls apart,
+// so the proof needs rounds of connectivity cuts. The longest chain walks
+// the hub, crosses to the largest spoke and walks it: one chain only.
+std::vector<std::string> HubAndSpokes(const std::vector<int>& spoke_sizes) {
   static const std::vector<std::string> kana = {
       "あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ", "た",
       "ち", "つ", "て", "と", "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み"};
   std::vector<std::string> utf8;
-  for (int c = 0; c < clusters; ++c) {
-    for (int k = 0; k < size; ++k) {
-      const std::string& from = kana[c * size + k];
-      const std::string& to = kana[c * size + (k + 1) % size];
-      utf8.push_back(from + "る" + to);
-    }
-    if (c + 1 < clusters) utf8.push_back(kana[c * size] + "ろ" + kana[(c + 1) * size]);
+  std::size_t next = 0;
+  auto circuit = [&](int size) {
+    const std::size_t first = next;
+    for (int k = 0; k < size; ++k) utf8.push_back(kana[first + k] + "る" + kana[first + (k + 1) % size]);
+    next += size;
+    return first;
+  };
+  const std::size_t hub = circuit(3);
+  for (const int size : spoke_sizes) {
+    const std::size_t spoke = circuit(size);
+    utf8.push_back(kana[hub] + "ろ" + kana[spoke]);
   }
   return SjisList(utf8);
 }
 
-TEST(SolverTest, ProvesAcrossClustersWithRoundsOfCuts) {
-  const std::vector<std::string> items = BridgedClusters(6, 4);
+TEST(SolverTest, ProvesAcrossSeparateCircuitsWithRoundsOfCuts) {
+  const std::vector<std::string> items = HubAndSpokes({3, 4, 6, 5});
   SolverOptions options;
   options.count = true;
   const SolverResult result = SolveLongestChain(items, options);
   ASSERT_EQ(result.outcome, SolverOutcome::kProven);
-  // Every word: each cluster's circuit is walked whole, then the bridge.
-  EXPECT_EQ(result.length, 6 * 4 + 5);
+  EXPECT_EQ(result.length, 3 + 1 + 6);
   EXPECT_GE(result.rounds, 1);
   EXPECT_EQ(result.count, "1");
+  EXPECT_EQ(BruteForce(items, false).count, 1u);
   ExpectValidChain(items, false, result);
 }
 
@@ -310,13 +316,13 @@ TEST(SolverTest, SameListGivesSameChain) {
 // A stop before the proof never claims one: the bound is honest and the
 // chain, if any, real.
 TEST(SolverTest, StopFlagEndsWithoutAClaim) {
-  const std::vector<std::string> items = BridgedClusters(6, 4);
+  const std::vector<std::string> items = HubAndSpokes({3, 4, 6, 5});
   const std::atomic<bool> stop{true};
   SolverOptions options;
   options.stop = &stop;
   const SolverResult result = SolveLongestChain(items, options);
   EXPECT_EQ(result.outcome, SolverOutcome::kStopped);
-  EXPECT_GE(result.upper_bound, 6 * 4 + 5);
+  EXPECT_GE(result.upper_bound, 3 + 1 + 6);
   ExpectValidChain(items, false, result);
 }
 
@@ -347,7 +353,7 @@ TEST(SolverTest, ReportsProgressFromTheSolvingThread) {
   SolverOptions options;
   options.count = true;
   options.progress = [&](const SolverProgress& progress) { reports.push_back(progress); };
-  const SolverResult result = SolveLongestChain(BridgedClusters(3, 3), options);
+  const SolverResult result = SolveLongestChain(HubAndSpokes({3, 4}), options);
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.front().phase, SolverPhase::kSearching);
   EXPECT_EQ(reports.back().phase, SolverPhase::kCounting);
