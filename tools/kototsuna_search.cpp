@@ -7,8 +7,10 @@
 // CR LF after each), or with --keys the chain keys, one per line (LF).
 // Standard error (UTF-8): every phase label text in order, then the outcome
 // text as the last line. Ctrl-C stops the search as the stop button does.
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "engine/search_texts.h"
 #include "engine/stop_poll.h"
 #include "engine/word_table.h"
+#include "unbounded_command.h"
 #include "wordlist/word_list_file.h"
 
 namespace kototsuna {
@@ -89,9 +92,13 @@ class StreamView final : public SearchView {
 int Usage() {
   std::fputs(
       "usage: kototsuna-search [--fold] [--keys] FILE\n"
+      "       kototsuna-search --unbounded [--fold] [--count] [--time-limit SECONDS] [--keys] FILE\n"
       "  Searches the word list FILE (Shift-JIS, one word per line) for its longest chains.\n"
       "  --fold  fold voiced, semi-voiced and small kana at the ends of words before matching\n"
-      "  --keys  write the chain keys (one per line) instead of the result lines\n",
+      "  --keys  write the chain keys (one per line) instead of the result lines\n"
+      "  --unbounded  find one longest chain of any length and prove it is the longest\n"
+      "  --count       with --unbounded: also count every longest chain exactly\n"
+      "  --time-limit  with --unbounded: stop after SECONDS with the best chain so far\n",
       stderr);
   return kExitUsage;
 }
@@ -100,12 +107,27 @@ int Run(int argc, char** argv) {
   bool fold = false;
   bool keys = false;
   const char* path = nullptr;
+  UnboundedArgs unbounded;
+  bool is_unbounded = false;
+  bool unbounded_only = false;  // an option that only --unbounded takes
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--fold") {
       fold = true;
     } else if (arg == "--keys") {
       keys = true;
+    } else if (arg == "--unbounded") {
+      is_unbounded = true;
+    } else if (arg == "--count") {
+      unbounded.count = unbounded_only = true;
+    } else if (arg == "--time-limit") {
+      if (i + 1 == argc) return Usage();
+      char* end = nullptr;
+      unbounded.time_limit_seconds = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(unbounded.time_limit_seconds > 0) || !std::isfinite(unbounded.time_limit_seconds)) {
+        return Usage();
+      }
+      unbounded_only = true;
     } else if (arg == "--") {
       if (path != nullptr || i + 2 != argc) return Usage();
       path = argv[++i];
@@ -115,7 +137,13 @@ int Run(int argc, char** argv) {
       path = argv[i];
     }
   }
-  if (path == nullptr) return Usage();
+  if (path == nullptr || (unbounded_only && !is_unbounded)) return Usage();
+  if (is_unbounded) {
+    unbounded.path = path;
+    unbounded.fold = fold;
+    unbounded.keys = keys;
+    return RunUnboundedCommand(unbounded);
+  }
 
   const SearchView::Clock::time_point started = SearchView::Clock::now();
   const std::optional<std::vector<std::string>> items = ReadWordListFile(path);
