@@ -41,6 +41,7 @@ class RunControl {
     progress.upper_bound = result.upper_bound;
     progress.elapsed_seconds = Elapsed();
     progress.rounds = result.rounds;
+    progress.solves = result.solves;
     progress.multisets = result.multisets;
     options_.progress(progress);
   }
@@ -78,39 +79,26 @@ SolverOutcome InterruptedOutcome(TrailProgram::Status status) {
   return status == TrailProgram::Status::kStopped ? SolverOutcome::kStopped : SolverOutcome::kTimeLimit;
 }
 
-// Lists every class multiset of the proven longest length and adds up its
-// chains. Solutions that fall apart get connectivity cuts, connected ones a
-// no-good cut, until no solution of that length is left.
+// Lists every class multiset of the proven longest length and adds up the
+// chains of each.
 void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOptions& options,
                   const RunControl& control, SolverResult& result) {
-  program.SetLength(result.length, result.length);
   mpz_class total = 0;
-  result.count_state = CountState::kLowerBound;
-  while (true) {
-    if (control.StopRequested() || control.OutOfTime() ||
-        (options.max_multisets > 0 && result.multisets >= options.max_multisets)) {
-      break;
-    }
-    const TrailProgram::Solution solution = program.Solve(control.Remaining(), options.stop);
-    ++result.solves;
-    if (solution.status == TrailProgram::Status::kInfeasible) {
-      result.count_state = CountState::kExact;
-      break;
-    }
-    if (solution.status != TrailProgram::Status::kOptimal) break;
-    if (CountPieces(graph, solution.counts).size() > 1) {
-      program.AddConnectivityCuts(solution.counts, solution.start);
-      ++result.rounds;
-    } else {
-      total += CountChains(graph, solution.counts);
-      ++result.multisets;
-      if (!program.AddNoGood(solution.counts)) {
-        result.count_state = CountState::kExact;
-        break;
-      }
-    }
-    control.Report(SolverPhase::kCounting, result);
-  }
+  std::size_t nodes = 0;
+  const bool complete = program.EnumerateLength(
+      result.length,
+      [&](const ClassCounts& counts) {
+        total += CountChains(graph, counts);
+        ++result.multisets;
+        control.Report(SolverPhase::kCounting, result);
+      },
+      [&] {
+        // The clock is read every 64 nodes only; a node takes microseconds.
+        if (++nodes % 64 == 0 && control.OutOfTime()) return false;
+        return !control.StopRequested() &&
+               (options.max_multisets == 0 || result.multisets < options.max_multisets);
+      });
+  result.count_state = complete ? CountState::kExact : CountState::kLowerBound;
   result.count = total.get_str();
   control.Report(SolverPhase::kCounting, result);
 }

@@ -23,6 +23,7 @@ struct SolverProgress {
   int upper_bound = 0;        // no chain is longer than this (proven)
   double elapsed_seconds = 0;
   int rounds = 0;             // rounds of connectivity cuts so far
+  int solves = 0;             // integer programs solved so far
   std::size_t multisets = 0;  // longest class multisets counted so far
 };
 

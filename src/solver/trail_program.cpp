@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace kototsuna {
 namespace {
@@ -108,20 +109,6 @@ int TrailProgram::UsedColumn(int c) {
   return y;
 }
 
-int TrailProgram::AtLeastColumn(int c, int k) {
-  const auto found = at_least_column_.find({c, k});
-  if (found != at_least_column_.end()) return found->second;
-  const int u = lp_->getNumCols();
-  lp_->addCol(CoinPackedVector(), 0.0, 1.0, 0.0);
-  lp_->setInteger(u);
-  CoinPackedVector link;  // x − k·u ≥ 0
-  link.insert(XColumn(c), 1.0);
-  link.insert(u, -static_cast<double>(k));
-  lp_->addRow(link, 0.0, kInfinity);
-  at_least_column_.emplace(std::make_pair(c, k), u);
-  return u;
-}
-
 int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
   int added = 0;
   std::vector<bool> inside(node_count_);
@@ -145,16 +132,6 @@ int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
     }
   }
   return added;
-}
-
-bool TrailProgram::AddNoGood(const ClassCounts& counts) {
-  CoinPackedVector some_class_more;
-  for (int c = 0; c < class_count_; ++c) {
-    if (counts[c] < graph_.classes[c].capacity()) some_class_more.insert(AtLeastColumn(c, counts[c] + 1), 1.0);
-  }
-  if (some_class_more.getNumElements() == 0) return false;
-  lp_->addRow(some_class_more, 1.0, kInfinity);
-  return true;
 }
 
 TrailProgram::Solution TrailProgram::Solve(double seconds, const std::atomic<bool>* stop) {
@@ -202,6 +179,178 @@ TrailProgram::Solution TrailProgram::Solve(double seconds, const std::atomic<boo
     }
   }
   return solution;
+}
+
+namespace {
+
+// The state of one EnumerateLength run over a continuous copy of the program.
+class LengthEnumeration {
+ public:
+  LengthEnumeration(const ClassGraph& graph, OsiClpSolverInterface& lp, int length, int length_row,
+                    const std::function<void(const ClassCounts&)>& found, const std::function<bool()>& keep_going)
+      : graph_(graph),
+        lp_(lp),
+        length_(length),
+        found_(found),
+        keep_going_(keep_going),
+        class_count_(static_cast<int>(graph.classes.size())),
+        node_count_(static_cast<int>(graph.units.size())) {
+    for (int j = 0; j < lp_.getNumCols(); ++j) lp_.setContinuous(j);
+    // The length is a bound to prune by, not a row: fixing Σx would make
+    // every reduced cost zero.
+    lp_.setRowLower(length_row, 0.0);
+    lp_.setRowUpper(length_row, kInfinity);
+    lp_.initialSolve();
+  }
+
+  bool Run() {
+    Node();
+    return !cut_short_;
+  }
+
+ private:
+  struct BoundChange {
+    int column;
+    double lo;
+    double hi;
+  };
+
+  void SetBounds(int column, double lo, double hi, std::vector<BoundChange>& undo) {
+    undo.push_back({column, lp_.getColLower()[column], lp_.getColUpper()[column]});
+    lp_.setColBounds(column, lo, hi);
+  }
+
+  void Undo(std::vector<BoundChange>& undo) {
+    for (auto change = undo.rbegin(); change != undo.rend(); ++change) {
+      lp_.setColBounds(change->column, change->lo, change->hi);
+    }
+    undo.clear();
+  }
+
+  void Node() {
+    if (cut_short_ || !keep_going_()) {
+      cut_short_ = true;
+      return;
+    }
+    lp_.resolve();
+    if (lp_.isAbandoned()) throw std::runtime_error("the linear relaxation could not be solved");
+    if (!lp_.isProvenOptimal()) return;
+    const double best = -lp_.getObjValue();
+    if (best < length_ - 1e-6) return;
+
+    std::vector<BoundChange> undo;
+    const double slack = best - length_ + 1e-6;
+    const double* reduced = lp_.getReducedCost();
+    const double* lower = lp_.getColLower();
+    const double* upper = lp_.getColUpper();
+    const double* values = lp_.getColSolution();
+    int branch = -1;
+    double branch_range = 0;
+    bool branch_fractional = false;
+    std::vector<double> lo(lower, lower + class_count_);
+    std::vector<double> hi(upper, upper + class_count_);
+    for (int c = 0; c < class_count_; ++c) {
+      if (lo[c] == hi[c]) continue;
+      // Moving x_c one step off its bound lowers the relaxation's best by
+      // at least |reduced cost|; only steps that stay above `length` remain.
+      if (reduced[c] > 1e-9) {
+        const double new_hi = lo[c] + std::floor(slack / reduced[c]);
+        if (new_hi < hi[c]) hi[c] = new_hi;
+      } else if (reduced[c] < -1e-9) {
+        const double new_lo = hi[c] - std::floor(slack / -reduced[c]);
+        if (new_lo > lo[c]) lo[c] = new_lo;
+      }
+      if (lo[c] != lower[c] || hi[c] != upper[c]) SetBounds(c, lo[c], hi[c], undo);
+      if (lo[c] == hi[c]) continue;
+      const bool fractional = std::fabs(values[c] - std::round(values[c])) > 1e-6;
+      const double range = hi[c] - lo[c];
+      if (branch < 0 || (fractional && !branch_fractional) ||
+          (fractional == branch_fractional && range < branch_range)) {
+        branch = c;
+        branch_range = range;
+        branch_fractional = fractional;
+      }
+    }
+    if (branch < 0) {
+      Leaf(lo);
+    } else {
+      std::vector<BoundChange> child;
+      for (double v = hi[branch]; v >= lo[branch] && !cut_short_; v -= 1.0) {
+        SetBounds(branch, v, v, child);
+        Node();
+        Undo(child);
+      }
+    }
+    Undo(undo);
+  }
+
+  void Leaf(const std::vector<double>& fixed) {
+    ClassCounts counts(class_count_);
+    long long total = 0;
+    for (int c = 0; c < class_count_; ++c) {
+      counts[c] = static_cast<int>(std::lround(fixed[c]));
+      total += counts[c];
+    }
+    if (total != length_) return;
+    const std::vector<std::vector<int>> pieces = CountPieces(graph_, counts);
+    if (pieces.size() == 1) {
+      found_(counts);
+      return;
+    }
+    CutPieces(counts, pieces);
+  }
+
+  // The cut without y: x_a ≤ n_a·(x(arcs entering S) + Σ_{v∈S} s_v) for
+  // each arc a used inside a piece S that does not hold the trail's start.
+  void CutPieces(const ClassCounts& counts, const std::vector<std::vector<int>>& pieces) {
+    std::vector<long long> balance(node_count_, 0);
+    for (int c = 0; c < class_count_; ++c) {
+      balance[graph_.classes[c].head] += counts[c];
+      balance[graph_.classes[c].tail] -= counts[c];
+    }
+    std::vector<bool> inside(node_count_);
+    for (const std::vector<int>& piece : pieces) {
+      std::fill(inside.begin(), inside.end(), false);
+      bool holds_start = false;
+      for (const int v : piece) {
+        inside[v] = true;
+        holds_start = holds_start || balance[v] == 1;
+      }
+      if (holds_start) continue;
+      for (int c = 0; c < class_count_; ++c) {
+        const ChainClass& cls = graph_.classes[c];
+        if (counts[c] <= 0 || !inside[cls.head] || !inside[cls.tail]) continue;
+        const double n = cls.capacity();
+        CoinPackedVector cut;
+        cut.insert(c, 1.0);
+        for (int d = 0; d < class_count_; ++d) {
+          const ChainClass& other = graph_.classes[d];
+          if (!inside[other.head] && inside[other.tail]) cut.insert(d, -n);
+        }
+        for (const int v : piece) cut.insert(class_count_ + v, -n);
+        lp_.addRow(cut, -kInfinity, 0.0);
+      }
+    }
+  }
+
+  const ClassGraph& graph_;
+  OsiClpSolverInterface& lp_;
+  int length_;
+  const std::function<void(const ClassCounts&)>& found_;
+  const std::function<bool()>& keep_going_;
+  int class_count_;
+  int node_count_;
+  bool cut_short_ = false;
+};
+
+}  // namespace
+
+bool TrailProgram::EnumerateLength(int length, const std::function<void(const ClassCounts&)>& found,
+                                   const std::function<bool()>& keep_going) {
+  OsiClpSolverInterface copy(*lp_);
+  copy.messageHandler()->setLogLevel(0);
+  LengthEnumeration enumeration(graph_, copy, length, length_row_, found, keep_going);
+  return enumeration.Run();
 }
 
 }  // namespace kototsuna

@@ -2,9 +2,8 @@
 #pragma once
 
 #include <atomic>
-#include <map>
+#include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "solver/class_graph.h"
@@ -33,8 +32,7 @@ namespace kototsuna {
 //   (say か), so the cut y(さ→さ) ≤ s_さ is added; now Σx = 2 is impossible
 //   and the next solution is one loop, length 1.
 //
-// AddNoGood removes one class multiset once the length is fixed, so that
-// every longest multiset can be listed in turn.
+// EnumerateLength then lists every multiset of the proven length.
 class TrailProgram {
  public:
   enum class Status { kOptimal, kInfeasible, kStopped, kTimeLimit };
@@ -56,19 +54,30 @@ class TrailProgram {
   // Cuts off every piece of `counts` that does not hold `start`; returns
   // how many cuts were added.
   int AddConnectivityCuts(const ClassCounts& counts, int start);
-  // Cuts off `counts` while Σx is fixed: some class must then be used more
-  // often. Returns false when no class can be (no other multiset exists).
-  bool AddNoGood(const ClassCounts& counts);
   // Solves to optimality, within `seconds` (0: no limit), stopping early
   // when `stop` is set.
   Solution Solve(double seconds, const std::atomic<bool>* stop);
+
+  // Calls `found` once for every class multiset of exactly `length` words
+  // that is one connected trail, as long as `keep_going` says yes (asked at
+  // every node). Returns true when every multiset was seen. Uses the
+  // connectivity cuts added so far; the program itself is left unchanged.
+  //
+  // Rather than one integer program per multiset, this is a branch and
+  // bound of its own over the linear relaxation, which lists every integer
+  // point instead of stopping at the first: a node whose relaxation cannot
+  // reach `length` words is dropped, reduced costs fix every class whose
+  // change would cost more than the slack above `length`, and the remaining
+  // classes are branched on one value at a time, so the children never
+  // share a multiset.
+  bool EnumerateLength(int length, const std::function<void(const ClassCounts&)>& found,
+                       const std::function<bool()>& keep_going);
 
  private:
   int XColumn(int c) const { return c; }
   int StartColumn(int v) const { return class_count_ + v; }
   int EndColumn(int v) const { return class_count_ + node_count_ + v; }
   int UsedColumn(int c);                  // y_c, created on first use
-  int AtLeastColumn(int c, int k);        // u = 1 only if x_c ≥ k
 
   const ClassGraph& graph_;
   int class_count_;
@@ -76,7 +85,6 @@ class TrailProgram {
   int length_row_ = 0;
   std::unique_ptr<OsiClpSolverInterface> lp_;
   std::vector<int> used_column_;
-  std::map<std::pair<int, int>, int> at_least_column_;
 };
 
 }  // namespace kototsuna
