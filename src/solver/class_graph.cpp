@@ -2,38 +2,67 @@
 #include "solver/class_graph.h"
 
 #include <algorithm>
-#include <map>
 #include <numeric>
 #include <utility>
 
-#include "engine/word_table.h"
+#include "kana/sound_folding.h"
 
 namespace kototsuna {
 
 ClassGraph BuildClassGraph(const std::vector<std::string>& items, bool fold) {
+  // The word table's ends are the first and last two bytes, folded with
+  // FoldKana; here each distinct two-byte end is folded once and looked up
+  // by its 16-bit code, since a list may hold a hundred thousand words over
+  // a few hundred ends.
   ClassGraph graph;
   graph.item_count = items.size();
-  const WordTable table(items, fold);
-  std::vector<std::string> units;
-  for (std::size_t n = 0; n < table.size(); ++n) {
-    if (!table.TakesPart(n)) continue;
-    units.push_back(table[n].Head);
-    units.push_back(table[n].Tail);
-  }
-  std::sort(units.begin(), units.end());
-  units.erase(std::unique(units.begin(), units.end()), units.end());
-  auto unit_number = [&](const std::string& unit) {
-    return static_cast<int>(std::lower_bound(units.begin(), units.end(), unit) - units.begin());
+  std::vector<int> end_of_code(1 << 16, -1);  // first-seen end number, by raw code
+  std::vector<std::string> end_texts;
+  auto end_number = [&](unsigned char high, unsigned char low) {
+    int& number = end_of_code[high << 8 | low];
+    if (number < 0) {
+      const std::string raw{static_cast<char>(high), static_cast<char>(low)};
+      const std::string text = fold ? FoldKana(raw) : raw;
+      const auto found = std::find(end_texts.begin(), end_texts.end(), text);
+      number = static_cast<int>(found - end_texts.begin());
+      if (found == end_texts.end()) end_texts.push_back(text);
+    }
+    return number;
   };
-  std::map<std::pair<int, int>, std::vector<int>> by_ends;
-  for (std::size_t n = 0; n < table.size(); ++n) {
-    if (!table.TakesPart(n)) continue;
-    by_ends[{unit_number(table[n].Head), unit_number(table[n].Tail)}].push_back(static_cast<int>(n));
+  struct Arc {
+    int head;
+    int tail;
+    int item;
+  };
+  std::vector<Arc> arcs;
+  arcs.reserve(items.size());
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const std::string& item = items[n];
+    if (item.size() < 2) continue;  // never links
+    const auto* bytes = reinterpret_cast<const unsigned char*>(item.data());
+    const std::size_t last = item.size() - 2;
+    arcs.push_back({end_number(bytes[0], bytes[1]), end_number(bytes[last], bytes[last + 1]), static_cast<int>(n)});
   }
-  graph.units = std::move(units);
-  graph.classes.reserve(by_ends.size());
-  for (auto& [ends, positions] : by_ends) {
-    graph.classes.push_back(ChainClass{ends.first, ends.second, std::move(positions)});
+  // Number the units in byte order.
+  std::vector<int> order(end_texts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return end_texts[a] < end_texts[b]; });
+  std::vector<int> unit_of_end(end_texts.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    unit_of_end[order[k]] = static_cast<int>(k);
+    graph.units.push_back(end_texts[order[k]]);
+  }
+  for (Arc& arc : arcs) {
+    arc.head = unit_of_end[arc.head];
+    arc.tail = unit_of_end[arc.tail];
+  }
+  std::stable_sort(arcs.begin(), arcs.end(),
+                   [](const Arc& a, const Arc& b) { return a.head != b.head ? a.head < b.head : a.tail < b.tail; });
+  for (const Arc& arc : arcs) {
+    if (graph.classes.empty() || graph.classes.back().head != arc.head || graph.classes.back().tail != arc.tail) {
+      graph.classes.push_back(ChainClass{arc.head, arc.tail, {}});
+    }
+    graph.classes.back().items.push_back(arc.item);
   }
   return graph;
 }

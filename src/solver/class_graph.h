@@ -31,8 +31,9 @@ struct ClassGraph {
   std::size_t item_count = 0;      // the whole list, linking or not
 };
 
-// Builds the classes of `items` with the word table's Head and Tail (folded
-// with `fold`). Items shorter than two bytes are left out: they never link.
+// Builds the classes of `items` with the word table's Head and Tail (the
+// first and last two bytes, folded with `fold`). Items shorter than two
+// bytes are left out: they never link.
 ClassGraph BuildClassGraph(const std::vector<std::string>& items, bool fold);
 
 // Class counts: how many words of each class a chain (or a candidate for

@@ -83,6 +83,7 @@ class TrailProgram {
   int class_count_;
   int node_count_;
   int length_row_ = 0;
+  bool solved_once_ = false;
   std::unique_ptr<OsiClpSolverInterface> lp_;
   std::vector<int> used_column_;
 };
