@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kana/shift_jis.h"
@@ -50,35 +51,41 @@ bool MakeWordList(const std::string& selection, const std::string& path) {
   return std::system(command.c_str()) == 0;
 }
 
-// A dense hub of kana with a one-way bridge word into each of several
-// dense spokes of different sizes (up to 10 spokes, whose kana are all
-// plain, so that folding leaves them apart). Balance alone takes every hub and spoke
-// at once; only one spoke can follow the hub, which the cuts must find out
-// spoke by spoke.
-std::vector<std::string> HubAndSpokes(int spokes) {
+// Dense clusters of three kana each (every word between two of them)
+// joined by one-way bridge words into a tree: from a cluster into each of
+// its `branching` children, `depth` levels deep. Balance alone takes every
+// cluster at once; a chain can only follow one path from the root down, and
+// each round of cuts rules out only the pieces it has seen, so the solver
+// needs several rounds. Depth 1 is a hub with spokes. Every kana is plain,
+// so folding leaves the clusters apart.
+std::vector<std::string> ClusterTree(int branching, int depth) {
   static const char* const kKana[] = {
-      "あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ", "た", "ち",
-      "つ", "て", "と", "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み", "む", "め",
-      "も", "や", "ゆ", "よ", "ら", "り", "る", "れ", "ろ", "わ", "を", "ん", "が", "ぎ", "ぐ", "げ", "ご",
-      "ざ", "じ", "ず", "ぜ", "ぞ", "だ", "ぢ", "づ", "で", "ど", "ば", "び", "ぶ", "べ", "ぼ", "ぱ", "ぴ",
-      "ぷ", "ぺ", "ぽ"};
+      "あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ", "た",
+      "ち", "つ", "て", "と", "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み",
+      "む", "め", "も", "や", "ゆ", "よ", "ら", "り", "る", "れ", "ろ", "わ", "を", "ん"};
   constexpr int kKanaCount = sizeof kKana / sizeof kKana[0];
   std::vector<std::string> words;
-  int next = 0;
-  auto cluster = [&](int size) {
-    const int first = next;
-    next += size;
-    for (int a = 0; a < size; ++a) {
-      for (int b = 0; b < size; ++b) {
+  int clusters = 0;
+  auto cluster = [&]() {
+    const int first = 3 * clusters++;
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) {
         if (a != b) words.push_back(Utf8ToShiftJis(std::string(kKana[first + a]) + "ー" + kKana[first + b]));
       }
     }
     return first;
   };
-  const int hub = cluster(3);
-  for (int k = 0; k < spokes && next + 3 + k % 3 <= kKanaCount; ++k) {
-    const int spoke = cluster(3 + k % 3);
-    words.push_back(Utf8ToShiftJis(std::string(kKana[hub]) + "ゐ" + kKana[spoke]));
+  std::vector<int> level{cluster()};
+  for (int d = 0; d < depth; ++d) {
+    std::vector<int> next;
+    for (const int parent : level) {
+      for (int k = 0; k < branching && 3 * (clusters + 1) <= kKanaCount; ++k) {
+        const int child = cluster();
+        words.push_back(Utf8ToShiftJis(std::string(kKana[parent + k % 3]) + "ゐ" + kKana[child]));
+        next.push_back(child);
+      }
+    }
+    level = std::move(next);
   }
   return words;
 }
@@ -217,10 +224,11 @@ int Run(int argc, char** argv) {
     }
     solve_lists.push_back({name, path});
   }
-  for (const int spokes : {4, 10}) {
-    const std::string path = (dir / ("hub" + std::to_string(spokes) + ".txt")).string();
-    WriteList(HubAndSpokes(spokes), path);
-    solve_lists.push_back({"hub + " + std::to_string(spokes) + " spokes", path});
+  for (const auto& [branching, depth] : std::vector<std::pair<int, int>>{{8, 1}, {2, 3}, {3, 2}}) {
+    const std::string name = "clusters " + std::to_string(branching) + "^" + std::to_string(depth);
+    const std::string path = (dir / (name + ".txt")).string();
+    WriteList(ClusterTree(branching, depth), path);
+    solve_lists.push_back({name, path});
   }
   TimeSolves(solve_lists, repeats);
 
