@@ -2,8 +2,13 @@
 // and hand-worked counts; every chain it returns is checked word by word.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -17,6 +22,7 @@
 #include "solver/class_graph.h"
 #include "solver/longest_chain.h"
 #include "solver/solver_texts.h"
+#include "wordlist/word_list_file.h"
 
 namespace kototsuna {
 namespace {
@@ -210,6 +216,37 @@ TEST(SolverTest, MatchesTheEngineBelowItsLengthLimit) {
     }
   }
   EXPECT_GT(compared, 40);  // the shapes are meant to stay below 24 words
+}
+
+// Real words: seeded samples of the SKK dictionary's readings, made by
+// scripts/make-word-list, whose longest chains stay below the engine's 24.
+TEST(SolverTest, MatchesTheEngineOnDictionarySamples) {
+  if (!std::filesystem::exists("/usr/share/skk/SKK-JISYO.L")) GTEST_SKIP() << "no SKK dictionary installed";
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kototsuna-solver-sample-" + std::to_string(getpid()) + ".txt");
+  struct Sample {
+    int size;
+    int seed;
+  };
+  for (const Sample sample : {Sample{120, 2}, Sample{120, 3}, Sample{160, 2}}) {
+    SCOPED_TRACE(std::to_string(sample.size) + " words, seed " + std::to_string(sample.seed));
+    const std::string command = std::string(KOTOTSUNA_MAKE_WORD_LIST) + " --sample " + std::to_string(sample.size) +
+                                " --seed " + std::to_string(sample.seed) + " -o " + path.string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::optional<std::vector<std::string>> items = ReadWordListFile(path.string());
+    ASSERT_TRUE(items.has_value());
+    ASSERT_EQ(items->size(), static_cast<std::size_t>(sample.size));
+    const EngineLongest engine = RunEngine(*items, false);
+    ASSERT_LT(engine.length, 24);
+    SolverOptions options;
+    options.count = true;
+    const SolverResult result = SolveLongestChain(*items, options);
+    EXPECT_EQ(result.outcome, SolverOutcome::kProven);
+    EXPECT_EQ(result.length, engine.length);
+    EXPECT_EQ(result.count, std::to_string(engine.count));
+    ExpectValidChain(*items, false, result);
+  }
+  std::filesystem::remove(path);
 }
 
 // Hand-worked counts, including the closed case where each rotation of a
