@@ -48,8 +48,7 @@ class ProgressLines {
       if (counted_once_ && progress.elapsed_seconds < last_counting_line_ + 1.0) return;
       counted_once_ = true;
       last_counting_line_ = progress.elapsed_seconds;
-      Note("数え上げ中 " + std::to_string(progress.multisets) + "組、カット" + std::to_string(progress.rounds) + "回、" +
-           std::to_string(progress.solves) + "回目 （" + Elapsed(progress.elapsed_seconds) + "）");
+      Note("数え上げ中 " + std::to_string(progress.multisets) + "組 （" + Elapsed(progress.elapsed_seconds) + "）");
       return;
     }
     Note("探索中 " + std::to_string(progress.best_length) + "連続、最長は" + std::to_string(progress.upper_bound) +
