@@ -350,17 +350,39 @@ TEST(SolverTest, SameListGivesSameChain) {
   EXPECT_GT(first.length, 2);
 }
 
-// A stop before the proof never claims one: the bound is honest and the
-// chain, if any, real.
-TEST(SolverTest, StopFlagEndsWithoutAClaim) {
+// A stop or a time limit before the proof never claims one: the outcome
+// says why, the bound is honest and the chain, if any, real.
+TEST(SolverTest, CutShortRunsClaimNoProof) {
   const std::vector<std::string> items = HubAndSpokes({3, 4, 6, 5});
   const std::atomic<bool> stop{true};
-  SolverOptions options;
-  options.stop = &stop;
-  const SolverResult result = SolveLongestChain(items, options);
-  EXPECT_EQ(result.outcome, SolverOutcome::kStopped);
-  EXPECT_GE(result.upper_bound, 3 + 1 + 6);
-  ExpectValidChain(items, false, result);
+  SolverOptions stopped;
+  stopped.stop = &stop;
+  SolverOptions timed;
+  timed.time_limit_seconds = 1e-9;
+  timed.count = true;
+  // Stopped after the first round, whose solution falls apart: its
+  // longest piece is a chain, but not the longest.
+  std::atomic<bool> stop_later{false};
+  SolverOptions after_one_round;
+  after_one_round.stop = &stop_later;
+  after_one_round.progress = [&](const SolverProgress&) { stop_later = true; };
+  struct Case {
+    SolverOptions options;
+    SolverOutcome outcome;
+    bool has_chain;
+  };
+  for (const Case& test : {Case{stopped, SolverOutcome::kStopped, false},
+                           Case{timed, SolverOutcome::kTimeLimit, false},
+                           Case{after_one_round, SolverOutcome::kStopped, true}}) {
+    const SolverResult result = SolveLongestChain(items, test.options);
+    EXPECT_EQ(result.outcome, test.outcome);
+    EXPECT_EQ(result.length > 0, test.has_chain);
+    EXPECT_LT(result.length, 3 + 1 + 6);
+    EXPECT_GE(result.upper_bound, 3 + 1 + 6);
+    EXPECT_EQ(result.count_state, CountState::kNotCounted);
+    ExpectValidChain(items, false, result);
+    EXPECT_EQ(SolverOutcomeText(result).find("最長を確認済み"), std::string::npos);
+  }
 }
 
 // Counting that stops at its multiset limit gives a lower bound, and the
