@@ -11,8 +11,8 @@ namespace kototsuna {
 // a chain, so the solver never looks at single words, only at their classes:
 // one arc per (Head, Tail) pair whose capacity is the number of its words.
 //
-//   りす すずめ すし しりす (no fold)
-//   units: し す め り      classes: り→す {0, 3}  す→め {1}  す→し {2}
+//   りす すずめ すし りんす (no fold)
+//   units: し す め り      classes: す→し {2}  す→め {1}  り→す {0, 3}
 //
 // Units are numbered in byte order and classes in (head, tail) order, so the
 // same list always gives the same numbering. A class whose Head equals its

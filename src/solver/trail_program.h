@@ -27,10 +27,12 @@ namespace kototsuna {
 // by x_a ≤ n_a·y_a (so x_a ≥ 1 forces y_a > 0) and y_a ≤ x_a. A real trail
 // meets every such cut with y_a = min(1, x_a): it enters S, or starts in it.
 //
-//   Example: arcs か→か and さ→さ, one word each. Balance allows using both
-//   (two separate loops, Σx = 2). The piece {さ} does not hold the start
-//   (say か), so the cut y(さ→さ) ≤ s_さ is added; now Σx = 2 is impossible
-//   and the next solution is one loop, length 1.
+//   Example: loops か→か and さ→さ, one word each. Balance allows using
+//   both (two separate pieces, Σx = 2). Say the start is か: the piece {さ}
+//   does not hold it, so the cut y(さ→さ) ≤ s_さ is added (no arc enters
+//   {さ}). The next solution may start at さ and leave {か} alone; the cut
+//   y(か→か) ≤ s_か follows, and with one start only one loop is left:
+//   Σx = 1 in the third round, which is then proven.
 //
 // EnumerateLength then lists every multiset of the proven length.
 class TrailProgram {

@@ -261,6 +261,8 @@ struct CountCase {
 
 const std::vector<CountCase> kCountCases = {
     {"no two link", {"りす", "かめ", "x", ""}, false, 0, "0"},
+    // Two separate loops: balance alone would take both.
+    {"loops on two kana", {"か", "さ"}, false, 0, "0"},
     {"one pair", {"りす", "すずめ"}, false, 2, "1"},
     {"a circuit: every start", {"かさ", "さた", "たか"}, false, 3, "3"},
     {"two loops, either order", {"か", "か"}, false, 2, "2"},
