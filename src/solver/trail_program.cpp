@@ -264,37 +264,36 @@ class LengthEnumeration {
     const double* upper = lp_.getColUpper();
     const double* values = lp_.getColSolution();
     int branch = -1;
-    double branch_range = 0;
+    double branch_lo = 0;
+    double branch_hi = 0;
     bool branch_fractional = false;
-    std::vector<double> lo(lower, lower + class_count_);
-    std::vector<double> hi(upper, upper + class_count_);
     for (int c = 0; c < class_count_; ++c) {
-      if (lo[c] == hi[c]) continue;
+      double lo = lower[c];
+      double hi = upper[c];
+      if (lo == hi) continue;
       // Moving x_c one step off its bound lowers the relaxation's best by
       // at least |reduced cost|; only steps that stay above `length` remain.
       if (reduced[c] > 1e-9) {
-        const double new_hi = lo[c] + std::floor(slack / reduced[c]);
-        if (new_hi < hi[c]) hi[c] = new_hi;
+        hi = std::min(hi, lo + std::floor(slack / reduced[c]));
       } else if (reduced[c] < -1e-9) {
-        const double new_lo = hi[c] - std::floor(slack / -reduced[c]);
-        if (new_lo > lo[c]) lo[c] = new_lo;
+        lo = std::max(lo, hi - std::floor(slack / -reduced[c]));
       }
-      if (lo[c] != lower[c] || hi[c] != upper[c]) SetBounds(c, lo[c], hi[c], undo);
-      if (lo[c] == hi[c]) continue;
       const bool fractional = std::fabs(values[c] - std::round(values[c])) > 1e-6;
-      const double range = hi[c] - lo[c];
+      if (lo != lower[c] || hi != upper[c]) SetBounds(c, lo, hi, undo);
+      if (lo == hi) continue;
       if (branch < 0 || (fractional && !branch_fractional) ||
-          (fractional == branch_fractional && range < branch_range)) {
+          (fractional == branch_fractional && hi - lo < branch_hi - branch_lo)) {
         branch = c;
-        branch_range = range;
+        branch_lo = lo;
+        branch_hi = hi;
         branch_fractional = fractional;
       }
     }
     if (branch < 0) {
-      Leaf(lo);
+      Leaf();
     } else {
       std::vector<BoundChange> child;
-      for (double v = hi[branch]; v >= lo[branch] && !cut_short_; v -= 1.0) {
+      for (double v = branch_hi; v >= branch_lo && !cut_short_; v -= 1.0) {
         SetBounds(branch, v, v, child);
         Node();
         Undo(child);
@@ -303,7 +302,9 @@ class LengthEnumeration {
     Undo(undo);
   }
 
-  void Leaf(const std::vector<double>& fixed) {
+  // Every class is fixed here: the bounds are the multiset.
+  void Leaf() {
+    const double* fixed = lp_.getColLower();
     ClassCounts counts(class_count_);
     long long total = 0;
     for (int c = 0; c < class_count_; ++c) {
