@@ -2,6 +2,8 @@
 // command line, with the same engine and texts as the window.
 //
 //   kototsuna-search [--fold] [--keys] FILE
+//   kototsuna-search --unbounded [--fold] [--count] [--time-limit SECONDS] [--keys] FILE
+//     (the unbounded solver; see unbounded_command.h)
 //
 // Standard output: the result lines as a result file holds them (Shift-JIS,
 // CR LF after each), or with --keys the chain keys, one per line (LF).

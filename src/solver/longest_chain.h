@@ -15,8 +15,9 @@ enum class SolverPhase {
   kCounting,   // enumerating every longest class multiset
 };
 
-// What the solver reports after each integer program it solves. Called on
-// the solving thread.
+// What the solver reports: after each integer program while searching, and
+// for each longest multiset while counting (thousands a second at times, so
+// a window should throttle what it shows). Called on the solving thread.
 struct SolverProgress {
   SolverPhase phase = SolverPhase::kSearching;
   int best_length = 0;        // the longest chain found so far

@@ -210,6 +210,17 @@ TEST_F(UnboundedToolTest, InterruptWhileCountingGivesALowerBound) {
   EXPECT_NE(run.LastErrLine().find("通り以上）"), std::string::npos) << run.err;
 }
 
+// A time limit too short for even the first solve: no chain, no count,
+// the bound of every linking word, status 3.
+TEST_F(UnboundedToolTest, TimeLimitBeforeAnyChain) {
+  const ToolRun run = RunTool({"--unbounded", "--keys", "--count", "--time-limit", "1e-9",
+                               File("list.txt", Sjis("りす\nすずめ\nめだか\n"))});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.out, "\nunknown\n");
+  EXPECT_EQ(run.LastErrLine().rfind("しりとりはまだ見つかっていません（時間切れ、最長は3連続以下） （0:00:00）", 0), 0u)
+      << run.err;
+}
+
 TEST_F(UnboundedToolTest, TimeLimitEndsWithStatusThree) {
   const ToolRun run =
       RunTool({"--unbounded", "--fold", "--keys", "--count", "--time-limit", "1", File("list.txt", DenseList())});
