@@ -143,6 +143,7 @@ const std::vector<ListShape> kShapes = {
     {"sparse", {"か", "さ", "た", "な", "は", "ま"}, 5, 10, 5, false},
     {"folded ends", {"か", "が", "は", "ぱ", "つ", "っ"}, 4, 9, 15, true},
     {"folded, unfolded list", {"か", "が", "は", "ぱ", "つ", "っ"}, 4, 9, 15, false},
+    {"twelve, sparse", {"か", "さ", "た", "な", "は", "ま", "や", "ら"}, 10, 12, 5, false},
 };
 
 TEST(SolverTest, MatchesBruteForceOnGeneratedLists) {
@@ -247,6 +248,28 @@ TEST(SolverTest, MatchesTheEngineOnDictionarySamples) {
     ExpectValidChain(*items, false, result);
   }
   std::filesystem::remove(path);
+}
+
+// Every reading of the dictionary: the chain is proven, and checked here
+// word by word (forty thousand words and more).
+TEST(SolverTest, ChainsThroughTheWholeDictionaryAreReal) {
+  if (!std::filesystem::exists("/usr/share/skk/SKK-JISYO.L")) GTEST_SKIP() << "no SKK dictionary installed";
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kototsuna-solver-all-" + std::to_string(getpid()) + ".txt");
+  const std::string command = std::string(KOTOTSUNA_MAKE_WORD_LIST) + " --all -o " + path.string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::optional<std::vector<std::string>> items = ReadWordListFile(path.string());
+  std::filesystem::remove(path);
+  ASSERT_TRUE(items.has_value());
+  for (const bool fold : {false, true}) {
+    SolverOptions options;
+    options.fold = fold;
+    const SolverResult result = SolveLongestChain(*items, options);
+    EXPECT_EQ(result.outcome, SolverOutcome::kProven);
+    EXPECT_EQ(result.upper_bound, result.length);
+    EXPECT_GT(result.length, 10000);
+    ExpectValidChain(*items, fold, result);
+  }
 }
 
 // Hand-worked counts, including the closed case where each rotation of a
