@@ -105,13 +105,8 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
     out += '\n';
     if (args.count) out += CountLine(result) + '\n';
   } else {
-    // A result file's line: the words in the file's bytes, "→" (81 A8)
-    // between them, CR LF.
-    for (std::size_t k = 0; k < result.chain.size(); ++k) {
-      if (k > 0) out += "\x81\xA8";
-      out += (*items)[result.chain[k]];
-    }
-    out += "\r\n";
+    // A result file's line, with its CR LF.
+    out = SolverChainLine(*items, result.chain) + "\r\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "solver/longest_chain.h"
 
@@ -17,5 +18,9 @@ namespace kototsuna {
 // With no chain: "しりとりになる組み合わせが見つかりませんでした" when that is
 // proven, "しりとりはまだ見つかっていません" with the reason and bound when not.
 std::string SolverOutcomeText(const SolverResult& result);
+
+// The chain as a result line: the items' bytes (Shift-JIS) joined by "→"
+// (81 A8), without a line end; empty for an empty chain.
+std::string SolverChainLine(const std::vector<std::string>& items, const std::vector<int>& chain);
 
 }  // namespace kototsuna

@@ -463,6 +463,12 @@ TEST(ChainCountTest, SplitPiecesAreNotOneTrail) {
   EXPECT_EQ(CountChains(graph, {1, 0}), 1);
 }
 
+TEST(SolverTextsTest, ChainLineJoinsTheItemsInChainOrder) {
+  const std::vector<std::string> items = SjisList({"めだか", "かめ", "りす", "すずめ"});
+  EXPECT_EQ(SolverChainLine(items, {2, 3, 0, 1}), Utf8ToShiftJis("りす→すずめ→めだか→かめ"));
+  EXPECT_EQ(SolverChainLine(items, {}), "");
+}
+
 struct TextCase {
   SolverOutcome outcome;
   int length;
