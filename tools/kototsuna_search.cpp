@@ -2,6 +2,8 @@
 // command line, with the same engine and texts as the window.
 //
 //   kototsuna-search [--fold] [--keys] [--memory-budget SIZE] FILE
+//   kototsuna-search --unbounded [--fold] [--count] [--time-limit SECONDS] [--keys] FILE
+//     (the unbounded solver; see unbounded_command.h)
 //
 // Standard output: the result lines as a result file holds them (Shift-JIS,
 // CR LF after each), or with --keys the chain keys, one per line (LF).
@@ -9,8 +11,10 @@
 // text as the last line. Ctrl-C stops the search as the stop button does,
 // and stops the writing of the results too.
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <exception>
@@ -27,6 +31,7 @@
 #include "engine/search_texts.h"
 #include "engine/stop_poll.h"
 #include "engine/word_table.h"
+#include "unbounded_command.h"
 #include "wordlist/word_list_file.h"
 
 namespace kototsuna {
@@ -111,12 +116,16 @@ class BlockWriter {
 int Usage() {
   std::fputs(
       "usage: kototsuna-search [--fold] [--keys] [--memory-budget SIZE] FILE\n"
+      "       kototsuna-search --unbounded [--fold] [--count] [--time-limit SECONDS] [--keys] FILE\n"
       "  Searches the word list FILE (Shift-JIS, one word per line) for its longest chains.\n"
       "  --fold                fold voiced, semi-voiced and small kana at the ends of words before matching\n"
       "  --keys                write the chain keys (one per line) instead of the result lines\n"
       "  --memory-budget SIZE  the most memory the search may hold, e.g. 512M or 2G (default: the\n"
       "                        KOTOTSUNA_MEMORY_BUDGET variable, or else the smaller of half the physical\n"
-      "                        memory and what is available now, less a margin)\n",
+      "                        memory and what is available now, less a margin)\n"
+      "  --unbounded           find one longest chain of any length and prove it is the longest\n"
+      "  --count               with --unbounded: also count every longest chain exactly\n"
+      "  --time-limit SECONDS  with --unbounded: stop after SECONDS with the best chain so far\n",
       stderr);
   return kExitUsage;
 }
@@ -147,6 +156,9 @@ int Run(int argc, char** argv) {
   bool keys = false;
   std::optional<std::size_t> budget;
   const char* path = nullptr;
+  UnboundedArgs unbounded;
+  bool is_unbounded = false;
+  bool unbounded_only = false;  // an option that only --unbounded takes
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--fold") {
@@ -155,6 +167,18 @@ int Run(int argc, char** argv) {
       keys = true;
     } else if (arg == "--memory-budget") {
       if (i + 1 == argc || !(budget = ParseMemorySize(argv[++i]))) return Usage();
+    } else if (arg == "--unbounded") {
+      is_unbounded = true;
+    } else if (arg == "--count") {
+      unbounded.count = unbounded_only = true;
+    } else if (arg == "--time-limit") {
+      if (i + 1 == argc) return Usage();
+      char* end = nullptr;
+      unbounded.time_limit_seconds = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(unbounded.time_limit_seconds > 0) || !std::isfinite(unbounded.time_limit_seconds)) {
+        return Usage();
+      }
+      unbounded_only = true;
     } else if (arg == "--") {
       if (path != nullptr || i + 2 != argc) return Usage();
       path = argv[++i];
@@ -164,7 +188,13 @@ int Run(int argc, char** argv) {
       path = argv[i];
     }
   }
-  if (path == nullptr) return Usage();
+  if (path == nullptr || (unbounded_only && !is_unbounded)) return Usage();
+  if (is_unbounded) {
+    unbounded.path = path;
+    unbounded.fold = fold;
+    unbounded.keys = keys;
+    return RunUnboundedCommand(unbounded);
+  }
 
   const SearchView::Clock::time_point started = SearchView::Clock::now();
   std::optional<std::vector<std::string>> items;

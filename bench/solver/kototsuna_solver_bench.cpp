@@ -1,0 +1,252 @@
+// kototsuna-solver-bench: times the unbounded solver on real word lists.
+//
+// Lists are made at run time by scripts/make-word-list from the SKK
+// dictionary (random samples of 1000 and 9999 words and every pure-hiragana
+// reading), plus generated lists whose first solutions fall apart into
+// separate circuits. Each list is solved with and without folding, in
+// process and as a whole `kototsuna-search --unbounded` process, the two
+// taking turns so that machine load weighs on both alike; medians are
+// printed. Then longest chains are counted on small samples (exact) and on
+// 1000 words (a lower bound within the time limit).
+//
+//   kototsuna-solver-bench [--repeats R] [--count-seconds S] [--quick]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kana/shift_jis.h"
+#include "solver/longest_chain.h"
+#include "wordlist/word_list_file.h"
+
+namespace kototsuna::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct ListFile {
+  std::string name;
+  std::string path;
+};
+
+bool MakeWordList(const std::string& selection, const std::string& path) {
+  const std::string command = std::string(KOTOTSUNA_MAKE_WORD_LIST) + " " + selection + " -o " + path + " 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+// Dense clusters of three kana each (every word between two of them)
+// joined by one-way bridge words into a tree: from a cluster into each of
+// its `branching` children, `depth` levels deep. Balance alone takes every
+// cluster at once; a chain can only follow one path from the root down, and
+// each round of cuts rules out only the pieces it has seen, so the solver
+// needs several rounds. Depth 1 is a hub with spokes. Every kana is plain,
+// so folding leaves the clusters apart.
+std::vector<std::string> ClusterTree(int branching, int depth) {
+  static const char* const kKana[] = {
+      "あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ", "た",
+      "ち", "つ", "て", "と", "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み",
+      "む", "め", "も", "や", "ゆ", "よ", "ら", "り", "る", "れ", "ろ", "わ", "を", "ん"};
+  constexpr int kKanaCount = sizeof kKana / sizeof kKana[0];
+  std::vector<std::string> words;
+  int clusters = 0;
+  auto cluster = [&]() {
+    const int first = 3 * clusters++;
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) {
+        if (a != b) words.push_back(Utf8ToShiftJis(std::string(kKana[first + a]) + "ー" + kKana[first + b]));
+      }
+    }
+    return first;
+  };
+  std::vector<int> level{cluster()};
+  for (int d = 0; d < depth; ++d) {
+    std::vector<int> next;
+    for (const int parent : level) {
+      for (int k = 0; k < branching && 3 * (clusters + 1) <= kKanaCount; ++k) {
+        const int child = cluster();
+        words.push_back(Utf8ToShiftJis(std::string(kKana[parent + k % 3]) + "ゐ" + kKana[child]));
+        next.push_back(child);
+      }
+    }
+    level = std::move(next);
+  }
+  return words;
+}
+
+bool WriteList(const std::vector<std::string>& words, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  for (const std::string& word : words) out << word << "\r\n";
+  return static_cast<bool>(out);
+}
+
+// Wall time of one whole kototsuna-search --unbounded process, its output
+// thrown away; negative when it did not end with status 0.
+double ProcessSeconds(const std::string& path, bool fold) {
+  std::fflush(stdout);  // or the child would write the buffer out again
+  const Clock::time_point start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    std::vector<std::string> args{KOTOTSUNA_SEARCH_TOOL, "--unbounded", "--keys"};
+    if (fold) args.push_back("--fold");
+    args.push_back(path);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  const double seconds = Seconds(Clock::now() - start);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+const char* OutcomeName(SolverOutcome outcome) {
+  switch (outcome) {
+    case SolverOutcome::kProven: return "proven";
+    case SolverOutcome::kStopped: return "stopped";
+    case SolverOutcome::kTimeLimit: return "time limit";
+  }
+  return "?";
+}
+
+void TimeSolves(const std::vector<ListFile>& lists, int repeats) {
+  std::printf("\n== Longest chain (in process = read list + solve; process = whole kototsuna-search run), median of %d\n",
+              repeats);
+  std::printf("%-22s %7s %5s %8s %8s %-7s %6s %6s %11s %11s\n", "list", "words", "fold", "length", "bound",
+              "outcome", "rounds", "solves", "in-proc ms", "process ms");
+  for (const ListFile& list : lists) {
+    for (const bool fold : {false, true}) {
+      std::vector<double> in_process;
+      std::vector<double> process;
+      SolverResult result;
+      std::size_t words = 0;
+      for (int r = 0; r < repeats; ++r) {
+        const Clock::time_point start = Clock::now();
+        const auto items = ReadWordListFile(list.path);
+        if (!items) {
+          std::printf("%-22s cannot read %s\n", list.name.c_str(), list.path.c_str());
+          return;
+        }
+        SolverOptions options;
+        options.fold = fold;
+        result = SolveLongestChain(*items, options);
+        in_process.push_back(Seconds(Clock::now() - start));
+        words = items->size();
+        process.push_back(ProcessSeconds(list.path, fold));
+      }
+      std::printf("%-22s %7zu %5s %8d %8d %-7s %6d %6d %11.1f %11.1f\n", list.name.c_str(), words,
+                  fold ? "yes" : "no", result.length, result.upper_bound, OutcomeName(result.outcome),
+                  result.rounds, result.solves, Median(in_process) * 1e3, Median(process) * 1e3);
+      std::fflush(stdout);
+    }
+  }
+}
+
+void TimeCounts(const std::vector<ListFile>& lists, double seconds) {
+  std::printf("\n== Counting every longest chain (time limit %.0f s)\n", seconds);
+  std::printf("%-22s %7s %5s %8s %10s %9s  %s\n", "list", "words", "fold", "length", "multisets", "seconds",
+              "count");
+  for (const ListFile& list : lists) {
+    const auto items = ReadWordListFile(list.path);
+    if (!items) continue;
+    for (const bool fold : {false, true}) {
+      SolverOptions options;
+      options.fold = fold;
+      options.count = true;
+      options.time_limit_seconds = seconds;
+      const Clock::time_point start = Clock::now();
+      const SolverResult result = SolveLongestChain(*items, options);
+      const double took = Seconds(Clock::now() - start);
+      std::string count = result.count;
+      if (result.count_state == CountState::kLowerBound) count = ">=" + count;
+      if (result.count_state == CountState::kNotCounted) count = "(length not proven)";
+      if (count.size() > 60) count = count.substr(0, 24) + "... (" + std::to_string(result.count.size()) + " digits)";
+      std::printf("%-22s %7zu %5s %8d %10zu %9.2f  %s\n", list.name.c_str(), items->size(), fold ? "yes" : "no",
+                  result.length, result.multisets, took, count.c_str());
+      std::fflush(stdout);
+    }
+  }
+}
+
+int Run(int argc, char** argv) {
+  int repeats = 5;
+  double count_seconds = 10;
+  bool quick = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) {
+      repeats = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--count-seconds") == 0 && i + 1 < argc) {
+      count_seconds = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--quick") == 0) {
+      quick = true;
+    } else {
+      std::fputs("usage: kototsuna-solver-bench [--repeats R] [--count-seconds S] [--quick]\n", stderr);
+      return 2;
+    }
+  }
+  if (quick) repeats = std::min(repeats, 3);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kototsuna-solver-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+
+  std::vector<ListFile> solve_lists;
+  for (const auto& [name, selection] : std::vector<std::pair<std::string, std::string>>{
+           {"skk 1000 (seed 1)", "--sample 1000 --seed 1"},
+           {"skk 1000 (seed 2)", "--sample 1000 --seed 2"},
+           {"skk 9999 (seed 1)", "--sample 9999 --seed 1"},
+           {"skk 9999 (seed 2)", "--sample 9999 --seed 2"},
+           {"skk all", "--all"}}) {
+    const std::string path = (dir / (std::to_string(solve_lists.size()) + ".txt")).string();
+    if (!MakeWordList(selection, path)) {
+      std::fprintf(stderr, "kototsuna-solver-bench: %s failed (is /usr/share/skk/SKK-JISYO.L there?)\n",
+                   KOTOTSUNA_MAKE_WORD_LIST);
+      return 1;
+    }
+    solve_lists.push_back({name, path});
+  }
+  for (const auto& [branching, depth] : std::vector<std::pair<int, int>>{{8, 1}, {2, 3}, {3, 2}}) {
+    const std::string name = "clusters " + std::to_string(branching) + "^" + std::to_string(depth);
+    const std::string path = (dir / (name + ".txt")).string();
+    WriteList(ClusterTree(branching, depth), path);
+    solve_lists.push_back({name, path});
+  }
+  TimeSolves(solve_lists, repeats);
+
+  std::vector<ListFile> count_lists;
+  for (const int size : {120, 160, 200}) {
+    for (const int seed : quick ? std::vector<int>{1} : std::vector<int>{1, 2, 3}) {
+      const std::string path = (dir / ("c" + std::to_string(size) + "_" + std::to_string(seed) + ".txt")).string();
+      if (!MakeWordList("--sample " + std::to_string(size) + " --seed " + std::to_string(seed), path)) return 1;
+      count_lists.push_back({"skk " + std::to_string(size) + " (seed " + std::to_string(seed) + ")", path});
+    }
+  }
+  count_lists.push_back(solve_lists[0]);
+  TimeCounts(count_lists, count_seconds);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
+
+}  // namespace
+}  // namespace kototsuna::bench
+
+int main(int argc, char** argv) { return kototsuna::bench::Run(argc, argv); }

@@ -1,0 +1,171 @@
+// Building the class multigraph and walking Euler trails through it.
+#include "solver/class_graph.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+#include "kana/sound_folding.h"
+
+namespace kototsuna {
+
+ClassGraph BuildClassGraph(const std::vector<std::string>& items, bool fold) {
+  // The word table's ends are the first and last two bytes, folded with
+  // FoldKana; here each distinct two-byte end is folded once and looked up
+  // by its 16-bit code, since a list may hold a hundred thousand words over
+  // a few hundred ends.
+  ClassGraph graph;
+  graph.item_count = items.size();
+  std::vector<int> end_of_code(1 << 16, -1);  // first-seen end number, by raw code
+  std::vector<std::string> end_texts;
+  auto end_number = [&](unsigned char high, unsigned char low) {
+    int& number = end_of_code[high << 8 | low];
+    if (number < 0) {
+      const std::string raw{static_cast<char>(high), static_cast<char>(low)};
+      const std::string text = fold ? FoldKana(raw) : raw;
+      const auto found = std::find(end_texts.begin(), end_texts.end(), text);
+      number = static_cast<int>(found - end_texts.begin());
+      if (found == end_texts.end()) end_texts.push_back(text);
+    }
+    return number;
+  };
+  struct Arc {
+    int head;
+    int tail;
+    int item;
+  };
+  std::vector<Arc> arcs;
+  arcs.reserve(items.size());
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const std::string& item = items[n];
+    if (item.size() < 2) continue;  // never links
+    const auto* bytes = reinterpret_cast<const unsigned char*>(item.data());
+    const std::size_t last = item.size() - 2;
+    arcs.push_back({end_number(bytes[0], bytes[1]), end_number(bytes[last], bytes[last + 1]), static_cast<int>(n)});
+  }
+  // Number the units in byte order.
+  std::vector<int> order(end_texts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return end_texts[a] < end_texts[b]; });
+  std::vector<int> unit_of_end(end_texts.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    unit_of_end[order[k]] = static_cast<int>(k);
+    graph.units.push_back(end_texts[order[k]]);
+  }
+  for (Arc& arc : arcs) {
+    arc.head = unit_of_end[arc.head];
+    arc.tail = unit_of_end[arc.tail];
+  }
+  std::stable_sort(arcs.begin(), arcs.end(),
+                   [](const Arc& a, const Arc& b) { return a.head != b.head ? a.head < b.head : a.tail < b.tail; });
+  for (const Arc& arc : arcs) {
+    if (graph.classes.empty() || graph.classes.back().head != arc.head || graph.classes.back().tail != arc.tail) {
+      graph.classes.push_back(ChainClass{arc.head, arc.tail, {}});
+    }
+    graph.classes.back().items.push_back(arc.item);
+  }
+  return graph;
+}
+
+namespace {
+
+int FindRoot(std::vector<int>& parent, int v) {
+  while (parent[v] != v) {
+    parent[v] = parent[parent[v]];
+    v = parent[v];
+  }
+  return v;
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> CountPieces(const ClassGraph& graph, const ClassCounts& counts) {
+  const int node_count = static_cast<int>(graph.units.size());
+  std::vector<int> parent(node_count);
+  std::iota(parent.begin(), parent.end(), 0);
+  std::vector<bool> touched(node_count, false);
+  for (std::size_t c = 0; c < graph.classes.size(); ++c) {
+    if (counts[c] <= 0) continue;
+    const ChainClass& cls = graph.classes[c];
+    touched[cls.head] = touched[cls.tail] = true;
+    parent[FindRoot(parent, cls.head)] = FindRoot(parent, cls.tail);
+  }
+  std::vector<std::vector<int>> pieces;
+  std::vector<int> piece_of_root(node_count, -1);
+  for (int v = 0; v < node_count; ++v) {
+    if (!touched[v]) continue;
+    const int root = FindRoot(parent, v);
+    if (piece_of_root[root] < 0) {
+      piece_of_root[root] = static_cast<int>(pieces.size());
+      pieces.emplace_back();
+    }
+    pieces[piece_of_root[root]].push_back(v);
+  }
+  return pieces;
+}
+
+std::vector<int> EulerTrail(const ClassGraph& graph, const ClassCounts& counts) {
+  const int node_count = static_cast<int>(graph.units.size());
+  std::vector<std::vector<int>> leaving(node_count);
+  std::vector<long long> balance(node_count, 0);  // ways out minus ways in
+  std::vector<int> left(counts.begin(), counts.end());
+  long long total = 0;
+  int first_head = -1;
+  for (std::size_t c = 0; c < graph.classes.size(); ++c) {
+    if (counts[c] <= 0) continue;
+    const ChainClass& cls = graph.classes[c];
+    leaving[cls.head].push_back(static_cast<int>(c));
+    balance[cls.head] += counts[c];
+    balance[cls.tail] -= counts[c];
+    total += counts[c];
+    if (first_head < 0) first_head = cls.head;
+  }
+  if (total == 0) return {};
+  int start = first_head;
+  int starts = 0;
+  int ends = 0;
+  for (int v = 0; v < node_count; ++v) {
+    if (balance[v] == 1) {
+      start = v;
+      ++starts;
+    } else if (balance[v] == -1) {
+      ++ends;
+    } else if (balance[v] != 0) {
+      return {};
+    }
+  }
+  if (starts != ends || starts > 1) return {};
+
+  // Hierholzer: walk until stuck, then back up and splice in the detours
+  // met on the way back. The trail comes out in reverse.
+  std::vector<std::size_t> next(node_count, 0);
+  std::vector<std::pair<int, int>> stack{{start, -1}};  // (node, class that led here)
+  std::vector<int> reversed;
+  reversed.reserve(static_cast<std::size_t>(total));
+  while (!stack.empty()) {
+    const int v = stack.back().first;
+    std::size_t& k = next[v];
+    while (k < leaving[v].size() && left[leaving[v][k]] == 0) ++k;
+    if (k < leaving[v].size()) {
+      const int c = leaving[v][k];
+      --left[c];
+      stack.emplace_back(graph.classes[c].tail, c);
+    } else {
+      if (stack.back().second >= 0) reversed.push_back(stack.back().second);
+      stack.pop_back();
+    }
+  }
+  if (static_cast<long long>(reversed.size()) != total) return {};  // not connected
+  std::reverse(reversed.begin(), reversed.end());
+  return reversed;
+}
+
+std::vector<int> TrailItems(const ClassGraph& graph, const std::vector<int>& trail) {
+  std::vector<std::size_t> used(graph.classes.size(), 0);
+  std::vector<int> items;
+  items.reserve(trail.size());
+  for (const int c : trail) items.push_back(graph.classes[c].items[used[c]++]);
+  return items;
+}
+
+}  // namespace kototsuna

@@ -1,0 +1,59 @@
+// The word list seen as a multigraph: kana units are nodes, words are arcs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kototsuna {
+
+// Words with the same Head and Tail can stand in for each other anywhere in
+// a chain, so the solver never looks at single words, only at their classes:
+// one arc per (Head, Tail) pair whose capacity is the number of its words.
+//
+//   りす すずめ すし りんす (no fold)
+//   units: し す め り      classes: す→し {2}  す→め {1}  り→す {0, 3}
+//
+// Units are numbered in byte order and classes in (head, tail) order, so the
+// same list always gives the same numbering. A class whose Head equals its
+// Tail is a loop: an arc from a node back to itself.
+struct ChainClass {
+  int head = 0;
+  int tail = 0;
+  std::vector<int> items;  // list positions, ascending
+
+  int capacity() const { return static_cast<int>(items.size()); }
+};
+
+struct ClassGraph {
+  std::vector<std::string> units;  // Shift-JIS bytes, folded when asked
+  std::vector<ChainClass> classes;
+  std::size_t item_count = 0;      // the whole list, linking or not
+};
+
+// Builds the classes of `items` with the word table's Head and Tail (the
+// first and last two bytes, folded with `fold`). Items shorter than two
+// bytes are left out: they never link.
+ClassGraph BuildClassGraph(const std::vector<std::string>& items, bool fold);
+
+// Class counts: how many words of each class a chain (or a candidate for
+// one) uses, indexed like ClassGraph::classes.
+using ClassCounts = std::vector<int>;
+
+// The weakly connected pieces of the arcs with a nonzero count, each as the
+// list of its node numbers (ascending), pieces ordered by their first node.
+std::vector<std::vector<int>> CountPieces(const ClassGraph& graph, const ClassCounts& counts);
+
+// The class sequence of one trail that uses every counted word, or an empty
+// sequence when the counts are not one connected trail. The trail starts at
+// the node with one more way out than in, or (when every node is balanced)
+// at the head of the first counted class; at each node it leaves by the
+// lowest-numbered class with words left (Hierholzer's splicing keeps the
+// result a single trail), so equal counts give equal trails.
+std::vector<int> EulerTrail(const ClassGraph& graph, const ClassCounts& counts);
+
+// Maps a class sequence to list positions: the k-th use of a class takes its
+// k-th item in list order.
+std::vector<int> TrailItems(const ClassGraph& graph, const std::vector<int>& trail);
+
+}  // namespace kototsuna

@@ -1,0 +1,193 @@
+// The solver's rounds: search with connectivity cuts, then count.
+#include "solver/longest_chain.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+#include <CoinError.hpp>
+
+#include "solver/chain_count.h"
+#include "solver/class_graph.h"
+#include "solver/trail_program.h"
+
+namespace kototsuna {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One run's clock, stop flag and progress reports.
+class RunControl {
+ public:
+  explicit RunControl(const SolverOptions& options) : options_(options), started_(Clock::now()) {}
+
+  double Elapsed() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
+  bool StopRequested() const { return options_.stop != nullptr && options_.stop->load(); }
+  bool HasLimit() const { return options_.time_limit_seconds > 0; }
+  // Seconds left for the next solve; at least a sliver, so that 0 never
+  // reads as "no limit".
+  double Remaining() const {
+    if (!HasLimit()) return 0;
+    return std::max(1e-3, options_.time_limit_seconds - Elapsed());
+  }
+  bool OutOfTime() const { return HasLimit() && Elapsed() >= options_.time_limit_seconds; }
+
+  void Report(SolverPhase phase, const SolverResult& result) const {
+    if (!options_.progress) return;
+    SolverProgress progress;
+    progress.phase = phase;
+    progress.best_length = result.length;
+    progress.upper_bound = result.upper_bound;
+    progress.elapsed_seconds = Elapsed();
+    progress.rounds = result.rounds;
+    progress.solves = result.solves;
+    progress.multisets = result.multisets;
+    options_.progress(progress);
+  }
+
+ private:
+  const SolverOptions& options_;
+  Clock::time_point started_;
+};
+
+// Keeps the longest piece of `counts` as the best chain so far: every piece
+// of a balanced solution is itself a trail (the one with the start is open,
+// the others closed), so each is a chain the list really has.
+void KeepLongestPiece(const ClassGraph& graph, const ClassCounts& counts, int& best_length,
+                      ClassCounts& best_counts) {
+  std::vector<int> piece_of(graph.units.size(), -1);
+  const std::vector<std::vector<int>> pieces = CountPieces(graph, counts);
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    for (const int v : pieces[p]) piece_of[v] = static_cast<int>(p);
+  }
+  std::vector<int> lengths(pieces.size(), 0);
+  for (std::size_t c = 0; c < graph.classes.size(); ++c) {
+    if (counts[c] > 0) lengths[piece_of[graph.classes[c].head]] += counts[c];
+  }
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    if (lengths[p] <= best_length) continue;
+    best_length = lengths[p];
+    best_counts.assign(graph.classes.size(), 0);
+    for (std::size_t c = 0; c < graph.classes.size(); ++c) {
+      if (counts[c] > 0 && piece_of[graph.classes[c].head] == static_cast<int>(p)) best_counts[c] = counts[c];
+    }
+  }
+}
+
+SolverOutcome InterruptedOutcome(TrailProgram::Status status) {
+  return status == TrailProgram::Status::kStopped ? SolverOutcome::kStopped : SolverOutcome::kTimeLimit;
+}
+
+// Lists every class multiset of the proven longest length and adds up the
+// chains of each.
+void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOptions& options,
+                  const RunControl& control, SolverResult& result) {
+  mpz_class total = 0;
+  std::size_t nodes = 0;
+  const bool complete = program.EnumerateLength(
+      result.length,
+      [&](const ClassCounts& counts) {
+        total += CountChains(graph, counts);
+        ++result.multisets;
+        control.Report(SolverPhase::kCounting, result);
+      },
+      [&] {
+        // The clock is read every 64 nodes only; a node takes microseconds.
+        if (++nodes % 64 == 0 && control.OutOfTime()) return false;
+        return !control.StopRequested() &&
+               (options.max_multisets == 0 || result.multisets < options.max_multisets);
+      });
+  result.count_state = complete ? CountState::kExact : CountState::kLowerBound;
+  result.count = total.get_str();
+  control.Report(SolverPhase::kCounting, result);
+}
+
+SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& options) {
+  const RunControl control(options);
+  SolverResult result;
+  const ClassGraph graph = BuildClassGraph(items, options.fold);
+  int linking_items = 0;
+  for (const ChainClass& cls : graph.classes) linking_items += cls.capacity();
+  result.upper_bound = linking_items;
+
+  TrailProgram program(graph);
+  int best_length = 0;
+  ClassCounts best_counts(graph.classes.size(), 0);
+  // A chain needs two items, so the first solve asks for two at least; each
+  // later one for more than the longest chain found so far.
+  int target = 2;
+  bool proven = false;
+  while (!proven) {
+    if (control.StopRequested()) {
+      result.outcome = SolverOutcome::kStopped;
+      break;
+    }
+    if (control.OutOfTime()) {
+      result.outcome = SolverOutcome::kTimeLimit;
+      break;
+    }
+    if (target > result.upper_bound) {
+      proven = true;
+      break;
+    }
+    program.SetLength(target, linking_items);
+    const TrailProgram::Solution solution = program.Solve(control.Remaining(), options.stop);
+    ++result.solves;
+    if (solution.has_counts) KeepLongestPiece(graph, solution.counts, best_length, best_counts);
+    switch (solution.status) {
+      case TrailProgram::Status::kInfeasible:
+        result.upper_bound = target - 1;
+        proven = true;
+        break;
+      case TrailProgram::Status::kOptimal:
+        result.upper_bound = std::min(result.upper_bound, static_cast<int>(std::floor(solution.bound + 1e-6)));
+        if (CountPieces(graph, solution.counts).size() > 1) {
+          program.AddConnectivityCuts(solution.counts, solution.start);
+          ++result.rounds;
+        }
+        break;
+      case TrailProgram::Status::kStopped:
+      case TrailProgram::Status::kTimeLimit:
+        if (solution.has_bound) {
+          result.upper_bound = std::min(result.upper_bound, static_cast<int>(std::floor(solution.bound + 1e-6)));
+        }
+        result.outcome = InterruptedOutcome(solution.status);
+        break;
+    }
+    if (best_length >= result.upper_bound) proven = true;
+    result.length = best_length >= 2 ? best_length : 0;
+    control.Report(SolverPhase::kSearching, result);
+    if (solution.status == TrailProgram::Status::kStopped || solution.status == TrailProgram::Status::kTimeLimit) {
+      if (!proven) break;
+    }
+    target = best_length + 1;
+  }
+  if (proven) {
+    result.outcome = SolverOutcome::kProven;
+    result.upper_bound = best_length >= 2 ? best_length : 0;
+  }
+  result.length = best_length >= 2 ? best_length : 0;
+  if (result.length > 0) result.chain = TrailItems(graph, EulerTrail(graph, best_counts));
+  if (options.count && proven) {
+    if (result.length == 0) {
+      result.count_state = CountState::kExact;
+    } else {
+      CountLongest(graph, program, options, control, result);
+    }
+  }
+  result.elapsed_seconds = control.Elapsed();
+  return result;
+}
+
+}  // namespace
+
+SolverResult SolveLongestChain(const std::vector<std::string>& items, const SolverOptions& options) {
+  try {
+    return Solve(items, options);
+  } catch (const CoinError& error) {
+    throw std::runtime_error("CBC: " + error.message());
+  }
+}
+
+}  // namespace kototsuna

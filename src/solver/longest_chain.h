@@ -1,0 +1,74 @@
+// The longest chain of a word list with no limit on its length, proven by
+// integer programming, and the exact number of longest chains.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kototsuna {
+
+enum class SolverPhase {
+  kSearching,  // looking for the longest length and proving it
+  kCounting,   // enumerating every longest class multiset
+};
+
+// What the solver reports: after each integer program while searching, and
+// for each longest multiset while counting (thousands a second at times, so
+// a window should throttle what it shows). Called on the solving thread.
+struct SolverProgress {
+  SolverPhase phase = SolverPhase::kSearching;
+  int best_length = 0;        // the longest chain found so far
+  int upper_bound = 0;        // no chain is longer than this (proven)
+  double elapsed_seconds = 0;
+  int rounds = 0;             // rounds of connectivity cuts so far
+  int solves = 0;             // integer programs solved so far
+  std::size_t multisets = 0;  // longest class multisets counted so far
+};
+
+struct SolverOptions {
+  bool fold = false;   // fold voiced, semi-voiced and small kana at the ends
+  bool count = false;  // also count every longest chain
+  double time_limit_seconds = 0;        // 0: no limit
+  const std::atomic<bool>* stop = nullptr;  // set from any thread to stop
+  std::function<void(const SolverProgress&)> progress;
+  // Counting gives a lower bound once this many longest class multisets
+  // have been counted (0: no limit).
+  std::size_t max_multisets = 1000000;
+};
+
+enum class SolverOutcome {
+  kProven,     // no chain is longer than the one returned
+  kStopped,    // the stop flag was set before the proof
+  kTimeLimit,  // the time limit ran out before the proof
+};
+
+enum class CountState {
+  kNotCounted,  // not asked for, or the length is not proven
+  kExact,
+  kLowerBound,  // stopped, timed out or at max_multisets while counting
+};
+
+struct SolverResult {
+  SolverOutcome outcome = SolverOutcome::kProven;
+  std::vector<int> chain;  // list positions (0-based), in chain order
+  int length = 0;          // chain.size(); 0 when no two items link
+  int upper_bound = 0;     // equals length when proven
+  std::string count = "0"; // decimal, every digit
+  CountState count_state = CountState::kNotCounted;
+  int rounds = 0;          // rounds of connectivity cuts, search and counting
+  int solves = 0;          // integer programs solved
+  std::size_t multisets = 0;  // longest class multisets counted
+  double elapsed_seconds = 0;
+};
+
+// Finds a longest chain of `items` (Shift-JIS list items) and, with
+// options.count, how many longest chains there are. A chain has at least
+// two items; when no two items link the chain is empty, its length 0 and
+// its count 0. The same list and options always give the same chain.
+// Throws std::runtime_error when the integer programming library fails.
+SolverResult SolveLongestChain(const std::vector<std::string>& items, const SolverOptions& options);
+
+}  // namespace kototsuna

@@ -1,0 +1,26 @@
+// The outcome text of an unbounded search, for the window and the command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "solver/longest_chain.h"
+
+namespace kototsuna {
+
+// The one-line outcome (UTF-8), ending with the elapsed time as the
+// engine's summary does:
+//   proven           最長31連続のしりとりが見つかりました（最長を確認済み） （0:00:03）
+//   counted          最長31連続のしりとりが見つかりました（最長を確認済み、全12672通り） （0:00:03）
+//   count cut short  最長31連続のしりとりが見つかりました（最長を確認済み、12672通り以上） （0:00:10）
+//   time limit       29連続のしりとりが見つかりました（時間切れ、最長は31連続以下） （0:00:10）
+//   stopped          29連続のしりとりが見つかりました（中止、最長は31連続以下） （0:00:04）
+// With no chain: "しりとりになる組み合わせが見つかりませんでした" when that is
+// proven, "しりとりはまだ見つかっていません" with the reason and bound when not.
+std::string SolverOutcomeText(const SolverResult& result);
+
+// The chain as a result line: the items' bytes (Shift-JIS) joined by "→"
+// (81 A8), without a line end; empty for an empty chain.
+std::string SolverChainLine(const std::vector<std::string>& items, const std::vector<int>& chain);
+
+}  // namespace kototsuna

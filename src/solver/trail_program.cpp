@@ -1,0 +1,376 @@
+// Building the trail program for CBC and solving it quietly.
+#include "solver/trail_program.h"
+
+#include <CbcEventHandler.hpp>
+#include <CbcModel.hpp>
+#include <CoinPackedMatrix.hpp>
+#include <CoinPackedVector.hpp>
+#include <ClpSimplex.hpp>
+#include <OsiClpSolverInterface.hpp>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace kototsuna {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::max();
+
+// Asks CBC to stop at its next check once the caller's flag is set.
+class StopHandler : public CbcEventHandler {
+ public:
+  explicit StopHandler(const std::atomic<bool>* stop) : stop_(stop) {}
+  CbcEventHandler* clone() const override { return new StopHandler(*this); }
+  CbcAction event(CbcEvent) override {
+    return stop_ != nullptr && stop_->load(std::memory_order_relaxed) ? stop : noAction;
+  }
+
+ private:
+  const std::atomic<bool>* stop_;
+};
+
+}  // namespace
+
+TrailProgram::TrailProgram(const ClassGraph& graph)
+    : graph_(graph),
+      class_count_(static_cast<int>(graph.classes.size())),
+      node_count_(static_cast<int>(graph.units.size())),
+      lp_(std::make_unique<OsiClpSolverInterface>()),
+      used_column_(graph.classes.size(), -1) {
+  const int columns = class_count_ + 2 * node_count_;
+  std::vector<double> col_lo(columns, 0.0);
+  std::vector<double> col_hi(columns, 1.0);
+  std::vector<double> objective(columns, 0.0);
+  for (int c = 0; c < class_count_; ++c) {
+    col_hi[XColumn(c)] = graph.classes[c].capacity();
+    objective[XColumn(c)] = -1.0;  // CBC minimises
+  }
+
+  CoinPackedMatrix rows(false, 0, 0);
+  std::vector<double> row_lo;
+  std::vector<double> row_hi;
+  std::vector<CoinPackedVector> balance(node_count_);
+  for (int c = 0; c < class_count_; ++c) {
+    const ChainClass& cls = graph.classes[c];
+    if (cls.head == cls.tail) continue;  // a loop leaves and enters its node
+    balance[cls.head].insert(XColumn(c), 1.0);
+    balance[cls.tail].insert(XColumn(c), -1.0);
+  }
+  for (int v = 0; v < node_count_; ++v) {
+    balance[v].insert(StartColumn(v), -1.0);
+    balance[v].insert(EndColumn(v), 1.0);
+    rows.appendRow(balance[v]);
+    row_lo.push_back(0.0);
+    row_hi.push_back(0.0);
+  }
+  CoinPackedVector starts;
+  CoinPackedVector ends;
+  CoinPackedVector length;
+  for (int v = 0; v < node_count_; ++v) {
+    starts.insert(StartColumn(v), 1.0);
+    ends.insert(EndColumn(v), 1.0);
+  }
+  for (int c = 0; c < class_count_; ++c) length.insert(XColumn(c), 1.0);
+  rows.appendRow(starts);
+  rows.appendRow(ends);
+  row_lo.insert(row_lo.end(), {1.0, 1.0});
+  row_hi.insert(row_hi.end(), {1.0, 1.0});
+  length_row_ = rows.getNumRows();
+  rows.appendRow(length);
+  row_lo.push_back(0.0);
+  row_hi.push_back(kInfinity);
+  rows.setDimensions(static_cast<int>(row_lo.size()), columns);
+
+  lp_->messageHandler()->setLogLevel(0);
+  lp_->loadProblem(rows, col_lo.data(), col_hi.data(), objective.data(), row_lo.data(), row_hi.data());
+  for (int j = 0; j < columns; ++j) lp_->setInteger(j);
+  // The balance rows are a network: highly degenerate for the simplex.
+  // Perturbing the costs cuts the iterations on the whole dictionary from
+  // about 1900 to about 250.
+  lp_->getModelPtr()->setPerturbation(50);
+}
+
+TrailProgram::~TrailProgram() = default;
+
+void TrailProgram::SetLength(int lo, int hi) {
+  lp_->setRowLower(length_row_, lo);
+  lp_->setRowUpper(length_row_, hi);
+}
+
+int TrailProgram::UsedColumn(int c) {
+  if (used_column_[c] >= 0) return used_column_[c];
+  const int y = lp_->getNumCols();
+  lp_->addCol(CoinPackedVector(), 0.0, 1.0, 0.0);
+  CoinPackedVector below_x;  // y − x ≤ 0
+  below_x.insert(y, 1.0);
+  below_x.insert(XColumn(c), -1.0);
+  CoinPackedVector covers_x;  // x − n·y ≤ 0
+  covers_x.insert(XColumn(c), 1.0);
+  covers_x.insert(y, -static_cast<double>(graph_.classes[c].capacity()));
+  lp_->addRow(below_x, -kInfinity, 0.0);
+  lp_->addRow(covers_x, -kInfinity, 0.0);
+  used_column_[c] = y;
+  return y;
+}
+
+int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
+  int added = 0;
+  std::vector<bool> inside(node_count_);
+  for (const std::vector<int>& piece : CountPieces(graph_, counts)) {
+    std::fill(inside.begin(), inside.end(), false);
+    for (const int v : piece) inside[v] = true;
+    if (start >= 0 && inside[start]) continue;
+    CoinPackedVector entering;
+    for (int c = 0; c < class_count_; ++c) {
+      const ChainClass& cls = graph_.classes[c];
+      if (!inside[cls.head] && inside[cls.tail]) entering.insert(XColumn(c), -1.0);
+    }
+    for (const int v : piece) entering.insert(StartColumn(v), -1.0);
+    for (int c = 0; c < class_count_; ++c) {
+      const ChainClass& cls = graph_.classes[c];
+      if (counts[c] <= 0 || !inside[cls.head] || !inside[cls.tail]) continue;
+      CoinPackedVector cut = entering;
+      cut.insert(UsedColumn(c), 1.0);
+      lp_->addRow(cut, -kInfinity, 0.0);
+      ++added;
+    }
+  }
+  return added;
+}
+
+TrailProgram::Solution TrailProgram::Solve(double seconds, const std::atomic<bool>* stop) {
+  // The relaxation is solved here first, so that CBC starts from its basis
+  // and the next round starts from this round's basis.
+  Solution solution;
+  if (solved_once_) {
+    lp_->resolve();
+  } else {
+    lp_->initialSolve();
+    solved_once_ = true;
+  }
+  if (lp_->isProvenPrimalInfeasible()) {
+    solution.status = Status::kInfeasible;
+    solution.has_bound = true;
+    solution.bound = -1;
+    return solution;
+  }
+  CbcModel model(*lp_);
+  model.setLogLevel(0);
+  model.messageHandler()->setLogLevel(0);
+  model.solver()->messageHandler()->setLogLevel(0);
+  model.setUseElapsedTime(true);
+  if (seconds > 0) model.setMaximumSeconds(seconds);
+  const StopHandler handler(stop);
+  model.passInEventHandler(&handler);
+  model.initialSolve();
+  if (model.solver()->isProvenPrimalInfeasible()) {
+    solution.status = Status::kInfeasible;
+    solution.has_bound = true;
+    solution.bound = -1;
+    return solution;
+  }
+  model.branchAndBound();
+
+  if (model.bestSolution() != nullptr) {
+    const double* values = model.bestSolution();
+    solution.has_counts = true;
+    solution.counts.resize(class_count_);
+    for (int c = 0; c < class_count_; ++c) solution.counts[c] = static_cast<int>(std::lround(values[XColumn(c)]));
+    for (int v = 0; v < node_count_; ++v) {
+      if (values[StartColumn(v)] > 0.5) solution.start = v;
+    }
+  }
+  if (model.isProvenOptimal() && solution.has_counts) {
+    solution.status = Status::kOptimal;
+    solution.has_bound = true;
+    solution.bound = -model.getObjValue();
+  } else if (model.isProvenInfeasible() || (model.isProvenOptimal() && !solution.has_counts)) {
+    solution.status = Status::kInfeasible;
+    solution.has_bound = true;
+    solution.bound = -1;
+  } else {
+    solution.status = stop != nullptr && stop->load() ? Status::kStopped : Status::kTimeLimit;
+    const double best_possible = model.getBestPossibleObjValue();
+    if (std::isfinite(best_possible) && std::fabs(best_possible) < 1e20) {
+      solution.has_bound = true;
+      solution.bound = -best_possible;
+    }
+  }
+  return solution;
+}
+
+namespace {
+
+// The state of one EnumerateLength run over a continuous copy of the program.
+class LengthEnumeration {
+ public:
+  LengthEnumeration(const ClassGraph& graph, OsiClpSolverInterface& lp, int length, int length_row,
+                    const std::function<void(const ClassCounts&)>& found, const std::function<bool()>& keep_going)
+      : graph_(graph),
+        lp_(lp),
+        length_(length),
+        found_(found),
+        keep_going_(keep_going),
+        class_count_(static_cast<int>(graph.classes.size())),
+        node_count_(static_cast<int>(graph.units.size())) {
+    for (int j = 0; j < lp_.getNumCols(); ++j) lp_.setContinuous(j);
+    // The length is a bound to prune by, not a row: fixing Σx would make
+    // every reduced cost zero.
+    lp_.setRowLower(length_row, 0.0);
+    lp_.setRowUpper(length_row, kInfinity);
+    lp_.initialSolve();
+  }
+
+  bool Run() {
+    Node();
+    return !cut_short_;
+  }
+
+ private:
+  struct BoundChange {
+    int column;
+    double lo;
+    double hi;
+  };
+
+  void SetBounds(int column, double lo, double hi, std::vector<BoundChange>& undo) {
+    undo.push_back({column, lp_.getColLower()[column], lp_.getColUpper()[column]});
+    lp_.setColBounds(column, lo, hi);
+  }
+
+  void Undo(std::vector<BoundChange>& undo) {
+    for (auto change = undo.rbegin(); change != undo.rend(); ++change) {
+      lp_.setColBounds(change->column, change->lo, change->hi);
+    }
+    undo.clear();
+  }
+
+  void Node() {
+    if (cut_short_ || !keep_going_()) {
+      cut_short_ = true;
+      return;
+    }
+    lp_.resolve();
+    if (lp_.isAbandoned()) throw std::runtime_error("the linear relaxation could not be solved");
+    if (!lp_.isProvenOptimal()) return;
+    const double best = -lp_.getObjValue();
+    if (best < length_ - 1e-6) return;
+
+    std::vector<BoundChange> undo;
+    const double slack = best - length_ + 1e-6;
+    const double* reduced = lp_.getReducedCost();
+    const double* lower = lp_.getColLower();
+    const double* upper = lp_.getColUpper();
+    const double* values = lp_.getColSolution();
+    int branch = -1;
+    double branch_lo = 0;
+    double branch_hi = 0;
+    bool branch_fractional = false;
+    for (int c = 0; c < class_count_; ++c) {
+      double lo = lower[c];
+      double hi = upper[c];
+      if (lo == hi) continue;
+      // Moving x_c one step off its bound lowers the relaxation's best by
+      // at least |reduced cost|; only steps that stay above `length` remain.
+      if (reduced[c] > 1e-9) {
+        hi = std::min(hi, lo + std::floor(slack / reduced[c]));
+      } else if (reduced[c] < -1e-9) {
+        lo = std::max(lo, hi - std::floor(slack / -reduced[c]));
+      }
+      const bool fractional = std::fabs(values[c] - std::round(values[c])) > 1e-6;
+      if (lo != lower[c] || hi != upper[c]) SetBounds(c, lo, hi, undo);
+      if (lo == hi) continue;
+      if (branch < 0 || (fractional && !branch_fractional) ||
+          (fractional == branch_fractional && hi - lo < branch_hi - branch_lo)) {
+        branch = c;
+        branch_lo = lo;
+        branch_hi = hi;
+        branch_fractional = fractional;
+      }
+    }
+    if (branch < 0) {
+      Leaf();
+    } else {
+      std::vector<BoundChange> child;
+      for (double v = branch_hi; v >= branch_lo && !cut_short_; v -= 1.0) {
+        SetBounds(branch, v, v, child);
+        Node();
+        Undo(child);
+      }
+    }
+    Undo(undo);
+  }
+
+  // Every class is fixed here: the bounds are the multiset.
+  void Leaf() {
+    const double* fixed = lp_.getColLower();
+    ClassCounts counts(class_count_);
+    long long total = 0;
+    for (int c = 0; c < class_count_; ++c) {
+      counts[c] = static_cast<int>(std::lround(fixed[c]));
+      total += counts[c];
+    }
+    if (total != length_) return;
+    const std::vector<std::vector<int>> pieces = CountPieces(graph_, counts);
+    if (pieces.size() == 1) {
+      found_(counts);
+      return;
+    }
+    CutPieces(counts, pieces);
+  }
+
+  // The cut without y: x_a ≤ n_a·(x(arcs entering S) + Σ_{v∈S} s_v) for
+  // each arc a used inside a piece S that does not hold the trail's start.
+  void CutPieces(const ClassCounts& counts, const std::vector<std::vector<int>>& pieces) {
+    std::vector<long long> balance(node_count_, 0);
+    for (int c = 0; c < class_count_; ++c) {
+      balance[graph_.classes[c].head] += counts[c];
+      balance[graph_.classes[c].tail] -= counts[c];
+    }
+    std::vector<bool> inside(node_count_);
+    for (const std::vector<int>& piece : pieces) {
+      std::fill(inside.begin(), inside.end(), false);
+      bool holds_start = false;
+      for (const int v : piece) {
+        inside[v] = true;
+        holds_start = holds_start || balance[v] == 1;
+      }
+      if (holds_start) continue;
+      for (int c = 0; c < class_count_; ++c) {
+        const ChainClass& cls = graph_.classes[c];
+        if (counts[c] <= 0 || !inside[cls.head] || !inside[cls.tail]) continue;
+        const double n = cls.capacity();
+        CoinPackedVector cut;
+        cut.insert(c, 1.0);
+        for (int d = 0; d < class_count_; ++d) {
+          const ChainClass& other = graph_.classes[d];
+          if (!inside[other.head] && inside[other.tail]) cut.insert(d, -n);
+        }
+        for (const int v : piece) cut.insert(class_count_ + v, -n);
+        lp_.addRow(cut, -kInfinity, 0.0);
+      }
+    }
+  }
+
+  const ClassGraph& graph_;
+  OsiClpSolverInterface& lp_;
+  int length_;
+  const std::function<void(const ClassCounts&)>& found_;
+  const std::function<bool()>& keep_going_;
+  int class_count_;
+  int node_count_;
+  bool cut_short_ = false;
+};
+
+}  // namespace
+
+bool TrailProgram::EnumerateLength(int length, const std::function<void(const ClassCounts&)>& found,
+                                   const std::function<bool()>& keep_going) {
+  OsiClpSolverInterface copy(*lp_);
+  copy.messageHandler()->setLogLevel(0);
+  LengthEnumeration enumeration(graph_, copy, length, length_row_, found, keep_going);
+  return enumeration.Run();
+}
+
+}  // namespace kototsuna

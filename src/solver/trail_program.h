@@ -1,0 +1,93 @@
+// The integer program behind the solver, kept on COIN-OR CBC.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "solver/class_graph.h"
+
+class OsiClpSolverInterface;
+
+namespace kototsuna {
+
+// The relaxation of "one trail through the class multigraph" that the
+// solver tightens round by round:
+//
+//   x_c ∈ {0..n_c}  words of class c used          maximise Σ x_c
+//   s_v, e_v ∈ {0,1}  the trail starts / ends at v  Σ s = Σ e = 1
+//   out_x(v) − in_x(v) = s_v − e_v at every node    (flow balance)
+//   lo ≤ Σ x_c ≤ hi                                 (SetLength)
+//
+// Balance alone also allows separate closed pieces beside the trail. When a
+// solution falls apart, AddConnectivityCuts forbids each piece S that does
+// not hold the start from standing alone again: for every arc a used inside
+// S, y_a ≤ x(arcs entering S) + Σ_{v∈S} s_v, with y_a ∈ [0,1] tied to x_a
+// by x_a ≤ n_a·y_a (so x_a ≥ 1 forces y_a > 0) and y_a ≤ x_a. A real trail
+// meets every such cut with y_a = min(1, x_a): it enters S, or starts in it.
+//
+//   Example: loops か→か and さ→さ, one word each. Balance allows using
+//   both (two separate pieces, Σx = 2). Say the start is か: the piece {さ}
+//   does not hold it, so the cut y(さ→さ) ≤ s_さ is added (no arc enters
+//   {さ}). The next solution may start at さ and leave {か} alone; the cut
+//   y(か→か) ≤ s_か follows, and with one start only one loop is left:
+//   Σx = 1 in the third round, which is then proven.
+//
+// EnumerateLength then lists every multiset of the proven length.
+class TrailProgram {
+ public:
+  enum class Status { kOptimal, kInfeasible, kStopped, kTimeLimit };
+  struct Solution {
+    Status status = Status::kInfeasible;
+    bool has_counts = false;  // an integer solution is in `counts`
+    ClassCounts counts;
+    int start = -1;           // the node with s_v = 1
+    double bound = 0;         // no solution has a larger Σx (when known)
+    bool has_bound = false;
+  };
+
+  explicit TrailProgram(const ClassGraph& graph);
+  ~TrailProgram();
+  TrailProgram(const TrailProgram&) = delete;
+  TrailProgram& operator=(const TrailProgram&) = delete;
+
+  void SetLength(int lo, int hi);
+  // Cuts off every piece of `counts` that does not hold `start`; returns
+  // how many cuts were added.
+  int AddConnectivityCuts(const ClassCounts& counts, int start);
+  // Solves to optimality, within `seconds` (0: no limit), stopping early
+  // when `stop` is set.
+  Solution Solve(double seconds, const std::atomic<bool>* stop);
+
+  // Calls `found` once for every class multiset of exactly `length` words
+  // that is one connected trail, as long as `keep_going` says yes (asked at
+  // every node). Returns true when every multiset was seen. Uses the
+  // connectivity cuts added so far; the program itself is left unchanged.
+  //
+  // Rather than one integer program per multiset, this is a branch and
+  // bound of its own over the linear relaxation, which lists every integer
+  // point instead of stopping at the first: a node whose relaxation cannot
+  // reach `length` words is dropped, reduced costs fix every class whose
+  // change would cost more than the slack above `length`, and the remaining
+  // classes are branched on one value at a time, so the children never
+  // share a multiset.
+  bool EnumerateLength(int length, const std::function<void(const ClassCounts&)>& found,
+                       const std::function<bool()>& keep_going);
+
+ private:
+  int XColumn(int c) const { return c; }
+  int StartColumn(int v) const { return class_count_ + v; }
+  int EndColumn(int v) const { return class_count_ + node_count_ + v; }
+  int UsedColumn(int c);                  // y_c, created on first use
+
+  const ClassGraph& graph_;
+  int class_count_;
+  int node_count_;
+  int length_row_ = 0;
+  bool solved_once_ = false;
+  std::unique_ptr<OsiClpSolverInterface> lp_;
+  std::vector<int> used_column_;
+};
+
+}  // namespace kototsuna

@@ -1,0 +1,512 @@
+// The unbounded solver against a brute-force search, the exhaustive engine
+// and hand-worked counts; every chain it returns is checked word by word.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/search_run.h"
+#include "engine/stop_poll.h"
+#include "kana/shift_jis.h"
+#include "kana/sound_folding.h"
+#include "solver/chain_count.h"
+#include "solver/class_graph.h"
+#include "solver/longest_chain.h"
+#include "solver/solver_texts.h"
+#include "wordlist/word_list_file.h"
+
+namespace kototsuna {
+namespace {
+
+std::vector<std::string> SjisList(const std::vector<std::string>& utf8_items) {
+  std::vector<std::string> items;
+  for (const std::string& item : utf8_items) items.push_back(Utf8ToShiftJis(item));
+  return items;
+}
+
+// The word ends, worked out here from the bytes rather than through the
+// word table, so that the check does not share the solver's reading.
+std::string End(const std::string& item, bool head, bool fold) {
+  std::string unit = head ? item.substr(0, 2) : item.substr(item.size() - 2);
+  return fold ? FoldKana(unit) : unit;
+}
+
+bool Links(const std::vector<std::string>& items, bool fold, int from, int to) {
+  return items[from].size() >= 2 && items[to].size() >= 2 && from != to &&
+         End(items[from], false, fold) == End(items[to], true, fold);
+}
+
+struct Longest {
+  int length = 0;
+  std::uint64_t count = 0;
+};
+
+// Every chain of distinct items by depth-first search; the longest length
+// (0 when no two items link) and how many chains have it.
+Longest BruteForce(const std::vector<std::string>& items, bool fold) {
+  const int n = static_cast<int>(items.size());
+  Longest best;
+  std::vector<bool> used(n, false);
+  auto extend = [&](auto&& self, int last, int length) -> void {
+    if (length >= 2) {
+      if (length > best.length) best = {length, 0};
+      if (length == best.length) ++best.count;
+    }
+    for (int next = 0; next < n; ++next) {
+      if (used[next] || !Links(items, fold, last, next)) continue;
+      used[next] = true;
+      self(self, next, length + 1);
+      used[next] = false;
+    }
+  };
+  for (int first = 0; first < n; ++first) {
+    if (items[first].size() < 2) continue;
+    used[first] = true;
+    extend(extend, first, 1);
+    used[first] = false;
+  }
+  return best;
+}
+
+// The chain is a real one: distinct positions in the list, each item
+// linking to the next.
+void ExpectValidChain(const std::vector<std::string>& items, bool fold, const SolverResult& result) {
+  ASSERT_EQ(result.chain.size(), static_cast<std::size_t>(result.length));
+  if (result.length == 0) return;
+  EXPECT_GE(result.length, 2);
+  std::set<int> seen;
+  for (std::size_t k = 0; k < result.chain.size(); ++k) {
+    const int item = result.chain[k];
+    ASSERT_GE(item, 0);
+    ASSERT_LT(item, static_cast<int>(items.size()));
+    EXPECT_TRUE(seen.insert(item).second) << "item " << item << " used twice";
+    if (k > 0) {
+      EXPECT_TRUE(Links(items, fold, result.chain[k - 1], item)) << "break after position " << k - 1;
+    }
+  }
+}
+
+std::string Describe(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += ShiftJisToUtf8(item) + " ";
+  return text;
+}
+
+// Random lists over a few kana. `alphabet` holds the kana a word may start
+// or end with; words are one kana (a loop), two, or three with a middle one,
+// and some are copies of earlier words, so classes hold several items.
+struct ListShape {
+  const char* name;
+  std::vector<std::string> alphabet;
+  int min_size;
+  int max_size;
+  int copy_percent;
+  bool fold;
+};
+
+std::vector<std::string> RandomList(const ListShape& shape, std::mt19937& random) {
+  std::uniform_int_distribution<int> size_of(shape.min_size, shape.max_size);
+  std::uniform_int_distribution<std::size_t> kana(0, shape.alphabet.size() - 1);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> form(0, 5);
+  const int size = size_of(random);
+  std::vector<std::string> utf8;
+  while (static_cast<int>(utf8.size()) < size) {
+    if (!utf8.empty() && percent(random) < shape.copy_percent) {
+      utf8.push_back(utf8[std::uniform_int_distribution<std::size_t>(0, utf8.size() - 1)(random)]);
+      continue;
+    }
+    const std::string head = shape.alphabet[kana(random)];
+    const std::string tail = shape.alphabet[kana(random)];
+    switch (form(random)) {
+      case 0: utf8.push_back(head); break;
+      case 1: utf8.push_back(head + "ん" + tail); break;
+      case 5: utf8.push_back(percent(random) < 50 ? "" : "x"); break;  // never links
+      default: utf8.push_back(head + tail); break;
+    }
+  }
+  return SjisList(utf8);
+}
+
+const std::vector<ListShape> kShapes = {
+    {"few kana", {"か", "さ", "た"}, 3, 9, 10, false},
+    {"many copies", {"か", "さ"}, 4, 9, 45, false},
+    {"sparse", {"か", "さ", "た", "な", "は", "ま"}, 5, 10, 5, false},
+    {"folded ends", {"か", "が", "は", "ぱ", "つ", "っ"}, 4, 9, 15, true},
+    {"folded, unfolded list", {"か", "が", "は", "ぱ", "つ", "っ"}, 4, 9, 15, false},
+    {"twelve, sparse", {"か", "さ", "た", "な", "は", "ま", "や", "ら"}, 10, 12, 5, false},
+};
+
+TEST(SolverTest, MatchesBruteForceOnGeneratedLists) {
+  for (const ListShape& shape : kShapes) {
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 120; ++round) {
+      const std::vector<std::string> items = RandomList(shape, random);
+      const Longest expected = BruteForce(items, shape.fold);
+      SolverOptions options;
+      options.fold = shape.fold;
+      options.count = true;
+      const SolverResult result = SolveLongestChain(items, options);
+      SCOPED_TRACE(std::string(shape.name) + ": " + Describe(items));
+      ASSERT_EQ(result.outcome, SolverOutcome::kProven);
+      EXPECT_EQ(result.length, expected.length);
+      EXPECT_EQ(result.upper_bound, expected.length);
+      EXPECT_EQ(result.count_state, CountState::kExact);
+      EXPECT_EQ(result.count, std::to_string(expected.count));
+      ExpectValidChain(items, shape.fold, result);
+    }
+  }
+}
+
+// A narrow use of the engine's result: its longest length and how many
+// longest chains it lists.
+struct EngineLongest {
+  int length = 0;
+  std::size_t count = 0;
+};
+
+class SilentView final : public SearchView {
+ public:
+  void ShowPhase(int, const std::string&) override {}
+  void ShowTangoLines(const std::vector<std::string>&) override {}
+  void ShowKeys(const ChainSet&) override {}
+  void ShowResultLines(const ChainLines&) override {}
+  void ShowOutcome(const std::string&, bool) override {}
+};
+
+EngineLongest RunEngine(const std::vector<std::string>& items, bool fold) {
+  SilentView view;
+  NeverStop never;
+  const SearchRunResult run = RunEngineSearch(items, fold, SearchView::Clock::now(), view, never);
+  return {run.LongestLength, run.result_lines.size()};
+}
+
+TEST(SolverTest, MatchesTheEngineBelowItsLengthLimit) {
+  const std::vector<ListShape> shapes = {
+      {"engine sparse", {"か", "さ", "た", "な", "は", "ま", "や", "ら"}, 14, 22, 10, false},
+      {"engine copies", {"か", "さ", "た", "な", "は"}, 10, 14, 30, false},
+      {"engine folded", {"か", "が", "は", "ぱ", "つ", "っ", "し", "じ"}, 10, 16, 10, true},
+  };
+  int compared = 0;
+  for (const ListShape& shape : shapes) {
+    std::mt19937 random(1217);
+    for (int round = 0; round < 25; ++round) {
+      const std::vector<std::string> items = RandomList(shape, random);
+      const EngineLongest engine = RunEngine(items, shape.fold);
+      if (engine.length >= 24) continue;
+      SolverOptions options;
+      options.fold = shape.fold;
+      options.count = true;
+      const SolverResult result = SolveLongestChain(items, options);
+      SCOPED_TRACE(std::string(shape.name) + ": " + Describe(items));
+      ASSERT_EQ(result.outcome, SolverOutcome::kProven);
+      EXPECT_EQ(result.length, engine.length);
+      ASSERT_EQ(result.count_state, CountState::kExact);
+      EXPECT_EQ(result.count, std::to_string(engine.count));
+      ExpectValidChain(items, shape.fold, result);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 40);  // the shapes are meant to stay below 24 words
+}
+
+// Real words: seeded samples of the SKK dictionary's readings, made by
+// scripts/make-word-list, whose longest chains stay below the engine's 24.
+TEST(SolverTest, MatchesTheEngineOnDictionarySamples) {
+  if (!std::filesystem::exists("/usr/share/skk/SKK-JISYO.L")) GTEST_SKIP() << "no SKK dictionary installed";
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kototsuna-solver-sample-" + std::to_string(getpid()) + ".txt");
+  struct Sample {
+    int size;
+    int seed;
+  };
+  for (const Sample sample : {Sample{120, 2}, Sample{120, 3}, Sample{160, 2}}) {
+    SCOPED_TRACE(std::to_string(sample.size) + " words, seed " + std::to_string(sample.seed));
+    const std::string command = std::string(KOTOTSUNA_MAKE_WORD_LIST) + " --sample " + std::to_string(sample.size) +
+                                " --seed " + std::to_string(sample.seed) + " -o " + path.string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::optional<std::vector<std::string>> items = ReadWordListFile(path.string());
+    ASSERT_TRUE(items.has_value());
+    ASSERT_EQ(items->size(), static_cast<std::size_t>(sample.size));
+    const EngineLongest engine = RunEngine(*items, false);
+    ASSERT_LT(engine.length, 24);
+    SolverOptions options;
+    options.count = true;
+    const SolverResult result = SolveLongestChain(*items, options);
+    EXPECT_EQ(result.outcome, SolverOutcome::kProven);
+    EXPECT_EQ(result.length, engine.length);
+    EXPECT_EQ(result.count, std::to_string(engine.count));
+    ExpectValidChain(*items, false, result);
+  }
+  std::filesystem::remove(path);
+}
+
+// Every reading of the dictionary: the chain is proven, and checked here
+// word by word (forty thousand words and more).
+TEST(SolverTest, ChainsThroughTheWholeDictionaryAreReal) {
+  if (!std::filesystem::exists("/usr/share/skk/SKK-JISYO.L")) GTEST_SKIP() << "no SKK dictionary installed";
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kototsuna-solver-all-" + std::to_string(getpid()) + ".txt");
+  const std::string command = std::string(KOTOTSUNA_MAKE_WORD_LIST) + " --all -o " + path.string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::optional<std::vector<std::string>> items = ReadWordListFile(path.string());
+  std::filesystem::remove(path);
+  ASSERT_TRUE(items.has_value());
+  for (const bool fold : {false, true}) {
+    SolverOptions options;
+    options.fold = fold;
+    const SolverResult result = SolveLongestChain(*items, options);
+    EXPECT_EQ(result.outcome, SolverOutcome::kProven);
+    EXPECT_EQ(result.upper_bound, result.length);
+    EXPECT_GT(result.length, 10000);
+    ExpectValidChain(*items, fold, result);
+  }
+}
+
+// Hand-worked counts, including the closed case where each rotation of a
+// circuit is its own chain, and copies of a word standing in for each other.
+struct CountCase {
+  const char* name;
+  std::vector<std::string> words;
+  bool fold;
+  int length;
+  const char* count;
+};
+
+const std::vector<CountCase> kCountCases = {
+    {"no two link", {"りす", "かめ", "x", ""}, false, 0, "0"},
+    // Two separate loops: balance alone would take both.
+    {"loops on two kana", {"か", "さ"}, false, 0, "0"},
+    {"one pair", {"りす", "すずめ"}, false, 2, "1"},
+    {"a circuit: every start", {"かさ", "さた", "たか"}, false, 3, "3"},
+    {"two loops, either order", {"か", "か"}, false, 2, "2"},
+    {"loop then leave", {"か", "かさ"}, false, 2, "1"},
+    // Two copies of か→さ and one さ→か: か さ か or さ か さ patterns; the
+    // open trail かさ→さか→かさ uses both copies in 2 orders.
+    {"copies in an open trail", {"かさ", "かさ", "さか"}, false, 3, "2"},
+    // Folded: か→か, か→は, は→か; every rotation of the circuit is a chain.
+    {"fold joins ends", {"かが", "かば", "はか"}, true, 3, "3"},
+    // Unfolded: か→が, か→ば, は→か; only はか may lead, into either.
+    {"without fold they do not", {"かが", "かば", "はか"}, false, 2, "2"},
+    // Four copies of one loop: 4! orders.
+    {"one loop class", {"さ", "さ", "さ", "さ"}, false, 4, "24"},
+};
+
+TEST(SolverTest, CountsHandWorkedLists) {
+  for (const CountCase& test : kCountCases) {
+    SCOPED_TRACE(test.name);
+    const std::vector<std::string> items = SjisList(test.words);
+    SolverOptions options;
+    options.fold = test.fold;
+    options.count = true;
+    const SolverResult result = SolveLongestChain(items, options);
+    EXPECT_EQ(result.outcome, SolverOutcome::kProven);
+    EXPECT_EQ(result.length, test.length);
+    EXPECT_EQ(result.count, test.count);
+    EXPECT_EQ(result.count_state, CountState::kExact);
+    ExpectValidChain(items, test.fold, result);
+    EXPECT_EQ(BruteForce(items, test.fold).count, std::stoull(test.count));
+  }
+}
+
+// Big numbers keep every digit: forty copies of a loop are 40! chains.
+TEST(SolverTest, CountsBeyondSixtyFourBits) {
+  const std::vector<std::string> items(40, Utf8ToShiftJis("さ"));
+  SolverOptions options;
+  options.count = true;
+  const SolverResult result = SolveLongestChain(items, options);
+  EXPECT_EQ(result.length, 40);
+  EXPECT_EQ(result.count, "815915283247897734345611269596115894272000000000");
+}
+
+// A hub circuit with a one-way bridge word into each of several spoke
+// circuits. Balance alone takes every circuit at once, which falls apart,
+// so the proof needs rounds of connectivity cuts. The longest chain walks
+// the hub, crosses to the largest spoke and walks it: one chain only.
+std::vector<std::string> HubAndSpokes(const std::vector<int>& spoke_sizes) {
+  static const std::vector<std::string> kana = {
+      "あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ", "た",
+      "ち", "つ", "て", "と", "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み"};
+  std::vector<std::string> utf8;
+  std::size_t next = 0;
+  auto circuit = [&](int size) {
+    const std::size_t first = next;
+    for (int k = 0; k < size; ++k) utf8.push_back(kana[first + k] + "る" + kana[first + (k + 1) % size]);
+    next += size;
+    return first;
+  };
+  const std::size_t hub = circuit(3);
+  for (const int size : spoke_sizes) {
+    const std::size_t spoke = circuit(size);
+    utf8.push_back(kana[hub] + "ろ" + kana[spoke]);
+  }
+  return SjisList(utf8);
+}
+
+TEST(SolverTest, ProvesAcrossSeparateCircuitsWithRoundsOfCuts) {
+  const std::vector<std::string> items = HubAndSpokes({3, 4, 6, 5});
+  SolverOptions options;
+  options.count = true;
+  const SolverResult result = SolveLongestChain(items, options);
+  ASSERT_EQ(result.outcome, SolverOutcome::kProven);
+  EXPECT_EQ(result.length, 3 + 1 + 6);
+  EXPECT_GE(result.rounds, 1);
+  EXPECT_EQ(result.count, "1");
+  EXPECT_EQ(BruteForce(items, false).count, 1u);
+  ExpectValidChain(items, false, result);
+}
+
+TEST(SolverTest, SameListGivesSameChain) {
+  std::mt19937 random(99);
+  const ListShape shape{"repeat", {"か", "さ", "た", "な"}, 30, 30, 30, false};
+  const std::vector<std::string> items = RandomList(shape, random);
+  const SolverResult first = SolveLongestChain(items, {});
+  const SolverResult second = SolveLongestChain(items, {});
+  EXPECT_EQ(first.chain, second.chain);
+  EXPECT_GT(first.length, 2);
+}
+
+// A stop or a time limit before the proof never claims one: the outcome
+// says why, the bound is honest and the chain, if any, real.
+TEST(SolverTest, CutShortRunsClaimNoProof) {
+  const std::vector<std::string> items = HubAndSpokes({3, 4, 6, 5});
+  const std::atomic<bool> stop{true};
+  SolverOptions stopped;
+  stopped.stop = &stop;
+  SolverOptions timed;
+  timed.time_limit_seconds = 1e-9;
+  timed.count = true;
+  // Stopped after the first round, whose solution falls apart: its
+  // longest piece is a chain, but not the longest.
+  std::atomic<bool> stop_later{false};
+  SolverOptions after_one_round;
+  after_one_round.stop = &stop_later;
+  after_one_round.progress = [&](const SolverProgress&) { stop_later = true; };
+  struct Case {
+    SolverOptions options;
+    SolverOutcome outcome;
+    bool has_chain;
+  };
+  for (const Case& test : {Case{stopped, SolverOutcome::kStopped, false},
+                           Case{timed, SolverOutcome::kTimeLimit, false},
+                           Case{after_one_round, SolverOutcome::kStopped, true}}) {
+    const SolverResult result = SolveLongestChain(items, test.options);
+    EXPECT_EQ(result.outcome, test.outcome);
+    EXPECT_EQ(result.length > 0, test.has_chain);
+    EXPECT_LT(result.length, 3 + 1 + 6);
+    EXPECT_GE(result.upper_bound, 3 + 1 + 6);
+    EXPECT_EQ(result.count_state, CountState::kNotCounted);
+    ExpectValidChain(items, false, result);
+    EXPECT_EQ(SolverOutcomeText(result).find("最長を確認済み"), std::string::npos);
+  }
+}
+
+// Counting that stops at its multiset limit gives a lower bound, and the
+// exact count is the sum over every multiset.
+TEST(SolverTest, MultisetLimitGivesALowerBound) {
+  // Two interchangeable routes from か to た: さ or な in the middle, many
+  // longest multisets once every word cannot be used.
+  const std::vector<std::string> items =
+      SjisList({"かさ", "さた", "かな", "なた", "たか", "かさ", "さた", "かな", "なた"});
+  SolverOptions options;
+  options.count = true;
+  const SolverResult exact = SolveLongestChain(items, options);
+  ASSERT_EQ(exact.count_state, CountState::kExact);
+  ASSERT_GT(exact.multisets, 1u);
+  EXPECT_EQ(exact.count, std::to_string(BruteForce(items, false).count));
+  options.max_multisets = 1;
+  const SolverResult partial = SolveLongestChain(items, options);
+  EXPECT_EQ(partial.outcome, SolverOutcome::kProven);
+  EXPECT_EQ(partial.count_state, CountState::kLowerBound);
+  EXPECT_EQ(partial.multisets, 1u);
+  EXPECT_LT(std::stoull(partial.count), std::stoull(exact.count));
+  EXPECT_GT(std::stoull(partial.count), 0u);
+}
+
+TEST(SolverTest, ReportsProgressFromTheSolvingThread) {
+  std::vector<SolverProgress> reports;
+  SolverOptions options;
+  options.count = true;
+  options.progress = [&](const SolverProgress& progress) { reports.push_back(progress); };
+  const SolverResult result = SolveLongestChain(HubAndSpokes({3, 4}), options);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.front().phase, SolverPhase::kSearching);
+  EXPECT_EQ(reports.back().phase, SolverPhase::kCounting);
+  for (const SolverProgress& progress : reports) EXPECT_LE(progress.best_length, progress.upper_bound);
+  EXPECT_EQ(reports.back().best_length, result.length);
+}
+
+TEST(ChainCountTest, DeterminantOfSmallMatrices) {
+  EXPECT_EQ(Determinant({}), 1);
+  EXPECT_EQ(Determinant({{mpz_class(0), mpz_class(2)}, {mpz_class(3), mpz_class(4)}}), -6);
+  EXPECT_EQ(Determinant({{mpz_class(2), mpz_class(-1), mpz_class(0)},
+                         {mpz_class(-1), mpz_class(2), mpz_class(-1)},
+                         {mpz_class(0), mpz_class(-1), mpz_class(2)}}),
+            4);
+}
+
+TEST(ChainCountTest, SplitPiecesAreNotOneTrail) {
+  const ClassGraph graph = BuildClassGraph(SjisList({"か", "さ"}), false);
+  ASSERT_EQ(graph.classes.size(), 2u);
+  EXPECT_EQ(CountPieces(graph, {1, 1}).size(), 2u);
+  EXPECT_TRUE(EulerTrail(graph, {1, 1}).empty());
+  EXPECT_EQ(CountChains(graph, {1, 1}), 0);
+  EXPECT_EQ(CountChains(graph, {1, 0}), 1);
+}
+
+TEST(SolverTextsTest, ChainLineJoinsTheItemsInChainOrder) {
+  const std::vector<std::string> items = SjisList({"めだか", "かめ", "りす", "すずめ"});
+  EXPECT_EQ(SolverChainLine(items, {2, 3, 0, 1}), Utf8ToShiftJis("りす→すずめ→めだか→かめ"));
+  EXPECT_EQ(SolverChainLine(items, {}), "");
+}
+
+struct TextCase {
+  SolverOutcome outcome;
+  int length;
+  int bound;
+  CountState count_state;
+  const char* count;
+  double seconds;
+  const char* text;
+};
+
+TEST(SolverTextsTest, OutcomeTexts) {
+  const std::vector<TextCase> cases = {
+      {SolverOutcome::kProven, 31, 31, CountState::kNotCounted, "0", 3.5,
+       "最長31連続のしりとりが見つかりました（最長を確認済み） （0:00:03）"},
+      {SolverOutcome::kProven, 31, 31, CountState::kExact, "12672", 3.5,
+       "最長31連続のしりとりが見つかりました（最長を確認済み、全12672通り） （0:00:03）"},
+      {SolverOutcome::kProven, 51, 51, CountState::kLowerBound, "4516503552", 10,
+       "最長51連続のしりとりが見つかりました（最長を確認済み、4516503552通り以上） （0:00:10）"},
+      {SolverOutcome::kTimeLimit, 29, 31, CountState::kNotCounted, "0", 61,
+       "29連続のしりとりが見つかりました（時間切れ、最長は31連続以下） （0:01:01）"},
+      {SolverOutcome::kStopped, 29, 31, CountState::kNotCounted, "0", 4,
+       "29連続のしりとりが見つかりました（中止、最長は31連続以下） （0:00:04）"},
+      {SolverOutcome::kStopped, 0, 12, CountState::kNotCounted, "0", 0,
+       "しりとりはまだ見つかっていません（中止、最長は12連続以下） （0:00:00）"},
+      {SolverOutcome::kProven, 0, 0, CountState::kExact, "0", 0,
+       "しりとりになる組み合わせが見つかりませんでした （0:00:00）"},
+  };
+  for (const TextCase& test : cases) {
+    SolverResult result;
+    result.outcome = test.outcome;
+    result.length = test.length;
+    result.upper_bound = test.bound;
+    result.count_state = test.count_state;
+    result.count = test.count;
+    result.elapsed_seconds = test.seconds;
+    EXPECT_EQ(SolverOutcomeText(result), test.text);
+  }
+}
+
+}  // namespace
+}  // namespace kototsuna

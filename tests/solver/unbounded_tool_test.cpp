@@ -1,0 +1,232 @@
+// kototsuna-search --unbounded, run as a separate process.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kana/shift_jis.h"
+
+namespace kototsuna {
+namespace {
+
+std::string Sjis(const std::string& utf8) { return Utf8ToShiftJis(utf8); }
+
+struct ToolRun {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+
+  std::string LastErrLine() const {
+    std::string trimmed = err;
+    if (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
+    return trimmed.substr(trimmed.rfind('\n') + 1);
+  }
+};
+
+// Runs the tool with `args`; `on_err` sees standard error as it grows and
+// may signal the child.
+ToolRun RunTool(const std::vector<std::string>& args,
+                const std::function<void(const std::string& err, pid_t child)>& on_err = {}) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    std::vector<std::string> copies = args;
+    std::string tool = KOTOTSUNA_SEARCH_TOOL;
+    std::vector<char*> argv{tool.data()};
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  ToolRun run;
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  int open_count = 2;
+  while (open_count > 0) {
+    if (::poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+        continue;
+      }
+      (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
+      if (i == 1 && on_err) on_err(run.err, child);
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+class UnboundedToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kototsuna-unbounded-test-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string File(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  std::filesystem::path dir_;
+};
+
+std::vector<int> Numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<int> numbers;
+  for (int n; in >> n;) numbers.push_back(n);
+  return numbers;
+}
+
+// A list whose longest multisets are far too many to count in a moment:
+// 300 distinct words over 12 folded kana.
+std::string DenseList() {
+  const std::vector<std::string> ends = {"か", "が", "さ", "ざ", "た", "だ", "は", "ば", "ぱ", "ま", "な", "ら"};
+  const std::vector<std::string> middles = {"い", "う", "え", "お", "き", "く", "け", "こ", "し", "す"};
+  std::mt19937 random(5);
+  std::set<std::string> words;
+  while (words.size() < 300) {
+    std::string word = ends[random() % ends.size()];
+    for (int k = 0; k < 1 + static_cast<int>(random() % 3); ++k) word += middles[random() % middles.size()];
+    words.insert(word + ends[random() % ends.size()]);
+  }
+  std::string bytes;
+  for (const std::string& word : words) bytes += Sjis(word) + "\r\n";
+  return bytes;
+}
+
+TEST_F(UnboundedToolTest, WritesTheChainAsAResultLine) {
+  // The words may come in any list order: the chain follows the links.
+  const ToolRun run = RunTool({"--unbounded", File("list.txt", Sjis("めだか\r\nかめ\r\nりす\r\nすずめ\r\n"))});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Sjis("りす") + "\x81\xA8" + Sjis("すずめ→めだか→かめ") + "\r\n");
+  EXPECT_EQ(run.LastErrLine().rfind("最長4連続のしりとりが見つかりました（最長を確認済み） （0:00:", 0), 0u) << run.err;
+}
+
+TEST_F(UnboundedToolTest, KeysAndCountLines) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string list;
+    std::vector<int> keys;
+    std::string count_line;
+    std::string outcome_start;
+  };
+  const std::vector<Case> cases = {
+      // Copies: either かさ may come first, and the circuit has no other form.
+      {{"--keys", "--count"}, "かさ\nさか\nかさ\n", {0, 1, 2}, "2", "最長3連続のしりとりが見つかりました（最長を確認済み、全2通り）"},
+      // Folded, the three words close a circuit: three starting points.
+      {{"--keys", "--count", "--fold"}, "かが\nかば\nはか\n", {0, 1, 2}, "3",
+       "最長3連続のしりとりが見つかりました（最長を確認済み、全3通り）"},
+      {{"--keys", "--count"}, "りす\nかめ\nx\n\n", {}, "0", "しりとりになる組み合わせが見つかりませんでした"},
+  };
+  for (const Case& test : cases) {
+    std::vector<std::string> args{"--unbounded"};
+    args.insert(args.end(), test.args.begin(), test.args.end());
+    args.push_back(File("list.txt", Sjis(test.list)));
+    const ToolRun run = RunTool(args);
+    SCOPED_TRACE(test.list);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::size_t line_end = run.out.find('\n');
+    ASSERT_NE(line_end, std::string::npos);
+    EXPECT_EQ(Numbers(run.out.substr(0, line_end)), test.keys);
+    EXPECT_EQ(run.out.substr(line_end + 1), test.count_line + "\n");
+    EXPECT_EQ(run.LastErrLine().rfind(test.outcome_start, 0), 0u) << run.err;
+  }
+}
+
+TEST_F(UnboundedToolTest, NoLinkGivesAnEmptyLine) {
+  const ToolRun run = RunTool({"--unbounded", File("list.txt", Sjis("りす\nかめ\n"))});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "\r\n");
+}
+
+TEST_F(UnboundedToolTest, RefusesBadUsageAndMissingFiles) {
+  const std::string list = File("list.txt", Sjis("りす\nすずめ\n"));
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--count", list},
+           {"--time-limit", "5", list},
+           {"--unbounded", "--time-limit", "soon", list},
+           {"--unbounded", "--time-limit", "0", list},
+           {"--unbounded", "--time-limit"},
+       }) {
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_NE(run.err.find("usage:"), std::string::npos);
+  }
+  const ToolRun missing = RunTool({"--unbounded", (dir_ / "missing.txt").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err.rfind("kototsuna-search: cannot read word list file", 0), 0u) << missing.err;
+  EXPECT_EQ(missing.out, "");
+}
+
+// Ctrl-C while counting keeps the proven chain and gives the count so far
+// as a lower bound.
+TEST_F(UnboundedToolTest, InterruptWhileCountingGivesALowerBound) {
+  bool sent = false;
+  const ToolRun run = RunTool({"--unbounded", "--fold", "--keys", "--count", File("list.txt", DenseList())},
+                              [&](const std::string& err, pid_t child) {
+                                if (!sent && err.find("数え上げ中") != std::string::npos) {
+                                  kill(child, SIGINT);
+                                  sent = true;
+                                }
+                              });
+  ASSERT_TRUE(sent) << run.err;
+  EXPECT_EQ(run.status, 3) << run.err;
+  const std::size_t line_end = run.out.find('\n');
+  ASSERT_NE(line_end, std::string::npos);
+  EXPECT_GT(Numbers(run.out.substr(0, line_end)).size(), 50u);
+  EXPECT_EQ(run.out.substr(line_end + 1, 2), ">=");
+  EXPECT_NE(run.LastErrLine().find("（最長を確認済み、"), std::string::npos) << run.err;
+  EXPECT_NE(run.LastErrLine().find("通り以上）"), std::string::npos) << run.err;
+}
+
+// A time limit too short for even the first solve: no chain, no count,
+// the bound of every linking word, status 3.
+TEST_F(UnboundedToolTest, TimeLimitBeforeAnyChain) {
+  const ToolRun run = RunTool({"--unbounded", "--keys", "--count", "--time-limit", "1e-9",
+                               File("list.txt", Sjis("りす\nすずめ\nめだか\n"))});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.out, "\nunknown\n");
+  EXPECT_EQ(run.LastErrLine().rfind("しりとりはまだ見つかっていません（時間切れ、最長は3連続以下） （0:00:00）", 0), 0u)
+      << run.err;
+}
+
+TEST_F(UnboundedToolTest, TimeLimitEndsWithStatusThree) {
+  const ToolRun run =
+      RunTool({"--unbounded", "--fold", "--keys", "--count", "--time-limit", "1", File("list.txt", DenseList())});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_NE(run.out.find("\n>="), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace kototsuna

@@ -1,0 +1,122 @@
+// The command-line front end of the unbounded solver.
+#include "unbounded_command.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/search_texts.h"
+#include "solver/longest_chain.h"
+#include "solver/solver_texts.h"
+#include "wordlist/word_list_file.h"
+
+namespace kototsuna {
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitCutShort = 3;
+
+// Set by Ctrl-C, read by the solver between and inside its solves.
+std::atomic<bool> g_stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+extern "C" void OnUnboundedInterrupt(int) { g_stop.store(true); }
+
+void Note(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+std::string Elapsed(double seconds) {
+  return FormatElapsed(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
+}
+
+// One line per solve while searching (there are few); while counting, at
+// most one a second, since there may be thousands of multisets.
+class ProgressLines {
+ public:
+  void operator()(const SolverProgress& progress) {
+    if (progress.phase == SolverPhase::kCounting) {
+      if (counted_once_ && progress.elapsed_seconds < last_counting_line_ + 1.0) return;
+      counted_once_ = true;
+      last_counting_line_ = progress.elapsed_seconds;
+      Note("数え上げ中 " + std::to_string(progress.multisets) + "組 （" + Elapsed(progress.elapsed_seconds) + "）");
+      return;
+    }
+    Note("探索中 " + std::to_string(progress.best_length) + "連続、最長は" + std::to_string(progress.upper_bound) +
+         "連続以下、カット" + std::to_string(progress.rounds) + "回 （" + Elapsed(progress.elapsed_seconds) + "）");
+  }
+
+ private:
+  bool counted_once_ = false;
+  double last_counting_line_ = 0;
+};
+
+std::string CountLine(const SolverResult& result) {
+  switch (result.count_state) {
+    case CountState::kExact: return result.count;
+    case CountState::kLowerBound: return ">=" + result.count;
+    case CountState::kNotCounted: break;
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+int RunUnboundedCommand(const UnboundedArgs& args) {
+  const std::optional<std::vector<std::string>> items = ReadWordListFile(args.path);
+  if (!items) {
+    std::fprintf(stderr, "kototsuna-search: cannot read word list file '%s'\n", args.path.c_str());
+    return kExitFailure;
+  }
+  std::signal(SIGINT, OnUnboundedInterrupt);
+  SolverOptions options;
+  options.fold = args.fold;
+  options.count = args.count;
+  options.time_limit_seconds = args.time_limit_seconds;
+  options.stop = &g_stop;
+  options.progress = ProgressLines();
+  SolverResult result;
+  try {
+    result = SolveLongestChain(*items, options);
+  } catch (const std::bad_alloc&) {
+    std::fputs("kototsuna-search: out of memory\n", stderr);
+    return kExitFailure;
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "kototsuna-search: %s\n", error.what());
+    return kExitFailure;
+  }
+  std::signal(SIGINT, SIG_DFL);
+
+  std::string out;
+  if (args.keys) {
+    for (std::size_t k = 0; k < result.chain.size(); ++k) {
+      if (k > 0) out += ' ';
+      out += std::to_string(result.chain[k]);
+    }
+    out += '\n';
+    if (args.count) out += CountLine(result) + '\n';
+  } else {
+    // A result file's line, with its CR LF.
+    out = SolverChainLine(*items, result.chain) + "\r\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("kototsuna-search: cannot write the results\n", stderr);
+    return kExitFailure;
+  }
+  Note(SolverOutcomeText(result));
+  const bool complete = result.outcome == SolverOutcome::kProven &&
+                        (!args.count || result.count_state == CountState::kExact);
+  return complete ? 0 : kExitCutShort;
+}
+
+}  // namespace kototsuna
