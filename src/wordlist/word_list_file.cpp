@@ -116,7 +116,7 @@ WordListRead Read(const std::string& path, bool count) {
   WordListRead read;
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
-    read.failure = errno == ENOMEM ? ReadFailure::kTooLarge : ReadFailure::kCannotOpen;
+    read.failure = ReadFailure::kCannotOpen;
     return read;
   }
   struct stat info {};

@@ -229,5 +229,15 @@ TEST_F(ReadWordListTest, Utf8FileSavedBackThroughTheWriterIsUnchanged) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
 }
 
+TEST(SampleListTest, ShippedScreenshotListIsShiftJisWordsThatSaveBackUnchanged) {
+  std::ifstream in(std::string(KOTOTSUNA_SOURCE_DIR) + "/docs/screenshot-list.txt", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  const WordListContents contents = DecodeWordList(bytes);
+  EXPECT_EQ(contents.format, WordListFormat{});
+  EXPECT_EQ(contents.counts, (ItemCounts{100, 0, 0, 0}));
+  EXPECT_EQ(JoinLinesCrLf(LinesInFormat(contents.items, contents.format)), bytes);
+}
+
 }  // namespace
 }  // namespace kototsuna
