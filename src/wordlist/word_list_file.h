@@ -108,7 +108,8 @@ std::optional<std::vector<std::string>> ReadWordListFile(const std::string& path
 // Written with CR LF after every line (WriteTextFile), a UTF-8 file that was
 // read without a problem line and had CR LF after every line comes back byte
 // for byte, unless it spelled one Shift-JIS character two ways (both "〜" and
-// "～"): then every one is written the first alternate way it used.
+// "～", or "¥" and "\"): then every one is written the first alternate way it
+// used, and the items themselves are the same either way.
 std::vector<std::string> LinesInFormat(const std::vector<std::string>& items, const WordListFormat& format);
 
 // A one-line Japanese notice about the lines that did not convert, naming
