@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "kana/word_validation.h"
+#include "wordlist/text_file_writer.h"
 
 namespace kototsuna {
 namespace {
@@ -219,6 +220,11 @@ std::vector<std::string> LinesInFormat(const std::vector<std::string>& items, co
   for (const std::string& item : items) lines.push_back(ShiftJisLineToUtf8(item, format.spelling));
   if (format.byte_order_mark && !lines.empty()) lines.front().insert(0, kUtf8ByteOrderMark);
   return lines;
+}
+
+bool WriteWordListFile(const std::string& path, const std::vector<std::string>& items, const WordListFormat& format) {
+  if (format.encoding == TextEncoding::kShiftJis) return WriteTextFile(path, items);
+  return WriteTextFile(path, LinesInFormat(items, format));
 }
 
 std::string ConversionNotice(const std::vector<UnrepresentableLine>& unrepresentable) {

@@ -112,6 +112,10 @@ std::optional<std::vector<std::string>> ReadWordListFile(const std::string& path
 // used, and the items themselves are the same either way.
 std::vector<std::string> LinesInFormat(const std::vector<std::string>& items, const WordListFormat& format);
 
+// Saves `items` at `path` in `format`, through WriteTextFile (the old file
+// stays whole if the write fails). Returns false when it could not be written.
+bool WriteWordListFile(const std::string& path, const std::vector<std::string>& items, const WordListFormat& format);
+
 // A one-line Japanese notice about the lines that did not convert, naming
 // the first few line numbers (UTF-8); empty when every line converted.
 std::string ConversionNotice(const std::vector<UnrepresentableLine>& unrepresentable);

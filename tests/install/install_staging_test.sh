@@ -45,7 +45,8 @@ fi
 # The manual page formats without a single warning.
 warnings=$(groff -man -Tutf8 -K utf8 -ww -z "$staging/share/man/man1/kototsuna-search.1" 2>&1)
 [[ -z $warnings ]] || fail "groff: $warnings"
-man -l "$staging/share/man/man1/kototsuna-search.1" 2>/dev/null | grep -q 'EXIT STATUS' || fail "man -l shows no EXIT STATUS section"
+shown=$(MANWIDTH=80 man -l "$staging/share/man/man1/kototsuna-search.1" 2>&1) || fail "man -l: $shown"
+grep -q '^EXIT STATUS' <<<"$shown" || fail "man -l shows no EXIT STATUS section"
 
 # The installed tool runs on its own and reads a UTF-8 list.
 list=$(mktemp)

@@ -219,14 +219,29 @@ TEST_F(ReadWordListTest, Utf8FileReadsAsShiftJisItemsThroughBothFunctions) {
   EXPECT_EQ(ReadWordListFile(path), items);
 }
 
-TEST_F(ReadWordListTest, Utf8FileSavedBackThroughTheWriterIsUnchanged) {
-  const std::string original = "りす\r\nす\u301Cめ\r\n\r\n";
-  const std::string path = Write("utf8.txt", original);
-  const WordListRead read = ReadWordList(path);
+TEST_F(ReadWordListTest, FilesSavedBackAreUnchanged) {
+  for (const std::string& original :
+       {std::string("りす\r\nす\u301Cめ\r\n\r\n"), kBom + "りす\r\n", Sjis("りす\r\nすずめ\r\n") + "\xFF\r\n"}) {
+    const std::string path = Write("list.txt", original);
+    const WordListRead read = ReadWordList(path);
+    ASSERT_TRUE(read.ok());
+    ASSERT_TRUE(WriteWordListFile(path, read.contents.items, read.contents.format));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+  }
+}
+
+TEST_F(ReadWordListTest, EditedListIsSavedInTheFormatItWasReadIn) {
+  const std::string path = Write("list.txt", kBom + "りす\r\n");
+  WordListRead read = ReadWordList(path);
   ASSERT_TRUE(read.ok());
-  ASSERT_TRUE(WriteTextFile(path, LinesInFormat(read.contents.items, read.contents.format)));
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+  read.contents.items.push_back(Sjis("すずめ"));
+  ASSERT_TRUE(WriteWordListFile(path, read.contents.items, read.contents.format));
+  const WordListRead again = ReadWordList(path);
+  EXPECT_EQ(again.contents.items, read.contents.items);
+  EXPECT_EQ(again.contents.format, read.contents.format);
+  EXPECT_FALSE(WriteWordListFile((dir_ / "no-such-folder" / "list.txt").string(), read.contents.items,
+                                 read.contents.format));
 }
 
 TEST(SampleListTest, ShippedScreenshotListIsShiftJisWordsThatSaveBackUnchanged) {
