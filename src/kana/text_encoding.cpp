@@ -3,8 +3,8 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <stdexcept>
 
 #include "kana/shift_jis.h"
@@ -143,7 +143,9 @@ Utf8LineConversion Utf8LineToShiftJis(std::string_view utf8, Utf8Spelling& spell
   // Some character is one of several that share a Shift-JIS form: find which
   // and remember it, one character at a time (rare, so cost does not matter).
   for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t length = Utf8CharLength(utf8.substr(i));
+    // iconv took the whole line, so every character is well-formed; the
+    // floor of one byte only keeps a disagreement from looping forever.
+    const std::size_t length = std::max<std::size_t>(1, Utf8CharLength(utf8.substr(i)));
     const std::string_view character = utf8.substr(i, length);
     std::string sjis;
     if (Utf8Encoder().Convert(character, &sjis) && ShiftJisToUtf8(sjis) != character) {
