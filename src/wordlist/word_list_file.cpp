@@ -1,3 +1,4 @@
+// Reading word list files and writing their lines back in the file's own encoding.
 #include "wordlist/word_list_file.h"
 
 #include <fcntl.h>
@@ -7,8 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
+#include <utility>
+
+#include "kana/word_validation.h"
+#include "wordlist/text_file_writer.h"
 
 namespace kototsuna {
 namespace {
@@ -81,22 +87,166 @@ std::vector<std::string> ParseWordList(std::string_view bytes) {
   return items;
 }
 
-std::optional<std::vector<std::string>> ReadWordListFile(const std::string& path) {
+namespace {
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+WordListContents Decode(std::string_view bytes, bool count) {
+  WordListContents contents;
+  const DetectedEncoding detected = DetectEncoding(bytes);
+  contents.format.encoding = detected.encoding;
+  contents.format.byte_order_mark = detected.byte_order_mark;
+  if (detected.byte_order_mark) bytes.remove_prefix(kUtf8ByteOrderMark.size());
+  contents.items = ParseWordList(bytes);
+  if (detected.encoding == TextEncoding::kUtf8) {
+    for (std::size_t i = 0; i < contents.items.size(); ++i) {
+      std::string& item = contents.items[i];
+      if (IsAscii(item)) continue;
+      Utf8LineConversion converted = Utf8LineToShiftJis(item, contents.format.spelling);
+      item = std::move(converted.bytes);
+      if (converted.problem != Utf8LineProblem::kNone) contents.unrepresentable.push_back({i + 1, converted.problem});
+    }
+  }
+  if (count) contents.counts = CountItems(contents.items);
+  return contents;
+}
+
+WordListRead Read(const std::string& path, bool count) {
+  WordListRead read;
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return std::nullopt;
+  if (fd.get() < 0) {
+    read.failure = ReadFailure::kCannotOpen;
+    return read;
+  }
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (::fstat(fd.get(), &info) != 0) {
+    read.failure = ReadFailure::kReadError;
+    return read;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    read.failure = ReadFailure::kIsFolder;
+    return read;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    read.failure = ReadFailure::kNotRegularFile;
+    return read;
+  }
   try {
     const std::optional<std::string> bytes = ReadUpToNul(fd.get());
-    if (!bytes) return std::nullopt;
-    return ParseWordList(*bytes);
+    if (!bytes) {
+      read.failure = ReadFailure::kReadError;
+      return read;
+    }
+    read.contents = Decode(*bytes, count);
   } catch (const std::bad_alloc&) {
     // A file too large for this machine's memory cannot be opened; the
     // caller keeps its list, as for any other unreadable file.
-    return std::nullopt;
+    read = WordListRead{ReadFailure::kTooLarge, {}};
   } catch (const std::length_error&) {
-    return std::nullopt;
+    read = WordListRead{ReadFailure::kTooLarge, {}};
   }
+  return read;
+}
+
+}  // namespace
+
+ItemCounts CountItems(const std::vector<std::string>& items) {
+  ItemCounts counts;
+  // Hashes sorted rather than a set of strings: a list of millions of words
+  // would need several times its own size for a set's nodes.
+  std::vector<std::pair<std::size_t, std::size_t>> valid;  // hash, index
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].empty()) {
+      ++counts.empty;
+    } else if (!IsValidWord(items[i])) {
+      ++counts.invalid;
+    } else {
+      valid.emplace_back(std::hash<std::string>{}(items[i]), i);
+    }
+  }
+  std::sort(valid.begin(), valid.end());
+  std::vector<std::string_view> same_hash;
+  for (std::size_t start = 0; start < valid.size();) {
+    std::size_t end = start + 1;
+    while (end < valid.size() && valid[end].first == valid[start].first) ++end;
+    if (end - start == 1) {
+      ++counts.words;
+    } else {
+      same_hash.clear();
+      for (std::size_t k = start; k < end; ++k) same_hash.emplace_back(items[valid[k].second]);
+      std::sort(same_hash.begin(), same_hash.end());
+      counts.words += static_cast<std::size_t>(std::unique(same_hash.begin(), same_hash.end()) - same_hash.begin());
+    }
+    start = end;
+  }
+  counts.duplicate = valid.size() - counts.words;
+  return counts;
+}
+
+WordListContents DecodeWordList(std::string_view bytes) { return Decode(bytes, true); }
+
+std::string_view ReadFailureMessage(ReadFailure failure) {
+  switch (failure) {
+    case ReadFailure::kNone:
+      return {};
+    case ReadFailure::kCannotOpen:
+      return "ファイルが見つからないか、読む権限がありません。";
+    case ReadFailure::kIsFolder:
+      return "フォルダーは単語リストとして開けません。";
+    case ReadFailure::kNotRegularFile:
+      return "通常のファイルではないため単語リストとして開けません。";
+    case ReadFailure::kTooLarge:
+      return "ファイルが大きすぎてメモリーに読み込めません。";
+    case ReadFailure::kReadError:
+      return "ファイルの読み込み中にエラーが起きました。";
+  }
+  return {};
+}
+
+WordListRead ReadWordList(const std::string& path) { return Read(path, true); }
+
+std::optional<std::vector<std::string>> ReadWordListFile(const std::string& path) {
+  WordListRead read = Read(path, false);
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.contents.items);
+}
+
+std::vector<std::string> LinesInFormat(const std::vector<std::string>& items, const WordListFormat& format) {
+  if (format.encoding == TextEncoding::kShiftJis) return items;
+  std::vector<std::string> lines;
+  lines.reserve(items.size());
+  for (const std::string& item : items) lines.push_back(ShiftJisLineToUtf8(item, format.spelling));
+  if (format.byte_order_mark && !lines.empty()) lines.front().insert(0, kUtf8ByteOrderMark);
+  return lines;
+}
+
+bool WriteWordListFile(const std::string& path, const std::vector<std::string>& items, const WordListFormat& format) {
+  if (format.encoding == TextEncoding::kShiftJis) return WriteTextFile(path, items);
+  return WriteTextFile(path, LinesInFormat(items, format));
+}
+
+std::string ConversionNotice(const std::vector<UnrepresentableLine>& unrepresentable) {
+  if (unrepresentable.empty()) return {};
+  const bool malformed = std::any_of(unrepresentable.begin(), unrepresentable.end(), [](const auto& u) {
+    return u.problem == Utf8LineProblem::kMalformed;
+  });
+  const bool unmappable = std::any_of(unrepresentable.begin(), unrepresentable.end(), [](const auto& u) {
+    return u.problem == Utf8LineProblem::kNotInShiftJis;
+  });
+  std::string what = malformed && unmappable ? "Shift-JISにない文字かUTF-8として読めないバイト"
+                     : malformed             ? "UTF-8として読めないバイト"
+                                             : "Shift-JISにない文字";
+  constexpr std::size_t kNamed = 5;
+  std::string lines;
+  for (std::size_t i = 0; i < unrepresentable.size() && i < kNamed; ++i) {
+    if (i > 0) lines += ", ";
+    lines += std::to_string(unrepresentable[i].line);
+  }
+  if (unrepresentable.size() > kNamed) lines += ", …";
+  return std::to_string(unrepresentable.size()) + "行に" + what + "があり、「?」として読み込みました（" + lines +
+         "行目）。";
 }
 
 }  // namespace kototsuna

@@ -1,10 +1,13 @@
-// Reading word list files: Shift-JIS text, one word per line.
+// Reading word list files: Shift-JIS or UTF-8 text, one word per line.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kana/text_encoding.h"
 
 namespace kototsuna {
 
@@ -19,10 +22,102 @@ namespace kototsuna {
 //   "ab\0cd"          -> {"ab"}
 std::vector<std::string> ParseWordList(std::string_view bytes);
 
+// How a list file was written, kept with the list so that saving writes it
+// back the same way.
+struct WordListFormat {
+  TextEncoding encoding = TextEncoding::kShiftJis;
+  bool byte_order_mark = false;  // only ever with kUtf8
+  Utf8Spelling spelling;         // only ever filled with kUtf8
+
+  bool operator==(const WordListFormat&) const = default;
+};
+
+// A line of a UTF-8 file that did not convert cleanly. Its item is still in
+// the list, in the form the conversion describes ("?" for what it could not
+// take), so the list keeps one item per line of the file and the line can be
+// found and fixed; it is never a valid word.
+struct UnrepresentableLine {
+  std::size_t line = 0;  // 1 for the file's first line
+  Utf8LineProblem problem = Utf8LineProblem::kNone;
+
+  bool operator==(const UnrepresentableLine&) const = default;
+};
+
+// What a list holds besides words. Each item counts once: an empty item is
+// empty, a non-empty item that IsValidWord refuses is invalid, and a valid
+// word with the same bytes as an earlier one is a duplicate; `words` counts
+// the distinct valid words.
+struct ItemCounts {
+  std::size_t words = 0;
+  std::size_t empty = 0;
+  std::size_t invalid = 0;
+  std::size_t duplicate = 0;
+
+  bool operator==(const ItemCounts&) const = default;
+};
+
+ItemCounts CountItems(const std::vector<std::string>& items);
+
+struct WordListContents {
+  std::vector<std::string> items;  // Shift-JIS, one per line of the file
+  WordListFormat format;
+  std::vector<UnrepresentableLine> unrepresentable;  // in line order
+  ItemCounts counts;
+};
+
+// Reads file bytes as DetectEncoding decides. Shift-JIS bytes are split by
+// ParseWordList and nothing else, exactly as before UTF-8 was read. UTF-8
+// bytes lose their byte-order mark, are split the same way, and each line is
+// converted; a line that cannot be held exactly is listed in
+// `unrepresentable`.
+WordListContents DecodeWordList(std::string_view bytes);
+
+enum class ReadFailure {
+  kNone,
+  kCannotOpen,      // missing, no permission, …
+  kIsFolder,
+  kNotRegularFile,  // a device, a pipe, a socket
+  kTooLarge,        // more than this machine's memory holds
+  kReadError,       // the read itself failed (an I/O error)
+};
+
+// One Japanese sentence that says why a file could not be read (UTF-8);
+// empty for kNone.
+std::string_view ReadFailureMessage(ReadFailure failure);
+
+struct WordListRead {
+  ReadFailure failure = ReadFailure::kNone;
+  WordListContents contents;  // empty unless ok()
+
+  bool ok() const { return failure == ReadFailure::kNone; }
+};
+
 // Reads the regular file at `path` (a UTF-8 path) up to its first NUL and
-// parses it. Returns nothing when the file cannot be opened or read, is not a
-// regular file (a folder, a device, a pipe) or is too large for memory, so
-// that the caller can leave its list untouched.
+// decodes it with DecodeWordList.
+WordListRead ReadWordList(const std::string& path);
+
+// ReadWordList's items alone (without the counts), or nothing when the file
+// cannot be read, so that the caller can leave its list untouched.
 std::optional<std::vector<std::string>> ReadWordListFile(const std::string& path);
+
+// The lines to write for `items` so that the file is in `format`: the items
+// themselves for Shift-JIS; for UTF-8 each item in the list's spelling, with
+// the byte-order mark before the first line if the file had one (an empty
+// list is an empty file, which reads back as the same empty list).
+//
+// Written with CR LF after every line (WriteTextFile), a UTF-8 file that was
+// read without a problem line and had CR LF after every line comes back byte
+// for byte, unless it spelled one Shift-JIS character two ways (both "〜" and
+// "～", or "¥" and "\"): then every one is written the first alternate way it
+// used, and the items themselves are the same either way.
+std::vector<std::string> LinesInFormat(const std::vector<std::string>& items, const WordListFormat& format);
+
+// Saves `items` at `path` in `format`, through WriteTextFile (the old file
+// stays whole if the write fails). Returns false when it could not be written.
+bool WriteWordListFile(const std::string& path, const std::vector<std::string>& items, const WordListFormat& format);
+
+// A one-line Japanese notice about the lines that did not convert, naming
+// the first few line numbers (UTF-8); empty when every line converted.
+std::string ConversionNotice(const std::vector<UnrepresentableLine>& unrepresentable);
 
 }  // namespace kototsuna
