@@ -31,6 +31,7 @@
 #include "engine/search_texts.h"
 #include "engine/stop_poll.h"
 #include "engine/word_table.h"
+#include "kana/text_encoding.h"
 #include "unbounded_command.h"
 #include "wordlist/word_list_file.h"
 
@@ -113,11 +114,10 @@ class BlockWriter {
   bool interrupted_ = false;
 };
 
-int Usage() {
-  std::fputs(
+constexpr char kUsage[] =
       "usage: kototsuna-search [--fold] [--keys] [--memory-budget SIZE] FILE\n"
       "       kototsuna-search --unbounded [--fold] [--count] [--time-limit SECONDS] [--keys] FILE\n"
-      "  Searches the word list FILE (Shift-JIS, one word per line) for its longest chains.\n"
+      "  Searches the word list FILE (Shift-JIS or UTF-8, one word per line) for its longest chains.\n"
       "  --fold                fold voiced, semi-voiced and small kana at the ends of words before matching\n"
       "  --keys                write the chain keys (one per line) instead of the result lines\n"
       "  --memory-budget SIZE  the most memory the search may hold, e.g. 512M or 2G (default: the\n"
@@ -125,8 +125,13 @@ int Usage() {
       "                        memory and what is available now, less a margin)\n"
       "  --unbounded           find one longest chain of any length and prove it is the longest\n"
       "  --count               with --unbounded: also count every longest chain exactly\n"
-      "  --time-limit SECONDS  with --unbounded: stop after SECONDS with the best chain so far\n",
-      stderr);
+      "  --time-limit SECONDS  with --unbounded: stop after SECONDS with the best chain so far\n"
+      "  --utf8                write the result lines in UTF-8 instead of Shift-JIS\n"
+      "  --help                show this help and exit\n"
+      "  --version             show the version and exit\n";
+
+int Usage() {
+  std::fputs(kUsage, stderr);
   return kExitUsage;
 }
 
@@ -159,9 +164,20 @@ int Run(int argc, char** argv) {
   UnboundedArgs unbounded;
   bool is_unbounded = false;
   bool unbounded_only = false;  // an option that only --unbounded takes
+  bool utf8 = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--fold") {
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::puts("kototsuna-search " KOTOTSUNA_VERSION);
+      return 0;
+    }
+    if (arg == "--utf8") {
+      utf8 = true;
+    } else if (arg == "--fold") {
       fold = true;
     } else if (arg == "--keys") {
       keys = true;
@@ -193,13 +209,19 @@ int Run(int argc, char** argv) {
     unbounded.path = path;
     unbounded.fold = fold;
     unbounded.keys = keys;
+    unbounded.utf8 = utf8;
     return RunUnboundedCommand(unbounded);
   }
 
   const SearchView::Clock::time_point started = SearchView::Clock::now();
   std::optional<std::vector<std::string>> items;
+  Utf8Spelling spelling;  // how the file spelled characters with two UTF-8 forms
   try {
-    items = ReadWordListFile(path);
+    WordListRead read = ReadWordList(path);
+    if (read.ok()) {
+      items = std::move(read.contents.items);
+      spelling = std::move(read.contents.format.spelling);
+    }
   } catch (const std::bad_alloc&) {
     items.reset();
   }
@@ -228,7 +250,9 @@ int Run(int argc, char** argv) {
   BlockWriter out;
   const bool written =
       (keys ? result.result_lines.ForEachKey([&out](std::string_view key) { return out.Put(key, "\n"); })
-            : result.result_lines.ForEachLine([&out](std::string_view line) { return out.Put(line, "\r\n"); })) &&
+            : result.result_lines.ForEachLine([&](std::string_view line) {
+                return utf8 ? out.Put(ShiftJisLineToUtf8(line, spelling), "\r\n") : out.Put(line, "\r\n");
+              })) &&
       out.Flush();
   if (out.interrupted()) {
     Note("結果の出力を中止しました");

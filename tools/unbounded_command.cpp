@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/search_texts.h"
+#include "kana/text_encoding.h"
 #include "solver/longest_chain.h"
 #include "solver/solver_texts.h"
 #include "wordlist/word_list_file.h"
@@ -72,11 +73,12 @@ std::string CountLine(const SolverResult& result) {
 }  // namespace
 
 int RunUnboundedCommand(const UnboundedArgs& args) {
-  const std::optional<std::vector<std::string>> items = ReadWordListFile(args.path);
-  if (!items) {
+  WordListRead read = ReadWordList(args.path);
+  if (!read.ok()) {
     std::fprintf(stderr, "kototsuna-search: cannot read word list file '%s'\n", args.path.c_str());
     return kExitFailure;
   }
+  const std::optional<std::vector<std::string>> items = std::move(read.contents.items);
   std::signal(SIGINT, OnUnboundedInterrupt);
   SolverOptions options;
   options.fold = args.fold;
@@ -106,7 +108,9 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
     if (args.count) out += CountLine(result) + '\n';
   } else {
     // A result file's line, with its CR LF.
-    out = SolverChainLine(*items, result.chain) + "\r\n";
+    out = SolverChainLine(*items, result.chain);
+    if (args.utf8) out = ShiftJisLineToUtf8(out, read.contents.format.spelling);
+    out += "\r\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -219,6 +219,31 @@ TEST_F(SearchToolTest, FailuresSayWhyInOneLine) {
   }
 }
 
+TEST_F(SearchToolTest, HelpAndVersionGoToStandardOutput) {
+  const ToolRun help = RunTool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: kototsuna-search", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--utf8"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const ToolRun version = RunTool({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("kototsuna-search 1.", 0), 0u) << version.out;
+}
+
+TEST_F(SearchToolTest, ReadsBothEncodingsAndWritesUtf8OnRequest) {
+  const std::string utf8_list = File("utf8.txt", "\xEF\xBB\xBFりす\r\nすずめ\r\n");
+  const std::string sjis_list = File("sjis.txt", Sjis("りす\r\nすずめ\r\n"));
+  for (const std::string& path : {utf8_list, sjis_list}) {
+    const ToolRun sjis = RunTool({path});
+    EXPECT_EQ(sjis.status, 0);
+    EXPECT_EQ(sjis.out, Sjis("りす→すずめ") + "\r\n") << path;
+    const ToolRun utf8 = RunTool({"--utf8", path});
+    EXPECT_EQ(utf8.out, "りす→すずめ\r\n") << path;
+    const ToolRun unbounded = RunTool({"--unbounded", "--utf8", path});
+    EXPECT_EQ(unbounded.out, "りす→すずめ\r\n") << path;
+  }
+}
+
 TEST_F(SearchToolTest, BadUsagePrintsUsage) {
   const std::string path = File("list.txt", kWorkedExample);
   for (const std::vector<std::string>& args :
