@@ -81,33 +81,30 @@ QString FailureText(const std::exception_ptr& failure) {
 
 // Shows a run on the window's controls. Called on the run's thread; every
 // call becomes a queued call on the window's thread.
-class WindowSearchView final : public SearchView {
+class WindowSearchView final : public SearchObserver {
  public:
   explicit WindowSearchView(TForm1& form) : form_(form) {}
 
-  void ShowPhase(int gauge, const std::string& label) override {
-    Post([gauge, text = Utf8(label)](TForm1& form) {
-      form.Gauge1->SetProgress(gauge);
-      form.L_Pro->SetCaption(text);
-      // Painted now: the output stage may be over before Qt would get to a
-      // deferred paint, and a run shows every step it takes.
-      form.Gauge1->repaint();
-      form.L_Pro->repaint();
-    });
+  void PhaseStarted(int phase, std::uint64_t count) override { ShowPhase(phase, PhaseStartedText(phase, count)); }
+  // The debug list's lines are made here, on the run's thread.
+  void TableBuilt(const WordTable& table) override {
+    std::vector<std::string> lines;
+    lines.reserve(table.size());
+    for (std::size_t n = 0; n < table.size(); ++n) lines.push_back(table.TangoLine(n));
+    Post([lines = std::move(lines)](TForm1& form) { form.LB_Tango->SetItems(lines); });
   }
-  void ShowTangoLines(const std::vector<std::string>& lines) override {
-    Post([lines](TForm1& form) { form.LB_Tango->SetItems(lines); });
+  // LongestChainsFound is left alone: the keys are shown from the result
+  // lines once the run is over.
+  void OutputStep(int step) override {
+    ShowPhase(kMaxChainLength + step, std::string(kOutputStageText));
+    // The result memo may be used again from the first output step on.
+    if (step == 1) Post([](TForm1& form) { form.Memo_Result->setEnabled(true); });
   }
-  // The keys are shown from the result lines once the run is over.
-  void ShowKeys(const ChainSet&) override {}
-  void BeginOutput() override {
-    Post([](TForm1& form) { form.Memo_Result->setEnabled(true); });
-  }
-  void ShowResultLines(const ChainLines& lines) override {
+  void FewResultLinesMade(const ChainLines& lines) override {
     Post([lines](TForm1& form) { form.ShowResultLines(lines); });
   }
-  void ShowOutcome(const std::string& text, bool has_results) override {
-    Post([text = Utf8(text), has_results](TForm1& form) {
+  void Finished(const SearchOutcome& outcome) override {
+    Post([text = Utf8(OutcomeText(outcome)), has_results = outcome.chain_count > 0](TForm1& form) {
       form.L_Result->SetCaption(text);
       if (has_results) form.R1->setEnabled(true);
     });
@@ -118,6 +115,17 @@ class WindowSearchView final : public SearchView {
   }
 
  private:
+  void ShowPhase(int gauge, const std::string& label) {
+    Post([gauge, text = Utf8(label)](TForm1& form) {
+      form.Gauge1->SetProgress(gauge);
+      form.L_Pro->SetCaption(text);
+      // Painted now: the output stage may be over before Qt would get to a
+      // deferred paint, and a run shows every step it takes.
+      form.Gauge1->repaint();
+      form.L_Pro->repaint();
+    });
+  }
+
   template <typename Show>
   void Post(Show show) {
     TForm1* form = &form_;
@@ -188,7 +196,7 @@ void TForm1::RunSearch() {
   } else {
     *ResultLines = std::move(result.result_lines);
     ShowKeys(*ResultLines);
-    if (!result.show_in_memo) Memo_Result->SetPlaceholder(QString::fromUtf8(kResultsHeldBackText));
+    if (!result.fewer_than_memo_limit) Memo_Result->SetPlaceholder(QString::fromUtf8(kResultsHeldBackText));
   }
   L_Pro->SetCaption(QString());
   Gauge1->hide();
