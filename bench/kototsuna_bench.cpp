@@ -99,22 +99,24 @@ struct EngineRun {
   std::vector<std::string> tango_lines;
 };
 
-class TimingView final : public SearchView {
+class TimingView final : public SearchObserver {
  public:
-  void ShowPhase(int gauge, const std::string& label) override {
-    if (gauge == 2) growth_started = Clock::now();
-    if (gauge == kGaugeMax - 1 && growth_ended == Clock::time_point{}) growth_ended = Clock::now();
-    if (record) phases.emplace_back(gauge, label);
+  void PhaseStarted(int phase, std::uint64_t count) override {
+    if (phase == 2) growth_started = Clock::now();
+    if (record) phases.emplace_back(phase, PhaseStartedText(phase, count));
   }
-  void ShowTangoLines(const std::vector<std::string>& lines) override {
-    if (record) tango_lines = lines;
+  void TableBuilt(const WordTable& table) override {
+    if (!record) return;
+    for (std::size_t n = 0; n < table.size(); ++n) tango_lines.push_back(table.TangoLine(n));
   }
-  void ShowKeys(const ChainSet& chains) override {
+  void LongestChainsFound(const ChainSet& chains) override {
     growth_ended = Clock::now();
     if (record) keys = chains.Keys();
   }
-  void ShowResultLines(const ChainLines&) override {}
-  void ShowOutcome(const std::string&, bool) override {}
+  void OutputStep(int step) override {
+    if (step == 1 && growth_ended == Clock::time_point{}) growth_ended = Clock::now();
+    if (record) phases.emplace_back(kMaxChainLength + step, std::string(kOutputStageText));
+  }
 
   bool record = false;
   Clock::time_point growth_started;
@@ -178,7 +180,7 @@ class DepthFirst {
       start_[a] = successors_.size();
       if (!table.TakesPart(a)) continue;
       for (std::size_t b = 0; b < n_; ++b) {
-        if (b != a && table.TakesPart(b) && table[a].Tail == table[b].Head) {
+        if (b != a && table.TakesPart(b) && table[a].tail == table[b].head) {
           successors_.push_back(static_cast<std::uint16_t>(b));
         }
       }
@@ -309,8 +311,8 @@ bool ReportList(const WordList& list, const Options& options) {
     literal_ratio = Ratio(seconds / engine.seconds);
     const bool same = trace.ending != literal::Ending::kGaveUp && trace.keys == engine.keys &&
                       trace.result_lines == engine.lines && trace.phases == engine.phases &&
-                      trace.tango_lines == engine.tango_lines && trace.longest_length == result.LongestLength &&
-                      trace.show_in_memo == result.show_in_memo;
+                      trace.tango_lines == engine.tango_lines && trace.longest_length == result.longest_length &&
+                      trace.show_in_memo == result.fewer_than_memo_limit;
     identical = identical && same;
     checks += same ? "literal " : "LITERAL ";
   } else {
@@ -331,7 +333,7 @@ bool ReportList(const WordList& list, const Options& options) {
     dfs_seconds = repeat == 0 ? seconds : std::min(dfs_seconds, seconds);
     if (repeat == 0) depth_first = std::move(run);
   }
-  bool dfs_same = depth_first.deepest() == result.LongestLength && depth_first.count() == engine.keys.size();
+  bool dfs_same = depth_first.deepest() == result.longest_length && depth_first.count() == engine.keys.size();
   for (std::size_t i = 0; dfs_same && i < engine.keys.size(); ++i) {
     dfs_same = depth_first.Key(i, table.slot_width()) == engine.keys[i];
   }
@@ -341,7 +343,7 @@ bool ReportList(const WordList& list, const Options& options) {
   const double bytes_per_chain =
       result.stored_chains == 0 ? 0 : static_cast<double>(result.peak_storage_bytes) / static_cast<double>(result.stored_chains);
   std::printf("%-24s %5zu %5s %4s %3d %8s %10s %10s %10s %9s %10s %8s %6.2f  %s\n", list.name.c_str(),
-              list.items.size(), list.density.c_str(), list.fold ? "on" : "off", result.LongestLength,
+              list.items.size(), list.density.c_str(), list.fold ? "on" : "off", result.longest_length,
               Count(engine.keys.size()).c_str(), Count(result.stored_chains).c_str(), Time(engine.seconds).c_str(),
               literal_time.c_str(), literal_ratio.c_str(), Time(dfs_seconds).c_str(),
               Ratio(dfs_seconds / engine.growth_seconds).c_str(), bytes_per_chain,

@@ -19,7 +19,7 @@
 // bring odd bytes, half units and empty lines.
 //
 // Both searches must show the same things: table lines, every gauge step and
-// label, the ending, LongestLength, the keys, the result lines, whether the
+// label, the ending, the longest length, the keys, the result lines, whether the
 // memo shows them, and the outcome text.
 //
 // A stop is requested at every check once the run has shown the chosen
@@ -46,14 +46,14 @@
 #include "engine/stop_poll.h"
 #include "fuzz_check.h"
 #include "reference/literal_search.h"
-#include "reference/recording_view.h"
+#include "support/recording_view.h"
 #include "support/all_lines.h"
 
 namespace {
 
 using kototsuna::ChainSet;
 using kototsuna::GrowthEnding;
-using kototsuna::SearchView;
+using kototsuna::SearchObserver;
 namespace literal = kototsuna::literal;
 
 constexpr std::size_t kMaxItems = 12;
@@ -105,7 +105,7 @@ Case Decode(const std::uint8_t* data, std::size_t size) {
   return c;
 }
 
-using kototsuna::comparison::RecordingView;
+using kototsuna::testing::RecordingView;
 
 // Asks for a stop at every check once the view has shown `phase` (0:
 // never), and remembers the phase it first did so in.
@@ -155,7 +155,7 @@ void CheckAgreement(const literal::Trace& expected, const RecordingView& view,
   FUZZ_CHECK(view.tango_lines == expected.tango_lines);
   FUZZ_CHECK(view.phases == expected.phases);
   FUZZ_CHECK(Literal(result.ending) == expected.ending);
-  FUZZ_CHECK(result.LongestLength == expected.longest_length);
+  FUZZ_CHECK(result.longest_length == expected.longest_length);
   FUZZ_CHECK(view.keys == expected.keys);
   FUZZ_CHECK(view.keys_calls <= 1);
   if (view.keys_calls == 1) FUZZ_CHECK(view.keys_length == expected.longest_length);
@@ -163,9 +163,9 @@ void CheckAgreement(const literal::Trace& expected, const RecordingView& view,
   const std::vector<std::string> lines = kototsuna::testing::AllLines(result.result_lines);
   FUZZ_CHECK(lines == expected.result_lines);
   for (std::size_t i = 0; i < lines.size(); ++i) FUZZ_CHECK(result.result_lines.Line(i) == lines[i]);
-  FUZZ_CHECK(result.show_in_memo == expected.show_in_memo);
+  FUZZ_CHECK(result.fewer_than_memo_limit == expected.show_in_memo);
   FUZZ_CHECK((view.shown_calls > 0) == expected.show_in_memo);
-  if (view.shown_calls > 0) FUZZ_CHECK(view.shown_lines == expected.result_lines);
+  if (view.shown_calls > 0) FUZZ_CHECK(*view.memo_lines == expected.result_lines);
   FUZZ_CHECK(view.outcome_calls == 1);
   FUZZ_CHECK(view.outcome == expected.outcome_text);
   FUZZ_CHECK(result.outcome_text == expected.outcome_text);
@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordingView view;
   StopAtPhase poll(view, c.stop_phase, c.check_every);
   const kototsuna::SearchRunResult result =
-      kototsuna::RunEngineSearch(c.items, c.fold, SearchView::Clock::time_point{}, view, poll);
+      kototsuna::RunEngineSearch(c.items, c.fold, SearchObserver::Clock::time_point{}, view, poll);
 
   if (const int j = poll.stopped_in(); j != 0) {
     // Had the engine passed through phase k without a check, it would have

@@ -63,23 +63,24 @@ void Note(std::string_view line) {
   std::fflush(stderr);
 }
 
-// Shows the run on the standard streams.
-class StreamView final : public SearchView {
+// Shows the run on the standard streams, with the window's label texts.
+class StreamView final : public SearchObserver {
  public:
-  void ShowPhase(int, const std::string& label) override {
-    if (label == last_label_) return;
-    last_label_ = label;
-    Note(label);
-  }
-  void ShowTangoLines(const std::vector<std::string>&) override {}
-  void ShowKeys(const ChainSet&) override {}
-  void ShowResultLines(const ChainLines&) override {}
-  void ShowOutcome(const std::string& text, bool) override { outcome_ = text; }
+  void PhaseStarted(int phase, std::uint64_t count) override { ShowLabel(PhaseStartedText(phase, count)); }
+  void OutputStep(int) override { ShowLabel(std::string(kOutputStageText)); }
+  void Finished(const SearchOutcome& outcome) override { outcome_ = OutcomeText(outcome); }
 
   // The outcome is the last line, after the results are written.
   const std::string& outcome() const { return outcome_; }
 
  private:
+  // Both output steps have the same label; the window shows no change.
+  void ShowLabel(const std::string& label) {
+    if (label == last_label_) return;
+    last_label_ = label;
+    Note(label);
+  }
+
   std::string last_label_;
   std::string outcome_;
 };
@@ -213,7 +214,7 @@ int Run(int argc, char** argv) {
     return RunUnboundedCommand(unbounded);
   }
 
-  const SearchView::Clock::time_point started = SearchView::Clock::now();
+  const SearchObserver::Clock::time_point started = SearchObserver::Clock::now();
   std::optional<std::vector<std::string>> items;
   Utf8Spelling spelling;  // how the file spelled characters with two UTF-8 forms
   try {

@@ -41,14 +41,7 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Shows nothing: the engine's own cost.
-class NullView final : public SearchView {
- public:
-  void ShowPhase(int, const std::string&) override {}
-  void ShowTangoLines(const std::vector<std::string>&) override {}
-  void ShowKeys(const ChainSet&) override {}
-  void ShowResultLines(const ChainLines&) override {}
-  void ShowOutcome(const std::string&, bool) override {}
-};
+class NullView final : public SearchObserver {};
 
 // No dialog may open during the bench.
 class NoDialogs final : public Dialogs {

@@ -33,9 +33,8 @@
 #include <optional>
 #include <utility>
 
-#include "engine/chain_storage.h"
-#include "engine/search_run.h"
 #include "engine/search_texts.h"
+#include "internal/chain_storage.h"
 
 namespace kototsuna {
 namespace {
@@ -117,9 +116,9 @@ struct WordSet {
 template <typename T>
 class Growth {
  public:
-  Growth(const WordTable& table, SearchView& view, StopPoll& poll, const GrowthOptions& options)
+  Growth(const WordTable& table, SearchObserver& observer, StopPoll& poll, const GrowthOptions& options)
       : table_(table),
-        view_(view),
+        observer_(observer),
         poll_(poll),
         n_(table.size()),
         storage_(std::make_unique<StorageOf<T>>(options.memory_budget_bytes, n_, table.slot_width())),
@@ -152,7 +151,7 @@ class Growth {
     result_.ending = ending;
     result_.peak_storage_bytes = meter_.peak();
     if (ending == GrowthEnding::kExhausted || ending == GrowthEnding::kFullLength) {
-      result_.LongestLength = longest;
+      result_.longest_length = longest;
       result_.chains.storage_ = std::move(storage_);
     }
     return std::move(result_);
@@ -165,20 +164,20 @@ class Growth {
     MeteredBuffer<std::pair<std::uint32_t, std::uint32_t>> by_head(meter_, n_);
     std::size_t taking_part = 0;
     for (std::size_t b = 0; b < n_; ++b) {
-      if (table_.TakesPart(b)) by_head[taking_part++] = {UnitCode(table_[b].Head), static_cast<std::uint32_t>(b)};
+      if (table_.TakesPart(b)) by_head[taking_part++] = {UnitCode(table_[b].head), static_cast<std::uint32_t>(b)};
     }
     const auto* const begin = by_head.begin();
     const auto* const end = begin + taking_part;
     std::sort(by_head.begin(), by_head.begin() + taking_part);
 
-    view_.ShowPhase(2, PhaseText(2, n_));
+    observer_.PhaseStarted(2, n_);
     Level<T>& pairs = levels_.Add();
     LevelBuilder<T> builder(pairs, meter_, n_);
     for (std::size_t a = 0; a < n_; ++a) {
       T* const slots = builder.Slots();
       T* out = slots;
       if (table_.TakesPart(a)) {
-        const std::uint32_t tail = UnitCode(table_[a].Tail);
+        const std::uint32_t tail = UnitCode(table_[a].tail);
         for (const auto* candidate = std::lower_bound(begin, end, std::pair<std::uint32_t, std::uint32_t>{tail, 0});
              candidate != end && candidate->first == tail; ++candidate) {
           if (poll_.Poll()) return false;
@@ -324,7 +323,7 @@ class Growth {
 
     for (int k = 3; k <= kMaxChainLength; ++k) {
       const Level<T>& shorter = levels_.At(k - 1);
-      view_.ShowPhase(k, PhaseText(k, shorter.last.size()));
+      observer_.PhaseStarted(k, shorter.last.size());
       Level<T>& level = levels_.Add();
       {
         LevelBuilder<T> builder(level, meter_, most_successors_);
@@ -384,7 +383,7 @@ class Growth {
   }
 
   const WordTable& table_;
-  SearchView& view_;
+  SearchObserver& observer_;
   StopPoll& poll_;
   const std::size_t n_;
   GrowthResult result_;
@@ -404,10 +403,10 @@ class Growth {
   MeteredBuffer<std::uint8_t> in_chain_;
 };
 
-GrowthResult GrowChains(const WordTable& table, SearchView& view, StopPoll& poll,
+GrowthResult GrowChains(const WordTable& table, SearchObserver& observer, StopPoll& poll,
                         const GrowthOptions& options) {
-  if (table.size() <= 256) return Growth<chain_storage::Cell8>(table, view, poll, options).Run();
-  return Growth<chain_storage::Cell16>(table, view, poll, options).Run();
+  if (table.size() <= 256) return Growth<chain_storage::Cell8>(table, observer, poll, options).Run();
+  return Growth<chain_storage::Cell16>(table, observer, poll, options).Run();
 }
 
 }  // namespace kototsuna

@@ -19,7 +19,7 @@ std::size_t ChainLines::widest_line_bytes() const {
   const int length = chain_length();
   if (length == 0) return 0;
   std::size_t widest = 0;
-  for (std::size_t n = 0; n < table_->size(); ++n) widest = std::max(widest, (*table_)[n].Word.size());
+  for (std::size_t n = 0; n < table_->size(); ++n) widest = std::max(widest, (*table_)[n].word.size());
   return static_cast<std::size_t>(length) * widest + static_cast<std::size_t>(length - 1) * kArrow.size();
 }
 
@@ -27,7 +27,7 @@ void ChainLines::AppendLine(const int* words, std::string& out) const {
   const int length = chains_->length();
   for (int j = 0; j < length; ++j) {
     if (j > 0) out += kArrow;
-    out += (*table_)[static_cast<std::size_t>(words[j])].Word;
+    out += (*table_)[static_cast<std::size_t>(words[j])].word;
   }
 }
 

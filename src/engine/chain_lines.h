@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/chain_growth.h"
+#include "engine/chain_set.h"
 #include "engine/word_table.h"
 
 namespace kototsuna {
 
-// The longest chains of a run as result lines: each chain's Words joined by
+// The longest chains of a run as result lines: each chain's words joined by
 // "→" (81 A8). No line is held as text; a line is made when it is drawn or
 // written, from the run's word table and the chains growth handed over, so
 // millions of lines cost a few bytes each. Copies share what they read and

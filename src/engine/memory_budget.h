@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,13 @@ std::size_t DefaultMemoryBudget(const MachineMemory& memory);
 // or lower case, an optional trailing "B" or "iB"): "1048576", "512M",
 // "2g", "64MiB". Nothing for anything else, zero and overflow included.
 std::optional<std::size_t> ParseMemorySize(std::string_view text);
+
+// A run needed more memory than its budget allows. What it held is released
+// before this leaves the engine.
+class MemoryBudgetExceeded : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The reason a run gives for stopping at its budget of `budget` bytes.
 std::string BudgetExceededText(std::size_t budget);

@@ -19,6 +19,10 @@ std::string PhaseText(int phase, std::uint64_t count) {
   return PhaseLabel(phase) + std::to_string(count) + "通り検索中";
 }
 
+std::string PhaseStartedText(int phase, std::uint64_t count) {
+  return phase == 1 ? PhaseLabel(phase) : PhaseText(phase, count);
+}
+
 std::string FormatElapsed(std::chrono::nanoseconds span) {
   // Every whole hour is shown, also beyond a day: 25 hours read 25:00:00.
   const long long total = span.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::seconds>(span).count();
@@ -44,6 +48,12 @@ std::string SummaryText(int longest_length, std::size_t chain_count, std::string
   text += elapsed;
   text += "）";
   return text;
+}
+
+std::string OutcomeText(const SearchOutcome& outcome) {
+  if (outcome.ending == GrowthEnding::kStopped) return std::string(kStoppedText);
+  if (outcome.chain_count == 0) return std::string(kNotFoundText);
+  return SummaryText(outcome.longest_length, outcome.chain_count, FormatElapsed(outcome.elapsed));
 }
 
 }  // namespace kototsuna

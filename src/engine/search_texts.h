@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/search_outcome.h"
+
 namespace kototsuna {
 
 inline constexpr std::string_view kSearchingText = "検索中";
@@ -23,8 +25,10 @@ inline constexpr int kMaxChainLength = 24;
 // Result lines are shown right after a run only when there are fewer than
 // this many; more wait for the user's "結果表示".
 inline constexpr std::size_t kResultMemoLimit = 1000;
+// Steps of the output stage, after the last phase.
+inline constexpr int kOutputSteps = 2;
 // The gauge's full scale: PHASE1 to PHASE24, then the two output steps.
-inline constexpr int kGaugeMax = 26;
+inline constexpr int kGaugeMax = kMaxChainLength + kOutputSteps;
 
 // The message that refuses a run of `item_count` items, or nothing when the
 // run may start. The upper limit is tested first.
@@ -37,11 +41,19 @@ std::string PhaseLabel(int phase);
 // The phase label of a growth phase with its count: "PHASE10 12通り検索中".
 std::string PhaseText(int phase, std::uint64_t count);
 
+// The phase label when PHASE `phase` starts with `count` to work through:
+// PhaseLabel for PHASE1, which counts nothing, PhaseText after it.
+std::string PhaseStartedText(int phase, std::uint64_t count);
+
 // A span as "H:mm:ss": hours without leading zero (all of them, 25 hours
 // read 25:00:00), minutes and seconds two digits, fractions dropped.
 std::string FormatElapsed(std::chrono::nanoseconds span);
 
 // "最長5連続の組合せが12パターン見つかりました （0:00:07）".
 std::string SummaryText(int longest_length, std::size_t chain_count, std::string_view elapsed);
+
+// The outcome label after a run: kStoppedText when it was stopped,
+// kNotFoundText when it found no chain, else SummaryText.
+std::string OutcomeText(const SearchOutcome& outcome);
 
 }  // namespace kototsuna

@@ -51,26 +51,26 @@ WordTable::WordTable(const std::vector<std::string>& items, bool fold)
       head = FoldKana(head);
       tail = FoldKana(tail);
     }
-    records_.push_back(TTango{item, std::move(head), std::move(tail)});
+    records_.push_back(WordRecord{item, std::move(head), std::move(tail)});
   }
 }
 
 std::string WordTable::TangoLine(std::size_t n) const {
-  const TTango& record = records_[n];
+  const WordRecord& record = records_[n];
   std::string line = std::to_string(n);
   line += ' ';
-  line += record.Word;
+  line += record.word;
   line += ' ';
-  line += record.Head;
-  line += record.Tail;
+  line += record.head;
+  line += record.tail;
   return line;
 }
 
 std::size_t WordTable::HeldBytes() const {
-  std::size_t bytes = records_.capacity() * sizeof(TTango);
-  for (const TTango& record : records_) {
+  std::size_t bytes = records_.capacity() * sizeof(WordRecord);
+  for (const WordRecord& record : records_) {
     // Short strings live inside the record; longer ones on the heap.
-    for (const std::string* text : {&record.Word, &record.Head, &record.Tail}) {
+    for (const std::string* text : {&record.word, &record.head, &record.tail}) {
       if (text->capacity() > sizeof(std::string) - 1) bytes += text->capacity() + 1;
     }
   }

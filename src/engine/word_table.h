@@ -7,11 +7,12 @@
 
 namespace kototsuna {
 
-// The search's record of one list item.
-struct TTango {
-  std::string Word;  // the list item, byte for byte, never folded
-  std::string Head;  // its first kana unit, folded when the option is on
-  std::string Tail;  // its last kana unit, folded when the option is on
+// The search's record of one list item. ("Tango" in older names, such as
+// TangoLine and the window's LB_Tango, means word.)
+struct WordRecord {
+  std::string word;  // the list item, byte for byte, never folded
+  std::string head;  // its first kana unit, folded when the option is on
+  std::string tail;  // its last kana unit, folded when the option is on
 };
 
 // The two-digit text of a word number from 0 to 99: 0 gives "00", 9 "09",
@@ -34,19 +35,19 @@ std::string SlotText(int n, int width);
 // bytes keep their record, number and table line but take part in no pair.
 class WordTable {
  public:
-  // Builds the table from the list items in order; with `fold`, Head and
-  // Tail are passed through FoldKana.
+  // Builds the table from the list items in order; with `fold`, head and
+  // tail are passed through FoldKana.
   WordTable(const std::vector<std::string>& items, bool fold);
 
   std::size_t size() const { return records_.size(); }
-  const TTango& operator[](std::size_t n) const { return records_[n]; }
+  const WordRecord& operator[](std::size_t n) const { return records_[n]; }
   int slot_width() const { return slot_width_; }
 
   // True when record n is long enough (two bytes or more) to form pairs.
-  bool TakesPart(std::size_t n) const { return records_[n].Word.size() >= 2; }
+  bool TakesPart(std::size_t n) const { return records_[n].word.size() >= 2; }
 
   // The debug list's line for record n, in Shift-JIS: the unpadded decimal
-  // number, a space, Word, a space, then Head and Tail run together
+  // number, a space, the word, a space, then head and tail run together
   // ("7 さかな さな").
   std::string TangoLine(std::size_t n) const;
 
@@ -54,7 +55,7 @@ class WordTable {
   std::size_t HeldBytes() const;
 
  private:
-  std::vector<TTango> records_;
+  std::vector<WordRecord> records_;
   int slot_width_;
 };
 

@@ -83,33 +83,30 @@ QString FailureText(const std::exception_ptr& failure) {
 
 // Shows a run on the window's controls. Called on the run's thread; every
 // call becomes a queued call on the window's thread.
-class WindowSearchView final : public SearchView {
+class WindowSearchView final : public SearchObserver {
  public:
   explicit WindowSearchView(MainWindow& form) : form_(form) {}
 
-  void ShowPhase(int gauge, const std::string& label) override {
-    Post([gauge, text = Utf8(label)](MainWindow& form) {
-      form.progressGauge->setValue(gauge);
-      form.phaseLabel->setCaption(text);
-      // Painted now: the output stage may be over before Qt would get to a
-      // deferred paint, and a run shows every step it takes.
-      form.progressGauge->repaint();
-      form.phaseLabel->repaint();
-    });
+  void PhaseStarted(int phase, std::uint64_t count) override { ShowPhase(phase, PhaseStartedText(phase, count)); }
+  // The debug list's lines are made here, on the run's thread.
+  void TableBuilt(const WordTable& table) override {
+    std::vector<std::string> lines;
+    lines.reserve(table.size());
+    for (std::size_t n = 0; n < table.size(); ++n) lines.push_back(table.TangoLine(n));
+    Post([lines = std::move(lines)](MainWindow& form) { form.word_table_model_->setLines(lines); });
   }
-  void ShowTangoLines(const std::vector<std::string>& lines) override {
-    Post([lines](MainWindow& form) { form.word_table_model_->setLines(lines); });
+  // LongestChainsFound is left alone: the keys are shown from the result
+  // lines once the run is over.
+  void OutputStep(int step) override {
+    ShowPhase(kMaxChainLength + step, std::string(kOutputStageText));
+    // The result memo may be used again from the first output step on.
+    if (step == 1) Post([](MainWindow& form) { form.resultView->setEnabled(true); });
   }
-  // The keys are shown from the result lines once the run is over.
-  void ShowKeys(const ChainSet&) override {}
-  void BeginOutput() override {
-    Post([](MainWindow& form) { form.resultView->setEnabled(true); });
-  }
-  void ShowResultLines(const ChainLines& lines) override {
+  void FewResultLinesMade(const ChainLines& lines) override {
     Post([lines](MainWindow& form) { form.showResultLines(lines); });
   }
-  void ShowOutcome(const std::string& text, bool has_results) override {
-    Post([text = Utf8(text), has_results](MainWindow& form) {
+  void Finished(const SearchOutcome& outcome) override {
+    Post([text = Utf8(OutcomeText(outcome)), has_results = outcome.chain_count > 0](MainWindow& form) {
       form.outcomeLabel->setCaption(text);
       if (has_results) form.resultsMenu->setEnabled(true);
     });
@@ -121,6 +118,17 @@ class WindowSearchView final : public SearchView {
   }
 
  private:
+  void ShowPhase(int gauge, const std::string& label) {
+    Post([gauge, text = Utf8(label)](MainWindow& form) {
+      form.progressGauge->setValue(gauge);
+      form.phaseLabel->setCaption(text);
+      // Painted now: the output stage may be over before Qt would get to a
+      // deferred paint, and a run shows every step it takes.
+      form.progressGauge->repaint();
+      form.phaseLabel->repaint();
+    });
+  }
+
   template <typename Show>
   void Post(Show show) {
     MainWindow* form = &form_;
@@ -189,7 +197,7 @@ void MainWindow::runSearch() {
   } else {
     document_.SetResults(std::move(result.result_lines));
     showKeys(document_.results());
-    if (!result.show_in_memo) resultView->setPlaceholder(QString::fromUtf8(kResultsHeldBackText));
+    if (!result.fewer_than_memo_limit) resultView->setPlaceholder(QString::fromUtf8(kResultsHeldBackText));
   }
   phaseLabel->setCaption(QString());
   progressGauge->hide();

@@ -52,13 +52,13 @@ WriteFailure WriteTextFile(const std::string& path, const LineProducer& produce)
   return file.commit() ? WriteFailure::kNone : WriteFailure::kWriteFailed;
 }
 
-bool WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
+WriteFailure WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
   return WriteTextFile(path, [&lines](const LineSink& put) {
            for (const std::string& line : lines) {
              if (!put(line)) return false;
            }
            return true;
-         }) == WriteFailure::kNone;
+         });
 }
 
 }  // namespace kototsuna

@@ -33,7 +33,7 @@ using LineProducer = std::function<bool(const LineSink& put)>;
 // whole.
 WriteFailure WriteTextFile(const std::string& path, const LineProducer& produce);
 
-// The same for lines held in memory. True when the file was written.
-bool WriteTextFile(const std::string& path, const std::vector<std::string>& lines);
+// The same for lines held in memory; kNone when the file was written.
+WriteFailure WriteTextFile(const std::string& path, const std::vector<std::string>& lines);
 
 }  // namespace kototsuna

@@ -223,8 +223,8 @@ std::vector<std::string> LinesInFormat(const std::vector<std::string>& items, co
 }
 
 bool WriteWordListFile(const std::string& path, const std::vector<std::string>& items, const WordListFormat& format) {
-  if (format.encoding == TextEncoding::kShiftJis) return WriteTextFile(path, items);
-  return WriteTextFile(path, LinesInFormat(items, format));
+  if (format.encoding == TextEncoding::kShiftJis) return WriteTextFile(path, items) == WriteFailure::kNone;
+  return WriteTextFile(path, LinesInFormat(items, format)) == WriteFailure::kNone;
 }
 
 std::string ConversionNotice(const std::vector<UnrepresentableLine>& unrepresentable) {

@@ -11,8 +11,8 @@
 #include "engine/chain_growth.h"
 #include "engine/search_texts.h"
 #include "engine/word_table.h"
-#include "recording_view.h"
 #include "support/all_lines.h"
+#include "support/recording_view.h"
 
 namespace kototsuna {
 namespace {
@@ -77,11 +77,11 @@ TEST(SearchRunTest, WorkedExampleGoesThroughEveryStep) {
   EXPECT_EQ(view.tango_lines, SjisList({"0 りす りす", "1 すずめ すめ", "2 めだか めか", "3 かめ かめ"}));
   EXPECT_EQ(view.keys, std::vector<std::string>{"00010203"});
   EXPECT_EQ(result.ending, GrowthEnding::kExhausted);
-  EXPECT_EQ(result.LongestLength, 4);
+  EXPECT_EQ(result.longest_length, 4);
   const std::vector<std::string> lines = {Sjis("りす→すずめ→めだか→かめ")};
   EXPECT_EQ(AllLines(result.result_lines), lines);
   EXPECT_EQ(view.memo_lines, lines);
-  EXPECT_TRUE(result.show_in_memo);
+  EXPECT_TRUE(result.fewer_than_memo_limit);
   EXPECT_EQ(view.outcome, "最長4連続の組合せが1パターン見つかりました （0:00:07）");
   EXPECT_EQ(result.outcome_text, *view.outcome);
   EXPECT_TRUE(view.has_results);
@@ -106,13 +106,13 @@ TEST(SearchRunTest, PollComesOnceForEachPairTriedAgainstAChain) {
                                      {25, kOutput},
                                      {26, kOutput}}));
   EXPECT_EQ(run.view.keys, (std::vector<std::string>{"000103", "010300", "030001"}));
-  EXPECT_EQ(run.result.LongestLength, 3);
+  EXPECT_EQ(run.result.longest_length, 3);
 }
 
 TEST(SearchRunTest, TwoWordsThatFollowEachOtherGiveBothOrders) {
   const Outcome run = Search(SjisList({"すいか", "かいす"}));
   EXPECT_EQ(run.result.ending, GrowthEnding::kExhausted);
-  EXPECT_EQ(run.result.LongestLength, 2);
+  EXPECT_EQ(run.result.longest_length, 2);
   EXPECT_EQ(run.view.keys, (std::vector<std::string>{"0001", "0100"}));
   ASSERT_EQ(run.result.result_lines.size(), 2u);
   EXPECT_EQ(Count(run.lines[0], kArrow), 1u);
@@ -129,7 +129,7 @@ TEST(SearchRunTest, WordNeverFollowsItself) {
 
 TEST(SearchRunTest, EqualItemsAreDifferentWords) {
   const Outcome run = Search(SjisList({"りす", "すす", "すす"}));
-  EXPECT_EQ(run.result.LongestLength, 3);
+  EXPECT_EQ(run.result.longest_length, 3);
   EXPECT_EQ(run.view.keys, (std::vector<std::string>{"000102", "000201"}));
   EXPECT_EQ(run.lines[0], Sjis("りす→すす→すす"));
 }
@@ -137,7 +137,7 @@ TEST(SearchRunTest, EqualItemsAreDifferentWords) {
 TEST(SearchRunTest, NoPairEndsAfterPhaseTwoWithTheNotFoundText) {
   const Outcome run = Search(SjisList({"りす", "かめ", "いぬ"}));
   EXPECT_EQ(run.result.ending, GrowthEnding::kNoPair);
-  EXPECT_EQ(run.result.LongestLength, 0);
+  EXPECT_EQ(run.result.longest_length, 0);
   EXPECT_EQ(run.view.phases, (Phases{{1, "PHASE1  "}, {2, "PHASE2  3通り検索中"}, {25, kOutput}, {26, kOutput}}));
   EXPECT_FALSE(run.view.keys_shown);
   EXPECT_TRUE(run.result.result_lines.empty());
@@ -184,7 +184,7 @@ TEST_P(FullLengthTest, StopsAfterPhaseTwentyFour) {
   const Outcome run = Search(items);
 
   EXPECT_EQ(run.result.ending, GrowthEnding::kFullLength);
-  EXPECT_EQ(run.result.LongestLength, 24);
+  EXPECT_EQ(run.result.longest_length, 24);
   ASSERT_EQ(run.view.keys.size(), kRing);
   const int width = SlotWidth(items.size());
   std::string first;
@@ -214,7 +214,7 @@ TEST_P(StopTest, StopHandsNothingOver) {
   const Outcome run = Search(SjisList(kWorkedExample), false, &poll);
   EXPECT_EQ(poll.checks(), GetParam().stop_at);
   EXPECT_EQ(run.result.ending, GrowthEnding::kStopped);
-  EXPECT_EQ(run.result.LongestLength, 0);
+  EXPECT_EQ(run.result.longest_length, 0);
   EXPECT_FALSE(run.view.keys_shown);
   EXPECT_TRUE(run.result.result_lines.empty());
   EXPECT_EQ(run.view.outcome, kStoppedText);
@@ -242,7 +242,7 @@ std::vector<std::string> Crossing(std::size_t first, std::size_t second) {
 TEST(SearchRunTest, NineHundredNinetyNineLinesAreShownAtOnce) {
   const Outcome run = Search(Crossing(37, 27));
   ASSERT_EQ(run.result.result_lines.size(), 999u);
-  EXPECT_TRUE(run.result.show_in_memo);
+  EXPECT_TRUE(run.result.fewer_than_memo_limit);
   EXPECT_EQ(run.view.memo_lines, run.lines);
   EXPECT_EQ(run.view.outcome, "最長2連続の組合せが999パターン見つかりました （0:00:00）");
 }
@@ -250,7 +250,7 @@ TEST(SearchRunTest, NineHundredNinetyNineLinesAreShownAtOnce) {
 TEST(SearchRunTest, ThousandLinesWaitForTheUser) {
   const Outcome run = Search(Crossing(40, 25));
   ASSERT_EQ(run.result.result_lines.size(), 1000u);
-  EXPECT_FALSE(run.result.show_in_memo);
+  EXPECT_FALSE(run.result.fewer_than_memo_limit);
   EXPECT_FALSE(run.view.memo_lines.has_value());
   EXPECT_EQ(run.view.outcome, "最長2連続の組合せが1000パターン見つかりました （0:00:00）");
   EXPECT_TRUE(run.view.has_results);
@@ -285,7 +285,7 @@ TEST(MemoryBudgetTest, RunWithinTheBudgetReportsItsPeak) {
   options.memory_budget_bytes = 64 * 1024;
   const WordTable table(SjisList(kWorkedExample), false);
   const GrowthResult result = GrowChains(table, view, poll, options);
-  EXPECT_EQ(result.LongestLength, 4);
+  EXPECT_EQ(result.longest_length, 4);
   EXPECT_GT(result.peak_storage_bytes, 0u);
   EXPECT_LE(result.peak_storage_bytes, options.memory_budget_bytes);
 }
@@ -326,7 +326,7 @@ Enumeration Enumerate(const WordTable& table) {
   std::vector<std::vector<std::size_t>> next(n);
   for (std::size_t a = 0; a < n; ++a) {
     for (std::size_t b = 0; b < n; ++b) {
-      if (!table.TakesPart(a) || !table.TakesPart(b) || table[a].Tail != table[b].Head) continue;
+      if (!table.TakesPart(a) || !table.TakesPart(b) || table[a].tail != table[b].head) continue;
       ++result.combinations;  // phase 2 tries a word after itself too
       if (a != b) next[a].push_back(b);
     }
@@ -408,7 +408,7 @@ TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
   ASSERT_GT(chains.size(), 20u);
   ASSERT_GT(result.stored_chains, 5000u);
   const int length = chains.length();
-  ASSERT_EQ(length, result.LongestLength);
+  ASSERT_EQ(length, result.longest_length);
 
   const Enumeration expected = Enumerate(table);
   const std::vector<std::string> keys = chains.Keys();
@@ -442,7 +442,7 @@ TEST(LargePhaseTest, StopHandsNothingOver) {
     CountingPoll poll(stop_at);
     const GrowthResult result = GrowChains(table, view, poll);
     EXPECT_EQ(result.ending, GrowthEnding::kStopped) << stop_at;
-    EXPECT_EQ(result.LongestLength, 0);
+    EXPECT_EQ(result.longest_length, 0);
     EXPECT_TRUE(result.chains.empty());
     EXPECT_EQ(poll.checks(), stop_at);
   }

@@ -62,5 +62,23 @@ TEST(PhaseTextTest, PadsTheLabelToEightCharacters) {
   EXPECT_EQ(PhaseText(2, 9999), "PHASE2  9999通り検索中");
 }
 
+TEST(PhaseStartedTextTest, ShowsACountFromThePhaseAfterTheTable) {
+  EXPECT_EQ(PhaseStartedText(1, 0), "PHASE1  ");
+  EXPECT_EQ(PhaseStartedText(1, 7), "PHASE1  ");
+  EXPECT_EQ(PhaseStartedText(2, 4), "PHASE2  4通り検索中");
+  EXPECT_EQ(PhaseStartedText(24, 30), "PHASE24 30通り検索中");
+}
+
+TEST(OutcomeTextTest, StopComesBeforeNothingFoundBeforeTheSummary) {
+  SearchOutcome found{GrowthEnding::kExhausted, 4, 1, std::chrono::seconds(7)};
+  EXPECT_EQ(OutcomeText(found), "最長4連続の組合せが1パターン見つかりました （0:00:07）");
+  SearchOutcome full{GrowthEnding::kFullLength, 24, 1000, std::chrono::hours(25)};
+  EXPECT_EQ(OutcomeText(full), "最長24連続の組合せが1000パターン見つかりました （25:00:00）");
+  EXPECT_EQ(OutcomeText({GrowthEnding::kNoPair, 0, 0, std::chrono::seconds(3)}), kNotFoundText);
+  EXPECT_EQ(OutcomeText({GrowthEnding::kStopped, 0, 0, std::chrono::seconds(3)}), kStoppedText);
+  // A stop is reported as such whatever else the outcome holds.
+  EXPECT_EQ(OutcomeText({GrowthEnding::kStopped, 3, 5, std::chrono::seconds(3)}), kStoppedText);
+}
+
 }  // namespace
 }  // namespace kototsuna

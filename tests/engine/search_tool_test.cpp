@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_view.h"
+#include "support/recording_view.h"
 
 namespace kototsuna {
 namespace {

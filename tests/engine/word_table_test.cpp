@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "recording_view.h"
+#include "support/recording_view.h"
 
 namespace kototsuna {
 namespace {
@@ -51,26 +51,26 @@ TEST(WordTableTest, LineHoldsNumberWordAndEndUnits) {
   const WordTable table(items, false);
   ASSERT_EQ(table.size(), 8u);
   EXPECT_EQ(table.TangoLine(7), Sjis("7 さかな さな"));
-  EXPECT_EQ(table[7].Word, Sjis("さかな"));
+  EXPECT_EQ(table[7].word, Sjis("さかな"));
   EXPECT_EQ(table.slot_width(), 2);
 }
 
 TEST(WordTableTest, FoldingChangesOnlyHeadAndTail) {
   const WordTable folded(SjisList({"ざんしょ", "ぱん"}), true);
   EXPECT_EQ(folded.TangoLine(0), Sjis("0 ざんしょ さよ"));
-  EXPECT_EQ(folded[0].Word, Sjis("ざんしょ"));
-  EXPECT_EQ(folded[0].Head, Sjis("さ"));
-  EXPECT_EQ(folded[0].Tail, Sjis("よ"));
+  EXPECT_EQ(folded[0].word, Sjis("ざんしょ"));
+  EXPECT_EQ(folded[0].head, Sjis("さ"));
+  EXPECT_EQ(folded[0].tail, Sjis("よ"));
 
   const WordTable plain(SjisList({"ざんしょ", "ぱん"}), false);
   EXPECT_EQ(plain.TangoLine(0), Sjis("0 ざんしょ ざょ"));
-  EXPECT_EQ(plain[1].Head, Sjis("ぱ"));
+  EXPECT_EQ(plain[1].head, Sjis("ぱ"));
 }
 
 TEST(WordTableTest, OneUnitWordIsBothHeadAndTail) {
   const WordTable table(SjisList({"き", "きつね"}), false);
-  EXPECT_EQ(table[0].Head, Sjis("き"));
-  EXPECT_EQ(table[0].Tail, Sjis("き"));
+  EXPECT_EQ(table[0].head, Sjis("き"));
+  EXPECT_EQ(table[0].tail, Sjis("き"));
   EXPECT_TRUE(table.TakesPart(0));
 }
 

@@ -23,7 +23,7 @@
 #include "engine/stop_poll.h"
 #include "kana/shift_jis.h"
 #include "reference/literal_search.h"
-#include "reference/recording_view.h"
+#include "support/recording_view.h"
 
 namespace kototsuna {
 namespace {
@@ -31,7 +31,7 @@ namespace {
 using Phases = std::vector<std::pair<int, std::string>>;
 using Lines = std::vector<std::string>;
 
-using comparison::RecordingView;
+using testing::RecordingView;
 
 // Asks for a stop at every poll once the view has shown phase `phase` (0:
 // never), so a run ends at the first combination of that phase.
@@ -49,12 +49,12 @@ class StopAtPhase final : public StopPoll {
 
 struct EngineRun {
   SearchRunResult result;
-  RecordingView view{SearchView::Clock::time_point{}};
+  RecordingView view{SearchObserver::Clock::time_point{}};
 };
 
 void RunEngine(const std::vector<std::string>& items, bool fold, int stop_phase, EngineRun& run) {
   StopAtPhase poll(run.view, stop_phase);
-  run.result = RunEngineSearch(items, fold, SearchView::Clock::time_point{}, run.view, poll);
+  run.result = RunEngineSearch(items, fold, SearchObserver::Clock::time_point{}, run.view, poll);
 }
 
 literal::Trace RunLiteral(const std::vector<std::string>& items, bool fold, int stop_phase,
@@ -125,7 +125,7 @@ void CompareLines(std::ostringstream& out, const char* what, const Lines& litera
 std::string Differences(const literal::Trace& literal, const EngineRun& engine) {
   std::ostringstream out;
   const RecordingView& view = engine.view;
-  if (view.tango_calls != 1) out << "ShowTangoLines called " << view.tango_calls << " times\n";
+  if (view.tango_calls != 1) out << "TableBuilt called " << view.tango_calls << " times\n";
   CompareLines(out, "table lines", literal.tango_lines, view.tango_lines, true);
   if (literal.phases != view.phases) {
     out << "phases: literal";
@@ -138,12 +138,12 @@ std::string Differences(const literal::Trace& literal, const EngineRun& engine) 
     out << "ending: literal " << EndingName(literal.ending) << ", engine " << EndingName(engine.result.ending)
         << "\n";
   }
-  if (literal.longest_length != engine.result.LongestLength) {
-    out << "LongestLength: literal " << literal.longest_length << ", engine " << engine.result.LongestLength
+  if (literal.longest_length != engine.result.longest_length) {
+    out << "longest_length: literal " << literal.longest_length << ", engine " << engine.result.longest_length
         << "\n";
   }
   CompareLines(out, "keys", literal.keys, view.keys, false);
-  if (view.keys_calls > 1) out << "ShowKeys called " << view.keys_calls << " times\n";
+  if (view.keys_calls > 1) out << "LongestChainsFound called " << view.keys_calls << " times\n";
   if (!view.keys.empty() && view.keys_length != literal.longest_length) {
     out << "ChainSet::length " << view.keys_length << ", literal length " << literal.longest_length << "\n";
   }
@@ -157,10 +157,10 @@ std::string Differences(const literal::Trace& literal, const EngineRun& engine) 
     out << "memo: literal " << (literal.show_in_memo ? "shows" : "does not show") << " the lines, engine "
         << (view.shown_calls > 0 ? "shows" : "does not show") << " them\n";
   }
-  if (view.shown_calls > 0) CompareLines(out, "memo lines", literal.result_lines, view.shown_lines, true);
-  if (view.outcome_calls != 1) out << "ShowOutcome called " << view.outcome_calls << " times\n";
+  if (view.shown_calls > 0) CompareLines(out, "memo lines", literal.result_lines, *view.memo_lines, true);
+  if (view.outcome_calls != 1) out << "Finished called " << view.outcome_calls << " times\n";
   if (literal.outcome_text != view.outcome || literal.outcome_text != engine.result.outcome_text) {
-    out << "outcome: literal \"" << literal.outcome_text << "\", engine view \"" << view.outcome
+    out << "outcome: literal \"" << literal.outcome_text << "\", engine view \"" << view.outcome.value_or("")
         << "\", engine result \"" << engine.result.outcome_text << "\"\n";
   }
   if (view.has_results != !literal.keys.empty()) {

@@ -183,8 +183,8 @@ TEST_F(WriterTest, ReadOnlyFolderKeepsTheOldFile) {
   ASSERT_TRUE(WriteBytes(path, old_bytes_));
   ASSERT_TRUE(mount.RemountReadOnly()) << mount.error();
 
-  EXPECT_FALSE(WriteTextFile(path, {"\x82\xa9\x82\xdf"}));
-  EXPECT_FALSE(WriteTextFile(disk + "/new.txt", {"\x82\xa9\x82\xdf"}));
+  EXPECT_NE(WriteTextFile(path, {"\x82\xa9\x82\xdf"}), WriteFailure::kNone);
+  EXPECT_NE(WriteTextFile(disk + "/new.txt", {"\x82\xa9\x82\xdf"}), WriteFailure::kNone);
   EXPECT_TRUE(ReadBytes(path) == old_bytes_);
   EXPECT_EQ(Names(disk), std::vector<std::string>{"list.txt"});
 }
@@ -198,7 +198,7 @@ TEST_F(WriterTest, FolderWithoutWriteRightKeepsTheOldFile) {
   ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
   {
     WithoutFileOverride as_a_user;
-    EXPECT_FALSE(WriteTextFile(path, {"\x82\xa9\x82\xdf"}));
+    EXPECT_NE(WriteTextFile(path, {"\x82\xa9\x82\xdf"}), WriteFailure::kNone);
   }
   EXPECT_TRUE(ReadBytes(path) == old_bytes_);
   EXPECT_EQ(Names(locked), std::vector<std::string>{"list.txt"});
@@ -218,13 +218,13 @@ TEST_P(FullDiskTest, KeepsTheOldFileAndReportsTheFailure) {
   ASSERT_TRUE(mount.Fill("filler"));
 
   const std::vector<std::string> lines(GetParam(), KanaRun(3, 0));
-  EXPECT_FALSE(WriteTextFile(path, lines));
+  EXPECT_NE(WriteTextFile(path, lines), WriteFailure::kNone);
   EXPECT_TRUE(ReadBytes(path) == old_bytes_);
   EXPECT_EQ(Names(disk), (std::vector<std::string>{"filler", "list.txt"}));
 
   // Once there is room again the same save goes through.
   fs::remove(disk + "/filler");
-  EXPECT_TRUE(WriteTextFile(path, lines));
+  EXPECT_EQ(WriteTextFile(path, lines), WriteFailure::kNone);
   EXPECT_EQ(ReadBytes(path), JoinLinesCrLf(lines));
 }
 
@@ -237,14 +237,14 @@ TEST_F(WriterTest, FolderInPlaceOfTheFileStaysAsItWas) {
   const std::string path = folder_.In("list.txt");
   ASSERT_TRUE(fs::create_directory(path));
   ASSERT_TRUE(WriteBytes(path + "/inside.txt", old_bytes_));
-  EXPECT_FALSE(WriteTextFile(path, {"\x82\xa9\x82\xdf"}));
+  EXPECT_NE(WriteTextFile(path, {"\x82\xa9\x82\xdf"}), WriteFailure::kNone);
   ASSERT_TRUE(fs::is_directory(path));
   EXPECT_TRUE(ReadBytes(path + "/inside.txt") == old_bytes_);
   EXPECT_EQ(Names(folder_.path()), std::vector<std::string>{"list.txt"});
 }
 
 TEST_F(WriterTest, MissingFolderFails) {
-  EXPECT_FALSE(WriteTextFile(folder_.In("no-such-folder/list.txt"), {"\x82\xa9\x82\xdf"}));
+  EXPECT_NE(WriteTextFile(folder_.In("no-such-folder/list.txt"), {"\x82\xa9\x82\xdf"}), WriteFailure::kNone);
   EXPECT_TRUE(fs::is_empty(folder_.path()));
 }
 
@@ -254,7 +254,7 @@ TEST_F(WriterTest, HundredMegabyteListRoundTrips) {
   lines.reserve(kLines);
   for (std::size_t i = 0; i < kLines; ++i) lines.push_back(KanaRun(7, i));
   const std::string path = folder_.In("huge.txt");
-  ASSERT_TRUE(WriteTextFile(path, lines));
+  ASSERT_EQ(WriteTextFile(path, lines), WriteFailure::kNone);
   EXPECT_EQ(fs::file_size(path), kLines * 16);
   const auto back = ReadWordListFile(path);
   ASSERT_TRUE(back.has_value());

@@ -174,20 +174,11 @@ struct EngineLongest {
   std::size_t count = 0;
 };
 
-class SilentView final : public SearchView {
- public:
-  void ShowPhase(int, const std::string&) override {}
-  void ShowTangoLines(const std::vector<std::string>&) override {}
-  void ShowKeys(const ChainSet&) override {}
-  void ShowResultLines(const ChainLines&) override {}
-  void ShowOutcome(const std::string&, bool) override {}
-};
-
 EngineLongest RunEngine(const std::vector<std::string>& items, bool fold) {
-  SilentView view;
+  SearchObserver silent;
   NeverStop never;
-  const SearchRunResult run = RunEngineSearch(items, fold, SearchView::Clock::now(), view, never);
-  return {run.LongestLength, run.result_lines.size()};
+  const SearchRunResult run = RunEngineSearch(items, fold, SearchObserver::Clock::now(), silent, never);
+  return {run.longest_length, run.result_lines.size()};
 }
 
 TEST(SolverTest, MatchesTheEngineBelowItsLengthLimit) {

@@ -52,15 +52,9 @@ inline std::string ReadBytes(const std::string& path) {
 
 // The result lines of a search over `words` (UTF-8), made by the engine.
 inline ChainLines ChainLinesOf(std::initializer_list<const char*> words) {
-  class Quiet final : public SearchView {
-    void ShowPhase(int, const std::string&) override {}
-    void ShowTangoLines(const std::vector<std::string>&) override {}
-    void ShowKeys(const ChainSet&) override {}
-    void ShowResultLines(const ChainLines&) override {}
-    void ShowOutcome(const std::string&, bool) override {}
-  } view;
+  SearchObserver quiet;
   NeverStop poll;
-  return RunEngineSearch(SjisLines(words), false, {}, view, poll).result_lines;
+  return RunEngineSearch(SjisLines(words), false, {}, quiet, poll).result_lines;
 }
 
 // Puts `utf8` into a line view as its one line, as if shown there earlier.

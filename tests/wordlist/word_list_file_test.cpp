@@ -83,32 +83,32 @@ TEST_F(WordListFileTest, HugeSparseFileStopsAtItsFirstZeroByte) {
 
 TEST_F(WordListFileTest, WrittenBytesReadBackAsTheSameItems) {
   const Lines items = {"\x82\xE8\x82\xB7", "", "\xFF\x82", "\x82\xA0 "};
-  ASSERT_TRUE(WriteTextFile(PathOf("list.txt"), items));
+  ASSERT_EQ(WriteTextFile(PathOf("list.txt"), items), WriteFailure::kNone);
   EXPECT_EQ(Contents(PathOf("list.txt")), "\x82\xE8\x82\xB7\r\n\r\n\xFF\x82\r\n\x82\xA0 \r\n");
   EXPECT_EQ(ReadWordListFile(PathOf("list.txt")), items);
 }
 
 TEST_F(WordListFileTest, EmptyListWritesZeroBytesAndReadsBackEmpty) {
-  ASSERT_TRUE(WriteTextFile(PathOf("empty.txt"), Lines{}));
+  ASSERT_EQ(WriteTextFile(PathOf("empty.txt"), Lines{}), WriteFailure::kNone);
   EXPECT_TRUE(std::filesystem::exists(PathOf("empty.txt")));
   EXPECT_EQ(std::filesystem::file_size(PathOf("empty.txt")), 0u);
   EXPECT_EQ(ReadWordListFile(PathOf("empty.txt")), Lines{});
 }
 
 TEST_F(WordListFileTest, WriteReplacesTheWholeFile) {
-  ASSERT_TRUE(WriteTextFile(PathOf("list.txt"), {"a long first content", "and more", "and more"}));
-  ASSERT_TRUE(WriteTextFile(PathOf("list.txt"), {"ab"}));
+  ASSERT_EQ(WriteTextFile(PathOf("list.txt"), {"a long first content", "and more", "and more"}), WriteFailure::kNone);
+  ASSERT_EQ(WriteTextFile(PathOf("list.txt"), {"ab"}), WriteFailure::kNone);
   EXPECT_EQ(Contents(PathOf("list.txt")), "ab\r\n");
 }
 
 TEST_F(WordListFileTest, FailedWriteCreatesNothing) {
-  EXPECT_FALSE(WriteTextFile(PathOf("no-such-folder/list.txt"), {"ab"}));
+  EXPECT_NE(WriteTextFile(PathOf("no-such-folder/list.txt"), {"ab"}), WriteFailure::kNone);
   EXPECT_FALSE(std::filesystem::exists(PathOf("no-such-folder")));
 }
 
 TEST_F(WordListFileTest, WriteOntoAFolderFailsAndKeepsIt) {
   std::filesystem::create_directories(PathOf("folder.txt"));
-  EXPECT_FALSE(WriteTextFile(PathOf("folder.txt"), {"ab"}));
+  EXPECT_NE(WriteTextFile(PathOf("folder.txt"), {"ab"}), WriteFailure::kNone);
   EXPECT_TRUE(std::filesystem::is_directory(PathOf("folder.txt")));
 }
 

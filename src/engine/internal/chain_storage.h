@@ -32,7 +32,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/chain_growth.h"
+#include "engine/chain_set.h"
+#include "engine/memory_budget.h"
 #include "engine/search_texts.h"
 
 namespace kototsuna {

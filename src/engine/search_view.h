@@ -1,0 +1,48 @@
+// What a search run reports while it works, to whoever presents it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "engine/search_outcome.h"
+
+namespace kototsuna {
+
+class ChainLines;
+class ChainSet;
+class WordTable;
+
+// A run's events, in the order they come: PhaseStarted(1, 0), TableBuilt,
+// PhaseStarted(k, count) for each growth phase, LongestChainsFound when
+// growth hands chains over, OutputStep(1), OutputStep(2), FewResultLinesMade
+// when there are few enough lines, Now() once, then Finished. The engine
+// makes no text: the window, the command-line tool and the tests each make
+// their own from these (search_texts.h). Events arrive on the run's thread;
+// the references they carry are valid only during the call. An event that
+// is not overridden is ignored.
+class SearchObserver {
+ public:
+  using Clock = std::chrono::steady_clock;
+  virtual ~SearchObserver() = default;
+
+  // PHASE `phase` (1 to kMaxChainLength) has begun. `count` is what it works
+  // through: the words for PHASE2, the chains of phase-1 words after that;
+  // 0 for PHASE1, which builds the word table and counts nothing.
+  virtual void PhaseStarted(int /*phase*/, std::uint64_t /*count*/) {}
+  // PHASE1 has built the word table.
+  virtual void TableBuilt(const WordTable& /*table*/) {}
+  // Growth handed over the longest chains; not called when it found none.
+  virtual void LongestChainsFound(const ChainSet& /*chains*/) {}
+  // The output stage reached step `step` of kOutputSteps (search_texts.h): 1 when it begins
+  // making the result lines, 2 once they are made.
+  virtual void OutputStep(int /*step*/) {}
+  // The result lines, only when there are fewer than kResultMemoLimit, so
+  // few that they may be shown as soon as the run ends.
+  virtual void FewResultLinesMade(const ChainLines& /*lines*/) {}
+  // The run is over.
+  virtual void Finished(const SearchOutcome& /*outcome*/) {}
+  // The clock the elapsed time is read from.
+  virtual Clock::time_point Now() { return Clock::now(); }
+};
+
+}  // namespace kototsuna
