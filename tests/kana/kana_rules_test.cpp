@@ -9,11 +9,12 @@
 #include "kana/shift_jis.h"
 #include "kana/sound_folding.h"
 #include "kana/word_validation.h"
+#include "support/shift_jis_text.h"
 
 namespace kototsuna {
 namespace {
 
-std::string Sjis(std::string_view utf8) { return Utf8ToShiftJis(utf8); }
+using testing::Sjis;
 
 struct ValidationCase {
   const char* name;

@@ -8,6 +8,7 @@
 
 #include "kana/shift_jis.h"
 #include "reference/literal_search.h"
+#include "support/shift_jis_text.h"
 
 namespace kototsuna::literal {
 namespace {
@@ -21,7 +22,7 @@ std::vector<std::string> Sjis(std::initializer_list<std::string_view> words) {
   return out;
 }
 
-std::string Sjis(std::string_view utf8) { return Utf8ToShiftJis(utf8); }
+using testing::Sjis;
 
 Options KeepLists() {
   Options options;

@@ -20,21 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 namespace kototsuna::reliability {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline bool WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.close();
-  return static_cast<bool>(out);
-}
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes.

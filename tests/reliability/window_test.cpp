@@ -27,6 +27,7 @@
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
 #include "wordlist/text_file_writer.h"
+#include "support/shift_jis_text.h"
 
 namespace kototsuna::reliability {
 namespace {
@@ -35,7 +36,7 @@ using Lines = std::vector<std::string>;
 using testing::ScriptedDialogs;
 using Clock = std::chrono::steady_clock;
 
-std::string Sjis(const char* utf8) { return Utf8ToShiftJis(utf8); }
+using testing::Sjis;
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 long long MillisecondsSince(Clock::time_point start) {

@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "kana/shift_jis.h"
+#include "support/shift_jis_text.h"
 
 namespace kototsuna {
 namespace {
 
-std::string Sjis(const std::string& utf8) { return Utf8ToShiftJis(utf8); }
+using testing::Sjis;
 
 struct ToolRun {
   int status = -1;  // exit status, or 128 + signal

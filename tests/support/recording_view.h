@@ -17,19 +17,10 @@
 #include "engine/search_view.h"
 #include "engine/stop_poll.h"
 #include "engine/word_table.h"
-#include "kana/shift_jis.h"
 #include "support/all_lines.h"
+#include "support/shift_jis_text.h"
 
 namespace kototsuna::testing {
-
-// Shift-JIS bytes of UTF-8 text, for building word lists in tests.
-inline std::string Sjis(const std::string& utf8) { return Utf8ToShiftJis(utf8); }
-
-inline std::vector<std::string> SjisList(const std::vector<std::string>& utf8_items) {
-  std::vector<std::string> items;
-  for (const std::string& item : utf8_items) items.push_back(Sjis(item));
-  return items;
-}
 
 // Turns every event into the texts and lines the window makes of it. The
 // clock stands still at `elapsed` after `started`.

@@ -22,6 +22,8 @@
 #include "kana/shift_jis.h"
 #include "scripted_dialogs.h"
 #include "support/all_lines.h"
+#include "support/file_bytes.h"
+#include "support/shift_jis_text.h"
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/line_view.h"
@@ -33,21 +35,10 @@ namespace kototsuna::testing {
 
 using Lines = std::vector<std::string>;
 
-inline std::string Sjis(const char* utf8) { return Utf8ToShiftJis(utf8); }
-
 inline Lines SjisLines(std::initializer_list<const char*> words) {
   Lines lines;
   for (const char* w : words) lines.push_back(Sjis(w));
   return lines;
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // The result lines of a search over `words` (UTF-8), made by the engine.

@@ -11,6 +11,7 @@
 #include "kana/shift_jis.h"
 #include "wordlist/text_file_writer.h"
 #include "wordlist/word_list_file.h"
+#include "support/shift_jis_text.h"
 
 namespace kototsuna {
 namespace {
@@ -19,7 +20,7 @@ using Lines = std::vector<std::string>;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-std::string Sjis(std::string_view utf8) { return Utf8ToShiftJis(utf8); }
+using testing::Sjis;
 
 struct DecodeCase {
   const char* name;

@@ -7,6 +7,7 @@
 
 #include "wordlist/text_file_writer.h"
 #include "wordlist/word_list_file.h"
+#include "support/file_bytes.h"
 
 namespace kototsuna {
 namespace {
@@ -56,10 +57,6 @@ class WordListFileTest : public ::testing::Test {
 
   std::string PathOf(const char* name) const { return (dir_ / name).string(); }
 
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
 
   std::filesystem::path dir_;
 };
@@ -84,7 +81,7 @@ TEST_F(WordListFileTest, HugeSparseFileStopsAtItsFirstZeroByte) {
 TEST_F(WordListFileTest, WrittenBytesReadBackAsTheSameItems) {
   const Lines items = {"\x82\xE8\x82\xB7", "", "\xFF\x82", "\x82\xA0 "};
   ASSERT_EQ(WriteTextFile(PathOf("list.txt"), items), WriteFailure::kNone);
-  EXPECT_EQ(Contents(PathOf("list.txt")), "\x82\xE8\x82\xB7\r\n\r\n\xFF\x82\r\n\x82\xA0 \r\n");
+  EXPECT_EQ(testing::ReadBytes(PathOf("list.txt")), "\x82\xE8\x82\xB7\r\n\r\n\xFF\x82\r\n\x82\xA0 \r\n");
   EXPECT_EQ(ReadWordListFile(PathOf("list.txt")), items);
 }
 
@@ -98,7 +95,7 @@ TEST_F(WordListFileTest, EmptyListWritesZeroBytesAndReadsBackEmpty) {
 TEST_F(WordListFileTest, WriteReplacesTheWholeFile) {
   ASSERT_EQ(WriteTextFile(PathOf("list.txt"), {"a long first content", "and more", "and more"}), WriteFailure::kNone);
   ASSERT_EQ(WriteTextFile(PathOf("list.txt"), {"ab"}), WriteFailure::kNone);
-  EXPECT_EQ(Contents(PathOf("list.txt")), "ab\r\n");
+  EXPECT_EQ(testing::ReadBytes(PathOf("list.txt")), "ab\r\n");
 }
 
 TEST_F(WordListFileTest, FailedWriteCreatesNothing) {
