@@ -83,15 +83,20 @@ QString FailureText(const std::exception_ptr& failure) {
   }
 }
 
-// The full count for the outcome label's tooltip, in lines of 60 digits.
+// The full count for the outcome label's tooltip, in lines of 60 digits; a
+// count of more lines than a screen holds is cut, and the tooltip says
+// where every digit is.
 QString FullCountTip(const SolverResult& result) {
-  QString tip = result.count_state == CountState::kLowerBound ? QStringLiteral("通り数の下限（%1桁）\n")
-                                                               : QStringLiteral("全通り数（%1桁）\n");
-  tip = tip.arg(result.count.size());
   constexpr std::size_t kTipDigits = 60;
-  for (std::size_t at = 0; at < result.count.size(); at += kTipDigits) {
-    if (at > 0) tip += QChar('\n');
-    tip += QString::fromStdString(result.count.substr(at, kTipDigits));
+  constexpr std::size_t kTipLines = 20;
+  QString tip = result.count_state == CountState::kLowerBound ? QStringLiteral("通り数の下限（%1桁）")
+                                                               : QStringLiteral("全通り数（%1桁）");
+  tip = tip.arg(result.count.size());
+  for (std::size_t at = 0; at < result.count.size() && at < kTipDigits * kTipLines; at += kTipDigits) {
+    tip += QChar('\n') + QString::fromStdString(result.count.substr(at, kTipDigits));
+  }
+  if (result.count.size() > kTipDigits * kTipLines) {
+    tip += QStringLiteral("\n…\n（全桁は kototsuna-search --unbounded --count で出力できます）");
   }
   return tip;
 }
@@ -156,20 +161,25 @@ void MainWindow::runUnboundedSearch() {
   options.count = true;
   options.stop = &stop_requested_;
   Clock::time_point last_shown{};
+  SolverPhase last_phase = SolverPhase::kSearching;
   options.progress = [&](const SolverProgress& progress) {
     const Clock::time_point now = Clock::now();
     bool over_time = false;
     {
       const std::lock_guard lock(latest_mutex);
       latest = progress;
-      if (progress.phase == SolverPhase::kCounting && !counting_since) counting_since = now;
+      // Counting starts once the length is proven: the report that proves
+      // it (best = bound), or the first count, whichever comes first.
+      const bool proven = progress.best_length > 0 && progress.best_length >= progress.upper_bound;
+      if ((progress.phase == SolverPhase::kCounting || proven) && !counting_since) counting_since = now;
       over_time = counting_since && std::chrono::duration<double>(now - *counting_since).count() >= count_limit;
     }
     if (over_time) stop_requested_ = true;
-    // Every report of the search (one per integer program) is shown; the
-    // count's many are thinned out.
-    if (progress.phase == SolverPhase::kSearching || now - last_shown >= kShowEvery) {
+    // Every report of the search (one per integer program) is shown, and
+    // the first of the count; the count's many others are thinned out.
+    if (progress.phase == SolverPhase::kSearching || progress.phase != last_phase || now - last_shown >= kShowEvery) {
       last_shown = now;
+      last_phase = progress.phase;
       QMetaObject::invokeMethod(this, show_latest, Qt::QueuedConnection);
     }
     if (setup_.poll_hook) QMetaObject::invokeMethod(this, setup_.poll_hook, Qt::BlockingQueuedConnection);
@@ -207,6 +217,8 @@ void MainWindow::runUnboundedSearch() {
     showResultLines(document_.results());
     SolverResult shown = result;
     shown.count = ShortCountText(result.count);
+    // Cut short before one chain was counted: nothing to say of the count.
+    if (shown.count_state == CountState::kLowerBound && shown.count == "0") shown.count_state = CountState::kNotCounted;
     outcomeLabel->setCaption(Utf8(SolverOutcomeText(shown)));
     if (shown.count != result.count) outcomeLabel->setToolTip(FullCountTip(result));
   }

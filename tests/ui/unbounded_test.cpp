@@ -223,6 +223,7 @@ struct OutcomeCase {
   double count_seconds;
   const char* outcome_start;
   const char* tip_start;  // nullptr: no tooltip
+  bool stop_while_counting = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const OutcomeCase& c) { return os << c.name; }
@@ -233,6 +234,13 @@ TEST_P(UnboundedOutcomeTest, OutcomeLabelSaysWhatTheRunFound) {
   MainWindowSetup setup;
   setup.unbounded_count_seconds = GetParam().count_seconds;
   ShowWithList(GetParam().list, std::move(setup));
+  if (GetParam().stop_while_counting) {
+    on_report_ = [this] {
+      if (window_->phaseLabel->text().startsWith("数え上げ中") && !window_->stopButton->isHidden()) {
+        QTest::mouseClick(window_->stopButton, Qt::LeftButton);
+      }
+    };
+  }
   PressF6();
   EXPECT_TRUE(Outcome().startsWith(QString::fromUtf8(GetParam().outcome_start))) << Outcome().toStdString();
   EXPECT_FALSE(Outcome().contains('\n'));
@@ -256,9 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "全通り数（48桁）\n815915283247897734345611269596115894272000000000"},
         OutcomeCase{"ShortCountWhole", LoopList(8), 10,
                     "最長8連続のしりとりが見つかりました（最長を確認済み、全40320通り） （0:00:0", nullptr},
-        // No time to count: whatever was counted is a lower bound.
-        OutcomeCase{"CountOutOfTime", Sjis("あか\r\nあさ\r\nかん\r\nさん\r\n"), 0,
-                    "最長2連続のしりとりが見つかりました（最長を確認済み、1通り以上） （0:00:0", nullptr}),
+        // No time to count: the length alone is proven.
+        OutcomeCase{"NoTimeToCount", Sjis("あか\r\nあさ\r\nかん\r\nさん\r\n"), 0,
+                    "最長2連続のしりとりが見つかりました（最長を確認済み） （0:00:0", nullptr},
+        // Stopped after the first of two ways: what was counted is a lower bound.
+        OutcomeCase{"StoppedWhileCounting", Sjis("あか\r\nあさ\r\nかん\r\nさん\r\n"), 10,
+                    "最長2連続のしりとりが見つかりました（最長を確認済み、1通り以上） （0:00:0", nullptr, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnboundedTest, AChainOfThousandsOfWordsIsWrappedAndSavedAsOneLine) {
