@@ -144,6 +144,17 @@ INSTANTIATE_TEST_SUITE_P(Triggers, UnboundedTriggerTest,
                          ::testing::Values(TriggerCase{"F6", true}, TriggerCase{"MenuItem", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(UnboundedTest, F6WorksWhileTheResultsMenuIsDisabled) {
+  ShowWithList(Sjis("りす\r\nかめ\r\n"));
+  // A search without results leaves the results menu disabled.
+  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
+  ASSERT_FALSE(window_->resultsMenu->isEnabled());
+  Add("すずめ");
+  PressF6();
+  EXPECT_EQ(window_->resultView->text(), "りす→すずめ");
+  EXPECT_TRUE(window_->resultsMenu->isEnabled());
+}
+
 TEST_F(UnboundedTest, TheLockSetAndProgressDuringTheRunAreTheSearchs) {
   ShowWithList(HubAndSpokes());
   // Both runs start from the state a finished search leaves.
