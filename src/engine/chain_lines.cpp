@@ -15,7 +15,14 @@ constexpr std::string_view kArrow = "\x81\xA8";  // "→" in Shift-JIS
 ChainLines::ChainLines(std::shared_ptr<const WordTable> table, std::shared_ptr<const ChainSet> chains)
     : table_(std::move(table)), chains_(std::move(chains)) {}
 
+ChainLines ChainLines::OneLine(std::string line) {
+  ChainLines lines;
+  lines.one_line_ = std::make_shared<const std::string>(std::move(line));
+  return lines;
+}
+
 std::size_t ChainLines::widest_line_bytes() const {
+  if (one_line_) return one_line_->size();
   const int length = chain_length();
   if (length == 0) return 0;
   std::size_t widest = 0;
@@ -32,6 +39,7 @@ void ChainLines::AppendLine(const int* words, std::string& out) const {
 }
 
 std::string ChainLines::Line(std::size_t i) const {
+  if (one_line_) return *one_line_;
   int words[kMaxChainLength];
   chains_->WordsOf(i, words);
   std::string line;
@@ -39,9 +47,10 @@ std::string ChainLines::Line(std::size_t i) const {
   return line;
 }
 
-std::string ChainLines::Key(std::size_t i) const { return chains_->Key(i); }
+std::string ChainLines::Key(std::size_t i) const { return one_line_ ? std::string() : chains_->Key(i); }
 
 bool ChainLines::ForEachLine(const std::function<bool(std::string_view line)>& take) const {
+  if (one_line_) return take(*one_line_);
   if (empty()) return true;
   std::string line;
   return chains_->ForEachChainWhile([&](const int* words) {
@@ -52,7 +61,7 @@ bool ChainLines::ForEachLine(const std::function<bool(std::string_view line)>& t
 }
 
 bool ChainLines::ForEachKey(const std::function<bool(std::string_view key)>& take) const {
-  if (empty()) return true;
+  if (empty() || one_line_) return true;
   const int length = chains_->length();
   const int width = table_->slot_width();
   std::string key;
@@ -64,7 +73,8 @@ bool ChainLines::ForEachKey(const std::function<bool(std::string_view key)>& tak
 }
 
 std::size_t ChainLines::HeldBytes() const {
-  return (chains_ ? chains_->HeldBytes() : 0) + (table_ ? table_->HeldBytes() : 0);
+  return (chains_ ? chains_->HeldBytes() : 0) + (table_ ? table_->HeldBytes() : 0) +
+         (one_line_ ? one_line_->capacity() : 0);
 }
 
 }  // namespace kototsuna

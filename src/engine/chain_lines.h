@@ -17,19 +17,26 @@ namespace kototsuna {
 // written, from the run's word table and the chains growth handed over, so
 // millions of lines cost a few bytes each. Copies share what they read and
 // are cheap; the contents never change.
+//
+// The result may instead be one line given whole (the unbounded search's
+// chain, far longer than a chain set holds); it has no key.
 class ChainLines {
  public:
   ChainLines() = default;
   ChainLines(std::shared_ptr<const WordTable> table, std::shared_ptr<const ChainSet> chains);
+  static ChainLines OneLine(std::string line);
 
-  std::size_t size() const { return chains_ ? chains_->size() : 0; }
+  std::size_t size() const { return chains_ ? chains_->size() : (one_line_ ? 1 : 0); }
   bool empty() const { return size() == 0; }
-  // Words per line; 0 when empty.
+  bool is_one_line() const { return one_line_ != nullptr; }
+  // Words per line; 0 when empty or for a line given whole.
   int chain_length() const { return chains_ ? chains_->length() : 0; }
-  // The most bytes a line can take: chain_length() of the longest word.
+  // The most bytes a line can take: chain_length() of the longest word, or
+  // the given line's bytes.
   std::size_t widest_line_bytes() const;
 
-  // Line i, and the key of the chain behind it (its slot texts run together).
+  // Line i, and the key of the chain behind it (its slot texts run together;
+  // empty for a line given whole).
   std::string Line(std::size_t i) const;
   std::string Key(std::size_t i) const;
 
@@ -37,7 +44,7 @@ class ChainLines {
   // false when it did. The line's bytes are only valid during the call.
   // Much faster than Line(i) for each i in turn.
   bool ForEachLine(const std::function<bool(std::string_view line)>& take) const;
-  // The same for the keys.
+  // The same for the keys; a line given whole hands none.
   bool ForEachKey(const std::function<bool(std::string_view key)>& take) const;
 
   // Bytes held for the lines (the chains and the word table).
@@ -48,6 +55,7 @@ class ChainLines {
 
   std::shared_ptr<const WordTable> table_;
   std::shared_ptr<const ChainSet> chains_;
+  std::shared_ptr<const std::string> one_line_;
 };
 
 }  // namespace kototsuna

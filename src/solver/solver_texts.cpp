@@ -30,6 +30,11 @@ std::string SolverOutcomeText(const SolverResult& result) {
   return text;
 }
 
+std::string ShortCountText(const std::string& digits) {
+  if (digits.size() <= kShortCountDigits) return digits;
+  return digits.substr(0, 1) + "." + digits.substr(1, 2) + "×10^" + std::to_string(digits.size() - 1);
+}
+
 std::string SolverChainLine(const std::vector<std::string>& items, const std::vector<int>& chain) {
   std::string line;
   for (std::size_t k = 0; k < chain.size(); ++k) {

@@ -19,6 +19,12 @@ namespace kototsuna {
 // proven, "しりとりはまだ見つかっていません" with the reason and bound when not.
 std::string SolverOutcomeText(const SolverResult& result);
 
+// A count of decimal digits as a label can hold it: up to kShortCountDigits
+// digits as they are, longer ones as three significant digits cut (not
+// rounded, so "以上" stays true) and the power of ten: "1.17×10^117230".
+inline constexpr std::size_t kShortCountDigits = 12;
+std::string ShortCountText(const std::string& digits);
+
 // The chain as a result line: the items' bytes (Shift-JIS) joined by "→"
 // (81 A8), without a line end; empty for an empty chain.
 std::string SolverChainLine(const std::vector<std::string>& items, const std::vector<int>& chain);

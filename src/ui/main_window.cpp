@@ -263,6 +263,12 @@ void MainWindow::buildMainMenu() {
   showResultsAction->setEnabled(false);
   saveResultsAction = AddItem(results, "結果の保存(&S)", "N3");
   saveResultsAction->setEnabled(false);
+  AddSeparator(results);
+  unboundedSearchAction = AddItem(results, "最長しりとり（上限なし）(&U)", "UnboundedSearch");
+  unboundedSearchAction->setShortcut(QKeySequence(Qt::Key_F6));
+  // F6 works while the results menu is disabled (after a run without
+  // results) as well.
+  addAction(unboundedSearchAction);
 
   QMenu* help = AddMenu(menuBar, "Help1", "ヘルプ(&H)");
   helpMenu = help->menuAction();
@@ -376,6 +382,7 @@ void MainWindow::connectCommands() {
   connect(resultHeader, &ClickableLabel::clicked, this, on(&MainWindow::resultHeaderClicked));
   connect(debugTitle, &ClickableLabel::clicked, this, on(&MainWindow::resultHeaderClicked));
   connect(closeDebugButton, &QPushButton::clicked, this, on(&MainWindow::closeDebugPanel));
+  connect(unboundedSearchAction, &QAction::triggered, this, on(&MainWindow::unboundedSearch));
 }
 
 void MainWindow::openHomePage() { dialogs().OpenAddress(QUrl(QString::fromUtf8(kHomePageAddress))); }

@@ -46,6 +46,9 @@ struct MainWindowSetup {
   // Runs on the window's thread at every look at the stop flag during a
   // search, while the search waits for it (tests).
   std::function<void()> poll_hook;
+  // The unbounded search counts its longest chains for this long at most,
+  // then settles for a lower bound, so the window never waits on a count.
+  double unbounded_count_seconds = 10;
 };
 
 // The address the home-page item opens, and the item's caption.
@@ -99,6 +102,7 @@ inline constexpr char kHomePageCaption[] = "ホームページを開く";
 //   R1             resultsMenu             "検索結果(&R)"
 //   N39            showResultsAction       "結果の表示(&V)"
 //   N3             saveResultsAction       "結果の保存(&S)"
+//   UnboundedSearch unboundedSearchAction  "最長しりとり（上限なし）(&U)" (F6)
 //   Help1          helpMenu                "ヘルプ(&H)"
 //   About1         aboutMenu               "バージョン情報"
 //   HomePage1      homePageAction          "ホームページを開く"
@@ -159,6 +163,7 @@ class MainWindow : public QMainWindow {
   QAction* resultsMenu;
   QAction* showResultsAction;
   QAction* saveResultsAction;
+  QAction* unboundedSearchAction;
   QAction* helpMenu;
   QAction* aboutMenu;
   QAction* homePageAction;
@@ -193,6 +198,9 @@ class MainWindow : public QMainWindow {
   bool stopRequested() const { return stop_requested_; }
   std::chrono::steady_clock::time_point searchStartTime() const { return search_start_time_; }
   std::chrono::steady_clock::time_point searchEndTime() const { return search_end_time_; }
+  // The longest chain without the exhaustive search's length limit, on the
+  // same lock set and stop button (main_window_unbounded.cpp).
+  void unboundedSearch();
 
   // Results and debug panel.
   void showResults();
@@ -227,6 +235,10 @@ class MainWindow : public QMainWindow {
   void runSearch();
   void lockForSearch();
   void unlockAfterSearch();
+  void runUnboundedSearch();
+  // After an exhaustive search: points at the unbounded search when the
+  // chains reached the length limit, and drops what the last run left.
+  void noteSearchEnded(bool reached_length_limit);
   // Shows the result lines in the result view, or empties it.
   void showResultLines(const ChainLines& lines);
   // Shows the keys of the result lines' chains in the key view.

@@ -191,6 +191,7 @@ void MainWindow::runSearch() {
   }
   searching_ = false;
 
+  noteSearchEnded(!failure && result.ending == GrowthEnding::kFullLength);
   if (failure) {
     resultView->setEnabled(true);
     outcomeLabel->setCaption(QString());
@@ -242,6 +243,14 @@ void MainWindow::showResultLines(const ChainLines& lines) {
   constexpr std::size_t kDrawnBytes = 8192;
   LineView::LineSource source;
   source.count = lines.size();
+  if (lines.is_one_line()) {
+    // The unbounded search's chain: thousands of words, shown whole and
+    // wrapped at the view's width.
+    source.line = [lines](std::size_t i) { return ShiftJisToUtf8(lines.Line(i)); };
+    source.wrap = true;
+    resultView->setSource(std::move(source));
+    return;
+  }
   source.line = [lines](std::size_t i) {
     std::string line = lines.Line(i);
     if (line.size() > kDrawnBytes) line.resize(kDrawnBytes);

@@ -480,5 +480,29 @@ TEST(ChainLinesTest, LinesAndKeysAreMadeFromTheChainsInKeyOrder) {
   EXPECT_EQ(none.widest_line_bytes(), 0u);
 }
 
+TEST(ChainLinesTest, OneLineGivenWholeIsTheOnlyLineAndHasNoKey) {
+  const std::string chain = Sjis("りす→すずめ→めだか→かめ");
+  const ChainLines lines = ChainLines::OneLine(chain);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines.is_one_line());
+  EXPECT_EQ(lines.Line(0), chain);
+  EXPECT_EQ(lines.Key(0), "");
+  EXPECT_EQ(lines.widest_line_bytes(), chain.size());
+  std::vector<std::string> handed;
+  EXPECT_TRUE(lines.ForEachLine([&handed](std::string_view line) {
+    handed.emplace_back(line);
+    return true;
+  }));
+  EXPECT_EQ(handed, std::vector<std::string>{chain});
+  EXPECT_FALSE(lines.ForEachLine([](std::string_view) { return false; }));
+  int keys = 0;
+  EXPECT_TRUE(lines.ForEachKey([&keys](std::string_view) { return ++keys > 0; }));
+  EXPECT_EQ(keys, 0);
+  // Copies share the line.
+  const ChainLines copy = lines;
+  EXPECT_EQ(copy.Line(0), chain);
+  EXPECT_FALSE(ChainLines().is_one_line());
+}
+
 }  // namespace
 }  // namespace kototsuna

@@ -499,5 +499,18 @@ TEST(SolverTextsTest, OutcomeTexts) {
   }
 }
 
+TEST(SolverTextsTest, LongCountsShortenToThreeDigitsAndAPowerOfTen) {
+  const std::string forty_factorial = "815915283247897734345611269596115894272000000000";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"0", "0"},
+      {"999999999999", "999999999999"},
+      {"1000000000000", "1.00×10^12"},
+      {"1999999999999", "1.99×10^12"},  // cut, never rounded up
+      {forty_factorial, "8.15×10^47"},
+      {"117" + std::string(117228, '9'), "1.17×10^117230"},
+  };
+  for (const auto& [digits, text] : cases) EXPECT_EQ(ShortCountText(digits), text) << digits.substr(0, 20);
+}
+
 }  // namespace
 }  // namespace kototsuna

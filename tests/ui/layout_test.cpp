@@ -183,7 +183,7 @@ TEST_F(LayoutTest, MainMenuCaptionsAreExact) {
                                "単語リストを名前をつけて保存(&A)", "-", "コトツナの終了(X)"}));
   QStringList results;
   Outline(window_->resultsMenu->menu(), "", results);
-  EXPECT_EQ(results, QStringList({"結果の表示(&V)", "結果の保存(&S)"}));
+  EXPECT_EQ(results, QStringList({"結果の表示(&V)", "結果の保存(&S)", "-", "最長しりとり（上限なし）(&U)"}));
 }
 
 TEST_F(LayoutTest, HelpMenuHoldsTheTextsInOrder) {

@@ -2,6 +2,7 @@
 #include "ui/widgets/line_view.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -36,6 +37,12 @@ void LineView::setSource(LineSource source) {
   source_ = std::move(source);
   widest_pixels_ = 0;
   if (!source_.widest.empty()) widest_pixels_ = fontMetrics().horizontalAdvance(QString::fromStdString(source_.widest));
+  wrapped_lines_.clear();
+  if (source_.wrap) {
+    for (std::size_t i = 0; i < source_.count; ++i) wrapped_lines_.push_back(line(i));
+  }
+  wrapped_width_ = -1;
+  wrapRows();
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
   updateScrollBars();
@@ -50,9 +57,77 @@ QString LineView::text() const {
   return lines.join(QChar('\n'));
 }
 
-std::size_t LineView::topLine() const { return static_cast<std::size_t>(verticalScrollBar()->value()); }
+QString LineView::row(std::size_t r) const {
+  if (!source_.wrap) return line(r);
+  const Row& piece = rows_[r];
+  return wrapped_lines_[piece.line].mid(piece.start, piece.length);
+}
 
-void LineView::scrollToLine(std::size_t i) { verticalScrollBar()->setValue(Clamped(i)); }
+std::size_t LineView::topRow() const { return static_cast<std::size_t>(verticalScrollBar()->value()); }
+
+std::size_t LineView::topLine() const {
+  if (!source_.wrap) return topRow();
+  return rows_.empty() ? 0 : rows_[std::min(topRow(), rows_.size() - 1)].line;
+}
+
+void LineView::scrollToLine(std::size_t i) {
+  if (!source_.wrap) {
+    verticalScrollBar()->setValue(Clamped(i));
+    return;
+  }
+  const auto first = std::find_if(rows_.begin(), rows_.end(), [i](const Row& piece) { return piece.line >= i; });
+  verticalScrollBar()->setValue(Clamped(static_cast<std::size_t>(first - rows_.begin())));
+}
+
+void LineView::wrapRows() {
+  if (!source_.wrap) {
+    rows_.clear();
+    return;
+  }
+  const int width = std::max(1, viewport()->width() - 2 * kMargin);
+  if (width == wrapped_width_) return;
+  const std::size_t top_line = topLine();
+  wrapped_width_ = width;
+  rows_.clear();
+  const QFontMetrics metrics = fontMetrics();
+  QHash<QString, int> advances;  // a chain repeats few characters
+  for (std::size_t i = 0; i < wrapped_lines_.size(); ++i) {
+    const QString& text = wrapped_lines_[i];
+    int start = 0;
+    int used = 0;
+    // A row ends after an arrow when one is in it, so that words stay whole.
+    int after_arrow = -1;
+    int used_at_arrow = 0;
+    for (int at = 0; at < text.size();) {
+      const int units = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+      const QString glyph = text.mid(at, units);
+      auto known = advances.find(glyph);
+      if (known == advances.end()) known = advances.insert(glyph, metrics.horizontalAdvance(glyph));
+      if (used + *known > width && at > start) {
+        if (after_arrow > start) {
+          rows_.push_back({i, start, after_arrow - start});
+          used -= used_at_arrow;
+          start = after_arrow;
+        } else {
+          rows_.push_back({i, start, at - start});
+          used = 0;
+          start = at;
+        }
+        after_arrow = -1;
+        continue;
+      }
+      used += *known;
+      at += units;
+      if (glyph == QStringLiteral("→")) {
+        after_arrow = at;
+        used_at_arrow = used;
+      }
+    }
+    rows_.push_back({i, start, static_cast<int>(text.size()) - start});
+  }
+  updateScrollBars();
+  scrollToLine(top_line);
+}
 
 void LineView::setPlaceholder(const QString& text) {
   placeholder_ = text;
@@ -67,15 +142,16 @@ void LineView::updateScrollBars() {
   const int page = visibleLines();
   verticalScrollBar()->setPageStep(page);
   verticalScrollBar()->setSingleStep(1);
-  verticalScrollBar()->setRange(0, std::max(0, Clamped(source_.count) - page));
+  verticalScrollBar()->setRange(0, std::max(0, Clamped(rowCount()) - page));
   const int width = viewport()->width();
   horizontalScrollBar()->setPageStep(width);
   horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
-  horizontalScrollBar()->setRange(0, std::max(0, widest_pixels_ + 2 * kMargin - width));
+  const int widest = source_.wrap ? 0 : widest_pixels_ + 2 * kMargin;
+  horizontalScrollBar()->setRange(0, std::max(0, widest - width));
 }
 
 void LineView::widenTo(int pixels) {
-  if (pixels <= widest_pixels_) return;
+  if (pixels <= widest_pixels_ || source_.wrap) return;
   widest_pixels_ = pixels;
   updateScrollBars();
 }
@@ -93,11 +169,11 @@ void LineView::paintEvent(QPaintEvent*) {
   painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
   const int height = lineHeight();
   const int x = kMargin - horizontalScrollBar()->value();
-  const std::size_t first = topLine();
-  const std::size_t end = std::min(source_.count, first + static_cast<std::size_t>(visibleLines()) + 1);
+  const std::size_t first = topRow();
+  const std::size_t end = std::min(rowCount(), first + static_cast<std::size_t>(visibleLines()) + 1);
   int widest = 0;
   for (std::size_t i = first; i < end; ++i) {
-    const QString text = line(i);
+    const QString text = row(i);
     const int y = static_cast<int>(i - first) * height;
     painter.drawText(x, y + metrics.ascent(), text);
     if (source_.widest.empty()) widest = std::max(widest, metrics.horizontalAdvance(text));
@@ -107,6 +183,7 @@ void LineView::paintEvent(QPaintEvent*) {
 
 void LineView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  wrapRows();
   updateScrollBars();
 }
 
@@ -114,6 +191,8 @@ void LineView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
     if (!source_.widest.empty()) widest_pixels_ = fontMetrics().horizontalAdvance(QString::fromStdString(source_.widest));
+    wrapped_width_ = -1;
+    wrapRows();
     updateScrollBars();
   }
 }
