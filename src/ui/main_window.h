@@ -233,6 +233,11 @@ class MainWindow : public QMainWindow {
   // The search's side of the window.
   friend class WindowSearchView;
   void runSearch();
+  // Runs `work` on a worker thread while the window's thread goes on with
+  // Qt's event loop (the window paints, the stop button answers, clicks on
+  // locked controls are dropped); returns once the work is done and every
+  // call it queued has run, with what it threw.
+  std::exception_ptr runOffWindowThread(const std::function<void()>& work);
   void lockForSearch();
   void unlockAfterSearch();
   void runUnboundedSearch();

@@ -169,27 +169,12 @@ void MainWindow::runSearch() {
   GrowthOptions options;
   if (setup_.memory_budget_bytes) options.memory_budget_bytes = *setup_.memory_budget_bytes;
 
-  searching_ = true;
   SearchRunResult result;
-  std::exception_ptr failure;
-  {
-    QEventLoop until_done;
-    WindowSearchView view(*this);
-    WindowPoll poll(this, stop_requested_, setup_.poll_check_every, setup_.poll_hook);
-    std::thread run([&] {
-      try {
-        result = RunEngineSearch(words, fold, search_start_time_, view, poll, options);
-      } catch (...) {
-        // The engine has released its chain lists on the way out.
-        failure = std::current_exception();
-      }
-      // Queued behind everything the run showed.
-      QMetaObject::invokeMethod(&until_done, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    until_done.exec();
-    run.join();
-  }
-  searching_ = false;
+  WindowSearchView view(*this);
+  WindowPoll poll(this, stop_requested_, setup_.poll_check_every, setup_.poll_hook);
+  // The engine releases its chain lists on the way out of a failure.
+  const std::exception_ptr failure =
+      runOffWindowThread([&] { result = RunEngineSearch(words, fold, search_start_time_, view, poll, options); });
 
   noteSearchEnded(!failure && result.ending == GrowthEnding::kFullLength);
   if (failure) {
@@ -205,6 +190,25 @@ void MainWindow::runSearch() {
   stop_requested_ = false;
   unlockAfterSearch();
   if (failure) dialogs().ShowError(this, FailureText(failure));
+}
+
+std::exception_ptr MainWindow::runOffWindowThread(const std::function<void()>& work) {
+  searching_ = true;
+  std::exception_ptr failure;
+  QEventLoop until_done;
+  std::thread run([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // Queued behind everything the work showed.
+    QMetaObject::invokeMethod(&until_done, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  until_done.exec();
+  run.join();
+  searching_ = false;
+  return failure;
 }
 
 void MainWindow::lockForSearch() {

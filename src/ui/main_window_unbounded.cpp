@@ -185,28 +185,15 @@ void MainWindow::runUnboundedSearch() {
     if (setup_.poll_hook) QMetaObject::invokeMethod(this, setup_.poll_hook, Qt::BlockingQueuedConnection);
   };
 
-  searching_ = true;
   SolverResult result;
   std::exception_ptr failure;
   {
-    QEventLoop until_done;
     // The elapsed time goes on while one integer program takes long.
     QTimer tick;
     connect(&tick, &QTimer::timeout, this, show_latest);
     tick.start(1000);
-    std::thread run([&] {
-      try {
-        result = SolveLongestChain(words, options);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      // Queued behind every report shown.
-      QMetaObject::invokeMethod(&until_done, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    until_done.exec();
-    run.join();
+    failure = runOffWindowThread([&] { result = SolveLongestChain(words, options); });
   }
-  searching_ = false;
   search_end_time_ = Clock::now();
 
   resultView->setEnabled(true);

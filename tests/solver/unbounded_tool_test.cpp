@@ -17,90 +17,17 @@
 
 #include "kana/shift_jis.h"
 #include "support/shift_jis_text.h"
+#include "support/tool_process.h"
 
 namespace kototsuna {
 namespace {
 
 using testing::Sjis;
 
-struct ToolRun {
-  int status = -1;  // exit status, or 128 + signal
-  std::string out;
-  std::string err;
+using testing::RunTool;
+using testing::ToolRun;
 
-  std::string LastErrLine() const {
-    std::string trimmed = err;
-    if (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
-    return trimmed.substr(trimmed.rfind('\n') + 1);
-  }
-};
-
-// Runs the tool with `args`; `on_err` sees standard error as it grows and
-// may signal the child.
-ToolRun RunTool(const std::vector<std::string>& args,
-                const std::function<void(const std::string& err, pid_t child)>& on_err = {}) {
-  int out_pipe[2];
-  int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out_pipe[1], STDOUT_FILENO);
-    dup2(err_pipe[1], STDERR_FILENO);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    std::vector<std::string> copies = args;
-    std::string tool = KOTOTSUNA_SEARCH_TOOL;
-    std::vector<char*> argv{tool.data()};
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  ToolRun run;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  int open_count = 2;
-  while (open_count > 0) {
-    if (::poll(fds, 2, -1) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_count;
-        continue;
-      }
-      (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(got));
-      if (i == 1 && on_err) on_err(run.err, child);
-    }
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
-
-class UnboundedToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kototsuna-unbounded-test-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string File(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-  }
-
-  std::filesystem::path dir_;
-};
+class UnboundedToolTest : public testing::ToolTest {};
 
 std::vector<int> Numbers(const std::string& line) {
   std::istringstream in(line);

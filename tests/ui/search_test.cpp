@@ -30,28 +30,6 @@ class SearchTest : public WindowTest {
 
   void Search() { QTest::mouseClick(window_->searchButton, Qt::LeftButton); }
 
-  // The enabled state of every control of the lock set, as "name=0/1".
-  QStringList LockSet() const {
-    QStringList states;
-    auto add = [&states](const char* name, bool on) { states << QStringLiteral("%1=%2").arg(name).arg(on); };
-    add("LB_List", window_->wordList->isEnabled());
-    add("E_Input", window_->wordInput->isEnabled());
-    add("Button1", window_->addButton->isEnabled());
-    add("Memo_Result", window_->resultView->isEnabled());
-    add("SB1", window_->searchButton->isEnabled());
-    add("SB2.visible", !window_->stopButton->isHidden());
-    add("CheckBox1", window_->foldCheckBox->isEnabled());
-    add("File1", window_->fileMenu->isEnabled());
-    add("R1", window_->resultsMenu->isEnabled());
-    add("N3", window_->saveResultsAction->isEnabled());
-    add("N39", window_->showResultsAction->isEnabled());
-    add("CB_Kakucho", window_->extendedModeCheckBox->isEnabled());
-    add("SpeedButton3", window_->showResultsButton->isEnabled());
-    add("SpeedButton4", window_->saveResultsButton->isEnabled());
-    add("Gauge1.visible", !window_->progressGauge->isHidden());
-    return states;
-  }
-
   // After a run: everything unlocked, `results` deciding the results menu.
   static QStringList Unlocked(bool results) {
     return {"LB_List=1", "E_Input=1", "Button1=1", "Memo_Result=1", "SB1=1", "SB2.visible=0", "CheckBox1=1",
@@ -59,7 +37,6 @@ class SearchTest : public WindowTest {
             "SpeedButton4=1", "Gauge1.visible=0"};
   }
 
-  QString Outcome() const { return window_->outcomeLabel->text(); }
 
   int polls_ = 0;
   std::function<void()> on_poll_;

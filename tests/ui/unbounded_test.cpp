@@ -72,29 +72,6 @@ class UnboundedTest : public WindowTest {
 
   void PressF6() { QTest::keyClick(window_.get(), Qt::Key_F6); }
 
-  // The enabled state of every control a run locks, as "name=0/1".
-  QStringList LockSet() const {
-    QStringList states;
-    auto add = [&states](const char* name, bool on) { states << QStringLiteral("%1=%2").arg(name).arg(on); };
-    add("LB_List", window_->wordList->isEnabled());
-    add("E_Input", window_->wordInput->isEnabled());
-    add("Button1", window_->addButton->isEnabled());
-    add("Memo_Result", window_->resultView->isEnabled());
-    add("SB1", window_->searchButton->isEnabled());
-    add("SB2.visible", !window_->stopButton->isHidden());
-    add("CheckBox1", window_->foldCheckBox->isEnabled());
-    add("File1", window_->fileMenu->isEnabled());
-    add("R1", window_->resultsMenu->isEnabled());
-    add("N3", window_->saveResultsAction->isEnabled());
-    add("N39", window_->showResultsAction->isEnabled());
-    add("CB_Kakucho", window_->extendedModeCheckBox->isEnabled());
-    add("SpeedButton3", window_->showResultsButton->isEnabled());
-    add("SpeedButton4", window_->saveResultsButton->isEnabled());
-    add("Gauge1.visible", !window_->progressGauge->isHidden());
-    return states;
-  }
-
-  QString Outcome() const { return window_->outcomeLabel->text(); }
   std::string Saved(const char* name) {
     dialogs_.ExpectSave(QString::fromStdString(PathIn(name)));
     window_->saveResultsAction->trigger();

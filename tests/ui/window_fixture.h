@@ -98,6 +98,31 @@ class WindowTest : public ::testing::Test {
   }
 
   Lines Items() const { return window_->document().items(); }
+
+  // The enabled state of every control a run locks, as "name=0/1" by the
+  // controls' objectNames.
+  QStringList LockSet() const {
+    QStringList states;
+    auto add = [&states](const char* name, bool on) { states << QStringLiteral("%1=%2").arg(name).arg(on); };
+    add("LB_List", window_->wordList->isEnabled());
+    add("E_Input", window_->wordInput->isEnabled());
+    add("Button1", window_->addButton->isEnabled());
+    add("Memo_Result", window_->resultView->isEnabled());
+    add("SB1", window_->searchButton->isEnabled());
+    add("SB2.visible", !window_->stopButton->isHidden());
+    add("CheckBox1", window_->foldCheckBox->isEnabled());
+    add("File1", window_->fileMenu->isEnabled());
+    add("R1", window_->resultsMenu->isEnabled());
+    add("N3", window_->saveResultsAction->isEnabled());
+    add("N39", window_->showResultsAction->isEnabled());
+    add("CB_Kakucho", window_->extendedModeCheckBox->isEnabled());
+    add("SpeedButton3", window_->showResultsButton->isEnabled());
+    add("SpeedButton4", window_->saveResultsButton->isEnabled());
+    add("Gauge1.visible", !window_->progressGauge->isHidden());
+    return states;
+  }
+
+  QString Outcome() const { return window_->outcomeLabel->text(); }
   QString Title() const { return window_->windowTitle(); }
   QString Status() const { return window_->inputStatusLabel->text(); }
   QString Count() const { return window_->wordCountLabel->text(); }
