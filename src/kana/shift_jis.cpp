@@ -1,10 +1,10 @@
 #include "kana/shift_jis.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+
+#include "kana/iconv_converter.h"
 
 namespace kototsuna {
 namespace {
@@ -12,40 +12,7 @@ namespace {
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
 constexpr char kUnmappableByte = '?';
 
-// One converter per direction and thread, opened on first use: opening one
-// costs far more than converting a short word.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {
-    if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-    }
-  }
-  ~Converter() { iconv_close(handle_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts as much of [*in, *in + *in_left) as it can, appending to `out`.
-  // Returns 0 when everything was converted, else the errno that stopped it
-  // (EILSEQ or EINVAL) with *in pointing at the offending input.
-  int Convert(const char** in, std::size_t* in_left, std::string& out) {
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-    char buffer[1024];
-    while (*in_left > 0) {
-      char* out_ptr = buffer;
-      std::size_t out_left = sizeof buffer;
-      const std::size_t rc = iconv(handle_, const_cast<char**>(in), in_left, &out_ptr, &out_left);
-      out.append(buffer, static_cast<std::size_t>(out_ptr - buffer));
-      if (rc != static_cast<std::size_t>(-1)) continue;
-      if (errno == E2BIG) continue;
-      return errno;
-    }
-    return 0;
-  }
-
- private:
-  iconv_t handle_;
-};
+using Converter = IconvConverter;
 
 // Length of the UTF-8 sequence that starts with `lead`, or 1 for a byte that
 // cannot start one, so that a malformed byte is skipped alone.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "kana/iconv_converter.h"
 #include "kana/shift_jis.h"
 #include "kana/word_validation.h"
 
@@ -17,34 +18,19 @@ namespace {
 // cannot convert is a failure here, since that is what detection asks.
 class StrictConverter {
  public:
-  StrictConverter(const char* to, const char* from) : handle_(iconv_open(to, from)) {
-    if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-    }
-  }
-  ~StrictConverter() { iconv_close(handle_); }
-  StrictConverter(const StrictConverter&) = delete;
-  StrictConverter& operator=(const StrictConverter&) = delete;
+  StrictConverter(const char* to, const char* from) : converter_(to, from) {}
 
   // Appends the conversion of `in` to `out` (or only checks it when `out` is
   // null). Returns false at the first thing it cannot convert.
   bool Convert(std::string_view in, std::string* out) {
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-    char* in_ptr = const_cast<char*>(in.data());
+    std::string scratch;
+    const char* in_ptr = in.data();
     std::size_t in_left = in.size();
-    char buffer[4096];
-    while (in_left > 0) {
-      char* out_ptr = buffer;
-      std::size_t out_left = sizeof buffer;
-      const std::size_t rc = iconv(handle_, &in_ptr, &in_left, &out_ptr, &out_left);
-      if (out != nullptr) out->append(buffer, static_cast<std::size_t>(out_ptr - buffer));
-      if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
-    }
-    return true;
+    return converter_.Convert(&in_ptr, &in_left, out != nullptr ? *out : scratch) == 0;
   }
 
  private:
-  iconv_t handle_;
+  IconvConverter converter_;
 };
 
 StrictConverter& ShiftJisChecker() {

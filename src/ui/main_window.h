@@ -238,6 +238,8 @@ class MainWindow : public QMainWindow {
   // locked controls are dropped); returns once the work is done and every
   // call it queued has run, with what it threw.
   std::exception_ptr runOffWindowThread(const std::function<void()>& work);
+  // Closes the window when a close was asked for during a run.
+  void closeIfAskedDuringRun();
   void lockForSearch();
   void unlockAfterSearch();
   void runUnboundedSearch();

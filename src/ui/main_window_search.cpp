@@ -140,11 +140,14 @@ class WindowSearchView final : public SearchObserver {
 
 void MainWindow::search() {
   runSearch();
-  if (close_pending_) {
-    // A close asked for during the run was held back until now.
-    close_pending_ = false;
-    close();
-  }
+  closeIfAskedDuringRun();
+}
+
+void MainWindow::closeIfAskedDuringRun() {
+  if (!close_pending_) return;
+  // A close asked for during the run was held back until now.
+  close_pending_ = false;
+  close();
 }
 
 void MainWindow::runSearch() {

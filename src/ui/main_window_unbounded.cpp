@@ -107,11 +107,7 @@ void MainWindow::unboundedSearch() {
   // F6 during a run or a file's work starts nothing.
   if (searching_ || file_work_) return;
   runUnboundedSearch();
-  if (close_pending_) {
-    // A close asked for during the run was held back until now.
-    close_pending_ = false;
-    close();
-  }
+  closeIfAskedDuringRun();
 }
 
 void MainWindow::runUnboundedSearch() {
