@@ -53,8 +53,8 @@ class NullView final : public SearchView {
 // No dialog may open during the bench.
 class NoDialogs final : public Dialogs {
  public:
-  std::optional<QString> ChooseOpenFile(QWidget*, const FileDialogSettings&) override { return Fail(); }
-  std::optional<QString> ChooseSaveFile(QWidget*, const FileDialogSettings&) override { return Fail(); }
+  std::optional<QString> ChooseOpenFile(QWidget*, FileDialogSettings&) override { return Fail(); }
+  std::optional<QString> ChooseSaveFile(QWidget*, FileDialogSettings&) override { return Fail(); }
   SaveAnswer AskSaveChanges(QWidget*) override {
     Fail();
     return SaveAnswer::kCancel;

@@ -99,6 +99,36 @@ QWidget* Fixed(QWidget* widget, int width, int height) {
   return widget;
 }
 
+// Keeps a menu item enabled and shown exactly when its button is, so the
+// item's key acts only when a click on the button would.
+class ButtonFollower : public QObject {
+ public:
+  ButtonFollower(QAction* action, QPushButton* button) : QObject(action), action_(action), button_(button) {
+    button->installEventFilter(this);
+    update();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == button_ && (type == QEvent::EnabledChange || type == QEvent::ShowToParent ||
+                               type == QEvent::HideToParent)) {
+      update();
+    }
+    return false;
+  }
+
+ private:
+  void update() {
+    action_->setEnabled(button_->isEnabled());
+    action_->setVisible(!button_->isHidden());
+  }
+
+  QAction* action_;
+  QPushButton* button_;
+};
+
+void FollowButton(QAction* action, QPushButton* button) { new ButtonFollower(action, button); }
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
@@ -170,10 +200,11 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
                                std::pair{&save_results_dialog_, "【Save】 検索結果 をファイルに保存します"},
                                std::pair{&open_list_dialog_, "【Open】　単語リスト をファイルから開きます"}}) {
     dialog->title = Text(title);
-    dialog->filter = QStringLiteral("テキストファイル (*.txt)|*.txt");
+    dialog->filters = {Text(kTextFilesFilter), Text(kAllFilesFilter)};
     dialog->default_suffix = QStringLiteral("txt");
     dialog->initial_folder = QString::fromStdString(app_dir_);
   }
+  save_list_dialog_.filters = {Text(kUtf8ListFilter), Text(kShiftJisListFilter), Text(kAllFilesFilter)};
 }
 
 MainWindow::~MainWindow() {
@@ -207,6 +238,8 @@ void MainWindow::buildInputPanel() {
   searchButton->setFont(PixelFont(kPGothicName, 24, true));
   QPalette red = searchButton->palette();
   red.setColor(QPalette::ButtonText, Qt::red);
+  // Red in every state would hide that the button is off during a search.
+  red.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
   searchButton->setPalette(red);
   phaseLabel = new ClickableLabel(QString(), inputPanel);
   phaseLabel->setFont(PixelFont(kGothicName, 12));
@@ -256,6 +289,12 @@ void MainWindow::buildMainMenu() {
   saveListAsAction = AddItem(file, "単語リストを名前をつけて保存(&A)", "SaveAs1");
   AddSeparator(file);
   exitAction = AddItem(file, "コトツナの終了(X)", "N1");
+  openListAction->setShortcut(QKeySequence::Open);
+  saveListAction->setShortcut(QKeySequence::Save);
+  saveListAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  buildSearchMenu();
 
   QMenu* results = AddMenu(menuBar, "R1", "検索結果(&R)");
   resultsMenu = results->menuAction();
@@ -323,6 +362,18 @@ void MainWindow::buildHelpMenu(QMenu* help) {
   homePageAction = AddItem(about, kHomePageCaption, "HomePage1");
 }
 
+void MainWindow::buildSearchMenu() {
+  QMenu* search = AddMenu(menuBar, "Search1", "検索(&S)");
+  searchMenu = search->menuAction();
+  searchAction = AddItem(search, "検索実行", "SearchRun1");
+  searchAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
+                              QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+  stopAction = AddItem(search, "中止", "SearchStop1");
+  stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+  FollowButton(searchAction, searchButton);
+  FollowButton(stopAction, stopButton);
+}
+
 void MainWindow::buildWordListMenu() {
   wordListMenu = Named(new QMenu(this), "PopupMenu1");
   wordListMenu->setSeparatorsCollapsible(false);
@@ -358,6 +409,8 @@ void MainWindow::connectCommands() {
   connect(deleteWordAction, &QAction::triggered, this, on(&MainWindow::deleteWord));
   connect(searchButton, &QPushButton::clicked, this, on(&MainWindow::search));
   connect(stopButton, &QPushButton::clicked, this, on(&MainWindow::stopSearch));
+  connect(searchAction, &QAction::triggered, this, on(&MainWindow::search));
+  connect(stopAction, &QAction::triggered, this, on(&MainWindow::stopSearch));
   connect(clearButton, &QPushButton::clicked, this, on(&MainWindow::clearList));
   connect(openListAction, &QAction::triggered, this, on(&MainWindow::openList));
   connect(saveListAction, &QAction::triggered, this, on_bool(&MainWindow::save));

@@ -52,6 +52,13 @@ struct MainWindowSetup {
 inline constexpr char kHomePageAddress[] = "https://kototsuna.example.org/";
 inline constexpr char kHomePageCaption[] = "ホームページを開く";
 
+// The file dialogs' filters ("label|pattern"). Saving a word list offers
+// both encodings; the one selected decides how the list is written.
+inline constexpr char kTextFilesFilter[] = "テキストファイル (*.txt)|*.txt";
+inline constexpr char kUtf8ListFilter[] = "テキストファイル UTF-8 (*.txt)|*.txt";
+inline constexpr char kShiftJisListFilter[] = "テキストファイル Shift-JIS (*.txt)|*.txt";
+inline constexpr char kAllFilesFilter[] = "すべてのファイル (*)|*";
+
 // The program's one window, a thin shell over the word list document and
 // the search engine. The layout is built in main_window.cpp; the commands
 // live in one file per concern (editor, files, search, results).
@@ -102,6 +109,9 @@ inline constexpr char kHomePageCaption[] = "ホームページを開く";
 //   Help1          helpMenu                "ヘルプ(&H)"
 //   About1         aboutMenu               "バージョン情報"
 //   HomePage1      homePageAction          "ホームページを開く"
+//   Search1        searchMenu              "検索(&S)"
+//   SearchRun1     searchAction            "検索実行" (F5, Ctrl+Enter), as "検索実行"
+//   SearchStop1    stopAction              "中止" (Esc), as "中止"
 //   PopupMenu1     wordListMenu            the word list's context menu
 //   Edit1          editWordAction          "削除して再登録" (F2)
 //   N38            (separator)
@@ -166,6 +176,11 @@ class MainWindow : public QMainWindow {
   QMenu* wordListMenu;
   QAction* editWordAction;
   QAction* deleteWordAction;
+  // Search menu: the search's buttons as menu items with keys, enabled and
+  // shown as the buttons are.
+  QAction* searchMenu;
+  QAction* searchAction;
+  QAction* stopAction;
 
   // Word list editor.
   void addWord();
@@ -219,6 +234,7 @@ class MainWindow : public QMainWindow {
   void buildMainMenu();
   void buildHelpMenu(QMenu* help);
   void buildWordListMenu();
+  void buildSearchMenu();
   void setTabOrder();
   void connectCommands();
 
@@ -235,7 +251,7 @@ class MainWindow : public QMainWindow {
   // Files.
   // Shows a file dialog; on a choice remembers and returns the path (UTF-8).
   std::optional<std::string> chooseFile(FileDialogSettings& dialog, bool save);
-  bool writeList(const std::string& path);
+  bool writeList(const std::string& path, const WordListFormat& format);
   // Writes `line_count` lines from `produce` to `path`, off the window's
   // thread while the window paints and, past a moment, shows how far it
   // got; on failure shows the error box and returns false.

@@ -27,6 +27,7 @@
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
 #include "wordlist/text_file_writer.h"
+#include "wordlist/word_list_file.h"
 
 namespace kototsuna::reliability {
 namespace {
@@ -37,6 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 std::string Sjis(const char* utf8) { return Utf8ToShiftJis(utf8); }
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Reason(ReadFailure failure) { return Q(std::string(ReadFailureMessage(failure))); }
 
 long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -46,7 +48,7 @@ long long MillisecondsSince(Clock::time_point start) {
 // answer and the read that follows it, as another program might.
 class HookedDialogs : public ScriptedDialogs {
  public:
-  std::optional<QString> ChooseOpenFile(QWidget* owner, const FileDialogSettings& settings) override {
+  std::optional<QString> ChooseOpenFile(QWidget* owner, FileDialogSettings& settings) override {
     std::optional<QString> chosen = ScriptedDialogs::ChooseOpenFile(owner, settings);
     if (after_open_answer) after_open_answer();
     return chosen;
@@ -263,6 +265,7 @@ struct FailingOpen {
   std::function<bool(const std::string& path)> before;
   // Runs between the dialog's answer and the read.
   std::function<void(const std::string& path)> after_answer;
+  ReadFailure reason;  // the sentence the error box gives after the name
 };
 
 std::ostream& operator<<(std::ostream& os, const FailingOpen& c) { return os << c.name; }
@@ -291,7 +294,7 @@ TEST_P(FailingOpenTest, ShowsTheErrorAndKeepsTheList) {
   dialogs_.after_open_answer = nullptr;
 
   ASSERT_EQ(dialogs_.errors.size(), 1u);
-  EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(target) + " は開けません。");
+  EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(target) + " は開けません。" + Reason(c.reason));
   const Lines words = {Sjis("りす"), Sjis("すずめ"), Sjis("めだか")};
   EXPECT_EQ(Items(), words);
   EXPECT_EQ(window_->wordCountLabel->text(), "3");
@@ -309,18 +312,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FailingOpenTest,
     ::testing::Values(
         FailingOpen{"Vanishes", [](const std::string& path) { return WriteBytes(path, Sjis("かめ\r\n")); },
-                    [](const std::string& path) { fs::remove(path); }},
+                    [](const std::string& path) { fs::remove(path); }, ReadFailure::kCannotOpen},
         FailingOpen{"LosesItsReadRight", [](const std::string& path) { return WriteBytes(path, Sjis("かめ\r\n")); },
-                    [](const std::string& path) { ::chmod(path.c_str(), 0200); }},
+                    [](const std::string& path) { ::chmod(path.c_str(), 0200); }, ReadFailure::kCannotOpen},
         FailingOpen{"BecomesAFolder", [](const std::string& path) { return WriteBytes(path, Sjis("かめ\r\n")); },
                     [](const std::string& path) {
                       fs::remove(path);
                       fs::create_directory(path);
-                    }},
+                    },
+                    ReadFailure::kIsFolder},
         FailingOpen{"FolderChosen", [](const std::string& path) { return fs::create_directory(path); },
-                    [](const std::string&) {}},
+                    [](const std::string&) {}, ReadFailure::kIsFolder},
         FailingOpen{"PipeChosen", [](const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; },
-                    [](const std::string&) {}}),
+                    [](const std::string&) {}, ReadFailure::kNotRegularFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Saves onto targets that fail. The old file keeps every byte, the list and

@@ -175,7 +175,7 @@ TEST_F(LayoutTest, MainMenuCaptionsAreExact) {
   Show();
   QStringList bar;
   for (const QAction* action : window_->menuBar->actions()) bar << action->text();
-  EXPECT_EQ(bar, QStringList({"ファイル(&F)", "検索結果(&R)", "ヘルプ(&H)"}));
+  EXPECT_EQ(bar, QStringList({"ファイル(&F)", "検索(&S)", "検索結果(&R)", "ヘルプ(&H)"}));
 
   QStringList file;
   Outline(window_->fileMenu->menu(), "", file);
