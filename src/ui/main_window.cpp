@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,6 +14,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -205,6 +209,10 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
     dialog->initial_folder = QString::fromStdString(app_dir_);
   }
   save_list_dialog_.filters = {Text(kUtf8ListFilter), Text(kShiftJisListFilter), Text(kAllFilesFilter)};
+
+  recent_files_ = std::make_unique<RecentFiles>(setup_.recent_files_path);
+  updateRecentFilesMenu();
+  setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() {
@@ -285,6 +293,7 @@ void MainWindow::buildMainMenu() {
   QMenu* file = AddMenu(menuBar, "File1", "ファイル(&F)");
   fileMenu = file->menuAction();
   openListAction = AddItem(file, "単語リストを開く(&O)", "N5");
+  recentFilesMenu = AddSubmenu(file, "最近使ったファイル(&R)", "RecentFiles1");
   saveListAction = AddItem(file, "単語リストを上書き保存(&S)", "Save1");
   saveListAsAction = AddItem(file, "単語リストを名前をつけて保存(&A)", "SaveAs1");
   AddSeparator(file);
@@ -462,7 +471,14 @@ void MainWindow::showEvent(QShowEvent* event) {
   runHandler([this] {
     wordInput->setFocus();
     const std::string path = app_dir_ + "list.txt";
-    if (QFileInfo::exists(QString::fromStdString(path))) readList(path, {});
+    if (setup_.start_file) {
+      if (readList(*setup_.start_file, *setup_.start_file)) {
+        rememberFile(*setup_.start_file);
+        updateTitle();
+      }
+    } else if (QFileInfo::exists(QString::fromStdString(path))) {
+      readList(path, {});
+    }
     showWordCount();
   });
 }
@@ -492,6 +508,36 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     centralWidget()->layout()->activate();
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+
+// The local file a drag carries, when it carries one.
+std::optional<std::string> DraggedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile().toStdString();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  // While a search or a file holds the window, nothing else may open.
+  if (!searching_ && !file_work_ && fileMenu->isEnabled() && DraggedFile(event->mimeData())) {
+    event->acceptProposedAction();
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const std::optional<std::string> path = DraggedFile(event->mimeData());
+  if (!path || searching_ || file_work_ || !fileMenu->isEnabled()) return;
+  event->acceptProposedAction();
+  // The question about unsaved changes must not run inside the drag's own
+  // event: the source waits for the drop to end.
+  QMetaObject::invokeMethod(
+      this, [this, file = *path] { runHandler([this, &file] { openListFile(file); }); }, Qt::QueuedConnection);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

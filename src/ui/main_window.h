@@ -13,6 +13,7 @@
 
 #include "engine/chain_lines.h"
 #include "ui/dialogs.h"
+#include "ui/recent_files.h"
 #include "ui/widgets/responsive_wait.h"
 #include "wordlist/text_file_writer.h"
 #include "wordlist/word_list_document.h"
@@ -46,6 +47,12 @@ struct MainWindowSetup {
   // Runs on the window's thread at every look at the stop flag during a
   // search, while the search waits for it (tests).
   std::function<void()> poll_hook;
+  // A list file to open at start instead of list.txt, taken as the list's
+  // file as Open takes it (the command line's FILE).
+  std::optional<std::string> start_file;
+  // Where the recently used files are kept (RecentFiles); empty keeps them
+  // for this window only.
+  QString recent_files_path;
 };
 
 // The address the home-page item opens, and the item's caption.
@@ -109,6 +116,7 @@ inline constexpr char kAllFilesFilter[] = "すべてのファイル (*)|*";
 //   Help1          helpMenu                "ヘルプ(&H)"
 //   About1         aboutMenu               "バージョン情報"
 //   HomePage1      homePageAction          "ホームページを開く"
+//   RecentFiles1   recentFilesMenu         "最近使ったファイル(&R)"
 //   Search1        searchMenu              "検索(&S)"
 //   SearchRun1     searchAction            "検索実行" (F5, Ctrl+Enter), as "検索実行"
 //   SearchStop1    stopAction              "中止" (Esc), as "中止"
@@ -181,6 +189,8 @@ class MainWindow : public QMainWindow {
   QAction* searchMenu;
   QAction* searchAction;
   QAction* stopAction;
+  // The recently opened or saved list files, newest first.
+  QMenu* recentFilesMenu;
 
   // Word list editor.
   void addWord();
@@ -196,6 +206,9 @@ class MainWindow : public QMainWindow {
   bool save();
   bool saveAs();
   void clearList();
+  // Opens `path` (UTF-8) as Open does once a file is chosen, after the
+  // question about unsaved changes: for a dropped or a recent file.
+  void openListFile(const std::string& path);
   // Asks about unsaved changes: true when the caller may go on (nothing to
   // save, saved, or the user chose not to); false when the user cancelled
   // or the save failed.
@@ -226,6 +239,8 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void buildTopBar();
@@ -265,6 +280,9 @@ class MainWindow : public QMainWindow {
   void clearResults();
   void resetList();
   void updateTitle();
+  // Puts `path` first among the recent files and in the menu.
+  void rememberFile(const std::string& path);
+  void updateRecentFilesMenu();
   // Advances the unlock sequence when `label` is the next label of it.
   void unlockStep(int label);
 
@@ -294,6 +312,7 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point search_start_time_;
   std::chrono::steady_clock::time_point search_end_time_;
   int debug_unlock_step_ = 0;
+  std::unique_ptr<RecentFiles> recent_files_;
 };
 
 }  // namespace kototsuna

@@ -2,6 +2,8 @@
 // unsaved changes that every command which could lose words asks first.
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMetaObject>
 #include <QStatusBar>
 
@@ -161,11 +163,18 @@ bool MainWindow::save() {
   if (!writeList(document_.file_name(), document_.format())) return false;
   document_.MarkSaved(document_.file_name());
   updateTitle();
+  rememberFile(document_.file_name());
   return true;
 }
 
 bool MainWindow::saveAs() {
   save_list_dialog_.selected_filter = FilterOf(document_.format());
+  // Save As starts where the list's file is, under its name.
+  if (!document_.file_name().empty()) {
+    const QFileInfo file(Utf8(document_.file_name()));
+    save_list_dialog_.initial_folder = file.absolutePath();
+    save_list_dialog_.file_name = file.absoluteFilePath();
+  }
   const std::optional<std::string> path = chooseFile(save_list_dialog_, true);
   if (!path) return false;
   WordListFormat format = ChosenFormat(save_list_dialog_.selected_filter, document_.format());
@@ -173,6 +182,7 @@ bool MainWindow::saveAs() {
   document_.SetFormat(std::move(format));
   document_.MarkSaved(*path);
   updateTitle();
+  rememberFile(*path);
   return true;
 }
 
@@ -181,9 +191,47 @@ void MainWindow::openList() {
     if (const std::optional<std::string> path = chooseFile(open_list_dialog_, false); path && readList(*path, *path)) {
       clearResults();
       updateTitle();
+      rememberFile(*path);
     }
   }
   showWordCount();
+}
+
+void MainWindow::openListFile(const std::string& path) {
+  if (maybeSave()) {
+    if (readList(path, path)) {
+      clearResults();
+      updateTitle();
+      rememberFile(path);
+    } else if (recent_files_->files().contains(Utf8(path))) {
+      // A recent file that cannot be read any more leaves the menu.
+      recent_files_->Remove(Utf8(path));
+      updateRecentFilesMenu();
+    }
+  }
+  showWordCount();
+}
+
+void MainWindow::rememberFile(const std::string& path) {
+  recent_files_->Add(QFileInfo(Utf8(path)).absoluteFilePath());
+  updateRecentFilesMenu();
+}
+
+void MainWindow::updateRecentFilesMenu() {
+  // An item may be the one being triggered: it goes once that is over.
+  for (QAction* item : recentFilesMenu->actions()) {
+    recentFilesMenu->removeAction(item);
+    item->deleteLater();
+  }
+  const QStringList& files = recent_files_->files();
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    // "&" in a caption marks the accelerator; a name's own "&" is doubled.
+    const QString name = QString(files[i]).replace(QChar('&'), QStringLiteral("&&"));
+    QAction* item = recentFilesMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
+    connect(item, &QAction::triggered, this,
+            [this, file = files[i].toStdString()] { runHandler([this, &file] { openListFile(file); }); });
+  }
+  recentFilesMenu->setEnabled(!files.isEmpty());
 }
 
 void MainWindow::clearList() {

@@ -146,7 +146,7 @@ TEST_F(FilesTest, SaveAsWritesTakesTheNameAndRemembersIt) {
   window_->saveListAction->trigger();
   EXPECT_EQ(ReadBytes(PathIn("words.txt")), kMarkedBytes);
 
-  // The dialog offers the name last chosen in it, in the program folder.
+  // The dialog offers the list's file, in its folder.
   dialogs_.ExpectSave();
   window_->saveListAsAction->trigger();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
@@ -157,7 +157,7 @@ TEST_F(FilesTest, SaveAsWritesTakesTheNameAndRemembersIt) {
                                          "すべてのファイル (*)|*"}));
   EXPECT_EQ(second.selected_filter, "テキストファイル Shift-JIS (*.txt)|*.txt");
   EXPECT_EQ(second.default_suffix, "txt");
-  EXPECT_EQ(second.initial_folder, Q(Dir()));
+  EXPECT_EQ(second.initial_folder, dir_.path());
   EXPECT_EQ(Title(), "コトツナ　- words.txt");  // cancelled: nothing changes
 }
 

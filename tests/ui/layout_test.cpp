@@ -179,7 +179,7 @@ TEST_F(LayoutTest, MainMenuCaptionsAreExact) {
 
   QStringList file;
   Outline(window_->fileMenu->menu(), "", file);
-  EXPECT_EQ(file, QStringList({"単語リストを開く(&O)", "単語リストを上書き保存(&S)",
+  EXPECT_EQ(file, QStringList({"単語リストを開く(&O)", "最近使ったファイル(&R)", "単語リストを上書き保存(&S)",
                                "単語リストを名前をつけて保存(&A)", "-", "コトツナの終了(X)"}));
   QStringList results;
   Outline(window_->resultsMenu->menu(), "", results);
