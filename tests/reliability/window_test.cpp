@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Saves onto targets that fail. The old file keeps every byte, the list and
 // its mark stay, a close that asked to save stays open, and saving elsewhere
 // still works.
-enum class Target { kReadOnlyFolder, kFullDisk, kFolderWithoutWriteRight };
+enum class Target { kReadOnlyFolder, kFullDisk };
 
 struct FailingSave {
   const char* name;
@@ -344,7 +344,6 @@ class FailingSaveTest : public HostileWindowTest, public ::testing::WithParamInt
   void TearDown() override {
     HostileWindowTest::TearDown();
     mount_.reset();
-    if (!locked_.empty()) ::chmod(locked_.c_str(), 0755);
   }
 
   // Makes the folder that will refuse the save, with `old_bytes` in
@@ -357,16 +356,13 @@ class FailingSaveTest : public HostileWindowTest, public ::testing::WithParamInt
         mount_ = std::make_unique<TmpfsMount>(folder, GetParam().target == Target::kFullDisk ? 64 << 10 : 1 << 20);
         if (!mount_->ok()) return {};
         break;
-      case Target::kFolderWithoutWriteRight:
-        fs::create_directory(folder);
-        break;
     }
     EXPECT_TRUE(WriteBytes(folder + "/list.txt", old_bytes));
     return folder;
   }
 
-  // Makes `folder` refuse the save, after the window has read the old file.
-  void Refuse(const std::string& folder) {
+  // Makes the folder refuse the save, after the window has read the old file.
+  void Refuse() {
     switch (GetParam().target) {
       case Target::kReadOnlyFolder:
         ASSERT_TRUE(mount_->RemountReadOnly()) << mount_->error();
@@ -374,15 +370,10 @@ class FailingSaveTest : public HostileWindowTest, public ::testing::WithParamInt
       case Target::kFullDisk:
         ASSERT_TRUE(mount_->Fill("filler"));
         break;
-      case Target::kFolderWithoutWriteRight:
-        locked_ = folder;
-        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-        break;
     }
   }
 
   std::unique_ptr<TmpfsMount> mount_;
-  std::string locked_;
 };
 
 TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
@@ -396,7 +387,7 @@ TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
   for (const char* word : {"めだか", "かめ", "めだま", "まくら", "らっこ", "こあら", "らいおん"}) Add(word);
   const Lines words = Items();
   ASSERT_EQ(words.size(), 9u);
-  ASSERT_NO_FATAL_FAILURE(Refuse(folder));
+  ASSERT_NO_FATAL_FAILURE(Refuse());
 
   WithoutFileOverride as_a_user;
 
@@ -439,9 +430,41 @@ TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailingSaveTest,
                          ::testing::Values(FailingSave{"ReadOnlyFolder", Target::kReadOnlyFolder},
-                                           FailingSave{"FullDisk", Target::kFullDisk},
-                                           FailingSave{"FolderWithoutWriteRight", Target::kFolderWithoutWriteRight}),
+                                           FailingSave{"FullDisk", Target::kFullDisk}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The list's file in a folder the user may not write in: Save writes the file
+// in place, while a new name there still cannot be made.
+TEST_F(HostileWindowTest, ListInAFolderWithoutWriteRightIsSavedInPlace) {
+  const std::string folder = folder_.In("locked");
+  ASSERT_TRUE(fs::create_directory(folder));
+  const std::string path = folder + "/list.txt";
+  ASSERT_TRUE(WriteBytes(path, Sjis("りす\r\n")));
+  Show();
+  Open(path);
+  Add("すずめ");
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  {
+    WithoutFileOverride as_a_user;
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0) {
+      ::chmod(folder.c_str(), 0755);
+      GTEST_SKIP() << "the folder stays writable here: the file override could not be dropped";
+    }
+    window_->saveListAction->trigger();
+    EXPECT_EQ(ReadBytes(path), Sjis("りす\r\nすずめ\r\n"));
+    EXPECT_EQ(Title(), "コトツナ　- list.txt");
+
+    const std::string other = folder + "/other.txt";
+    dialogs_.ExpectSave(Q(other));
+    dialogs_.ExpectError();
+    window_->saveListAsAction->trigger();
+    EXPECT_EQ(dialogs_.errors, std::vector<QString>{"ファイル " + Q(other) + " を作成できません。"});
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"list.txt"});
+  }
+  ::chmod(folder.c_str(), 0755);
+}
 
 }  // namespace
 }  // namespace kototsuna::reliability
