@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "ui/guarded_application.h"
@@ -210,6 +211,9 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
   }
   save_list_dialog_.filters = {Text(kUtf8ListFilter), Text(kShiftJisListFilter), Text(kAllFilesFilter)};
 
+  for (ClickableLabel* label : {outcomeLabel, phaseLabel, inputStatusLabel}) label->setElided(true);
+  updateMinimumSize();
+
   recent_files_ = std::make_unique<RecentFiles>(setup_.recent_files_path);
   updateRecentFilesMenu();
   setAcceptDrops(true);
@@ -217,6 +221,24 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
 
 MainWindow::~MainWindow() {
   if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) app->SetFailureHandler({});
+}
+
+void MainWindow::updateMinimumSize() {
+  // The columns have fixed widths and the panels' controls fixed places:
+  // below this size they would be cut. The result view may shrink to
+  // nothing, and the outcome is elided, with room kept for its start.
+  int columns = wordList->minimumWidth() + inputPanel->minimumWidth();
+  if (!debugPanel->isHidden()) columns += debugPanel->minimumWidth();
+  int bar = outcomeLabel->x() + outcomeLabel->fontMetrics().horizontalAdvance(QString(8, QChar(u'あ')));
+  for (const QWidget* control : topBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (control != outcomeLabel) bar = std::max(bar, control->geometry().right() + 1);
+  }
+  int panel = 0;
+  for (const QWidget* control : inputPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    panel = std::max(panel, control->geometry().bottom() + 1);
+  }
+  const QSize client(std::max(columns, bar), topBar->minimumHeight() + panel + statusLine->minimumHeight());
+  setMinimumSize(client + QSize(0, menuBar->sizeHint().height()));
 }
 
 void MainWindow::buildTopBar() {
@@ -505,6 +527,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == debugPanel && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+    updateMinimumSize();
     centralWidget()->layout()->activate();
   }
   return QMainWindow::eventFilter(watched, event);

@@ -280,6 +280,7 @@ class MainWindow : public QMainWindow {
   void clearResults();
   void resetList();
   void updateTitle();
+  void updateMinimumSize();
   // Puts `path` first among the recent files and in the menu.
   void rememberFile(const std::string& path);
   void updateRecentFilesMenu();

@@ -1,6 +1,8 @@
 #include "ui/widgets/clickable_label.h"
 
 #include <QMouseEvent>
+#include <algorithm>
+#include <QPainter>
 
 namespace kototsuna {
 
@@ -14,6 +16,48 @@ ClickableLabel::ClickableLabel(const QString& caption, QWidget* parent) : QLabel
 void ClickableLabel::setCaption(const QString& caption) {
   setText(caption);
   if (auto_size_) resize(sizeHint());
+  updateElision();
+}
+
+void ClickableLabel::setElided(bool on) {
+  elided_ = on;
+  if (on && parentWidget() != nullptr) parentWidget()->installEventFilter(this);
+  updateElision();
+}
+
+void ClickableLabel::updateElision() {
+  if (!elided_) return;
+  const int room = parentWidget() != nullptr ? parentWidget()->width() - x() : width();
+  QString shown;
+  if (fontMetrics().horizontalAdvance(text()) > room) {
+    shown = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(room, 0));
+    // Too narrow even for one character and "…": the mark alone still says so.
+    if (shown.isEmpty()) shown = QString(QChar(0x2026));
+  }
+  if (shown == elided_text_ && toolTip() == (shown.isEmpty() ? QString() : text())) return;
+  elided_text_ = shown;
+  setToolTip(shown.isEmpty() ? QString() : text());
+  update();
+}
+
+void ClickableLabel::paintEvent(QPaintEvent* event) {
+  if (elided_text_.isEmpty()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  painter.setPen(palette().color(foregroundRole()));
+  painter.drawText(contentsRect(), static_cast<int>(alignment()), elided_text_);
+}
+
+void ClickableLabel::moveEvent(QMoveEvent* event) {
+  QLabel::moveEvent(event);
+  updateElision();
+}
+
+bool ClickableLabel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) updateElision();
+  return QLabel::eventFilter(watched, event);
 }
 
 void ClickableLabel::mousePressEvent(QMouseEvent* event) {

@@ -16,6 +16,12 @@ class ClickableLabel : public QLabel {
 
   void setCaption(const QString& caption);
   void setAutoSize(bool on) { auto_size_ = on; }
+  // With eliding on, a caption wider than the room left in the parent is
+  // drawn cut short with "…" and given whole as the tooltip; text() stays
+  // the whole caption.
+  void setElided(bool on);
+  // The caption as drawn when cut short; empty when it fits.
+  const QString& elidedText() const { return elided_text_; }
 
  signals:
   void clicked();
@@ -23,9 +29,16 @@ class ClickableLabel : public QLabel {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void updateElision();
+
   bool auto_size_ = true;
+  bool elided_ = false;
+  QString elided_text_;
   bool pressed_ = false;
 };
 
