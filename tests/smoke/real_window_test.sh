@@ -5,7 +5,8 @@
 # prompt, and expects exit status 0. Then starts it again on a small UTF-8
 # list.txt, searches with F5 (which must leave the list unmarked), opens the
 # save dialog with Ctrl+Shift+S and closes it with Esc, adds a word and
-# leaves with Ctrl+Q and No, again expecting status 0. Everything it starts
+# leaves with Ctrl+Q and No, again expecting status 0; last, starts it on a
+# file named on the command line and sees it in the title. Everything it starts
 # is ended on every way out, and every wait is bounded.
 #
 # Usage: real_window_test.sh PROGRAM
@@ -122,12 +123,15 @@ window_active() {
   return 1
 }
 
-# Starts the program in the work folder and waits for its active window.
+# Starts the program in the work folder with ARGUMENTS and waits for its
+# active window, titled TITLE: start_program TITLE [ARGUMENTS...]
 start_program() {
-  (cd "$work" && exec ./kototsuna) </dev/null >"$work/app.log" 2>&1 &
+  local expected=$1
+  shift
+  (cd "$work" && exec ./kototsuna "$@") </dev/null >"$work/app.log" 2>&1 &
   app_pid=$!
   window=''
-  wait_for 20 "a window titled $title" find_window "$title"
+  wait_for 20 "a window titled $expected" find_window "$expected"
   main_window=$window
   wait_for 10 "the window to become active" window_active
 }
@@ -157,7 +161,7 @@ expect_clean_exit() {
   ((status == 0)) || fail "the program exited with status $status"
 }
 
-start_program
+start_program "$title"
 add_word
 
 # File menu, up from its first item to its last, the exit item.
@@ -176,7 +180,7 @@ expect_clean_exit
 
 # The second run, on a list the search finds a chain in.
 printf 'りす\nすずめ\nめだか\nかめ\n' >"$work/list.txt"
-start_program
+start_program "$title"
 xdotool key F5
 sleep 1
 main_window_named "$title" || fail "after F5 the title is \"$(xdotool getwindowname "$main_window")\""
@@ -199,4 +203,11 @@ window=''
 wait_for 10 "the save prompt after Ctrl+Q" find_window '確認'
 xdotool key n
 expect_clean_exit
-echo "PASS: added $word through the keyboard, closed with No; searched with F5, opened and closed the save dialog by keys, left with Ctrl+Q; exit status 0 both times"
+
+# The third run opens the file named on the command line instead of list.txt
+# and, with nothing changed, leaves at once on Ctrl+Q.
+printf 'かめ\nめだか\n' >"$work/named.txt"
+start_program "$title　- named.txt" named.txt
+xdotool key ctrl+q
+expect_clean_exit
+echo "PASS: added $word through the keyboard, closed with No; searched with F5, opened and closed the save dialog by keys, left with Ctrl+Q; opened a file named on the command line; exit status 0 every time"
