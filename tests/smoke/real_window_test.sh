@@ -21,6 +21,8 @@ unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kototsuna-smoke-XXXXXX")
+# The user's own folders stay untouched; what the program keeps goes here.
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 xvfb_pid='' wm_pid='' app_pid=''
 
 cleanup() {
@@ -210,4 +212,8 @@ printf 'かめ\nめだか\n' >"$work/named.txt"
 start_program "$title　- named.txt" named.txt
 xdotool key ctrl+q
 expect_clean_exit
-echo "PASS: added $word through the keyboard, closed with No; searched with F5, opened and closed the save dialog by keys, left with Ctrl+Q; opened a file named on the command line; exit status 0 every time"
+grep -qx "$work/named.txt" "$XDG_STATE_HOME/kototsuna/recent-files" ||
+  fail "named.txt is not among the recent files"
+# The save dialog was shown, yet Qt kept no state of it in the user's folder.
+[[ ! -e $XDG_CONFIG_HOME/QtProject.conf ]] || fail "Qt wrote $XDG_CONFIG_HOME/QtProject.conf"
+echo "PASS: added $word through the keyboard, closed with No; searched with F5, opened and closed the save dialog by keys, left with Ctrl+Q; opened a file named on the command line and remembered it; no QtProject.conf; exit status 0 every time"
