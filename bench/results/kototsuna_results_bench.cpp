@@ -120,8 +120,8 @@ bool SameBytes(const std::string& a, const std::string& b) {
 class SaveTo final : public Dialogs {
  public:
   explicit SaveTo(QString path) : path_(std::move(path)) {}
-  std::optional<QString> ChooseOpenFile(QWidget*, const FileDialogSettings&) override { std::abort(); }
-  std::optional<QString> ChooseSaveFile(QWidget*, const FileDialogSettings&) override { return path_; }
+  std::optional<QString> ChooseOpenFile(QWidget*, FileDialogSettings&) override { std::abort(); }
+  std::optional<QString> ChooseSaveFile(QWidget*, FileDialogSettings&) override { return path_; }
   SaveAnswer AskSaveChanges(QWidget*) override { std::abort(); }
   void ShowError(QWidget*, const QString& message) override {
     std::fprintf(stderr, "error box: %s\n", message.toStdString().c_str());

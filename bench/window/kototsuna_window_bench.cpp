@@ -46,8 +46,8 @@ class NullView final : public SearchObserver {};
 // No dialog may open during the bench.
 class NoDialogs final : public Dialogs {
  public:
-  std::optional<QString> ChooseOpenFile(QWidget*, const FileDialogSettings&) override { return Fail(); }
-  std::optional<QString> ChooseSaveFile(QWidget*, const FileDialogSettings&) override { return Fail(); }
+  std::optional<QString> ChooseOpenFile(QWidget*, FileDialogSettings&) override { return Fail(); }
+  std::optional<QString> ChooseSaveFile(QWidget*, FileDialogSettings&) override { return Fail(); }
   SaveAnswer AskSaveChanges(QWidget*) override {
     Fail();
     return SaveAnswer::kCancel;

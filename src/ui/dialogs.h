@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
@@ -13,7 +14,10 @@ namespace kototsuna {
 // What a file dialog is opened with.
 struct FileDialogSettings {
   QString title;
-  QString filter;          // "label|pattern", one entry
+  QStringList filters;     // "label|pattern" each, offered in this order
+  // In: the entry of `filters` shown first (empty: the first); after a
+  // choice, the entry the user had selected.
+  QString selected_filter;
   QString default_suffix;  // appended to a typed name without extension
   QString initial_folder;
   QString file_name;       // offered again: the name last chosen in this dialog
@@ -25,11 +29,12 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  // The chosen path, or nothing when the dialog was cancelled. The open
+  // The chosen path, or nothing when the dialog was cancelled; on a choice
+  // `settings.selected_filter` tells which filter was selected. The open
   // dialog accepts names of files that do not exist; the save dialog asks
   // before an existing file is replaced.
-  virtual std::optional<QString> ChooseOpenFile(QWidget* owner, const FileDialogSettings& settings) = 0;
-  virtual std::optional<QString> ChooseSaveFile(QWidget* owner, const FileDialogSettings& settings) = 0;
+  virtual std::optional<QString> ChooseOpenFile(QWidget* owner, FileDialogSettings& settings) = 0;
+  virtual std::optional<QString> ChooseSaveFile(QWidget* owner, FileDialogSettings& settings) = 0;
   // The Yes/No/Cancel question about unsaved list changes; Esc and closing
   // the box answer kCancel.
   virtual SaveAnswer AskSaveChanges(QWidget* owner) = 0;
@@ -46,8 +51,8 @@ inline constexpr char kSaveChangesTitle[] = "確認";
 // Real Qt dialogs.
 class QtDialogs : public Dialogs {
  public:
-  std::optional<QString> ChooseOpenFile(QWidget* owner, const FileDialogSettings& settings) override;
-  std::optional<QString> ChooseSaveFile(QWidget* owner, const FileDialogSettings& settings) override;
+  std::optional<QString> ChooseOpenFile(QWidget* owner, FileDialogSettings& settings) override;
+  std::optional<QString> ChooseSaveFile(QWidget* owner, FileDialogSettings& settings) override;
   SaveAnswer AskSaveChanges(QWidget* owner) override;
   void ShowError(QWidget* owner, const QString& message) override;
   void OpenAddress(const QUrl& address) override;

@@ -2,8 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QFileInfo>
+#include <QStringList>
+#include <utility>
+
+#include "ui/desktop_setup.h"
 #include "ui/guarded_application.h"
 #include "ui/main_window.h"
+#include "ui/recent_files.h"
 #include "ui/widgets/fonts.h"
 #include "wordlist/document_state.h"
 
@@ -33,7 +39,17 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(kototsuna::kProductName.data(),
                                                      static_cast<qsizetype>(kototsuna::kProductName.size())));
   kototsuna::RegisterFontSubstitutions();
-  kototsuna::MainWindow window;
+  kototsuna::InstallQtJapanese(app);
+  // Before anything of Qt's reads or writes its per-user settings, and alive
+  // until the last dialog is gone.
+  const kototsuna::QtStateKeptAway qt_state;
+  kototsuna::MainWindowSetup setup;
+  setup.recent_files_path = kototsuna::RecentFiles::DefaultPath();
+  // `kototsuna FILE` opens FILE as Open would, instead of list.txt.
+  if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1) {
+    setup.start_file = QFileInfo(arguments[1]).absoluteFilePath().toStdString();
+  }
+  kototsuna::MainWindow window(std::move(setup));
   window.show();
   return app.exec();
 }

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,12 +14,15 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "ui/guarded_application.h"
@@ -99,6 +104,36 @@ QWidget* Fixed(QWidget* widget, int width, int height) {
   return widget;
 }
 
+// Keeps a menu item enabled and shown exactly when its button is, so the
+// item's key acts only when a click on the button would.
+class ButtonFollower : public QObject {
+ public:
+  ButtonFollower(QAction* action, QPushButton* button) : QObject(action), action_(action), button_(button) {
+    button->installEventFilter(this);
+    update();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == button_ && (type == QEvent::EnabledChange || type == QEvent::ShowToParent ||
+                               type == QEvent::HideToParent)) {
+      update();
+    }
+    return false;
+  }
+
+ private:
+  void update() {
+    action_->setEnabled(button_->isEnabled());
+    action_->setVisible(!button_->isHidden());
+  }
+
+  QAction* action_;
+  QPushButton* button_;
+};
+
+void FollowButton(QAction* action, QPushButton* button) { new ButtonFollower(action, button); }
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
@@ -170,14 +205,40 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
                                std::pair{&save_results_dialog_, "【Save】 検索結果 をファイルに保存します"},
                                std::pair{&open_list_dialog_, "【Open】　単語リスト をファイルから開きます"}}) {
     dialog->title = Text(title);
-    dialog->filter = QStringLiteral("テキストファイル (*.txt)|*.txt");
+    dialog->filters = {Text(kTextFilesFilter), Text(kAllFilesFilter)};
     dialog->default_suffix = QStringLiteral("txt");
     dialog->initial_folder = QString::fromStdString(app_dir_);
   }
+  save_list_dialog_.filters = {Text(kUtf8ListFilter), Text(kShiftJisListFilter), Text(kAllFilesFilter)};
+
+  for (ClickableLabel* label : {outcomeLabel, phaseLabel, inputStatusLabel}) label->setElided(true);
+  updateMinimumSize();
+
+  recent_files_ = std::make_unique<RecentFiles>(setup_.recent_files_path);
+  updateRecentFilesMenu();
+  setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() {
   if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) app->SetFailureHandler({});
+}
+
+void MainWindow::updateMinimumSize() {
+  // The columns have fixed widths and the panels' controls fixed places:
+  // below this size they would be cut. The result view may shrink to
+  // nothing, and the outcome is elided, with room kept for its start.
+  int columns = wordList->minimumWidth() + inputPanel->minimumWidth();
+  if (!debugPanel->isHidden()) columns += debugPanel->minimumWidth();
+  int bar = outcomeLabel->x() + outcomeLabel->fontMetrics().horizontalAdvance(QString(8, QChar(u'あ')));
+  for (const QWidget* control : topBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (control != outcomeLabel) bar = std::max(bar, control->geometry().right() + 1);
+  }
+  int panel = 0;
+  for (const QWidget* control : inputPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    panel = std::max(panel, control->geometry().bottom() + 1);
+  }
+  const QSize client(std::max(columns, bar), topBar->minimumHeight() + panel + statusLine->minimumHeight());
+  setMinimumSize(client + QSize(0, menuBar->sizeHint().height()));
 }
 
 void MainWindow::buildTopBar() {
@@ -207,6 +268,8 @@ void MainWindow::buildInputPanel() {
   searchButton->setFont(PixelFont(kPGothicName, 24, true));
   QPalette red = searchButton->palette();
   red.setColor(QPalette::ButtonText, Qt::red);
+  // Red in every state would hide that the button is off during a search.
+  red.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
   searchButton->setPalette(red);
   phaseLabel = new ClickableLabel(QString(), inputPanel);
   phaseLabel->setFont(PixelFont(kGothicName, 12));
@@ -252,10 +315,17 @@ void MainWindow::buildMainMenu() {
   QMenu* file = AddMenu(menuBar, "File1", "ファイル(&F)");
   fileMenu = file->menuAction();
   openListAction = AddItem(file, "単語リストを開く(&O)", "N5");
+  recentFilesMenu = AddSubmenu(file, "最近使ったファイル(&R)", "RecentFiles1");
   saveListAction = AddItem(file, "単語リストを上書き保存(&S)", "Save1");
   saveListAsAction = AddItem(file, "単語リストを名前をつけて保存(&A)", "SaveAs1");
   AddSeparator(file);
   exitAction = AddItem(file, "コトツナの終了(X)", "N1");
+  openListAction->setShortcut(QKeySequence::Open);
+  saveListAction->setShortcut(QKeySequence::Save);
+  saveListAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  buildSearchMenu();
 
   QMenu* results = AddMenu(menuBar, "R1", "検索結果(&R)");
   resultsMenu = results->menuAction();
@@ -329,6 +399,18 @@ void MainWindow::buildHelpMenu(QMenu* help) {
   homePageAction = AddItem(about, kHomePageCaption, "HomePage1");
 }
 
+void MainWindow::buildSearchMenu() {
+  QMenu* search = AddMenu(menuBar, "Search1", "検索(&S)");
+  searchMenu = search->menuAction();
+  searchAction = AddItem(search, "検索実行", "SearchRun1");
+  searchAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
+                              QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+  stopAction = AddItem(search, "中止", "SearchStop1");
+  stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+  FollowButton(searchAction, searchButton);
+  FollowButton(stopAction, stopButton);
+}
+
 void MainWindow::buildWordListMenu() {
   wordListMenu = Named(new QMenu(this), "PopupMenu1");
   wordListMenu->setSeparatorsCollapsible(false);
@@ -364,6 +446,8 @@ void MainWindow::connectCommands() {
   connect(deleteWordAction, &QAction::triggered, this, on(&MainWindow::deleteWord));
   connect(searchButton, &QPushButton::clicked, this, on(&MainWindow::search));
   connect(stopButton, &QPushButton::clicked, this, on(&MainWindow::stopSearch));
+  connect(searchAction, &QAction::triggered, this, on(&MainWindow::search));
+  connect(stopAction, &QAction::triggered, this, on(&MainWindow::stopSearch));
   connect(clearButton, &QPushButton::clicked, this, on(&MainWindow::clearList));
   connect(openListAction, &QAction::triggered, this, on(&MainWindow::openList));
   connect(saveListAction, &QAction::triggered, this, on_bool(&MainWindow::save));
@@ -416,7 +500,14 @@ void MainWindow::showEvent(QShowEvent* event) {
   runHandler([this] {
     wordInput->setFocus();
     const std::string path = app_dir_ + "list.txt";
-    if (QFileInfo::exists(QString::fromStdString(path))) readList(path, {});
+    if (setup_.start_file) {
+      if (readList(*setup_.start_file, *setup_.start_file)) {
+        rememberFile(*setup_.start_file);
+        updateTitle();
+      }
+    } else if (QFileInfo::exists(QString::fromStdString(path))) {
+      readList(path, {});
+    }
     showWordCount();
   });
 }
@@ -443,9 +534,40 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == debugPanel && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+    updateMinimumSize();
     centralWidget()->layout()->activate();
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+
+// The local file a drag carries, when it carries one.
+std::optional<std::string> DraggedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile().toStdString();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  // While a search or a file holds the window, nothing else may open.
+  if (!searching_ && !file_work_ && fileMenu->isEnabled() && DraggedFile(event->mimeData())) {
+    event->acceptProposedAction();
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const std::optional<std::string> path = DraggedFile(event->mimeData());
+  if (!path || searching_ || file_work_ || !fileMenu->isEnabled()) return;
+  event->acceptProposedAction();
+  // The question about unsaved changes must not run inside the drag's own
+  // event: the source waits for the drop to end.
+  QMetaObject::invokeMethod(
+      this, [this, file = *path] { runHandler([this, &file] { openListFile(file); }); }, Qt::QueuedConnection);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

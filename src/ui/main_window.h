@@ -13,6 +13,7 @@
 
 #include "engine/chain_lines.h"
 #include "ui/dialogs.h"
+#include "ui/recent_files.h"
 #include "ui/widgets/responsive_wait.h"
 #include "wordlist/text_file_writer.h"
 #include "wordlist/word_list_document.h"
@@ -49,11 +50,24 @@ struct MainWindowSetup {
   // The unbounded search counts its longest chains for this long at most,
   // then settles for a lower bound, so the window never waits on a count.
   double unbounded_count_seconds = 10;
+  // A list file to open at start instead of list.txt, taken as the list's
+  // file as Open takes it (the command line's FILE).
+  std::optional<std::string> start_file;
+  // Where the recently used files are kept (RecentFiles); empty keeps them
+  // for this window only.
+  QString recent_files_path;
 };
 
 // The address the home-page item opens, and the item's caption.
 inline constexpr char kHomePageAddress[] = "https://kototsuna.example.org/";
 inline constexpr char kHomePageCaption[] = "ホームページを開く";
+
+// The file dialogs' filters ("label|pattern"). Saving a word list offers
+// both encodings; the one selected decides how the list is written.
+inline constexpr char kTextFilesFilter[] = "テキストファイル (*.txt)|*.txt";
+inline constexpr char kUtf8ListFilter[] = "テキストファイル UTF-8 (*.txt)|*.txt";
+inline constexpr char kShiftJisListFilter[] = "テキストファイル Shift-JIS (*.txt)|*.txt";
+inline constexpr char kAllFilesFilter[] = "すべてのファイル (*)|*";
 
 // The program's one window, a thin shell over the word list document and
 // the search engine. The layout is built in main_window.cpp; the commands
@@ -106,6 +120,10 @@ inline constexpr char kHomePageCaption[] = "ホームページを開く";
 //   Help1          helpMenu                "ヘルプ(&H)"
 //   About1         aboutMenu               "バージョン情報"
 //   HomePage1      homePageAction          "ホームページを開く"
+//   RecentFiles1   recentFilesMenu         "最近使ったファイル(&R)"
+//   Search1        searchMenu              "検索(&S)"
+//   SearchRun1     searchAction            "検索実行" (F5, Ctrl+Enter), as "検索実行"
+//   SearchStop1    stopAction              "中止" (Esc), as "中止"
 //   PopupMenu1     wordListMenu            the word list's context menu
 //   Edit1          editWordAction          "削除して再登録" (F2)
 //   N38            (separator)
@@ -171,6 +189,13 @@ class MainWindow : public QMainWindow {
   QMenu* wordListMenu;
   QAction* editWordAction;
   QAction* deleteWordAction;
+  // Search menu: the search's buttons as menu items with keys, enabled and
+  // shown as the buttons are.
+  QAction* searchMenu;
+  QAction* searchAction;
+  QAction* stopAction;
+  // The recently opened or saved list files, newest first.
+  QMenu* recentFilesMenu;
 
   // Word list editor.
   void addWord();
@@ -186,6 +211,9 @@ class MainWindow : public QMainWindow {
   bool save();
   bool saveAs();
   void clearList();
+  // Opens `path` (UTF-8) as Open does once a file is chosen, after the
+  // question about unsaved changes: for a dropped or a recent file.
+  void openListFile(const std::string& path);
   // Asks about unsaved changes: true when the caller may go on (nothing to
   // save, saved, or the user chose not to); false when the user cancelled
   // or the save failed.
@@ -219,6 +247,8 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void buildTopBar();
@@ -227,6 +257,7 @@ class MainWindow : public QMainWindow {
   void buildMainMenu();
   void buildHelpMenu(QMenu* help);
   void buildWordListMenu();
+  void buildSearchMenu();
   void setTabOrder();
   void connectCommands();
 
@@ -254,7 +285,7 @@ class MainWindow : public QMainWindow {
   // Files.
   // Shows a file dialog; on a choice remembers and returns the path (UTF-8).
   std::optional<std::string> chooseFile(FileDialogSettings& dialog, bool save);
-  bool writeList(const std::string& path);
+  bool writeList(const std::string& path, const WordListFormat& format);
   // Writes `line_count` lines from `produce` to `path`, off the window's
   // thread while the window paints and, past a moment, shows how far it
   // got; on failure shows the error box and returns false.
@@ -268,6 +299,10 @@ class MainWindow : public QMainWindow {
   void clearResults();
   void resetList();
   void updateTitle();
+  void updateMinimumSize();
+  // Puts `path` first among the recent files and in the menu.
+  void rememberFile(const std::string& path);
+  void updateRecentFilesMenu();
   // Advances the unlock sequence when `label` is the next label of it.
   void unlockStep(int label);
 
@@ -297,6 +332,7 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point search_start_time_;
   std::chrono::steady_clock::time_point search_end_time_;
   int debug_unlock_step_ = 0;
+  std::unique_ptr<RecentFiles> recent_files_;
 };
 
 }  // namespace kototsuna

@@ -62,6 +62,10 @@ void MainWindow::checkCharacters() {
   setWindowTitle(IsValidWord(InputBytes(wordInput)) ? QStringLiteral("OK") : QStringLiteral("NG"));
 }
 
-void MainWindow::updateTitle() { setWindowTitle(QString::fromStdString(document_.Title())); }
+void MainWindow::updateTitle() {
+  // Qt reads "[*]" in a title as the place of its own modified mark; doubled
+  // it shows as itself, as a file name holding it must.
+  setWindowTitle(QString::fromStdString(document_.Title()).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
 
 }  // namespace kototsuna

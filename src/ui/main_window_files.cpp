@@ -2,7 +2,10 @@
 // unsaved changes that every command which could lose words asks first.
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMetaObject>
+#include <QStatusBar>
 
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
@@ -14,6 +17,35 @@ namespace kototsuna {
 namespace {
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+// One line about what a read list holds besides words, and about lines that
+// did not convert; the list itself is left as read.
+QString ReadSummary(const WordListContents& contents) {
+  const ItemCounts& counts = contents.counts;
+  QString summary = QStringLiteral("%1語を読み込みました。").arg(counts.words);
+  if (const std::size_t not_words = counts.empty + counts.invalid + counts.duplicate; not_words > 0) {
+    summary += QStringLiteral("単語でない行が%1行あります（空行%2、使えない文字%3、重複%4）。")
+                   .arg(not_words)
+                   .arg(counts.empty)
+                   .arg(counts.invalid)
+                   .arg(counts.duplicate);
+  }
+  return summary + Utf8(ConversionNotice(contents.unrepresentable));
+}
+
+// The format a save writes in, from the filter chosen in the save dialog.
+WordListFormat ChosenFormat(const QString& filter, const WordListFormat& current) {
+  if (filter == QString::fromUtf8(kShiftJisListFilter)) return WordListFormat{};
+  if (filter == QString::fromUtf8(kUtf8ListFilter) && current.encoding != TextEncoding::kUtf8) {
+    return WordListFormat{TextEncoding::kUtf8, false, {}};
+  }
+  return current;
+}
+
+// The filter that offers the list's own encoding first.
+QString FilterOf(const WordListFormat& format) {
+  return QString::fromUtf8(format.encoding == TextEncoding::kUtf8 ? kUtf8ListFilter : kShiftJisListFilter);
+}
 
 }  // namespace
 
@@ -62,26 +94,39 @@ bool MainWindow::writeLines(const std::string& path, std::size_t line_count, con
   return false;
 }
 
-bool MainWindow::writeList(const std::string& path) {
+bool MainWindow::writeList(const std::string& path, const WordListFormat& format) {
   // Nothing can change the list while it is written: the window takes no
   // input until the file is done.
   const std::vector<std::string>& items = document_.items();
-  return writeLines(path, items.size(), [&items](const LineSink& put) {
-    for (const std::string& item : items) {
-      if (!put(item)) return false;
+  return writeLines(path, items.size(), [&items, &format](const LineSink& put) {
+    if (format.encoding == TextEncoding::kShiftJis) {
+      for (const std::string& item : items) {
+        if (!put(item)) return false;
+      }
+      return true;
+    }
+    // Converted one line at a time, so that a long list never exists twice.
+    std::string line;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      line = ShiftJisLineToUtf8(items[i], format.spelling);
+      if (i == 0 && format.byte_order_mark) line.insert(0, kUtf8ByteOrderMark);
+      if (!put(line)) return false;
     }
     return true;
   });
 }
 
 bool MainWindow::readList(const std::string& path, const std::string& file_name) {
-  std::optional<std::vector<std::string>> items;
-  runFileWork(QStringLiteral("単語リストを読み込んでいます…"), [&items, &path] { items = ReadWordListFile(path); });
-  if (!items) {
-    dialogs().ShowError(this, QStringLiteral("ファイル %1 は開けません。").arg(Utf8(path)));
+  WordListRead read;
+  runFileWork(QStringLiteral("単語リストを読み込んでいます…"), [&read, &path] { read = ReadWordList(path); });
+  if (!read.ok()) {
+    dialogs().ShowError(this, QStringLiteral("ファイル %1 は開けません。").arg(Utf8(path)) +
+                                  Utf8(std::string(ReadFailureMessage(read.failure))));
     return false;
   }
-  document_.Load(std::move(*items), file_name);
+  const QString summary = ReadSummary(read.contents);
+  document_.Load(std::move(read.contents.items), file_name, std::move(read.contents.format));
+  statusLine->showMessage(summary);
   return true;
 }
 
@@ -115,17 +160,29 @@ bool MainWindow::maybeSave() {
 
 bool MainWindow::save() {
   if (document_.file_name().empty()) return saveAs();
-  if (!writeList(document_.file_name())) return false;
+  if (!writeList(document_.file_name(), document_.format())) return false;
   document_.MarkSaved(document_.file_name());
   updateTitle();
+  rememberFile(document_.file_name());
   return true;
 }
 
 bool MainWindow::saveAs() {
+  save_list_dialog_.selected_filter = FilterOf(document_.format());
+  // Save As starts where the list's file is, under its name.
+  if (!document_.file_name().empty()) {
+    const QFileInfo file(Utf8(document_.file_name()));
+    save_list_dialog_.initial_folder = file.absolutePath();
+    save_list_dialog_.file_name = file.absoluteFilePath();
+  }
   const std::optional<std::string> path = chooseFile(save_list_dialog_, true);
-  if (!path || !writeList(*path)) return false;
+  if (!path) return false;
+  WordListFormat format = ChosenFormat(save_list_dialog_.selected_filter, document_.format());
+  if (!writeList(*path, format)) return false;
+  document_.SetFormat(std::move(format));
   document_.MarkSaved(*path);
   updateTitle();
+  rememberFile(*path);
   return true;
 }
 
@@ -134,9 +191,47 @@ void MainWindow::openList() {
     if (const std::optional<std::string> path = chooseFile(open_list_dialog_, false); path && readList(*path, *path)) {
       clearResults();
       updateTitle();
+      rememberFile(*path);
     }
   }
   showWordCount();
+}
+
+void MainWindow::openListFile(const std::string& path) {
+  if (maybeSave()) {
+    if (readList(path, path)) {
+      clearResults();
+      updateTitle();
+      rememberFile(path);
+    } else if (recent_files_->files().contains(Utf8(path))) {
+      // A recent file that cannot be read any more leaves the menu.
+      recent_files_->Remove(Utf8(path));
+      updateRecentFilesMenu();
+    }
+  }
+  showWordCount();
+}
+
+void MainWindow::rememberFile(const std::string& path) {
+  recent_files_->Add(QFileInfo(Utf8(path)).absoluteFilePath());
+  updateRecentFilesMenu();
+}
+
+void MainWindow::updateRecentFilesMenu() {
+  // An item may be the one being triggered: it goes once that is over.
+  for (QAction* item : recentFilesMenu->actions()) {
+    recentFilesMenu->removeAction(item);
+    item->deleteLater();
+  }
+  const QStringList& files = recent_files_->files();
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    // "&" in a caption marks the accelerator; a name's own "&" is doubled.
+    const QString name = QString(files[i]).replace(QChar('&'), QStringLiteral("&&"));
+    QAction* item = recentFilesMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
+    connect(item, &QAction::triggered, this,
+            [this, file = files[i].toStdString()] { runHandler([this, &file] { openListFile(file); }); });
+  }
+  recentFilesMenu->setEnabled(!files.isEmpty());
 }
 
 void MainWindow::clearList() {

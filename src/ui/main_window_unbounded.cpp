@@ -117,7 +117,7 @@ void MainWindow::runUnboundedSearch() {
     return;
   }
   statusLine->clearMessage();
-  outcomeLabel->setToolTip(QString());
+  outcomeLabel->setDetail(QString());
   progressGauge->setValue(0);
   progressGauge->show();
   document_.SetResults(ChainLines());
@@ -203,7 +203,7 @@ void MainWindow::runUnboundedSearch() {
     // Cut short before one chain was counted: nothing to say of the count.
     if (shown.count_state == CountState::kLowerBound && shown.count == "0") shown.count_state = CountState::kNotCounted;
     outcomeLabel->setCaption(Utf8(SolverOutcomeText(shown)));
-    if (shown.count != result.count) outcomeLabel->setToolTip(FullCountTip(result));
+    if (shown.count != result.count) outcomeLabel->setDetail(FullCountTip(result));
   }
   phaseLabel->setCaption(QString());
   progressGauge->hide();
@@ -214,7 +214,7 @@ void MainWindow::runUnboundedSearch() {
 }
 
 void MainWindow::noteSearchEnded(bool reached_length_limit) {
-  outcomeLabel->setToolTip(QString());
+  outcomeLabel->setDetail(QString());
   if (reached_length_limit) {
     statusLine->showMessage(
         QStringLiteral("しりとりが上限の24語に届きました。F6「最長しりとり（上限なし）」で本当の最長を調べられます"));

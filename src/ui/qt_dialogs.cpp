@@ -10,9 +10,14 @@
 namespace kototsuna {
 namespace {
 
-std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogSettings& settings,
-                                     QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(owner, settings.title, settings.initial_folder, QtNameFilter(settings.filter));
+std::optional<QString> RunFileDialog(QWidget* owner, FileDialogSettings& settings, QFileDialog::AcceptMode mode) {
+  QStringList name_filters;
+  for (const QString& filter : settings.filters) name_filters << QtNameFilter(filter);
+  QFileDialog dialog(owner, settings.title, settings.initial_folder);
+  dialog.setNameFilters(name_filters);
+  if (const qsizetype shown = settings.filters.indexOf(settings.selected_filter); shown >= 0) {
+    dialog.selectNameFilter(name_filters[shown]);
+  }
   dialog.setAcceptMode(mode);
   // Open accepts names that do not exist yet; the read then reports them.
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -24,6 +29,9 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogSettings& s
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
+  if (const qsizetype chosen = name_filters.indexOf(dialog.selectedNameFilter()); chosen >= 0) {
+    settings.selected_filter = settings.filters[chosen];
+  }
   return files.first();
 }
 
@@ -38,11 +46,11 @@ QString QtNameFilter(const QString& filter) {
   return QStringLiteral("%1 (%2)").arg(label, pattern);
 }
 
-std::optional<QString> QtDialogs::ChooseOpenFile(QWidget* owner, const FileDialogSettings& settings) {
+std::optional<QString> QtDialogs::ChooseOpenFile(QWidget* owner, FileDialogSettings& settings) {
   return RunFileDialog(owner, settings, QFileDialog::AcceptOpen);
 }
 
-std::optional<QString> QtDialogs::ChooseSaveFile(QWidget* owner, const FileDialogSettings& settings) {
+std::optional<QString> QtDialogs::ChooseSaveFile(QWidget* owner, FileDialogSettings& settings) {
   return RunFileDialog(owner, settings, QFileDialog::AcceptSave);
 }
 

@@ -30,6 +30,10 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
 
 WriteFailure WriteTextFile(const std::string& path, const LineProducer& produce) {
   QSaveFile file(QString::fromStdString(path));
+  // A folder the user may not write in holds no temporary file, yet the file
+  // itself may be writable: Qt then writes it in place (only on EACCES; a
+  // full disk still fails before the old file is touched).
+  file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly)) return WriteFailure::kCannotCreate;
   std::string block;
   block.reserve(kBlockBytes + 4096);

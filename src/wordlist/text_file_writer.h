@@ -30,7 +30,8 @@ using LineProducer = std::function<bool(const LineSink& put)>;
 // megabyte and written as each block fills, so memory stays flat whatever
 // the size. The new content goes to a file beside the old one, renamed over
 // it only once complete, so any failure or a cancel leaves the old file
-// whole.
+// whole. Only where the folder refuses a new file but the file itself may be
+// written is it written in place, without that safety.
 WriteFailure WriteTextFile(const std::string& path, const LineProducer& produce);
 
 // The same for lines held in memory; kNone when the file was written.

@@ -39,9 +39,10 @@ void WordListDocument::Remove(std::size_t row) {
   modified_ = true;
 }
 
-void WordListDocument::Load(std::vector<std::string> items, std::string file_name) {
+void WordListDocument::Load(std::vector<std::string> items, std::string file_name, WordListFormat format) {
   ReplaceItems(std::move(items));
   file_name_ = std::move(file_name);
+  format_ = std::move(format);
   modified_ = false;
 }
 

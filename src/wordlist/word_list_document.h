@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/chain_lines.h"
+#include "wordlist/word_list_file.h"
 
 namespace kototsuna {
 
@@ -52,11 +53,15 @@ class WordListDocument {
   void Remove(std::size_t row);
   // The items read from `file_name` (empty: read without taking the file,
   // as the start-up list is); the list is then unchanged against its file.
-  void Load(std::vector<std::string> items, std::string file_name);
+  // `format` is how the file was written, so that a save writes it back so.
+  void Load(std::vector<std::string> items, std::string file_name, WordListFormat format = {});
   // An empty list without a file and without changes.
   void Reset();
 
   const std::string& file_name() const { return file_name_; }
+  const WordListFormat& format() const { return format_; }
+  // The user chose another encoding for the next saves.
+  void SetFormat(WordListFormat format) { format_ = std::move(format); }
   bool modified() const { return modified_; }
   // The items are now held by `file_name`.
   void MarkSaved(std::string file_name);
@@ -81,6 +86,7 @@ class WordListDocument {
 
   std::vector<std::string> items_;
   std::string file_name_;
+  WordListFormat format_;
   bool modified_ = false;
   ChainLines results_;
   bool results_released_ = false;

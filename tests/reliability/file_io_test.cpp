@@ -189,21 +189,44 @@ TEST_F(WriterTest, ReadOnlyFolderKeepsTheOldFile) {
   EXPECT_EQ(Names(disk), std::vector<std::string>{"list.txt"});
 }
 
-TEST_F(WriterTest, FolderWithoutWriteRightKeepsTheOldFile) {
+// A folder the user may not write in holds no temporary file: a file there
+// that the user may write is written in place; one the user may not write
+// keeps every byte, and no new file appears.
+struct LockedFolderCase {
+  const char* name;
+  mode_t file_mode;
+  bool written;
+};
+
+class LockedFolderTest : public WriterTest, public ::testing::WithParamInterface<LockedFolderCase> {};
+
+TEST_P(LockedFolderTest, WritesInPlaceOnlyWhatTheUserMayWrite) {
+  const LockedFolderCase& c = GetParam();
   const std::string locked = folder_.In("locked");
   ASSERT_TRUE(fs::create_directory(locked));
   const std::string path = locked + "/list.txt";
   ASSERT_TRUE(WriteBytes(path, old_bytes_));
-  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
   ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  const std::string new_bytes = "\x82\xa9\x82\xdf\r\n";
   {
     WithoutFileOverride as_a_user;
-    EXPECT_NE(WriteTextFile(path, {"\x82\xa9\x82\xdf"}), WriteFailure::kNone);
+    if (::faccessat(AT_FDCWD, locked.c_str(), W_OK, AT_EACCESS) == 0) {
+      ::chmod(locked.c_str(), 0755);
+      GTEST_SKIP() << "the folder stays writable here: the file override could not be dropped";
+    }
+    EXPECT_EQ(WriteTextFile(path, {"\x82\xa9\x82\xdf"}) == WriteFailure::kNone, c.written);
+    EXPECT_NE(WriteTextFile(locked + "/new.txt", {"\x82\xa9\x82\xdf"}), WriteFailure::kNone);
   }
-  EXPECT_TRUE(ReadBytes(path) == old_bytes_);
+  EXPECT_TRUE(ReadBytes(path) == (c.written ? new_bytes : old_bytes_));
   EXPECT_EQ(Names(locked), std::vector<std::string>{"list.txt"});
   ::chmod(locked.c_str(), 0755);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockedFolderTest,
+                         ::testing::Values(LockedFolderCase{"WritableFile", 0644, true},
+                                           LockedFolderCase{"ReadOnlyFile", 0444, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A full disk, for a save small enough to sit in a write buffer until the
 // file is closed and for one larger than any buffer.

@@ -42,8 +42,8 @@ class RandomDialogs : public Dialogs {
  public:
   RandomDialogs(std::mt19937& rng, std::string folder) : rng_(rng), folder_(std::move(folder)) {}
 
-  std::optional<QString> ChooseOpenFile(QWidget*, const FileDialogSettings&) override { return Choose(); }
-  std::optional<QString> ChooseSaveFile(QWidget*, const FileDialogSettings&) override { return Choose(); }
+  std::optional<QString> ChooseOpenFile(QWidget*, FileDialogSettings&) override { return Choose(); }
+  std::optional<QString> ChooseSaveFile(QWidget*, FileDialogSettings&) override { return Choose(); }
   SaveAnswer AskSaveChanges(QWidget*) override {
     ++prompts;
     const SaveAnswer answers[] = {SaveAnswer::kYes, SaveAnswer::kNo, SaveAnswer::kCancel};

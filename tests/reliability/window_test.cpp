@@ -28,6 +28,7 @@
 #include "ui/widgets/clickable_label.h"
 #include "wordlist/text_file_writer.h"
 #include "support/shift_jis_text.h"
+#include "wordlist/word_list_file.h"
 
 namespace kototsuna::reliability {
 namespace {
@@ -38,6 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 using testing::Sjis;
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Reason(ReadFailure failure) { return Q(std::string(ReadFailureMessage(failure))); }
 
 long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -47,7 +49,7 @@ long long MillisecondsSince(Clock::time_point start) {
 // answer and the read that follows it, as another program might.
 class HookedDialogs : public ScriptedDialogs {
  public:
-  std::optional<QString> ChooseOpenFile(QWidget* owner, const FileDialogSettings& settings) override {
+  std::optional<QString> ChooseOpenFile(QWidget* owner, FileDialogSettings& settings) override {
     std::optional<QString> chosen = ScriptedDialogs::ChooseOpenFile(owner, settings);
     if (after_open_answer) after_open_answer();
     return chosen;
@@ -264,6 +266,7 @@ struct FailingOpen {
   std::function<bool(const std::string& path)> before;
   // Runs between the dialog's answer and the read.
   std::function<void(const std::string& path)> after_answer;
+  ReadFailure reason;  // the sentence the error box gives after the name
 };
 
 std::ostream& operator<<(std::ostream& os, const FailingOpen& c) { return os << c.name; }
@@ -292,7 +295,7 @@ TEST_P(FailingOpenTest, ShowsTheErrorAndKeepsTheList) {
   dialogs_.after_open_answer = nullptr;
 
   ASSERT_EQ(dialogs_.errors.size(), 1u);
-  EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(target) + " は開けません。");
+  EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(target) + " は開けません。" + Reason(c.reason));
   const Lines words = {Sjis("りす"), Sjis("すずめ"), Sjis("めだか")};
   EXPECT_EQ(Items(), words);
   EXPECT_EQ(window_->wordCountLabel->text(), "3");
@@ -310,24 +313,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FailingOpenTest,
     ::testing::Values(
         FailingOpen{"Vanishes", [](const std::string& path) { return WriteBytes(path, Sjis("かめ\r\n")); },
-                    [](const std::string& path) { fs::remove(path); }},
+                    [](const std::string& path) { fs::remove(path); }, ReadFailure::kCannotOpen},
         FailingOpen{"LosesItsReadRight", [](const std::string& path) { return WriteBytes(path, Sjis("かめ\r\n")); },
-                    [](const std::string& path) { ::chmod(path.c_str(), 0200); }},
+                    [](const std::string& path) { ::chmod(path.c_str(), 0200); }, ReadFailure::kCannotOpen},
         FailingOpen{"BecomesAFolder", [](const std::string& path) { return WriteBytes(path, Sjis("かめ\r\n")); },
                     [](const std::string& path) {
                       fs::remove(path);
                       fs::create_directory(path);
-                    }},
+                    },
+                    ReadFailure::kIsFolder},
         FailingOpen{"FolderChosen", [](const std::string& path) { return fs::create_directory(path); },
-                    [](const std::string&) {}},
+                    [](const std::string&) {}, ReadFailure::kIsFolder},
         FailingOpen{"PipeChosen", [](const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; },
-                    [](const std::string&) {}}),
+                    [](const std::string&) {}, ReadFailure::kNotRegularFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Saves onto targets that fail. The old file keeps every byte, the list and
 // its mark stay, a close that asked to save stays open, and saving elsewhere
 // still works.
-enum class Target { kReadOnlyFolder, kFullDisk, kFolderWithoutWriteRight };
+enum class Target { kReadOnlyFolder, kFullDisk };
 
 struct FailingSave {
   const char* name;
@@ -341,7 +345,6 @@ class FailingSaveTest : public HostileWindowTest, public ::testing::WithParamInt
   void TearDown() override {
     HostileWindowTest::TearDown();
     mount_.reset();
-    if (!locked_.empty()) ::chmod(locked_.c_str(), 0755);
   }
 
   // Makes the folder that will refuse the save, with `old_bytes` in
@@ -354,16 +357,13 @@ class FailingSaveTest : public HostileWindowTest, public ::testing::WithParamInt
         mount_ = std::make_unique<TmpfsMount>(folder, GetParam().target == Target::kFullDisk ? 64 << 10 : 1 << 20);
         if (!mount_->ok()) return {};
         break;
-      case Target::kFolderWithoutWriteRight:
-        fs::create_directory(folder);
-        break;
     }
     EXPECT_TRUE(WriteBytes(folder + "/list.txt", old_bytes));
     return folder;
   }
 
-  // Makes `folder` refuse the save, after the window has read the old file.
-  void Refuse(const std::string& folder) {
+  // Makes the folder refuse the save, after the window has read the old file.
+  void Refuse() {
     switch (GetParam().target) {
       case Target::kReadOnlyFolder:
         ASSERT_TRUE(mount_->RemountReadOnly()) << mount_->error();
@@ -371,15 +371,10 @@ class FailingSaveTest : public HostileWindowTest, public ::testing::WithParamInt
       case Target::kFullDisk:
         ASSERT_TRUE(mount_->Fill("filler"));
         break;
-      case Target::kFolderWithoutWriteRight:
-        locked_ = folder;
-        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-        break;
     }
   }
 
   std::unique_ptr<TmpfsMount> mount_;
-  std::string locked_;
 };
 
 TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
@@ -393,7 +388,7 @@ TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
   for (const char* word : {"めだか", "かめ", "めだま", "まくら", "らっこ", "こあら", "らいおん"}) Add(word);
   const Lines words = Items();
   ASSERT_EQ(words.size(), 9u);
-  ASSERT_NO_FATAL_FAILURE(Refuse(folder));
+  ASSERT_NO_FATAL_FAILURE(Refuse());
 
   WithoutFileOverride as_a_user;
 
@@ -436,9 +431,41 @@ TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailingSaveTest,
                          ::testing::Values(FailingSave{"ReadOnlyFolder", Target::kReadOnlyFolder},
-                                           FailingSave{"FullDisk", Target::kFullDisk},
-                                           FailingSave{"FolderWithoutWriteRight", Target::kFolderWithoutWriteRight}),
+                                           FailingSave{"FullDisk", Target::kFullDisk}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The list's file in a folder the user may not write in: Save writes the file
+// in place, while a new name there still cannot be made.
+TEST_F(HostileWindowTest, ListInAFolderWithoutWriteRightIsSavedInPlace) {
+  const std::string folder = folder_.In("locked");
+  ASSERT_TRUE(fs::create_directory(folder));
+  const std::string path = folder + "/list.txt";
+  ASSERT_TRUE(WriteBytes(path, Sjis("りす\r\n")));
+  Show();
+  Open(path);
+  Add("すずめ");
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  {
+    WithoutFileOverride as_a_user;
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0) {
+      ::chmod(folder.c_str(), 0755);
+      GTEST_SKIP() << "the folder stays writable here: the file override could not be dropped";
+    }
+    window_->saveListAction->trigger();
+    EXPECT_EQ(ReadBytes(path), Sjis("りす\r\nすずめ\r\n"));
+    EXPECT_EQ(Title(), "コトツナ　- list.txt");
+
+    const std::string other = folder + "/other.txt";
+    dialogs_.ExpectSave(Q(other));
+    dialogs_.ExpectError();
+    window_->saveListAsAction->trigger();
+    EXPECT_EQ(dialogs_.errors, std::vector<QString>{"ファイル " + Q(other) + " を作成できません。"});
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"list.txt"});
+  }
+  ::chmod(folder.c_str(), 0755);
+}
 
 }  // namespace
 }  // namespace kototsuna::reliability

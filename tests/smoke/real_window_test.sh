@@ -2,8 +2,12 @@
 # Runs the built program in a real X window on a virtual display: types a
 # word into the input box, adds it with Enter, sees the title take the
 # unsaved mark, then leaves through the File menu and answers No to the save
-# prompt, and expects exit status 0. Everything it starts is ended on every
-# way out, and every wait is bounded.
+# prompt, and expects exit status 0. Then starts it again on a small UTF-8
+# list.txt, searches with F5 (which must leave the list unmarked), opens the
+# save dialog with Ctrl+Shift+S and closes it with Esc, adds a word and
+# leaves with Ctrl+Q and No, again expecting status 0; last, starts it on a
+# file named on the command line and sees it in the title. Everything it starts
+# is ended on every way out, and every wait is bounded.
 #
 # Usage: real_window_test.sh PROGRAM
 set -uo pipefail
@@ -17,6 +21,8 @@ unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kototsuna-smoke-XXXXXX")
+# The user's own folders stay untouched; what the program keeps goes here.
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 xvfb_pid='' wm_pid='' app_pid=''
 
 cleanup() {
@@ -50,8 +56,8 @@ fail() {
   exit 1
 }
 
-# Every wait also ends at this point, so the whole test stays within 50 s.
-readonly deadline=$((SECONDS + 50))
+# Every wait also ends at this point, so the whole test stays within 55 s.
+readonly deadline=$((SECONDS + 55))
 
 # poll_until SECONDS COMMAND...: retries COMMAND every 0.1 s until it
 # succeeds (status 0), for at most SECONDS (status 1).
@@ -95,8 +101,6 @@ desktop_managed() {
 }
 wait_for 15 "the window manager" desktop_managed
 
-(cd "$work" && exec ./kototsuna) </dev/null >"$work/app.log" 2>&1 &
-app_pid=$!
 
 find_window() {
   window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
@@ -113,10 +117,6 @@ program_gone() {
   ! kill -0 "$app_pid" 2>/dev/null
 }
 
-window=''
-wait_for 20 "a window titled $title" find_window "$title"
-main_window=$window
-
 # Keys go to the active window: wait until the window manager has made it
 # so, asking again in case it came up after the window was mapped.
 window_active() {
@@ -124,24 +124,47 @@ window_active() {
   xdotool windowactivate "$main_window" >/dev/null 2>&1
   return 1
 }
-wait_for 10 "the window to become active" window_active
+
+# Starts the program in the work folder with ARGUMENTS and waits for its
+# active window, titled TITLE: start_program TITLE [ARGUMENTS...]
+start_program() {
+  local expected=$1
+  shift
+  (cd "$work" && exec ./kototsuna "$@") </dev/null >"$work/app.log" 2>&1 &
+  app_pid=$!
+  window=''
+  wait_for 20 "a window titled $expected" find_window "$expected"
+  main_window=$window
+  wait_for 10 "the window to become active" window_active
+}
 
 # The input box has the focus at start. xdotool types a kana by binding
 # it to a spare key for a moment; a program that reads the key after the
 # binding is gone sees another character, and the word is refused. So a
 # refused word is typed again over whatever the box holds.
-added=''
-for attempt in 1 2 3; do
-  xdotool key ctrl+a
-  xdotool type --delay 100 "$word"
-  xdotool key Return
-  if poll_until 5 main_window_named "$title *"; then
-    added=yes
-    break
-  fi
-  echo "attempt $attempt: the title stayed \"$(xdotool getwindowname "$main_window")\"" >&2
-done
-[[ -n $added ]] || fail "the title never became \"$title *\""
+add_word() {
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool key ctrl+a
+    xdotool type --delay 100 "$word"
+    xdotool key Return
+    poll_until 5 main_window_named "$title *" && return 0
+    echo "attempt $attempt: the title stayed \"$(xdotool getwindowname "$main_window")\"" >&2
+  done
+  fail "the title never became \"$title *\""
+}
+
+# Waits for the program to end and expects status 0.
+expect_clean_exit() {
+  wait_for 10 "the program to exit" program_gone
+  wait "$app_pid"
+  local status=$?
+  app_pid=''
+  ((status == 0)) || fail "the program exited with status $status"
+}
+
+start_program "$title"
+add_word
 
 # File menu, up from its first item to its last, the exit item.
 xdotool key alt+f
@@ -155,9 +178,42 @@ wait_for 10 "the save prompt" find_window '確認'
 # A message box takes a button's underlined letter without Alt.
 xdotool key n
 
-wait_for 10 "the program to exit" program_gone
-wait "$app_pid"
-status=$?
-app_pid=''
-((status == 0)) || fail "the program exited with status $status"
-echo "PASS: added $word through the keyboard, closed with No, exit status 0"
+expect_clean_exit
+
+# The second run, on a list the search finds a chain in.
+printf 'りす\nすずめ\nめだか\nかめ\n' >"$work/list.txt"
+start_program "$title"
+xdotool key F5
+sleep 1
+main_window_named "$title" || fail "after F5 the title is \"$(xdotool getwindowname "$main_window")\""
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended after F5"
+
+readonly save_title='【Save】 単語リスト をファイルに保存します'
+xdotool key ctrl+shift+s
+window=''
+wait_for 10 "the save dialog" find_window "$save_title"
+xdotool key Escape
+save_dialog_gone() {
+  ! find_window "$save_title"
+}
+wait_for 10 "the save dialog to close" save_dialog_gone
+wait_for 10 "the window to become active again" window_active
+
+add_word
+xdotool key ctrl+q
+window=''
+wait_for 10 "the save prompt after Ctrl+Q" find_window '確認'
+xdotool key n
+expect_clean_exit
+
+# The third run opens the file named on the command line instead of list.txt
+# and, with nothing changed, leaves at once on Ctrl+Q.
+printf 'かめ\nめだか\n' >"$work/named.txt"
+start_program "$title　- named.txt" named.txt
+xdotool key ctrl+q
+expect_clean_exit
+grep -qx "$work/named.txt" "$XDG_STATE_HOME/kototsuna/recent-files" ||
+  fail "named.txt is not among the recent files"
+# The save dialog was shown, yet Qt kept no state of it in the user's folder.
+[[ ! -e $XDG_CONFIG_HOME/QtProject.conf ]] || fail "Qt wrote $XDG_CONFIG_HOME/QtProject.conf"
+echo "PASS: added $word through the keyboard, closed with No; searched with F5, opened and closed the save dialog by keys, left with Ctrl+Q; opened a file named on the command line and remembered it; no QtProject.conf; exit status 0 every time"

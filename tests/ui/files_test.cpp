@@ -89,7 +89,7 @@ TEST_F(FilesTest, UnreadableListFileAtStartShowsTheErrorAndAnEmptyList) {
   dialogs_.ExpectError();
   Show();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
-  EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(PathIn("list.txt")) + " は開けません。");
+  EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(PathIn("list.txt")) + " は開けません。" + Reason(ReadFailure::kIsFolder));
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(Count(), "0");
 }
@@ -146,16 +146,18 @@ TEST_F(FilesTest, SaveAsWritesTakesTheNameAndRemembersIt) {
   window_->saveListAction->trigger();
   EXPECT_EQ(ReadBytes(PathIn("words.txt")), kMarkedBytes);
 
-  // The dialog offers the name last chosen in it, in the program folder.
+  // The dialog offers the list's file, in its folder.
   dialogs_.ExpectSave();
   window_->saveListAsAction->trigger();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
   const FileDialogSettings& second = dialogs_.file_dialogs[1];
   EXPECT_EQ(second.file_name, Q(PathIn("words.txt")));
   EXPECT_EQ(second.title, "【Save】 単語リスト をファイルに保存します");
-  EXPECT_EQ(second.filter, "テキストファイル (*.txt)|*.txt");
+  EXPECT_EQ(second.filters, QStringList({"テキストファイル UTF-8 (*.txt)|*.txt", "テキストファイル Shift-JIS (*.txt)|*.txt",
+                                         "すべてのファイル (*)|*"}));
+  EXPECT_EQ(second.selected_filter, "テキストファイル Shift-JIS (*.txt)|*.txt");
   EXPECT_EQ(second.default_suffix, "txt");
-  EXPECT_EQ(second.initial_folder, Q(Dir()));
+  EXPECT_EQ(second.initial_folder, dir_.path());
   EXPECT_EQ(Title(), "コトツナ　- words.txt");  // cancelled: nothing changes
 }
 
@@ -234,7 +236,8 @@ TEST_F(FilesTest, OpenFailingReadLeavesTheListAlone) {
   dialogs_.ExpectOpen(Q(PathIn("missing.txt")));
   dialogs_.ExpectError();
   window_->openListAction->trigger();
-  EXPECT_EQ(dialogs_.errors.at(0), "ファイル " + Q(PathIn("missing.txt")) + " は開けません。");
+  EXPECT_EQ(dialogs_.errors.at(0),
+            "ファイル " + Q(PathIn("missing.txt")) + " は開けません。" + Reason(ReadFailure::kCannotOpen));
   EXPECT_EQ(Items().size(), 3u);
   EXPECT_EQ(Title(), "コトツナ *");
 }

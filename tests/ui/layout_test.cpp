@@ -175,11 +175,11 @@ TEST_F(LayoutTest, MainMenuCaptionsAreExact) {
   Show();
   QStringList bar;
   for (const QAction* action : window_->menuBar->actions()) bar << action->text();
-  EXPECT_EQ(bar, QStringList({"ファイル(&F)", "検索結果(&R)", "ヘルプ(&H)"}));
+  EXPECT_EQ(bar, QStringList({"ファイル(&F)", "検索(&S)", "検索結果(&R)", "ヘルプ(&H)"}));
 
   QStringList file;
   Outline(window_->fileMenu->menu(), "", file);
-  EXPECT_EQ(file, QStringList({"単語リストを開く(&O)", "単語リストを上書き保存(&S)",
+  EXPECT_EQ(file, QStringList({"単語リストを開く(&O)", "最近使ったファイル(&R)", "単語リストを上書き保存(&S)",
                                "単語リストを名前をつけて保存(&A)", "-", "コトツナの終了(X)"}));
   QStringList results;
   Outline(window_->resultsMenu->menu(), "", results);

@@ -12,17 +12,29 @@ std::optional<ScriptedDialogs::Step> ScriptedDialogs::Next(Kind kind, const char
   return step;
 }
 
-std::optional<QString> ScriptedDialogs::ChooseOpenFile(QWidget*, const FileDialogSettings& settings) {
+std::optional<QString> ScriptedDialogs::ChooseOpenFile(QWidget*, FileDialogSettings& settings) {
   file_dialogs.push_back(settings);
   const std::optional<Step> step = Next(Kind::kOpen, "open file");
   if (!step || step->path.isEmpty()) return std::nullopt;
+  if (settings.selected_filter.isEmpty() && !settings.filters.isEmpty()) {
+    settings.selected_filter = settings.filters.first();
+  }
   return step->path;
 }
 
-std::optional<QString> ScriptedDialogs::ChooseSaveFile(QWidget*, const FileDialogSettings& settings) {
+std::optional<QString> ScriptedDialogs::ChooseSaveFile(QWidget*, FileDialogSettings& settings) {
   file_dialogs.push_back(settings);
   const std::optional<Step> step = Next(Kind::kSave, "save file");
   if (!step || step->path.isEmpty()) return std::nullopt;
+  if (!step->filter.isEmpty()) {
+    if (!settings.filters.contains(step->filter)) {
+      ADD_FAILURE() << "the save dialog offers no filter " << step->filter.toStdString();
+      return std::nullopt;
+    }
+    settings.selected_filter = step->filter;
+  } else if (settings.selected_filter.isEmpty() && !settings.filters.isEmpty()) {
+    settings.selected_filter = settings.filters.first();
+  }
   return step->path;
 }
 

@@ -18,17 +18,21 @@ class ScriptedDialogs : public Dialogs {
   enum class Kind { kOpen, kSave, kPrompt, kError };
 
   // A file dialog answered with `path`, or cancelled when it is empty.
-  void ExpectOpen(const QString& path = {}) { script_.push_back({Kind::kOpen, path, {}}); }
-  void ExpectSave(const QString& path = {}) { script_.push_back({Kind::kSave, path, {}}); }
-  void ExpectPrompt(SaveAnswer answer) { script_.push_back({Kind::kPrompt, {}, answer}); }
-  void ExpectError() { script_.push_back({Kind::kError, {}, {}}); }
+  void ExpectOpen(const QString& path = {}) { script_.push_back({Kind::kOpen, path, {}, {}}); }
+  // `filter` is the entry of the dialog's filters the user selects; empty
+  // leaves the one the window offered first.
+  void ExpectSave(const QString& path = {}, const QString& filter = {}) {
+    script_.push_back({Kind::kSave, path, {}, filter});
+  }
+  void ExpectPrompt(SaveAnswer answer) { script_.push_back({Kind::kPrompt, {}, answer, {}}); }
+  void ExpectError() { script_.push_back({Kind::kError, {}, {}, {}}); }
 
   // True when every scripted dialog has been shown.
   bool Done() const { return script_.empty(); }
   std::size_t Pending() const { return script_.size(); }
 
-  std::optional<QString> ChooseOpenFile(QWidget*, const FileDialogSettings& settings) override;
-  std::optional<QString> ChooseSaveFile(QWidget*, const FileDialogSettings& settings) override;
+  std::optional<QString> ChooseOpenFile(QWidget*, FileDialogSettings& settings) override;
+  std::optional<QString> ChooseSaveFile(QWidget*, FileDialogSettings& settings) override;
   SaveAnswer AskSaveChanges(QWidget*) override;
   void ShowError(QWidget*, const QString& message) override;
   void OpenAddress(const QUrl& address) override { addresses.push_back(address); }
@@ -43,6 +47,7 @@ class ScriptedDialogs : public Dialogs {
     Kind kind;
     QString path;
     SaveAnswer answer;
+    QString filter;
   };
   std::optional<Step> Next(Kind kind, const char* what);
 

@@ -232,7 +232,10 @@ TEST_P(UnboundedOutcomeTest, OutcomeLabelSaysWhatTheRunFound) {
   PressF6();
   EXPECT_TRUE(Outcome().startsWith(QString::fromUtf8(GetParam().outcome_start))) << Outcome().toStdString();
   EXPECT_FALSE(Outcome().contains('\n'));
-  const QString tip = window_->outcomeLabel->toolTip();
+  // The tooltip gives the whole outcome when the label is cut short, then
+  // the whole count when the label shortened it.
+  QString tip = window_->outcomeLabel->toolTip();
+  if (tip.startsWith(Outcome())) tip = tip.mid(Outcome().size()).trimmed();
   if (GetParam().tip_start == nullptr) {
     EXPECT_TRUE(tip.isEmpty()) << tip.toStdString();
   } else {
@@ -266,7 +269,8 @@ TEST_F(UnboundedTest, AChainOfThousandsOfWordsIsWrappedAndSavedAsOneLine) {
   // 2000! has 5736 digits.
   EXPECT_TRUE(Outcome().startsWith("最長2000連続のしりとりが見つかりました（最長を確認済み、全3.31×10^5735通り）"))
       << Outcome().toStdString();
-  EXPECT_TRUE(window_->outcomeLabel->toolTip().startsWith("全通り数（5736桁）\n331627509245063324117539338057632403828111720810578039457193\n"))
+  // After the whole outcome, when the label cuts it short, the whole count.
+  EXPECT_TRUE(window_->outcomeLabel->toolTip().contains("全通り数（5736桁）\n331627509245063324117539338057632403828111720810578039457193\n"))
       << window_->outcomeLabel->toolTip().left(200).toStdString();
   LineView* view = window_->resultView;
   ASSERT_EQ(view->lineCount(), 1u);

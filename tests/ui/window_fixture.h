@@ -30,6 +30,7 @@
 #include "ui/widgets/list_views.h"
 #include "ui/widgets/percent_gauge.h"
 #include "ui/widgets/shift_jis_list_model.h"
+#include "wordlist/word_list_file.h"
 
 namespace kototsuna::testing {
 
@@ -39,6 +40,12 @@ inline Lines SjisLines(std::initializer_list<const char*> words) {
   Lines lines;
   for (const char* w : words) lines.push_back(Sjis(w));
   return lines;
+}
+
+// The sentence the error box adds after "ファイル … は開けません。".
+inline QString Reason(ReadFailure failure) {
+  const std::string_view sentence = ReadFailureMessage(failure);
+  return QString::fromUtf8(sentence.data(), static_cast<qsizetype>(sentence.size()));
 }
 
 // The result lines of a search over `words` (UTF-8), made by the engine.
