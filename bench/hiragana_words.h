@@ -6,6 +6,8 @@
 
 namespace kototsuna::bench {
 
+// Ten words a row.
+// clang-format off
 inline constexpr std::string_view kHiraganaWords[] = {
     // animals
     "いぬ", "ねこ", "うさぎ", "きつね", "たぬき", "くま", "さる", "しか", "うま", "うし",
@@ -21,5 +23,6 @@ inline constexpr std::string_view kHiraganaWords[] = {
     "かさ", "てがみ", "はがき", "でんわ", "ふとん", "まくら", "たんす", "かがみ", "はさみ", "せっけん",
     "やかん", "なべ", "しゃもじ", "きゅうす", "ちゃわん", "ゆのみ", "ぞうきん", "ほうちょう", "まないた", "れいぞうこ",
 };
+// clang-format on
 
 }  // namespace kototsuna::bench

@@ -199,7 +199,8 @@ class DepthFirst {
   std::size_t count() const { return deepest() == 0 ? 0 : chains_.size() / static_cast<std::size_t>(deepest_); }
   std::string Key(std::size_t i, int width) const {
     std::string key;
-    for (int j = 0; j < deepest_; ++j) key += SlotText(chains_[i * static_cast<std::size_t>(deepest_) + static_cast<std::size_t>(j)], width);
+    for (int j = 0; j < deepest_; ++j)
+      key += SlotText(chains_[i * static_cast<std::size_t>(deepest_) + static_cast<std::size_t>(j)], width);
     return key;
   }
 
@@ -340,8 +341,9 @@ bool ReportList(const WordList& list, const Options& options) {
   identical = identical && dfs_same;
   checks += dfs_same ? "dfs" : "DFS";
 
-  const double bytes_per_chain =
-      result.stored_chains == 0 ? 0 : static_cast<double>(result.peak_storage_bytes) / static_cast<double>(result.stored_chains);
+  const double bytes_per_chain = result.stored_chains == 0 ? 0
+                                                           : static_cast<double>(result.peak_storage_bytes) /
+                                                                 static_cast<double>(result.stored_chains);
   std::printf("%-24s %5zu %5s %4s %3d %8s %10s %10s %10s %9s %10s %8s %6.2f  %s\n", list.name.c_str(),
               list.items.size(), list.density.c_str(), list.fold ? "on" : "off", result.longest_length,
               Count(engine.keys.size()).c_str(), Count(result.stored_chains).c_str(), Time(engine.seconds).c_str(),

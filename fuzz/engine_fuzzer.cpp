@@ -46,8 +46,8 @@
 #include "engine/stop_poll.h"
 #include "fuzz_check.h"
 #include "reference/literal_search.h"
-#include "support/recording_view.h"
 #include "support/all_lines.h"
+#include "support/recording_view.h"
 
 namespace {
 
@@ -131,10 +131,14 @@ class StopAtPhase final : public kototsuna::StopPoll {
 
 literal::Ending Literal(GrowthEnding ending) {
   switch (ending) {
-    case GrowthEnding::kNoPair: return literal::Ending::kNoPair;
-    case GrowthEnding::kExhausted: return literal::Ending::kExhausted;
-    case GrowthEnding::kFullLength: return literal::Ending::kFullLength;
-    case GrowthEnding::kStopped: return literal::Ending::kStopped;
+    case GrowthEnding::kNoPair:
+      return literal::Ending::kNoPair;
+    case GrowthEnding::kExhausted:
+      return literal::Ending::kExhausted;
+    case GrowthEnding::kFullLength:
+      return literal::Ending::kFullLength;
+    case GrowthEnding::kStopped:
+      return literal::Ending::kStopped;
   }
   return literal::Ending::kGaveUp;
 }

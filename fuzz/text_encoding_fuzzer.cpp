@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(contents.items.size() == lines.size());
   std::size_t next_problem = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const bool reported = next_problem < contents.unrepresentable.size() &&
-                          contents.unrepresentable[next_problem].line == i + 1;
+    const bool reported =
+        next_problem < contents.unrepresentable.size() && contents.unrepresentable[next_problem].line == i + 1;
     if (reported) ++next_problem;
     // A damaged line is never a word; a clean one is written back as read
     // when nothing needed respelling.

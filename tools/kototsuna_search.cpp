@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -55,7 +55,6 @@ class InterruptPoll final : public StopPoll {
  protected:
   bool Check() override { return g_interrupted != 0; }
 };
-
 
 void Note(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -116,20 +115,20 @@ class BlockWriter {
 };
 
 constexpr char kUsage[] =
-      "usage: kototsuna-search [--fold] [--keys] [--memory-budget SIZE] FILE\n"
-      "       kototsuna-search --unbounded [--fold] [--count] [--time-limit SECONDS] [--keys] FILE\n"
-      "  Searches the word list FILE (Shift-JIS or UTF-8, one word per line) for its longest chains.\n"
-      "  --fold                fold voiced, semi-voiced and small kana at the ends of words before matching\n"
-      "  --keys                write the chain keys (one per line) instead of the result lines\n"
-      "  --memory-budget SIZE  the most memory the search may hold, e.g. 512M or 2G (default: the\n"
-      "                        KOTOTSUNA_MEMORY_BUDGET variable, or else the smaller of half the physical\n"
-      "                        memory and what is available now, less a margin)\n"
-      "  --unbounded           find one longest chain of any length and prove it is the longest\n"
-      "  --count               with --unbounded: also count every longest chain exactly\n"
-      "  --time-limit SECONDS  with --unbounded: stop after SECONDS with the best chain so far\n"
-      "  --utf8                write the result lines in UTF-8 instead of Shift-JIS\n"
-      "  --help                show this help and exit\n"
-      "  --version             show the version and exit\n";
+    "usage: kototsuna-search [--fold] [--keys] [--memory-budget SIZE] FILE\n"
+    "       kototsuna-search --unbounded [--fold] [--count] [--time-limit SECONDS] [--keys] FILE\n"
+    "  Searches the word list FILE (Shift-JIS or UTF-8, one word per line) for its longest chains.\n"
+    "  --fold                fold voiced, semi-voiced and small kana at the ends of words before matching\n"
+    "  --keys                write the chain keys (one per line) instead of the result lines\n"
+    "  --memory-budget SIZE  the most memory the search may hold, e.g. 512M or 2G (default: the\n"
+    "                        KOTOTSUNA_MEMORY_BUDGET variable, or else the smaller of half the physical\n"
+    "                        memory and what is available now, less a margin)\n"
+    "  --unbounded           find one longest chain of any length and prove it is the longest\n"
+    "  --count               with --unbounded: also count every longest chain exactly\n"
+    "  --time-limit SECONDS  with --unbounded: stop after SECONDS with the best chain so far\n"
+    "  --utf8                write the result lines in UTF-8 instead of Shift-JIS\n"
+    "  --help                show this help and exit\n"
+    "  --version             show the version and exit\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);

@@ -63,9 +63,12 @@ class ProgressLines {
 
 std::string CountLine(const SolverResult& result) {
   switch (result.count_state) {
-    case CountState::kExact: return result.count;
-    case CountState::kLowerBound: return ">=" + result.count;
-    case CountState::kNotCounted: break;
+    case CountState::kExact:
+      return result.count;
+    case CountState::kLowerBound:
+      return ">=" + result.count;
+    case CountState::kNotCounted:
+      break;
   }
   return "unknown";
 }
@@ -118,8 +121,8 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
     return kExitFailure;
   }
   Note(SolverOutcomeText(result));
-  const bool complete = result.outcome == SolverOutcome::kProven &&
-                        (!args.count || result.count_state == CountState::kExact);
+  const bool complete =
+      result.outcome == SolverOutcome::kProven && (!args.count || result.count_state == CountState::kExact);
   return complete ? 0 : kExitCutShort;
 }
 

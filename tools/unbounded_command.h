@@ -11,7 +11,7 @@ struct UnboundedArgs {
   bool count = false;
   bool keys = false;
   double time_limit_seconds = 0;  // 0: none
-  bool utf8 = false;               // the result line in UTF-8, not Shift-JIS
+  bool utf8 = false;              // the result line in UTF-8, not Shift-JIS
 };
 
 // Solves the list in `args.path` with the unbounded solver and writes the

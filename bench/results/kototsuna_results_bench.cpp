@@ -29,8 +29,8 @@
 #include "kana/shift_jis.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
-#include "ui/widgets/fonts.h"
 #include "ui/widgets/clickable_label.h"
+#include "ui/widgets/fonts.h"
 #include "ui/widgets/line_view.h"
 
 namespace kototsuna {
@@ -186,8 +186,8 @@ int Run(const Options& options, const char* self) {
   std::ofstream(list, std::ios::binary) << LayeredList(options.layers, options.width);
   double chains = 1;
   for (int l = 0; l < options.layers; ++l) chains *= options.width;
-  std::printf("list: %d layers of %d words, %.0f longest chains of %d words\n", options.layers, options.width,
-              chains, options.layers);
+  std::printf("list: %d layers of %d words, %.0f longest chains of %d words\n", options.layers, options.width, chains,
+              options.layers);
   std::printf("(one run each; the machine is shared, so times vary by tens of percent)\n");
 
   const fs::path tool = fs::path(self).parent_path().parent_path().parent_path() / "tools" / "kototsuna-search";
@@ -201,8 +201,7 @@ int Run(const Options& options, const char* self) {
               keys.peak_mb);
 
   const fs::path window_out = folder / "window.txt";
-  const ProcessRun window =
-      RunProcess({self, "--window-child", folder.string(), window_out.string()}, "");
+  const ProcessRun window = RunProcess({self, "--window-child", folder.string(), window_out.string()}, "");
   std::printf("window process:          exit %d, %.2f s, peak %.1f MB resident\n", window.status, window.seconds,
               window.peak_mb);
   const bool same = window.status == 0 && SameBytes(tool_out.string(), window_out.string());

@@ -59,10 +59,10 @@ bool MakeWordList(const std::string& selection, const std::string& path) {
 // needs several rounds. Depth 1 is a hub with spokes. Every kana is plain,
 // so folding leaves the clusters apart.
 std::vector<std::string> ClusterTree(int branching, int depth) {
-  static const char* const kKana[] = {
-      "あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ", "た",
-      "ち", "つ", "て", "と", "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み",
-      "む", "め", "も", "や", "ゆ", "よ", "ら", "り", "る", "れ", "ろ", "わ", "を", "ん"};
+  static const char* const kKana[] = {"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し",
+                                      "す", "せ", "そ", "た", "ち", "つ", "て", "と", "な", "に", "ぬ", "ね",
+                                      "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み", "む", "め", "も", "や",
+                                      "ゆ", "よ", "ら", "り", "る", "れ", "ろ", "わ", "を", "ん"};
   constexpr int kKanaCount = sizeof kKana / sizeof kKana[0];
   std::vector<std::string> words;
   int clusters = 0;
@@ -122,18 +122,22 @@ double ProcessSeconds(const std::string& path, bool fold) {
 
 const char* OutcomeName(SolverOutcome outcome) {
   switch (outcome) {
-    case SolverOutcome::kProven: return "proven";
-    case SolverOutcome::kStopped: return "stopped";
-    case SolverOutcome::kTimeLimit: return "time limit";
+    case SolverOutcome::kProven:
+      return "proven";
+    case SolverOutcome::kStopped:
+      return "stopped";
+    case SolverOutcome::kTimeLimit:
+      return "time limit";
   }
   return "?";
 }
 
 void TimeSolves(const std::vector<ListFile>& lists, int repeats) {
-  std::printf("\n== Longest chain (in process = read list + solve; process = whole kototsuna-search run), median of %d\n",
-              repeats);
-  std::printf("%-22s %7s %5s %8s %8s %-7s %6s %6s %11s %11s\n", "list", "words", "fold", "length", "bound",
-              "outcome", "rounds", "solves", "in-proc ms", "process ms");
+  std::printf(
+      "\n== Longest chain (in process = read list + solve; process = whole kototsuna-search run), median of %d\n",
+      repeats);
+  std::printf("%-22s %7s %5s %8s %8s %-7s %6s %6s %11s %11s\n", "list", "words", "fold", "length", "bound", "outcome",
+              "rounds", "solves", "in-proc ms", "process ms");
   for (const ListFile& list : lists) {
     for (const bool fold : {false, true}) {
       std::vector<double> in_process;
@@ -154,9 +158,9 @@ void TimeSolves(const std::vector<ListFile>& lists, int repeats) {
         words = items->size();
         process.push_back(ProcessSeconds(list.path, fold));
       }
-      std::printf("%-22s %7zu %5s %8d %8d %-7s %6d %6d %11.1f %11.1f\n", list.name.c_str(), words,
-                  fold ? "yes" : "no", result.length, result.upper_bound, OutcomeName(result.outcome),
-                  result.rounds, result.solves, Median(in_process) * 1e3, Median(process) * 1e3);
+      std::printf("%-22s %7zu %5s %8d %8d %-7s %6d %6d %11.1f %11.1f\n", list.name.c_str(), words, fold ? "yes" : "no",
+                  result.length, result.upper_bound, OutcomeName(result.outcome), result.rounds, result.solves,
+                  Median(in_process) * 1e3, Median(process) * 1e3);
       std::fflush(stdout);
     }
   }
@@ -164,8 +168,7 @@ void TimeSolves(const std::vector<ListFile>& lists, int repeats) {
 
 void TimeCounts(const std::vector<ListFile>& lists, double seconds) {
   std::printf("\n== Counting every longest chain (time limit %.0f s)\n", seconds);
-  std::printf("%-22s %7s %5s %8s %10s %9s  %s\n", "list", "words", "fold", "length", "multisets", "seconds",
-              "count");
+  std::printf("%-22s %7s %5s %8s %10s %9s  %s\n", "list", "words", "fold", "length", "multisets", "seconds", "count");
   for (const ListFile& list : lists) {
     const auto items = ReadWordListFile(list.path);
     if (!items) continue;
@@ -210,12 +213,12 @@ int Run(int argc, char** argv) {
   std::filesystem::create_directories(dir);
 
   std::vector<ListFile> solve_lists;
-  for (const auto& [name, selection] : std::vector<std::pair<std::string, std::string>>{
-           {"skk 1000 (seed 1)", "--sample 1000 --seed 1"},
-           {"skk 1000 (seed 2)", "--sample 1000 --seed 2"},
-           {"skk 9999 (seed 1)", "--sample 9999 --seed 1"},
-           {"skk 9999 (seed 2)", "--sample 9999 --seed 2"},
-           {"skk all", "--all"}}) {
+  for (const auto& [name, selection] :
+       std::vector<std::pair<std::string, std::string>>{{"skk 1000 (seed 1)", "--sample 1000 --seed 1"},
+                                                        {"skk 1000 (seed 2)", "--sample 1000 --seed 2"},
+                                                        {"skk 9999 (seed 1)", "--sample 9999 --seed 1"},
+                                                        {"skk 9999 (seed 2)", "--sample 9999 --seed 2"},
+                                                        {"skk all", "--all"}}) {
     const std::string path = (dir / (std::to_string(solve_lists.size()) + ".txt")).string();
     if (!MakeWordList(selection, path)) {
       std::fprintf(stderr, "kototsuna-solver-bench: %s failed (is /usr/share/skk/SKK-JISYO.L there?)\n",

@@ -29,8 +29,8 @@
 #include "kana/shift_jis.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
-#include "ui/widgets/fonts.h"
 #include "ui/widgets/clickable_label.h"
+#include "ui/widgets/fonts.h"
 #include "ui/widgets/line_view.h"
 
 namespace kototsuna {
@@ -160,8 +160,8 @@ int Run(const Options& options) {
   window.resultView->repaint();
   QApplication::processEvents();
   const double show_seconds = Seconds(Clock::now() - show_start);
-  std::printf("結果表示 of %zu lines: %.3f s (memo shows %zu lines)\n", window.document().results().size(), show_seconds,
-              window.resultView->lineCount());
+  std::printf("結果表示 of %zu lines: %.3f s (memo shows %zu lines)\n", window.document().results().size(),
+              show_seconds, window.resultView->lineCount());
   return 0;
 }
 

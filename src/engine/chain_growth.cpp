@@ -79,8 +79,7 @@ class MeteredBuffer {
 
 // A two-byte end unit as one number, so units compare as integers.
 std::uint32_t UnitCode(const std::string& unit) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(unit[0])) << 8 |
-         static_cast<unsigned char>(unit[1]);
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(unit[0])) << 8 | static_cast<unsigned char>(unit[1]);
 }
 
 // Some of a chain's words as a bitset of W 64-bit words.

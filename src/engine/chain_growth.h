@@ -22,7 +22,7 @@ struct GrowthOptions {
 struct GrowthResult {
   GrowthEnding ending = GrowthEnding::kNoPair;
   int longest_length = 0;
-  ChainSet chains;  // the keys handed over; empty unless kExhausted or kFullLength
+  ChainSet chains;                     // the keys handed over; empty unless kExhausted or kFullLength
   std::size_t peak_storage_bytes = 0;  // most bytes held at once for chain lists
   std::uint64_t stored_chains = 0;     // chains stored over all lengths
 };

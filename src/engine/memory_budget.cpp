@@ -56,11 +56,23 @@ std::optional<std::size_t> ParseMemorySize(std::string_view text) {
   int shift = 0;
   if (!suffix.empty()) {
     switch (suffix[0]) {
-      case 'k': case 'K': shift = 10; break;
-      case 'm': case 'M': shift = 20; break;
-      case 'g': case 'G': shift = 30; break;
-      case 'b': case 'B': break;
-      default: return std::nullopt;
+      case 'k':
+      case 'K':
+        shift = 10;
+        break;
+      case 'm':
+      case 'M':
+        shift = 20;
+        break;
+      case 'g':
+      case 'G':
+        shift = 30;
+        break;
+      case 'b':
+      case 'B':
+        break;
+      default:
+        return std::nullopt;
     }
     if (shift != 0) suffix.remove_prefix(1);
     if (!(suffix.empty() || suffix == "B" || suffix == "b" || (shift != 0 && (suffix == "iB" || suffix == "ib")))) {

@@ -31,8 +31,8 @@ std::size_t RemainingBudget(std::size_t left, std::size_t bytes, std::size_t bud
 }  // namespace
 
 SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold,
-                                SearchObserver::Clock::time_point started, SearchObserver& observer,
-                                StopPoll& poll, const GrowthOptions& options) {
+                                SearchObserver::Clock::time_point started, SearchObserver& observer, StopPoll& poll,
+                                const GrowthOptions& options) {
   observer.PhaseStarted(1, 0);
   auto table = std::make_shared<const WordTable>(items, fold);
   GrowthOptions growth_options = options;

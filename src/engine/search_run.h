@@ -16,7 +16,7 @@ namespace kototsuna {
 struct SearchRunResult {
   GrowthEnding ending = GrowthEnding::kNoPair;
   int longest_length = 0;
-  ChainLines result_lines;  // Shift-JIS, "→" (81 A8) between words; made when read
+  ChainLines result_lines;             // Shift-JIS, "→" (81 A8) between words; made when read
   std::string outcome_text;            // OutcomeText of what Finished was given
   bool fewer_than_memo_limit = false;  // fewer than kResultMemoLimit lines: FewResultLinesMade came
   std::size_t peak_storage_bytes = 0;
@@ -31,7 +31,7 @@ struct SearchRunResult {
 // leaves behind: the word table and a presentation's copy of its lines, the
 // chain lists, and the result lines. Throws MemoryBudgetExceeded.
 SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold,
-                                SearchObserver::Clock::time_point started, SearchObserver& observer,
-                                StopPoll& poll, const GrowthOptions& options = {});
+                                SearchObserver::Clock::time_point started, SearchObserver& observer, StopPoll& poll,
+                                const GrowthOptions& options = {});
 
 }  // namespace kototsuna

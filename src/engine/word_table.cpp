@@ -38,8 +38,7 @@ void AppendKey(const int* words, int length, int width, std::string& out) {
   }
 }
 
-WordTable::WordTable(const std::vector<std::string>& items, bool fold)
-    : slot_width_(SlotWidth(items.size())) {
+WordTable::WordTable(const std::vector<std::string>& items, bool fold) : slot_width_(SlotWidth(items.size())) {
   records_.reserve(items.size());
   for (const std::string& item : items) {
     // Byte-wise ends, whatever the character boundaries; an item shorter

@@ -56,8 +56,7 @@ std::string Utf8ToShiftJis(std::string_view utf8) {
     std::size_t in_left = piece.size();
     while (in_left > 0) {
       if (converter.Convert(&in, &in_left, out) == 0) break;
-      const std::size_t skip =
-          std::min(in_left, Utf8SequenceLength(static_cast<unsigned char>(*in)));
+      const std::size_t skip = std::min(in_left, Utf8SequenceLength(static_cast<unsigned char>(*in)));
       out += kUnmappableByte;
       in += skip;
       in_left -= skip;

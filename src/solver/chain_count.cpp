@@ -48,8 +48,7 @@ mpz_class CountChains(const ClassGraph& graph, const ClassCounts& counts) {
     balance[cls.head] += counts[c];
     balance[cls.tail] -= counts[c];
     arcs += counts[c];
-    mpz_bin_uiui(choose.get_mpz_t(), static_cast<unsigned long>(cls.capacity()),
-                 static_cast<unsigned long>(counts[c]));
+    mpz_bin_uiui(choose.get_mpz_t(), static_cast<unsigned long>(cls.capacity()), static_cast<unsigned long>(counts[c]));
     count *= choose;
   }
   int start = -1;
@@ -58,8 +57,10 @@ mpz_class CountChains(const ClassGraph& graph, const ClassCounts& counts) {
     if (balance[v] == 1) start = v;
     if (balance[v] == -1) end = v;
   }
-  if (start >= 0) ++out[end];  // the extra arc end→start
-  else count *= arcs;          // every rotation of a closed trail
+  if (start >= 0)
+    ++out[end];  // the extra arc end→start
+  else
+    count *= arcs;  // every rotation of a closed trail
 
   // The nodes of the trail, renumbered densely.
   std::vector<int> dense(node_count, -1);

@@ -28,7 +28,7 @@ struct ChainClass {
 struct ClassGraph {
   std::vector<std::string> units;  // Shift-JIS bytes, folded when asked
   std::vector<ChainClass> classes;
-  std::size_t item_count = 0;      // the whole list, linking or not
+  std::size_t item_count = 0;  // the whole list, linking or not
 };
 
 // Builds the classes of `items` with the word table's Head and Tail (the

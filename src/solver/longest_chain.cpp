@@ -54,8 +54,7 @@ class RunControl {
 // Keeps the longest piece of `counts` as the best chain so far: every piece
 // of a balanced solution is itself a trail (the one with the start is open,
 // the others closed), so each is a chain the list really has.
-void KeepLongestPiece(const ClassGraph& graph, const ClassCounts& counts, int& best_length,
-                      ClassCounts& best_counts) {
+void KeepLongestPiece(const ClassGraph& graph, const ClassCounts& counts, int& best_length, ClassCounts& best_counts) {
   std::vector<int> piece_of(graph.units.size(), -1);
   const std::vector<std::vector<int>> pieces = CountPieces(graph, counts);
   for (std::size_t p = 0; p < pieces.size(); ++p) {
@@ -95,8 +94,7 @@ void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOp
       [&] {
         // The clock is read every 64 nodes only; a node takes microseconds.
         if (++nodes % 64 == 0 && control.OutOfTime()) return false;
-        return !control.StopRequested() &&
-               (options.max_multisets == 0 || result.multisets < options.max_multisets);
+        return !control.StopRequested() && (options.max_multisets == 0 || result.multisets < options.max_multisets);
       });
   result.count_state = complete ? CountState::kExact : CountState::kLowerBound;
   result.count = total.get_str();

@@ -20,8 +20,8 @@ enum class SolverPhase {
 // a window should throttle what it shows). Called on the solving thread.
 struct SolverProgress {
   SolverPhase phase = SolverPhase::kSearching;
-  int best_length = 0;        // the longest chain found so far
-  int upper_bound = 0;        // no chain is longer than this (proven)
+  int best_length = 0;  // the longest chain found so far
+  int upper_bound = 0;  // no chain is longer than this (proven)
   double elapsed_seconds = 0;
   int rounds = 0;             // rounds of connectivity cuts so far
   int solves = 0;             // integer programs solved so far
@@ -29,9 +29,9 @@ struct SolverProgress {
 };
 
 struct SolverOptions {
-  bool fold = false;   // fold voiced, semi-voiced and small kana at the ends
-  bool count = false;  // also count every longest chain
-  double time_limit_seconds = 0;        // 0: no limit
+  bool fold = false;                        // fold voiced, semi-voiced and small kana at the ends
+  bool count = false;                       // also count every longest chain
+  double time_limit_seconds = 0;            // 0: no limit
   const std::atomic<bool>* stop = nullptr;  // set from any thread to stop
   std::function<void(const SolverProgress&)> progress;
   // Counting gives a lower bound once this many longest class multisets
@@ -53,13 +53,13 @@ enum class CountState {
 
 struct SolverResult {
   SolverOutcome outcome = SolverOutcome::kProven;
-  std::vector<int> chain;  // list positions (0-based), in chain order
-  int length = 0;          // chain.size(); 0 when no two items link
-  int upper_bound = 0;     // equals length when proven
-  std::string count = "0"; // decimal, every digit
+  std::vector<int> chain;   // list positions (0-based), in chain order
+  int length = 0;           // chain.size(); 0 when no two items link
+  int upper_bound = 0;      // equals length when proven
+  std::string count = "0";  // decimal, every digit
   CountState count_state = CountState::kNotCounted;
-  int rounds = 0;          // rounds of connectivity cuts, search and counting
-  int solves = 0;          // integer programs solved
+  int rounds = 0;             // rounds of connectivity cuts, search and counting
+  int solves = 0;             // integer programs solved
   std::size_t multisets = 0;  // longest class multisets counted
   double elapsed_seconds = 0;
 };

@@ -24,8 +24,8 @@ std::string SolverOutcomeText(const SolverResult& result) {
     text += result.outcome == SolverOutcome::kStopped ? "（中止" : "（時間切れ";
     text += "、最長は" + std::to_string(result.upper_bound) + "連続以下）";
   }
-  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
-      std::chrono::duration<double>(result.elapsed_seconds));
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(result.elapsed_seconds));
   text += " （" + FormatElapsed(elapsed) + "）";
   return text;
 }

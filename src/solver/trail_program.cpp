@@ -3,9 +3,9 @@
 
 #include <CbcEventHandler.hpp>
 #include <CbcModel.hpp>
+#include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <CoinPackedVector.hpp>
-#include <ClpSimplex.hpp>
 #include <OsiClpSolverInterface.hpp>
 
 #include <cmath>

@@ -42,8 +42,8 @@ class TrailProgram {
     Status status = Status::kInfeasible;
     bool has_counts = false;  // an integer solution is in `counts`
     ClassCounts counts;
-    int start = -1;           // the node with s_v = 1
-    double bound = 0;         // no solution has a larger Σx (when known)
+    int start = -1;    // the node with s_v = 1
+    double bound = 0;  // no solution has a larger Σx (when known)
     bool has_bound = false;
   };
 
@@ -79,7 +79,7 @@ class TrailProgram {
   int XColumn(int c) const { return c; }
   int StartColumn(int v) const { return class_count_ + v; }
   int EndColumn(int v) const { return class_count_ + node_count_ + v; }
-  int UsedColumn(int c);                  // y_c, created on first use
+  int UsedColumn(int c);  // y_c, created on first use
 
   const ClassGraph& graph_;
   int class_count_;

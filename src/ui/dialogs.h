@@ -14,13 +14,13 @@ namespace kototsuna {
 // What a file dialog is opened with.
 struct FileDialogSettings {
   QString title;
-  QStringList filters;     // "label|pattern" each, offered in this order
+  QStringList filters;  // "label|pattern" each, offered in this order
   // In: the entry of `filters` shown first (empty: the first); after a
   // choice, the entry the user had selected.
   QString selected_filter;
   QString default_suffix;  // appended to a typed name without extension
   QString initial_folder;
-  QString file_name;       // offered again: the name last chosen in this dialog
+  QString file_name;  // offered again: the name last chosen in this dialog
 };
 
 enum class SaveAnswer { kYes, kNo, kCancel };

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   kototsuna::GuardedApplication app(argc, argv);
   // The application name only: a display name would be appended to every
   // window title ("コトツナ　- words.txt — コトツナ").
-  QApplication::setApplicationName(QString::fromUtf8(kototsuna::kProductName.data(),
-                                                     static_cast<qsizetype>(kototsuna::kProductName.size())));
+  QApplication::setApplicationName(
+      QString::fromUtf8(kototsuna::kProductName.data(), static_cast<qsizetype>(kototsuna::kProductName.size())));
   kototsuna::RegisterFontSubstitutions();
   kototsuna::InstallQtJapanese(app);
   // Before anything of Qt's reads or writes its per-user settings, and alive

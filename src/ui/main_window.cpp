@@ -115,8 +115,8 @@ class ButtonFollower : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (watched == button_ && (type == QEvent::EnabledChange || type == QEvent::ShowToParent ||
-                               type == QEvent::HideToParent)) {
+    if (watched == button_ &&
+        (type == QEvent::EnabledChange || type == QEvent::ShowToParent || type == QEvent::HideToParent)) {
       update();
     }
     return false;
@@ -347,20 +347,21 @@ void MainWindow::buildMainMenu() {
 void MainWindow::buildHelpMenu(QMenu* help) {
   QMenu* usage = AddSubmenu(help, "簡単な使い方");
   QMenu* topic = AddSubmenu(usage, "【単語登録】");
-  for (const char* line : {"・単語登録のボックスに文字を打って、ENTERキーまたは", "　「追加」ボタンで、単語リストに登録されます",
-                           "・単語リスト内で、単語を一つクリックして選択し、",
-                           "　右クリックすると、選択中の単語の編集や削除ができます",
-                           "・「クリア」ボタンで、単語リストが全て消えます",
-                           "・単語リストは、テキストファイルでの読み書きができます"}) {
+  for (const char* line :
+       {"・単語登録のボックスに文字を打って、ENTERキーまたは", "　「追加」ボタンで、単語リストに登録されます",
+        "・単語リスト内で、単語を一つクリックして選択し、", "　右クリックすると、選択中の単語の編集や削除ができます",
+        "・「クリア」ボタンで、単語リストが全て消えます", "・単語リストは、テキストファイルでの読み書きができます"}) {
     AddItem(topic, line);
   }
   topic = AddSubmenu(usage, "【検索実行】");
-  for (const char* line : {"・「検索実行」ボタンを押して、あとは待つだけです", "・「濁音/拗音を無視する」にチェックを入れておくと、",
-                           "　単語の最初と最後の濁点や小さい文字を変換して検索します", "　例： ざんしょ → さんしよ"}) {
+  for (const char* line :
+       {"・「検索実行」ボタンを押して、あとは待つだけです", "・「濁音/拗音を無視する」にチェックを入れておくと、",
+        "　単語の最初と最後の濁点や小さい文字を変換して検索します", "　例： ざんしょ → さんしよ"}) {
     AddItem(topic, line);
   }
   topic = AddSubmenu(usage, "【結果表示】");
-  for (const char* line : {"・結果ウィンドウに、検索結果が表示されます", "・検索結果はテキストファイルで保存ができます"}) {
+  for (const char* line :
+       {"・結果ウィンドウに、検索結果が表示されます", "・検索結果はテキストファイルで保存ができます"}) {
     AddItem(topic, line);
   }
   AddSeparator(help);
@@ -372,15 +373,15 @@ void MainWindow::buildHelpMenu(QMenu* help) {
   }
 
   QMenu* limits = AddSubmenu(help, "仕様");
-  for (const char* line : {"【制限事項】", "　・しりとりでつなげられる単語 24個まで", "【単語リストの制限事項】",
-                           "　・単語リストに追加できる単語数 9999個まで", "　・使える文字は「ひらがな」のみです",
-                           "　・「ー」や「～」は、頭と最後には使えません",
-                           "　　適宜「あ」～「お」等に置き換えて下さい（途中はOK）", "【注意事項】",
-                           "　・結果として表示されるのは、最長になった組み合わせだけです",
-                           "　・単語が多い場合、検索に時間がかかります", "　・検索中はCPU使用率が上がります",
-                           "　・単語リストの読み込み機能は、自作データは動作保証外です",
-                           "　・結果が1000パターンを超えると、検索後の表示はされません",
-                           "　　表示をしたいときは「結果表示」を押して下さい", "　　（表示にとても時間がかかります）"}) {
+  for (const char* line :
+       {"【制限事項】", "　・しりとりでつなげられる単語 24個まで", "【単語リストの制限事項】",
+        "　・単語リストに追加できる単語数 9999個まで", "　・使える文字は「ひらがな」のみです",
+        "　・「ー」や「～」は、頭と最後には使えません", "　　適宜「あ」～「お」等に置き換えて下さい（途中はOK）",
+        "【注意事項】", "　・結果として表示されるのは、最長になった組み合わせだけです",
+        "　・単語が多い場合、検索に時間がかかります", "　・検索中はCPU使用率が上がります",
+        "　・単語リストの読み込み機能は、自作データは動作保証外です",
+        "　・結果が1000パターンを超えると、検索後の表示はされません",
+        "　　表示をしたいときは「結果表示」を押して下さい", "　　（表示にとても時間がかかります）"}) {
     AddItem(limits, line);
   }
   AddSeparator(help);
@@ -388,9 +389,9 @@ void MainWindow::buildHelpMenu(QMenu* help) {
   QMenu* about = AddSubmenu(help, "バージョン情報", "About1");
   aboutMenu = about->menuAction();
   QMenu* newer = AddSubmenu(about, "1.1　2026/12/17");
-  for (const char* line : {"【機能追加】", "　・単語編集/削除機能", "　・検索にかかった時間を表示", "【修正】",
-                           "　・検索処理を高速化", "　・結果が多い場合に、すぐには表示しない仕様に変更",
-                           "　・つながる単語を20→24個に増量"}) {
+  for (const char* line :
+       {"【機能追加】", "　・単語編集/削除機能", "　・検索にかかった時間を表示", "【修正】", "　・検索処理を高速化",
+        "　・結果が多い場合に、すぐには表示しない仕様に変更", "　・つながる単語を20→24個に増量"}) {
     AddItem(newer, line);
   }
   QMenu* older = AddSubmenu(about, "1.0　2026/11/03");
@@ -403,8 +404,8 @@ void MainWindow::buildSearchMenu() {
   QMenu* search = AddMenu(menuBar, "Search1", "検索(&S)");
   searchMenu = search->menuAction();
   searchAction = AddItem(search, "検索実行", "SearchRun1");
-  searchAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
-                              QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+  searchAction->setShortcuts(
+      {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
   stopAction = AddItem(search, "中止", "SearchStop1");
   stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
   FollowButton(searchAction, searchButton);
@@ -488,7 +489,8 @@ void MainWindow::showHandlerFailure(const std::exception_ptr& failure) {
   } catch (...) {
     reason = QStringLiteral("思いがけないエラーが起きたため、");
   }
-  dialogs().ShowError(this, reason + QStringLiteral("操作を最後まで行えませんでした。単語リストはそのまま残っています。"));
+  dialogs().ShowError(this,
+                      reason + QStringLiteral("操作を最後まで行えませんでした。単語リストはそのまま残っています。"));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

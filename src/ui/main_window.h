@@ -38,8 +38,8 @@ class WordListModel;
 
 // What the window is built with; tests replace the defaults.
 struct MainWindowSetup {
-  Dialogs* dialogs = nullptr;          // null: real Qt dialogs
-  std::optional<std::string> app_dir;  // default: the program file's folder
+  Dialogs* dialogs = nullptr;                      // null: real Qt dialogs
+  std::optional<std::string> app_dir;              // default: the program file's folder
   std::optional<std::size_t> memory_budget_bytes;  // default: the engine's own
   // Examined combinations per look at the stop flag during a search; tests
   // use 1 to act at an exact point.

@@ -9,11 +9,11 @@
 // reaches the controls as queued calls, in the order it was shown.
 #include <QAction>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListView>
-#include <QPushButton>
-#include <QEventLoop>
 #include <QMetaObject>
+#include <QPushButton>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -40,9 +40,7 @@ using Clock = std::chrono::steady_clock;
 constexpr char kResultsHeldBackText[] =
     "結果が1000パターン以上あるため、ここには表示していません。「結果表示」を押すと表示します。";
 
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The poll of a window search, on the run's thread: reads the stop flag
 // every `check_every` examined combinations. A test hook runs on the
@@ -132,7 +130,8 @@ class WindowSearchView final : public SearchObserver {
   template <typename Show>
   void Post(Show show) {
     MainWindow* form = &form_;
-    QMetaObject::invokeMethod(form, [form, show = std::move(show)] { show(*form); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        form, [form, show = std::move(show)] { show(*form); }, Qt::QueuedConnection);
   }
 
   MainWindow& form_;

@@ -36,9 +36,7 @@ using Clock = std::chrono::steady_clock;
 // Reports closer together than this are not shown; the last one always is.
 constexpr std::chrono::milliseconds kShowEvery(200);
 
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string Elapsed(Clock::duration span) {
   return FormatElapsed(std::chrono::duration_cast<std::chrono::nanoseconds>(span));
@@ -90,7 +88,7 @@ QString FullCountTip(const SolverResult& result) {
   constexpr std::size_t kTipDigits = 60;
   constexpr std::size_t kTipLines = 20;
   QString tip = result.count_state == CountState::kLowerBound ? QStringLiteral("通り数の下限（%1桁）")
-                                                               : QStringLiteral("全通り数（%1桁）");
+                                                              : QStringLiteral("全通り数（%1桁）");
   tip = tip.arg(result.count.size());
   for (std::size_t at = 0; at < result.count.size() && at < kTipDigits * kTipLines; at += kTipDigits) {
     tip += QChar('\n') + QString::fromStdString(result.count.substr(at, kTipDigits));

@@ -58,11 +58,11 @@ WriteFailure WriteTextFile(const std::string& path, const LineProducer& produce)
 
 WriteFailure WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
   return WriteTextFile(path, [&lines](const LineSink& put) {
-           for (const std::string& line : lines) {
-             if (!put(line)) return false;
-           }
-           return true;
-         });
+    for (const std::string& line : lines) {
+      if (!put(line)) return false;
+    }
+    return true;
+  });
 }
 
 }  // namespace kototsuna

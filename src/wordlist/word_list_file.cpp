@@ -229,12 +229,10 @@ bool WriteWordListFile(const std::string& path, const std::vector<std::string>& 
 
 std::string ConversionNotice(const std::vector<UnrepresentableLine>& unrepresentable) {
   if (unrepresentable.empty()) return {};
-  const bool malformed = std::any_of(unrepresentable.begin(), unrepresentable.end(), [](const auto& u) {
-    return u.problem == Utf8LineProblem::kMalformed;
-  });
-  const bool unmappable = std::any_of(unrepresentable.begin(), unrepresentable.end(), [](const auto& u) {
-    return u.problem == Utf8LineProblem::kNotInShiftJis;
-  });
+  const bool malformed = std::any_of(unrepresentable.begin(), unrepresentable.end(),
+                                     [](const auto& u) { return u.problem == Utf8LineProblem::kMalformed; });
+  const bool unmappable = std::any_of(unrepresentable.begin(), unrepresentable.end(),
+                                      [](const auto& u) { return u.problem == Utf8LineProblem::kNotInShiftJis; });
   std::string what = malformed && unmappable ? "Shift-JISにない文字かUTF-8として読めないバイト"
                      : malformed             ? "UTF-8として読めないバイト"
                                              : "Shift-JISにない文字";

@@ -74,7 +74,7 @@ WordListContents DecodeWordList(std::string_view bytes);
 
 enum class ReadFailure {
   kNone,
-  kCannotOpen,      // missing, no permission, …
+  kCannotOpen,  // missing, no permission, …
   kIsFolder,
   kNotRegularFile,  // a device, a pipe, a socket
   kTooLarge,        // more than this machine's memory holds

@@ -226,8 +226,7 @@ TEST_P(StopTest, StopHandsNothingOver) {
 
 INSTANTIATE_TEST_SUITE_P(Points, StopTest,
                          ::testing::Values(StopCase{"first_try", 1, 2}, StopCase{"in_phase_two", 3, 2},
-                                           StopCase{"first_of_phase_four", 9, 4},
-                                           StopCase{"last_try", 11, 5}),
+                                           StopCase{"first_of_phase_four", 9, 4}, StopCase{"last_try", 11, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Two groups whose every word links to every word of the other group, and
@@ -427,8 +426,7 @@ TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Lists, ChainSetReadTest,
                          ::testing::Values(ReadCase{"sparse_60", 60, 25, 0}, ReadCase{"dense_60", 60, 27, 0},
-                                           ReadCase{"sparse_150", 150, 86, 0},
-                                           ReadCase{"sparse_400", 400, 280, 0},
+                                           ReadCase{"sparse_150", 150, 86, 0}, ReadCase{"sparse_400", 400, 280, 0},
                                            ReadCase{"ring_of_100", 120, 100, 100},
                                            ReadCase{"ring_of_140", 150, 140, 140},
                                            ReadCase{"ring_of_280", 300, 280, 280}),

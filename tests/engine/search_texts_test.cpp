@@ -21,14 +21,11 @@ void PrintTo(const ElapsedCase& c, std::ostream* out) { *out << c.name; }
 
 class FormatElapsedTest : public ::testing::TestWithParam<ElapsedCase> {};
 
-TEST_P(FormatElapsedTest, ReadsAsHoursMinutesSeconds) {
-  EXPECT_EQ(FormatElapsed(GetParam().span), GetParam().text);
-}
+TEST_P(FormatElapsedTest, ReadsAsHoursMinutesSeconds) { EXPECT_EQ(FormatElapsed(GetParam().span), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Spans, FormatElapsedTest,
-    ::testing::Values(ElapsedCase{"nothing", {}, "0:00:00"},
-                      ElapsedCase{"seven_seconds", seconds(7), "0:00:07"},
+    ::testing::Values(ElapsedCase{"nothing", {}, "0:00:00"}, ElapsedCase{"seven_seconds", seconds(7), "0:00:07"},
                       ElapsedCase{"fraction_dropped", milliseconds(7999), "0:00:07"},
                       ElapsedCase{"one_two_three", hours(1) + minutes(2) + seconds(3), "1:02:03"},
                       ElapsedCase{"just_under_an_hour", minutes(59) + milliseconds(59999), "0:59:59"},

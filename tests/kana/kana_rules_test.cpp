@@ -26,36 +26,23 @@ std::ostream& operator<<(std::ostream& os, const ValidationCase& c) { return os 
 
 class IsValidWordTest : public ::testing::TestWithParam<ValidationCase> {};
 
-TEST_P(IsValidWordTest, Decides) {
-  EXPECT_EQ(IsValidWord(GetParam().word), GetParam().valid);
-}
+TEST_P(IsValidWordTest, Decides) { EXPECT_EQ(IsValidWord(GetParam().word), GetParam().valid); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IsValidWordTest,
     ::testing::Values(
-        ValidationCase{"Empty", "", false},
-        ValidationCase{"OneUnit", Sjis("あ"), false},
-        ValidationCase{"TwoUnitsIsTheMinimum", Sjis("ああ"), true},
-        ValidationCase{"NAtStart", Sjis("んま"), false},
-        ValidationCase{"NAtEnd", Sjis("みかん"), true},
-        ValidationCase{"LongVowelAtStart", Sjis("ーと"), false},
-        ValidationCase{"WaveDashAtStart", Sjis("～と"), false},
-        ValidationCase{"LongVowelAtEnd", Sjis("とー"), false},
-        ValidationCase{"WaveDashAtEnd", Sjis("と～"), false},
-        ValidationCase{"LongVowelInside", Sjis("とーと"), true},
-        ValidationCase{"WaveDashInside", Sjis("と～と"), true},
-        ValidationCase{"OnlyMarks", Sjis("ー～ー"), false},
-        ValidationCase{"SmallTsuAtStart", Sjis("っぽ"), true},
-        ValidationCase{"SmallYaAtStart", Sjis("ゃあ"), true},
+        ValidationCase{"Empty", "", false}, ValidationCase{"OneUnit", Sjis("あ"), false},
+        ValidationCase{"TwoUnitsIsTheMinimum", Sjis("ああ"), true}, ValidationCase{"NAtStart", Sjis("んま"), false},
+        ValidationCase{"NAtEnd", Sjis("みかん"), true}, ValidationCase{"LongVowelAtStart", Sjis("ーと"), false},
+        ValidationCase{"WaveDashAtStart", Sjis("～と"), false}, ValidationCase{"LongVowelAtEnd", Sjis("とー"), false},
+        ValidationCase{"WaveDashAtEnd", Sjis("と～"), false}, ValidationCase{"LongVowelInside", Sjis("とーと"), true},
+        ValidationCase{"WaveDashInside", Sjis("と～と"), true}, ValidationCase{"OnlyMarks", Sjis("ー～ー"), false},
+        ValidationCase{"SmallTsuAtStart", Sjis("っぽ"), true}, ValidationCase{"SmallYaAtStart", Sjis("ゃあ"), true},
         ValidationCase{"SmallWaOutsideAlphabet", Sjis("ゎあ"), false},
-        ValidationCase{"ArchaicKanaAndWo", Sjis("ゐゑを"), true},
-        ValidationCase{"Katakana", Sjis("アイ"), false},
-        ValidationCase{"KatakanaInside", Sjis("あガい"), false},
-        ValidationCase{"Kanji", Sjis("あ漢"), false},
-        ValidationCase{"FullWidthLatin", Sjis("Ａあ"), false},
-        ValidationCase{"FullWidthDigit", Sjis("あ１"), false},
-        ValidationCase{"IterationMark", Sjis("あゝ"), false},
-        ValidationCase{"AsciiBlankBefore", Sjis(" ああ"), false},
+        ValidationCase{"ArchaicKanaAndWo", Sjis("ゐゑを"), true}, ValidationCase{"Katakana", Sjis("アイ"), false},
+        ValidationCase{"KatakanaInside", Sjis("あガい"), false}, ValidationCase{"Kanji", Sjis("あ漢"), false},
+        ValidationCase{"FullWidthLatin", Sjis("Ａあ"), false}, ValidationCase{"FullWidthDigit", Sjis("あ１"), false},
+        ValidationCase{"IterationMark", Sjis("あゝ"), false}, ValidationCase{"AsciiBlankBefore", Sjis(" ああ"), false},
         ValidationCase{"AsciiBlankAfter", Sjis("ああ "), false},
         ValidationCase{"FullWidthBlankInside", Sjis("あ　あ"), false},
         ValidationCase{"FullWidthBlanksAround", Sjis("　ああ　"), false},
@@ -82,8 +69,7 @@ TEST(IsValidWordTest, OnlyNLongVowelAndWaveDashAreRefusedFirst) {
   const std::string a = Sjis("あ");
   const std::vector<std::string> refused_first = {Sjis("ん"), Sjis("ー"), Sjis("～")};
   for (std::string_view unit : KanaTable) {
-    const bool refused =
-        std::find(refused_first.begin(), refused_first.end(), unit) != refused_first.end();
+    const bool refused = std::find(refused_first.begin(), refused_first.end(), unit) != refused_first.end();
     EXPECT_EQ(IsValidWord(std::string(unit) + a), !refused) << ShiftJisToUtf8(unit);
   }
 }
@@ -107,8 +93,7 @@ TEST(FoldKanaTest, FoldsEverySourceToItsPlainForm) {
   const std::string targets = Sjis("かきくけこさしすせそたちつてとはひふへほはひふへほあいうえおつやゆよ");
   ASSERT_EQ(sources.size(), 34u * 2);
   for (std::size_t i = 0; i < sources.size(); i += 2) {
-    EXPECT_EQ(FoldKana(sources.substr(i, 2)), targets.substr(i, 2))
-        << ShiftJisToUtf8(sources.substr(i, 2));
+    EXPECT_EQ(FoldKana(sources.substr(i, 2)), targets.substr(i, 2)) << ShiftJisToUtf8(sources.substr(i, 2));
   }
 }
 
@@ -137,14 +122,12 @@ TEST_P(FoldKanaCaseTest, Folds) { EXPECT_EQ(FoldKana(GetParam().text), GetParam(
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FoldKanaCaseTest,
-    ::testing::Values(
-        FoldCase{"Empty", "", ""},
-        FoldCase{"SeveralUnits", Sjis("ざんしょ"), Sjis("さんしよ")},
-        FoldCase{"MarksAndArchaicKanaStay", Sjis("んー～ゐゑをゎ"), Sjis("んー～ゐゑをゎ")},
-        FoldCase{"KatakanaStays", Sjis("ガ"), Sjis("ガ")},
-        // A single-byte character shifts the pairing: 61 82 | AA stays.
-        FoldCase{"ShiftedPairingIsNotFolded", "a\x82\xAA", "a\x82\xAA"},
-        FoldCase{"LoneFinalByteIsKept", "\x82\xAA\x82", "\x82\xA9\x82"}),
+    ::testing::Values(FoldCase{"Empty", "", ""}, FoldCase{"SeveralUnits", Sjis("ざんしょ"), Sjis("さんしよ")},
+                      FoldCase{"MarksAndArchaicKanaStay", Sjis("んー～ゐゑをゎ"), Sjis("んー～ゐゑをゎ")},
+                      FoldCase{"KatakanaStays", Sjis("ガ"), Sjis("ガ")},
+                      // A single-byte character shifts the pairing: 61 82 | AA stays.
+                      FoldCase{"ShiftedPairingIsNotFolded", "a\x82\xAA", "a\x82\xAA"},
+                      FoldCase{"LoneFinalByteIsKept", "\x82\xAA\x82", "\x82\xA9\x82"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

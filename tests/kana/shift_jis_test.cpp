@@ -36,35 +36,29 @@ class DecodeTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DecodeTest, ShowsBytes) { EXPECT_EQ(ShiftJisToUtf8(GetParam().bytes), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DecodeTest,
-    ::testing::Values(
-        Case{"WaveDashIsFullWidthTilde", "\x81\x60", "\uFF5E"},
-        Case{"LongVowel", "\x81\x5B", "ー"},
-        Case{"Arrow", "\x82\xE8\x82\xB7\x81\xA8\x82\xB7", "りす→す"},
-        Case{"LoneLeadByteAtEnd", "\x82\xA0\x82", "あ\uFFFD"},
-        Case{"LeadByteWithBadTrail", "\x82\x20\x82\xA0", "\uFFFD あ"},
-        Case{"UndefinedByte", "\xFF\x82\xA0", "\uFFFDあ"},
-        Case{"AsciiAndNul", std::string("a\0b", 3), std::string("a\0b", 3)},
-        Case{"HalfWidthKatakana", "\xB1", "ｱ"},
-        Case{"Empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeTest,
+                         ::testing::Values(Case{"WaveDashIsFullWidthTilde", "\x81\x60", "\uFF5E"},
+                                           Case{"LongVowel", "\x81\x5B", "ー"},
+                                           Case{"Arrow", "\x82\xE8\x82\xB7\x81\xA8\x82\xB7", "りす→す"},
+                                           Case{"LoneLeadByteAtEnd", "\x82\xA0\x82", "あ\uFFFD"},
+                                           Case{"LeadByteWithBadTrail", "\x82\x20\x82\xA0", "\uFFFD あ"},
+                                           Case{"UndefinedByte", "\xFF\x82\xA0", "\uFFFDあ"},
+                                           Case{"AsciiAndNul", std::string("a\0b", 3), std::string("a\0b", 3)},
+                                           Case{"HalfWidthKatakana", "\xB1", "ｱ"}, Case{"Empty", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class EncodeTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EncodeTest, TakesTypedText) { EXPECT_EQ(Utf8ToShiftJis(GetParam().text), GetParam().bytes); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EncodeTest,
-    ::testing::Values(
-        Case{"WaveDashFromInputMethod", "\x82\xC6\x81\x60\x82\xC6", "と\u301Cと"},
-        Case{"FullWidthTilde", "\x82\xC6\x81\x60\x82\xC6", "と\uFF5Eと"},
-        Case{"Arrow", "\x81\xA8", "→"},
-        Case{"UnmappableBecomesQuestionMark", "\x82\xA0?\x82\xA2", "あĀい"},
-        Case{"UnmappableEmoji", "?", "\U0001F600"},
-        Case{"MalformedUtf8", "\x82\xA0??", "あ\xFF\xFE"},
-        Case{"Empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EncodeTest,
+                         ::testing::Values(Case{"WaveDashFromInputMethod", "\x82\xC6\x81\x60\x82\xC6", "と\u301Cと"},
+                                           Case{"FullWidthTilde", "\x82\xC6\x81\x60\x82\xC6", "と\uFF5Eと"},
+                                           Case{"Arrow", "\x81\xA8", "→"},
+                                           Case{"UnmappableBecomesQuestionMark", "\x82\xA0?\x82\xA2", "あĀい"},
+                                           Case{"UnmappableEmoji", "?", "\U0001F600"},
+                                           Case{"MalformedUtf8", "\x82\xA0??", "あ\xFF\xFE"}, Case{"Empty", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShiftJisTest, UnmappableCharacterNeverMakesAValidWord) {
   // Without a placeholder byte these would shrink to the valid word "ああ".

@@ -8,7 +8,7 @@ namespace kototsuna {
 namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
-const std::string kRisuSjis = "\x82\xE8\x82\xB7";  // りす
+const std::string kRisuSjis = "\x82\xE8\x82\xB7";            // りす
 const std::string kSuzumeSjis = "\x82\xB7\x82\xB8\x82\xDF";  // すずめ
 
 struct DetectCase {
@@ -29,28 +29,26 @@ TEST_P(DetectEncodingTest, Decides) { EXPECT_EQ(DetectEncoding(GetParam().bytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DetectEncodingTest,
-    ::testing::Values(
-        DetectCase{"Empty", "", kSjis},
-        DetectCase{"Ascii", "abc\r\nxyz\r\n", kSjis},
-        DetectCase{"BomOnly", kBom, kUtf8WithBom},
-        DetectCase{"BomThenShiftJis", kBom + kRisuSjis + "\r\n", kUtf8WithBom},
-        DetectCase{"BomThenAscii", kBom + "ab\r\n", kUtf8WithBom},
-        DetectCase{"KanaInShiftJis", kRisuSjis + "\r\n" + kSuzumeSjis + "\r\n", kSjis},
-        DetectCase{"KanaInUtf8", "りす\nすずめ\n", kUtf8},
-        // Valid both ways: only the UTF-8 reading holds a word.
-        DetectCase{"ShortKanaInUtf8", "りす", kUtf8},
-        DetectCase{"WaveDashWordInUtf8", "と\u301Cと\r\n", kUtf8},
-        // Valid both ways, no word either way: the program's own encoding.
-        DetectCase{"KanjiValidBothWays", "日本\r\n", kSjis},
-        DetectCase{"HalfWidthKatakanaInShiftJis", "\xB1\xB2\xB3\r\n\xB6\xB7\r\n", kSjis},
-        DetectCase{"Utf8WithOneShiftJisLine", "りす\n" + kSuzumeSjis + "\n", kSjis},
-        DetectCase{"ShiftJisWithInvalidBytes", kRisuSjis + "\xFF\x82\r\n\x81", kSjis},
-        DetectCase{"EmojiInUtf8", "りす\n\U0001F600\n", kUtf8},
-        DetectCase{"BomAfterTheStartIsNoMark", "ab" + kBom, kUtf8},
-        DetectCase{"OnlyBytesBeforeNulCount", std::string("ab\0", 3) + "りす", kSjis},
-        DetectCase{"NulBeforeBom", std::string("\0", 1) + kBom, kSjis},
-        DetectCase{"SurrogateIsNotUtf8", "\xED\xA0\x80\xE3\x81\x82", kSjis},
-        DetectCase{"OverlongIsNotUtf8", "\xC0\xAF\xE3\x81\x82", kSjis}),
+    ::testing::Values(DetectCase{"Empty", "", kSjis}, DetectCase{"Ascii", "abc\r\nxyz\r\n", kSjis},
+                      DetectCase{"BomOnly", kBom, kUtf8WithBom},
+                      DetectCase{"BomThenShiftJis", kBom + kRisuSjis + "\r\n", kUtf8WithBom},
+                      DetectCase{"BomThenAscii", kBom + "ab\r\n", kUtf8WithBom},
+                      DetectCase{"KanaInShiftJis", kRisuSjis + "\r\n" + kSuzumeSjis + "\r\n", kSjis},
+                      DetectCase{"KanaInUtf8", "りす\nすずめ\n", kUtf8},
+                      // Valid both ways: only the UTF-8 reading holds a word.
+                      DetectCase{"ShortKanaInUtf8", "りす", kUtf8},
+                      DetectCase{"WaveDashWordInUtf8", "と\u301Cと\r\n", kUtf8},
+                      // Valid both ways, no word either way: the program's own encoding.
+                      DetectCase{"KanjiValidBothWays", "日本\r\n", kSjis},
+                      DetectCase{"HalfWidthKatakanaInShiftJis", "\xB1\xB2\xB3\r\n\xB6\xB7\r\n", kSjis},
+                      DetectCase{"Utf8WithOneShiftJisLine", "りす\n" + kSuzumeSjis + "\n", kSjis},
+                      DetectCase{"ShiftJisWithInvalidBytes", kRisuSjis + "\xFF\x82\r\n\x81", kSjis},
+                      DetectCase{"EmojiInUtf8", "りす\n\U0001F600\n", kUtf8},
+                      DetectCase{"BomAfterTheStartIsNoMark", "ab" + kBom, kUtf8},
+                      DetectCase{"OnlyBytesBeforeNulCount", std::string("ab\0", 3) + "りす", kSjis},
+                      DetectCase{"NulBeforeBom", std::string("\0", 1) + kBom, kSjis},
+                      DetectCase{"SurrogateIsNotUtf8", "\xED\xA0\x80\xE3\x81\x82", kSjis},
+                      DetectCase{"OverlongIsNotUtf8", "\xC0\xAF\xE3\x81\x82", kSjis}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextEncodingTest, ValidityChecksTellTheTieCasesApart) {
@@ -65,7 +63,7 @@ TEST(TextEncodingTest, ValidityChecksTellTheTieCasesApart) {
   EXPECT_FALSE(IsValidShiftJis("\xFF"));
   EXPECT_TRUE(IsValidShiftJis(kRisuSjis + "\xB1"));
   EXPECT_FALSE(IsValidUtf8(kRisuSjis));
-  EXPECT_FALSE(IsValidUtf8("\xE3\x81"));  // cut short
+  EXPECT_FALSE(IsValidUtf8("\xE3\x81"));          // cut short
   EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // above U+10FFFF
   EXPECT_TRUE(IsValidUtf8("\U0010FFFF\U0001F600é"));
 }

@@ -57,8 +57,7 @@ void RunEngine(const std::vector<std::string>& items, bool fold, int stop_phase,
   run.result = RunEngineSearch(items, fold, SearchObserver::Clock::time_point{}, run.view, poll);
 }
 
-literal::Trace RunLiteral(const std::vector<std::string>& items, bool fold, int stop_phase,
-                          std::uint64_t cap) {
+literal::Trace RunLiteral(const std::vector<std::string>& items, bool fold, int stop_phase, std::uint64_t cap) {
   literal::Options options;
   options.fold = fold;
   options.max_combinations = cap;
@@ -87,28 +86,36 @@ std::string ShowItems(const std::vector<std::string>& items) {
 
 const char* EndingName(literal::Ending ending) {
   switch (ending) {
-    case literal::Ending::kNoPair: return "NoPair";
-    case literal::Ending::kExhausted: return "Exhausted";
-    case literal::Ending::kFullLength: return "FullLength";
-    case literal::Ending::kStopped: return "Stopped";
-    case literal::Ending::kGaveUp: return "GaveUp";
+    case literal::Ending::kNoPair:
+      return "NoPair";
+    case literal::Ending::kExhausted:
+      return "Exhausted";
+    case literal::Ending::kFullLength:
+      return "FullLength";
+    case literal::Ending::kStopped:
+      return "Stopped";
+    case literal::Ending::kGaveUp:
+      return "GaveUp";
   }
   return "?";
 }
 
 const char* EndingName(GrowthEnding ending) {
   switch (ending) {
-    case GrowthEnding::kNoPair: return "NoPair";
-    case GrowthEnding::kExhausted: return "Exhausted";
-    case GrowthEnding::kFullLength: return "FullLength";
-    case GrowthEnding::kStopped: return "Stopped";
+    case GrowthEnding::kNoPair:
+      return "NoPair";
+    case GrowthEnding::kExhausted:
+      return "Exhausted";
+    case GrowthEnding::kFullLength:
+      return "FullLength";
+    case GrowthEnding::kStopped:
+      return "Stopped";
   }
   return "?";
 }
 
 // Names the first difference of two line lists; `sjis` lines are shown as text.
-void CompareLines(std::ostringstream& out, const char* what, const Lines& literal, const Lines& engine,
-                  bool sjis) {
+void CompareLines(std::ostringstream& out, const char* what, const Lines& literal, const Lines& engine, bool sjis) {
   if (literal == engine) return;
   auto show = [sjis](const std::string& line) { return sjis ? Show(line) : "\"" + line + "\""; };
   out << what << ": literal has " << literal.size() << ", engine " << engine.size();
@@ -135,12 +142,10 @@ std::string Differences(const literal::Trace& literal, const EngineRun& engine) 
     out << "\n";
   }
   if (std::string_view(EndingName(literal.ending)) != EndingName(engine.result.ending)) {
-    out << "ending: literal " << EndingName(literal.ending) << ", engine " << EndingName(engine.result.ending)
-        << "\n";
+    out << "ending: literal " << EndingName(literal.ending) << ", engine " << EndingName(engine.result.ending) << "\n";
   }
   if (literal.longest_length != engine.result.longest_length) {
-    out << "longest_length: literal " << literal.longest_length << ", engine " << engine.result.longest_length
-        << "\n";
+    out << "longest_length: literal " << literal.longest_length << ", engine " << engine.result.longest_length << "\n";
   }
   CompareLines(out, "keys", literal.keys, view.keys, false);
   if (view.keys_calls > 1) out << "LongestChainsFound called " << view.keys_calls << " times\n";
@@ -205,15 +210,13 @@ std::vector<std::string> Shrink(std::vector<std::string> items, bool fold, int s
 
 // Compares one list; on a disagreement fails with the differences and the
 // shrunk list. Returns false when the literal run gave up.
-bool ExpectAgreement(const std::vector<std::string>& items, bool fold, int stop_phase = 0,
-                     std::uint64_t cap = 0) {
+bool ExpectAgreement(const std::vector<std::string>& items, bool fold, int stop_phase = 0, std::uint64_t cap = 0) {
   bool gave_up = false;
   const std::string differences = RunBoth(items, fold, stop_phase, cap, &gave_up);
   if (gave_up) return false;
   if (!differences.empty()) {
     const std::vector<std::string> small = Shrink(items, fold, stop_phase, cap);
-    ADD_FAILURE() << "engine and literal search disagree (fold " << fold << ", stop phase " << stop_phase
-                  << ")\n"
+    ADD_FAILURE() << "engine and literal search disagree (fold " << fold << ", stop phase " << stop_phase << ")\n"
                   << differences << "on " << ShowItems(items) << "\nsmallest such list: " << ShowItems(small)
                   << "\nwhere: " << RunBoth(small, fold, stop_phase, cap);
   }
@@ -236,9 +239,9 @@ std::vector<std::string> HiraganaUnits() {
 
 // 31 words in one line, あい→いう→…→みむ, so chains run past 24 words.
 std::vector<std::string> LongLine() {
-  const std::vector<std::string> units = Sjis({"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ",
-                                               "し", "す", "せ", "そ", "た", "ち", "つ", "て", "と", "な", "に",
-                                               "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み"});
+  const std::vector<std::string> units =
+      Sjis({"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ", "た",
+            "ち", "つ", "て", "と", "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み"});
   std::vector<std::string> items;
   for (std::size_t i = 0; i + 1 < units.size(); ++i) items.push_back(units[i] + units[i + 1]);
   return items;
@@ -259,9 +262,7 @@ std::ostream& operator<<(std::ostream& os, const NamedList& c) { return os << c.
 
 class HandMadeListTest : public ::testing::TestWithParam<NamedList> {};
 
-TEST_P(HandMadeListTest, EngineAgreesWithLiteral) {
-  EXPECT_TRUE(ExpectAgreement(GetParam().items, GetParam().fold));
-}
+TEST_P(HandMadeListTest, EngineAgreesWithLiteral) { EXPECT_TRUE(ExpectAgreement(GetParam().items, GetParam().fold)); }
 
 std::vector<NamedList> HandMadeLists() {
   const std::string dead_end = Utf8ToShiftJis("あん");
@@ -281,7 +282,8 @@ std::vector<NamedList> HandMadeLists() {
       {"FoldedEndsJoin", Sjis({"ざんしょ", "よる"}), true},
       {"UnfoldedEndsStayApart", Sjis({"ざんしょ", "よる"}), false},
       {"EqualWordsAreTwoWords", Sjis({"かか", "かか", "かか"}), false},
-      {"NineHundredNinetyNineChains", Repeat(Repeat({}, 37, Utf8ToShiftJis("あい")), 27, Utf8ToShiftJis("いう")), false},
+      {"NineHundredNinetyNineChains", Repeat(Repeat({}, 37, Utf8ToShiftJis("あい")), 27, Utf8ToShiftJis("いう")),
+       false},
       {"OneThousandChains", Repeat(Repeat({}, 40, Utf8ToShiftJis("あい")), 25, Utf8ToShiftJis("いう")), false},
       {"FullLength", LongLine(), false},
       {"FullLengthFourDigitSlots", shifted_line, true},
@@ -411,12 +413,9 @@ std::vector<Family> Families() {
   const std::vector<std::string> hiragana = HiraganaUnits();
   const std::vector<std::string> few = Sjis({"か", "が", "さ"});
   return {
-      {"SparseHiragana", 80, 2, 100, hiragana, 0.8, 0, 0, 0},
-      {"DenseFoldable", 80, 2, 60, foldable, 1.3, 0, 0, 0},
-      {"SmallDenseLists", 60, 2, 10, few, 3.0, 0, 0, 10},
-      {"FourDigitSlots", 30, 101, 300, hiragana, 0.8, 2, 2, 5},
-      {"OddItems", 60, 2, 100, foldable, 0.8, 15, 20, 15},
-      {"ManyDuplicates", 60, 2, 100, hiragana, 0.6, 0, 0, 35},
+      {"SparseHiragana", 80, 2, 100, hiragana, 0.8, 0, 0, 0}, {"DenseFoldable", 80, 2, 60, foldable, 1.3, 0, 0, 0},
+      {"SmallDenseLists", 60, 2, 10, few, 3.0, 0, 0, 10},     {"FourDigitSlots", 30, 101, 300, hiragana, 0.8, 2, 2, 5},
+      {"OddItems", 60, 2, 100, foldable, 0.8, 15, 20, 15},    {"ManyDuplicates", 60, 2, 100, hiragana, 0.6, 0, 0, 35},
   };
 }
 

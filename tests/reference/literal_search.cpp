@@ -28,9 +28,7 @@ std::string Label(int phase) {
   return label;
 }
 
-std::string CountLabel(int phase, std::size_t count) {
-  return Label(phase) + std::to_string(count) + "通り検索中";
-}
+std::string CountLabel(int phase, std::size_t count) { return Label(phase) + std::to_string(count) + "通り検索中"; }
 
 // A word number as a zero-padded slot of `width` digits: 7 gives "07" or "0007".
 std::string Slot(std::size_t n, int width) {
@@ -168,8 +166,8 @@ Trace LiteralSearch(const std::vector<std::string>& items, const Options& option
   trace.phases.emplace_back(26, "結果出力中");
   trace.show_in_memo = trace.result_lines.size() < kMemoLimit;
   trace.outcome_text = "最長" + std::to_string(trace.longest_length) + "連続の組合せが" +
-                       std::to_string(trace.result_lines.size()) + "パターン見つかりました （" +
-                       options.elapsed_text + "）";
+                       std::to_string(trace.result_lines.size()) + "パターン見つかりました （" + options.elapsed_text +
+                       "）";
   if (trace.keys.empty()) trace.outcome_text = "しりとりになる組み合わせが見つかりませんでした";
   if (trace.ending == Ending::kStopped) trace.outcome_text = "検索を中止しました";
   return trace;

@@ -112,10 +112,8 @@ TEST(LiteralSearchTest, NoPairEndsAfterPhaseTwo) {
   EXPECT_EQ(trace.longest_length, 0);
   EXPECT_TRUE(trace.keys.empty());
   EXPECT_TRUE(trace.show_in_memo);  // an empty memo is still "shown"
-  EXPECT_EQ(trace.phases, (Phases{{1, "PHASE1  "},
-                                  {2, "PHASE2  3通り検索中"},
-                                  {25, "結果出力中"},
-                                  {26, "結果出力中"}}));
+  EXPECT_EQ(trace.phases,
+            (Phases{{1, "PHASE1  "}, {2, "PHASE2  3通り検索中"}, {25, "結果出力中"}, {26, "結果出力中"}}));
   EXPECT_EQ(trace.outcome_text, "しりとりになる組み合わせが見つかりませんでした");
 }
 
@@ -171,17 +169,17 @@ TEST_P(LiteralStopTest, HandsOverNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LiteralStopTest,
-    ::testing::Values(StopCase{"InPhaseTwo", 2,
-                               Phases{{1, "PHASE1  "}, {2, "PHASE2  4通り検索中"}, {25, "結果出力中"}, {26, "結果出力中"}},
-                               1},
-                      StopCase{"InPhaseFour", 4,
-                               Phases{{1, "PHASE1  "},
-                                      {2, "PHASE2  4通り検索中"},
-                                      {3, "PHASE3  4通り検索中"},
-                                      {4, "PHASE4  2通り検索中"},
-                                      {25, "結果出力中"},
-                                      {26, "結果出力中"}},
-                               16 + 16 + 1}),
+    ::testing::Values(
+        StopCase{"InPhaseTwo", 2,
+                 Phases{{1, "PHASE1  "}, {2, "PHASE2  4通り検索中"}, {25, "結果出力中"}, {26, "結果出力中"}}, 1},
+        StopCase{"InPhaseFour", 4,
+                 Phases{{1, "PHASE1  "},
+                        {2, "PHASE2  4通り検索中"},
+                        {3, "PHASE3  4通り検索中"},
+                        {4, "PHASE4  2通り検索中"},
+                        {25, "結果出力中"},
+                        {26, "結果出力中"}},
+                 16 + 16 + 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LiteralSearchTest, GivesUpPastTheCapWithoutOutput) {
@@ -198,9 +196,9 @@ TEST(LiteralSearchTest, GivesUpPastTheCapWithoutOutput) {
 // 31 words in one line: あい, いう, ... Chains of 24 words exist and longer
 // ones too, so growth stops after phase 24 with every 24-word window.
 TEST(LiteralSearchTest, StopsAtTwentyFourWords) {
-  const std::vector<std::string> units = Sjis({"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ",
-                                               "し", "す", "せ", "そ", "た", "ち", "つ", "て", "と", "な", "に",
-                                               "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み"});
+  const std::vector<std::string> units =
+      Sjis({"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ", "た",
+            "ち", "つ", "て", "と", "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み"});
   std::vector<std::string> items;
   for (std::size_t i = 0; i + 1 < units.size(); ++i) items.push_back(units[i] + units[i + 1]);
   const Trace trace = LiteralSearch(items, Options{});
@@ -236,8 +234,7 @@ TEST_P(LiteralMemoTest, ShowsFewerThanOneThousandLines) {
   EXPECT_EQ(trace.longest_length, 2);
   EXPECT_EQ(trace.result_lines.size(), lines);
   EXPECT_EQ(trace.show_in_memo, GetParam().shown);
-  EXPECT_EQ(trace.outcome_text,
-            "最長2連続の組合せが" + std::to_string(lines) + "パターン見つかりました （0:00:00）");
+  EXPECT_EQ(trace.outcome_text, "最長2連続の組合せが" + std::to_string(lines) + "パターン見つかりました （0:00:00）");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LiteralMemoTest,

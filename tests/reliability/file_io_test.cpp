@@ -138,18 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         Unreadable{"PipeWithoutWriter",
                    [](const std::string&, const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; }},
-        Unreadable{"CharacterDevice",
-                   [](const std::string&, const std::string& path) {
-                     return ::symlink("/dev/zero", path.c_str()) == 0;
-                   }},
+        Unreadable{
+            "CharacterDevice",
+            [](const std::string&, const std::string& path) { return ::symlink("/dev/zero", path.c_str()) == 0; }},
         Unreadable{"DanglingLink",
                    [](const std::string& folder, const std::string& path) {
                      return ::symlink((folder + "/gone.txt").c_str(), path.c_str()) == 0;
                    }},
-        Unreadable{"LinkLoop",
-                   [](const std::string&, const std::string& path) {
-                     return ::symlink(path.c_str(), path.c_str()) == 0;
-                   }}),
+        Unreadable{"LinkLoop", [](const std::string&,
+                                  const std::string& path) { return ::symlink(path.c_str(), path.c_str()) == 0; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReaderTest, PathInsideAFileFails) {

@@ -9,12 +9,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QPushButton>
-#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <functional>
@@ -29,8 +29,8 @@
 #include "support/all_lines.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
-#include "ui/widgets/percent_gauge.h"
 #include "ui/widgets/clickable_label.h"
+#include "ui/widgets/percent_gauge.h"
 #include "wordlist/text_file_writer.h"
 
 namespace kototsuna::reliability {
@@ -94,10 +94,10 @@ std::vector<std::string> DenseWords() {
 
 struct Monkey {
   std::uint32_t seed;
-  int one_in;         // chance of an action at each look at the clock
-  bool marked;        // the list has unsaved changes when the search starts
-  bool may_stop;      // the stop button is among the targets
-  bool may_close;     // the close box is among the targets
+  int one_in;      // chance of an action at each look at the clock
+  bool marked;     // the list has unsaved changes when the search starts
+  bool may_stop;   // the stop button is among the targets
+  bool may_close;  // the close box is among the targets
 };
 
 std::ostream& operator<<(std::ostream& os, const Monkey& m) { return os << "seed" << m.seed; }
@@ -170,7 +170,8 @@ TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
   QTest::mouseClick(window_->searchButton, Qt::LeftButton);
   SCOPED_TRACE(std::to_string(actions_) + " random actions during the run");
   std::cout << "[ monkey   ] " << actions_ << " actions, "
-            << (window_->isVisible() ? window_->outcomeLabel->text().toStdString() : std::string("window closed")) << std::endl;
+            << (window_->isVisible() ? window_->outcomeLabel->text().toStdString() : std::string("window closed"))
+            << std::endl;
 
   if (!window_->isVisible()) {
     // Closed during or right after the run: the results went with the
@@ -190,7 +191,8 @@ TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
 
   // The outcome matches the result lines it reports.
   const QString outcome = window_->outcomeLabel->text();
-  static const QRegularExpression summary(QStringLiteral("^最長(\\d+)連続の組合せが(\\d+)パターン見つかりました （\\d+:\\d\\d:\\d\\d）$"));
+  static const QRegularExpression summary(
+      QStringLiteral("^最長(\\d+)連続の組合せが(\\d+)パターン見つかりました （\\d+:\\d\\d:\\d\\d）$"));
   const QRegularExpressionMatch match = summary.match(outcome);
   if (match.hasMatch()) {
     EXPECT_EQ(window_->document().results().size(), match.captured(2).toULongLong());

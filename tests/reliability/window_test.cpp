@@ -8,11 +8,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QPushButton>
-#include <QInputMethodEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <chrono>
 #include <functional>
@@ -24,10 +24,10 @@
 #include "hostile_fixtures.h"
 #include "kana/shift_jis.h"
 #include "scripted_dialogs.h"
+#include "support/shift_jis_text.h"
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
 #include "wordlist/text_file_writer.h"
-#include "support/shift_jis_text.h"
 #include "wordlist/word_list_file.h"
 
 namespace kototsuna::reliability {
@@ -206,8 +206,8 @@ TEST_P(OpenLargeFileTest, OpensShowsAndKeepsWorking) {
 
   const long long open_ms = Open(path);
   const long long paint_ms = Paint();
-  std::cout << "[ timing   ] " << c.name << ": " << bytes.size() << " bytes, " << expected.lines
-            << " lines: open " << open_ms << " ms, first paint " << paint_ms << " ms" << std::endl;
+  std::cout << "[ timing   ] " << c.name << ": " << bytes.size() << " bytes, " << expected.lines << " lines: open "
+            << open_ms << " ms, first paint " << paint_ms << " ms" << std::endl;
   RecordProperty("open_ms", static_cast<int>(open_ms));
 
   EXPECT_TRUE(dialogs_.errors.empty());
@@ -239,10 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         LargeCase{"OneTenMegabyteLine", "long-line.txt",
                   [](const std::string& path) { return WriteAndReturn(path, KanaRun((10u << 20) / 2, 0)); }},
-        LargeCase{"HundredThousandLines", "many.txt",
-                  [](const std::string& path) {
-                    return WriteKanaLines(path, 100'000, 2) ? ReadBytes(path) : std::string();
-                  }},
+        LargeCase{
+            "HundredThousandLines", "many.txt",
+            [](const std::string& path) { return WriteKanaLines(path, 100'000, 2) ? ReadBytes(path) : std::string(); }},
         LargeCase{"RandomBytesWithoutNul", "random.bin",
                   [](const std::string& path) { return WriteAndReturn(path, RandomBytes(4u << 20, false, 7)); }},
         LargeCase{"RandomBytesWithNul", "random-nul.bin",

@@ -128,10 +128,18 @@ std::vector<std::string> RandomList(const ListShape& shape, std::mt19937& random
     const std::string head = shape.alphabet[kana(random)];
     const std::string tail = shape.alphabet[kana(random)];
     switch (form(random)) {
-      case 0: utf8.push_back(head); break;
-      case 1: utf8.push_back(head + "ん" + tail); break;
-      case 5: utf8.push_back(percent(random) < 50 ? "" : "x"); break;  // never links
-      default: utf8.push_back(head + tail); break;
+      case 0:
+        utf8.push_back(head);
+        break;
+      case 1:
+        utf8.push_back(head + "ん" + tail);
+        break;
+      case 5:
+        utf8.push_back(percent(random) < 50 ? "" : "x");
+        break;  // never links
+      default:
+        utf8.push_back(head + tail);
+        break;
     }
   }
   return SjisList(utf8);
@@ -324,9 +332,9 @@ TEST(SolverTest, CountsBeyondSixtyFourBits) {
 // so the proof needs rounds of connectivity cuts. The longest chain walks
 // the hub, crosses to the largest spoke and walks it: one chain only.
 std::vector<std::string> HubAndSpokes(const std::vector<int>& spoke_sizes) {
-  static const std::vector<std::string> kana = {
-      "あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ", "た",
-      "ち", "つ", "て", "と", "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み"};
+  static const std::vector<std::string> kana = {"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ",
+                                                "し", "す", "せ", "そ", "た", "ち", "つ", "て", "と", "な", "に",
+                                                "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み"};
   std::vector<std::string> utf8;
   std::size_t next = 0;
   auto circuit = [&](int size) {
@@ -387,8 +395,7 @@ TEST(SolverTest, CutShortRunsClaimNoProof) {
     SolverOutcome outcome;
     bool has_chain;
   };
-  for (const Case& test : {Case{stopped, SolverOutcome::kStopped, false},
-                           Case{timed, SolverOutcome::kTimeLimit, false},
+  for (const Case& test : {Case{stopped, SolverOutcome::kStopped, false}, Case{timed, SolverOutcome::kTimeLimit, false},
                            Case{after_one_round, SolverOutcome::kStopped, true}}) {
     const SolverResult result = SolveLongestChain(items, test.options);
     EXPECT_EQ(result.outcome, test.outcome);

@@ -71,9 +71,16 @@ TEST_F(UnboundedToolTest, KeysAndCountLines) {
   };
   const std::vector<Case> cases = {
       // Copies: either かさ may come first, and the circuit has no other form.
-      {{"--keys", "--count"}, "かさ\nさか\nかさ\n", {0, 1, 2}, "2", "最長3連続のしりとりが見つかりました（最長を確認済み、全2通り）"},
+      {{"--keys", "--count"},
+       "かさ\nさか\nかさ\n",
+       {0, 1, 2},
+       "2",
+       "最長3連続のしりとりが見つかりました（最長を確認済み、全2通り）"},
       // Folded, the three words close a circuit: three starting points.
-      {{"--keys", "--count", "--fold"}, "かが\nかば\nはか\n", {0, 1, 2}, "3",
+      {{"--keys", "--count", "--fold"},
+       "かが\nかば\nはか\n",
+       {0, 1, 2},
+       "3",
        "最長3連続のしりとりが見つかりました（最長を確認済み、全3通り）"},
       {{"--keys", "--count"}, "りす\nかめ\nx\n\n", {}, "0", "しりとりになる組み合わせが見つかりませんでした"},
   };
@@ -141,8 +148,8 @@ TEST_F(UnboundedToolTest, InterruptWhileCountingGivesALowerBound) {
 // A time limit too short for even the first solve: no chain, no count,
 // the bound of every linking word, status 3.
 TEST_F(UnboundedToolTest, TimeLimitBeforeAnyChain) {
-  const ToolRun run = RunTool({"--unbounded", "--keys", "--count", "--time-limit", "1e-9",
-                               File("list.txt", Sjis("りす\nすずめ\nめだか\n"))});
+  const ToolRun run = RunTool(
+      {"--unbounded", "--keys", "--count", "--time-limit", "1e-9", File("list.txt", Sjis("りす\nすずめ\nめだか\n"))});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(run.out, "\nunknown\n");
   EXPECT_EQ(run.LastErrLine().rfind("しりとりはまだ見つかっていません（時間切れ、最長は3連続以下） （0:00:00）", 0), 0u)

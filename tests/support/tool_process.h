@@ -56,8 +56,8 @@ struct ToolOptions {
 // Runs the tool with `args`. `on_err` sees standard error as it grows and
 // may signal the child.
 inline ToolRun RunTool(const std::vector<std::string>& args,
-                const std::function<void(const std::string& err, pid_t child)>& on_err = {},
-                const ToolOptions& options = {}) {
+                       const std::function<void(const std::string& err, pid_t child)>& on_err = {},
+                       const ToolOptions& options = {}) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
@@ -118,9 +118,8 @@ inline ToolRun RunTool(const std::vector<std::string>& args,
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kototsuna-tool-test-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("kototsuna-tool-test-" + std::to_string(getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -68,7 +68,8 @@ TEST_F(DesktopTest, MissingFileFromTheCommandLineShowsTheErrorAndAnEmptyList) {
   dialogs_.ExpectError();
   Show(std::move(setup));
   ASSERT_EQ(dialogs_.errors.size(), 1u);
-  EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(PathIn("missing.txt")) + " は開けません。" + Reason(ReadFailure::kCannotOpen));
+  EXPECT_EQ(dialogs_.errors[0],
+            "ファイル " + Q(PathIn("missing.txt")) + " は開けません。" + Reason(ReadFailure::kCannotOpen));
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(Title(), "コトツナ");
 }
@@ -136,7 +137,8 @@ TEST_F(DesktopTest, RecentFilesAreKeptPerUserNewestFirstUpToEight) {
   // Opened again, a file moves to the top instead of appearing twice.
   window_->openListFile(PathIn("list5.txt"));
   QStringList expected;
-  for (int i : {5, 10, 9, 8, 7, 6, 4, 3}) expected << QStringLiteral("&%1 %2list%3.txt").arg(expected.size() + 1).arg(Q(Dir())).arg(i);
+  for (int i : {5, 10, 9, 8, 7, 6, 4, 3})
+    expected << QStringLiteral("&%1 %2list%3.txt").arg(expected.size() + 1).arg(Q(Dir())).arg(i);
   EXPECT_EQ(RecentMenu(), expected);
   EXPECT_TRUE(QFileInfo::exists(store));
 
@@ -169,7 +171,8 @@ TEST_F(DesktopTest, SaveAsStartsFromTheListsFolderAndName) {
   dialogs_.ExpectSave();
   window_->saveListAsAction->trigger();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
-  EXPECT_EQ(dialogs_.file_dialogs[0].filters, QStringList({"テキストファイル (*.txt)|*.txt", "すべてのファイル (*)|*"}));
+  EXPECT_EQ(dialogs_.file_dialogs[0].filters,
+            QStringList({"テキストファイル (*.txt)|*.txt", "すべてのファイル (*)|*"}));
   EXPECT_EQ(dialogs_.file_dialogs[1].initial_folder, Q(PathIn("sub")));
   EXPECT_EQ(dialogs_.file_dialogs[1].file_name, Q(PathIn("sub/mine.txt")));
 }
@@ -193,10 +196,12 @@ TEST(QtSetupTest, FileDialogStateStaysOutOfTheUsersConfiguration) {
   {
     QtStateKeptAway qt_state;
     kept_away = qt_state.folder();
-    FileDialogSettings settings{QStringLiteral("開く"), {QString::fromUtf8(kTextFilesFilter)}, {}, {}, config.path(), {}};
+    FileDialogSettings settings{
+        QStringLiteral("開く"), {QString::fromUtf8(kTextFilesFilter)}, {}, {}, config.path(), {}};
     QTimer::singleShot(0, [] {
       for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog != nullptr && dialog->isVisible()) dialog->reject();
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog != nullptr && dialog->isVisible())
+          dialog->reject();
       }
     });
     QtDialogs dialogs;

@@ -26,8 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"FileClean", "/home/user/words.txt", false, "コトツナ　- words.txt"},
                       TitleCase{"FileMarked", "/home/user/words.txt", true, "コトツナ　- words.txt *"},
                       TitleCase{"RelativeName", "words.txt", false, "コトツナ　- words.txt"},
-                      TitleCase{"JapaneseFolderAndName", "/tmp/単語/しりとり.txt", true,
-                                "コトツナ　- しりとり.txt *"},
+                      TitleCase{"JapaneseFolderAndName", "/tmp/単語/しりとり.txt", true, "コトツナ　- しりとり.txt *"},
                       // A backslash is an ordinary character in a name here.
                       TitleCase{"BackslashIsNotASeparator", "/tmp/a\\b.txt", false, "コトツナ　- a\\b.txt"},
                       TitleCase{"NoExtension", "/tmp/list", false, "コトツナ　- list"}),

@@ -195,8 +195,8 @@ TEST_F(EditorTest, TabVisitsTheControlsInTheDesignedOrder) {
     visited.push_back(QApplication::focusWidget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
-  const std::vector<QWidget*> expected = {window_->wordInput, window_->foldCheckBox, window_->addButton, window_->wordList,
-                                          window_->resultView};
+  const std::vector<QWidget*> expected = {window_->wordInput, window_->foldCheckBox, window_->addButton,
+                                          window_->wordList, window_->resultView};
   EXPECT_EQ(visited, expected);
   EXPECT_EQ(QApplication::focusWidget(), window_->wordInput);  // the debug panel is hidden
 }

@@ -44,16 +44,16 @@ TEST_P(EncodingsTest, OpenedListIsWordsAndSavesInTheChosenEncoding) {
 const std::string kUtf8 = "りす\r\nすずめ\r\nめだか\r\n";
 const std::string kShiftJis = Utf8ToShiftJis(kUtf8);
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, EncodingsTest,
-    ::testing::Values(RoundTrip{"Utf8StaysUtf8", kUtf8, "", kUtf8},
-                      RoundTrip{"Utf8WithMarkKeepsIt", kBom + kUtf8, "", kBom + kUtf8},
-                      RoundTrip{"ShiftJisStaysByteForByte", kShiftJis, "", kShiftJis},
-                      RoundTrip{"Utf8ToShiftJis", kUtf8, kShiftJisListFilter, kShiftJis},
-                      RoundTrip{"Utf8WithMarkToShiftJis", kBom + kUtf8, kShiftJisListFilter, kShiftJis},
-                      RoundTrip{"ShiftJisToUtf8", kShiftJis, kUtf8ListFilter, kUtf8},
-                      RoundTrip{"AllFilesKeepsTheListsEncoding", kUtf8, kAllFilesFilter, kUtf8}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, EncodingsTest,
+                         ::testing::Values(RoundTrip{"Utf8StaysUtf8", kUtf8, "", kUtf8},
+                                           RoundTrip{"Utf8WithMarkKeepsIt", kBom + kUtf8, "", kBom + kUtf8},
+                                           RoundTrip{"ShiftJisStaysByteForByte", kShiftJis, "", kShiftJis},
+                                           RoundTrip{"Utf8ToShiftJis", kUtf8, kShiftJisListFilter, kShiftJis},
+                                           RoundTrip{"Utf8WithMarkToShiftJis", kBom + kUtf8, kShiftJisListFilter,
+                                                     kShiftJis},
+                                           RoundTrip{"ShiftJisToUtf8", kShiftJis, kUtf8ListFilter, kUtf8},
+                                           RoundTrip{"AllFilesKeepsTheListsEncoding", kUtf8, kAllFilesFilter, kUtf8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EncodingsTest, SaveDialogOffersTheListsOwnEncodingFirst) {
   WriteBytes(PathIn("list.txt"), kUtf8);
@@ -113,12 +113,11 @@ TEST_P(ReadSummaryTest, StartUpAndOpenSayWhatIsNotAWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ReadSummaryTest,
-    ::testing::Values(
-        SummaryCase{"OnlyWords", "りす\r\nすずめ\r\n", "2語を読み込みました。"},
-        SummaryCase{"EmptyInvalidDuplicate", "りす\r\n\r\nabc\r\nりす\r\nすずめ\r\n\r\n",
-                    "2語を読み込みました。単語でない行が4行あります（空行2、使えない文字1、重複1）。"},
-        SummaryCase{"NothingButDuplicates", "りす\nりす\nりす\n",
-                    "1語を読み込みました。単語でない行が2行あります（空行0、使えない文字0、重複2）。"}),
+    ::testing::Values(SummaryCase{"OnlyWords", "りす\r\nすずめ\r\n", "2語を読み込みました。"},
+                      SummaryCase{"EmptyInvalidDuplicate", "りす\r\n\r\nabc\r\nりす\r\nすずめ\r\n\r\n",
+                                  "2語を読み込みました。単語でない行が4行あります（空行2、使えない文字1、重複1）。"},
+                      SummaryCase{"NothingButDuplicates", "りす\nりす\nりす\n",
+                                  "1語を読み込みました。単語でない行が2行あります（空行0、使えない文字0、重複2）。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Word list files in the window: start-up read, Open, Save, Save As, Clear,
 // closing, and the save prompt on every path.
-#include <QAction>
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QDir>
 #include <QTimer>
 
@@ -89,7 +89,8 @@ TEST_F(FilesTest, UnreadableListFileAtStartShowsTheErrorAndAnEmptyList) {
   dialogs_.ExpectError();
   Show();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
-  EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(PathIn("list.txt")) + " は開けません。" + Reason(ReadFailure::kIsFolder));
+  EXPECT_EQ(dialogs_.errors[0],
+            "ファイル " + Q(PathIn("list.txt")) + " は開けません。" + Reason(ReadFailure::kIsFolder));
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(Count(), "0");
 }
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"NulEndsTheRead", Sjis("りす\r\nすず") + std::string(1, '\0') + Sjis("め\r\nかめ"),
                  SjisLines({"りす", "すず"})},
         FileCase{"Empty", "", {}},
-        FileCase{"NotShiftJis", std::string("\x82\xa0\xff\r\n\x81\n\xe0\x20\xa0\xa0\r\n", 14),
+        FileCase{"NotShiftJis",
+                 std::string("\x82\xa0\xff\r\n\x81\n\xe0\x20\xa0\xa0\r\n", 14),
                  {std::string("\x82\xa0\xff", 3), std::string("\x81", 1), std::string("\xe0\x20\xa0\xa0", 4)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -153,8 +155,8 @@ TEST_F(FilesTest, SaveAsWritesTakesTheNameAndRemembersIt) {
   const FileDialogSettings& second = dialogs_.file_dialogs[1];
   EXPECT_EQ(second.file_name, Q(PathIn("words.txt")));
   EXPECT_EQ(second.title, "【Save】 単語リスト をファイルに保存します");
-  EXPECT_EQ(second.filters, QStringList({"テキストファイル UTF-8 (*.txt)|*.txt", "テキストファイル Shift-JIS (*.txt)|*.txt",
-                                         "すべてのファイル (*)|*"}));
+  EXPECT_EQ(second.filters, QStringList({"テキストファイル UTF-8 (*.txt)|*.txt",
+                                         "テキストファイル Shift-JIS (*.txt)|*.txt", "すべてのファイル (*)|*"}));
   EXPECT_EQ(second.selected_filter, "テキストファイル Shift-JIS (*.txt)|*.txt");
   EXPECT_EQ(second.default_suffix, "txt");
   EXPECT_EQ(second.initial_folder, dir_.path());
@@ -245,7 +247,7 @@ TEST_F(FilesTest, OpenFailingReadLeavesTheListAlone) {
 // One answer path of the save prompt in front of Open.
 struct OpenPromptCase {
   const char* name;
-  bool has_file_name;   // the marked list already has a file
+  bool has_file_name;  // the marked list already has a file
   SaveAnswer answer;
   const char* save_as;  // Save As answer when it is shown: a name, "" cancels, "!" fails
   bool open_dialog;     // the open dialog is then shown (and picks "next.txt")

@@ -16,8 +16,8 @@ class FitTest : public WindowTest {
   bool Whole(const QWidget* control) const {
     const QRect place(control->mapTo(window_.get(), QPoint(0, 0)), control->size());
     for (const QWidget* above = control->parentWidget(); above != nullptr; above = above->parentWidget()) {
-      const QRect room = above == window_.get() ? window_->rect()
-                                                 : QRect(above->mapTo(window_.get(), QPoint(0, 0)), above->size());
+      const QRect room =
+          above == window_.get() ? window_->rect() : QRect(above->mapTo(window_.get(), QPoint(0, 0)), above->size());
       if (!room.contains(place)) return false;
       if (above == window_.get()) break;
     }
@@ -37,13 +37,13 @@ TEST_F(FitTest, AtItsMinimumSizeEveryControlIsWhole) {
     QCoreApplication::processEvents();
     window_->centralWidget()->layout()->activate();
     int checked = 0;
-    for (QWidget* control : {static_cast<QWidget*>(window_->clearButton), static_cast<QWidget*>(window_->addButton),
-                             static_cast<QWidget*>(window_->showResultsButton),
-                             static_cast<QWidget*>(window_->saveResultsButton), static_cast<QWidget*>(window_->wordInput),
-                             static_cast<QWidget*>(window_->foldCheckBox), static_cast<QWidget*>(window_->searchButton),
-                             static_cast<QWidget*>(window_->progressGauge), static_cast<QWidget*>(window_->stopButton),
-                             static_cast<QWidget*>(window_->checkCharactersButton),
-                             static_cast<QWidget*>(window_->closeDebugButton), static_cast<QWidget*>(window_->wordList)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(window_->clearButton), static_cast<QWidget*>(window_->addButton),
+          static_cast<QWidget*>(window_->showResultsButton), static_cast<QWidget*>(window_->saveResultsButton),
+          static_cast<QWidget*>(window_->wordInput), static_cast<QWidget*>(window_->foldCheckBox),
+          static_cast<QWidget*>(window_->searchButton), static_cast<QWidget*>(window_->progressGauge),
+          static_cast<QWidget*>(window_->stopButton), static_cast<QWidget*>(window_->checkCharactersButton),
+          static_cast<QWidget*>(window_->closeDebugButton), static_cast<QWidget*>(window_->wordList)}) {
       if (control == window_->closeDebugButton && !debug_panel) continue;
       EXPECT_TRUE(Whole(control)) << control->objectName().toStdString() << " debug panel " << debug_panel;
       ++checked;

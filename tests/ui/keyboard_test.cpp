@@ -129,16 +129,16 @@ TEST_P(FileKeyTest, OpensItsDialog) {
   EXPECT_EQ(dialogs_.file_dialogs[0].title, QString::fromUtf8(c.title));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, FileKeyTest,
-    ::testing::Values(FileKey{"CtrlO", Qt::CTRL | Qt::Key_O, ScriptedDialogs::Kind::kOpen,
-                              "【Open】　単語リスト をファイルから開きます"},
-                      // The start-up list has no file yet: Save asks for one.
-                      FileKey{"CtrlS", Qt::CTRL | Qt::Key_S, ScriptedDialogs::Kind::kSave,
-                              "【Save】 単語リスト をファイルに保存します"},
-                      FileKey{"CtrlShiftS", Qt::CTRL | Qt::SHIFT | Qt::Key_S, ScriptedDialogs::Kind::kSave,
-                              "【Save】 単語リスト をファイルに保存します"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, FileKeyTest,
+                         ::testing::Values(FileKey{"CtrlO", Qt::CTRL | Qt::Key_O, ScriptedDialogs::Kind::kOpen,
+                                                   "【Open】　単語リスト をファイルから開きます"},
+                                           // The start-up list has no file yet: Save asks for one.
+                                           FileKey{"CtrlS", Qt::CTRL | Qt::Key_S, ScriptedDialogs::Kind::kSave,
+                                                   "【Save】 単語リスト をファイルに保存します"},
+                                           FileKey{"CtrlShiftS", Qt::CTRL | Qt::SHIFT | Qt::Key_S,
+                                                   ScriptedDialogs::Kind::kSave,
+                                                   "【Save】 単語リスト をファイルに保存します"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, CtrlQAsksAboutChangesThenCloses) {
   ShowWithList();

@@ -6,9 +6,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
-#include "ui/widgets/percent_gauge.h"
-#include "ui/widgets/line_view.h"
 #include "ui/widgets/bevel_panel.h"
+#include "ui/widgets/line_view.h"
+#include "ui/widgets/percent_gauge.h"
 #include "window_fixture.h"
 
 namespace kototsuna::testing {
@@ -80,17 +80,16 @@ TEST_P(ControlPlaceTest, StandsWhereDesigned) {
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, ControlPlaceTest,
-    ::testing::Values(
-        PlaceCase{"Label1", {0, 12}, {}}, PlaceCase{"L_count", {80, 14}, {}},
-        PlaceCase{"SpeedButton2", {136, 10}, {31, 20}}, PlaceCase{"Label2", {176, 12}, {}},
-        PlaceCase{"Button1", {288, 10}, {41, 21}}, PlaceCase{"Label3", {336, 12}, {}},
-        PlaceCase{"SpeedButton3", {380, 7}, {57, 22}}, PlaceCase{"SpeedButton4", {440, 7}, {41, 22}},
-        PlaceCase{"L_Result", {488, 14}, {}}, PlaceCase{"E_Input", {8, 0}, {153, 20}},
-        PlaceCase{"L_Exist", {8, 24}, {}}, PlaceCase{"CheckBox1", {16, 104}, {137, 17}},
-        PlaceCase{"SB1", {8, 128}, {153, 57}}, PlaceCase{"L_Pro", {8, 192}, {}},
-        PlaceCase{"Gauge1", {8, 208}, {153, 21}}, PlaceCase{"SB2", {64, 240}, {41, 22}},
-        PlaceCase{"CB_Kakucho", {8, 320}, {137, 17}}, PlaceCase{"Button2", {8, 392}, {113, 25}},
-        PlaceCase{"Label4", {152, 4}, {}}, PlaceCase{"SpeedButton1", {392, 2}, {49, 18}}),
+    ::testing::Values(PlaceCase{"Label1", {0, 12}, {}}, PlaceCase{"L_count", {80, 14}, {}},
+                      PlaceCase{"SpeedButton2", {136, 10}, {31, 20}}, PlaceCase{"Label2", {176, 12}, {}},
+                      PlaceCase{"Button1", {288, 10}, {41, 21}}, PlaceCase{"Label3", {336, 12}, {}},
+                      PlaceCase{"SpeedButton3", {380, 7}, {57, 22}}, PlaceCase{"SpeedButton4", {440, 7}, {41, 22}},
+                      PlaceCase{"L_Result", {488, 14}, {}}, PlaceCase{"E_Input", {8, 0}, {153, 20}},
+                      PlaceCase{"L_Exist", {8, 24}, {}}, PlaceCase{"CheckBox1", {16, 104}, {137, 17}},
+                      PlaceCase{"SB1", {8, 128}, {153, 57}}, PlaceCase{"L_Pro", {8, 192}, {}},
+                      PlaceCase{"Gauge1", {8, 208}, {153, 21}}, PlaceCase{"SB2", {64, 240}, {41, 22}},
+                      PlaceCase{"CB_Kakucho", {8, 320}, {137, 17}}, PlaceCase{"Button2", {8, 392}, {113, 25}},
+                      PlaceCase{"Label4", {152, 4}, {}}, PlaceCase{"SpeedButton1", {392, 2}, {49, 18}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, FontsByDesignedNameResolveToTheIpaFonts) {
@@ -238,10 +237,11 @@ TEST_F(LayoutTest, HelpMenuHoldsTheTextsInOrder) {
   const QStringList about = help.mid(expected.size());
   ASSERT_FALSE(about.isEmpty());
   EXPECT_TRUE(about[0].startsWith("  ") && about[0].contains(QStringLiteral("　")));
-  EXPECT_EQ(about.mid(1, 7), QStringList({"    【機能追加】", "    　・単語編集/削除機能",
-                                          "    　・検索にかかった時間を表示", "    【修正】", "    　・検索処理を高速化",
-                                          "    　・結果が多い場合に、すぐには表示しない仕様に変更",
-                                          "    　・つながる単語を20→24個に増量"}));
+  EXPECT_EQ(
+      about.mid(1, 7),
+      QStringList({"    【機能追加】", "    　・単語編集/削除機能", "    　・検索にかかった時間を表示", "    【修正】",
+                   "    　・検索処理を高速化", "    　・結果が多い場合に、すぐには表示しない仕様に変更",
+                   "    　・つながる単語を20→24個に増量"}));
   EXPECT_EQ(about.mid(9), QStringList({"    とりあえず作成", "  コトツナ", "  " + window_->homePageAction->text()}));
 }
 

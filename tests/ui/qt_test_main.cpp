@@ -2,7 +2,6 @@
 // offscreen platform.
 #include <gtest/gtest.h>
 
-
 #include "ui/guarded_application.h"
 #include "ui/widgets/fonts.h"
 

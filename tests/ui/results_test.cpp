@@ -2,13 +2,13 @@
 // lines, the 999/1000 rule, and the hidden sequence that opens the panel.
 #include <QAction>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QTimer>
 #include <chrono>
 #include <thread>
-#include <QScrollBar>
 
-#include "ui/widgets/responsive_wait.h"
 #include "ui/widgets/bevel_panel.h"
+#include "ui/widgets/responsive_wait.h"
 #include "window_fixture.h"
 
 namespace kototsuna::testing {
@@ -61,7 +61,8 @@ TEST_F(ResultsTest, AThousandLinesWaitForTheShowCommand) {
   ASSERT_EQ(window_->document().results().size(), 1000u);
   EXPECT_TRUE(MemoEmpty());
   // The empty memo says why it is empty and what shows the lines.
-  EXPECT_TRUE(window_->resultView->placeholder().contains("「結果表示」")) << window_->resultView->placeholder().toStdString();
+  EXPECT_TRUE(window_->resultView->placeholder().contains("「結果表示」"))
+      << window_->resultView->placeholder().toStdString();
   EXPECT_TRUE(window_->outcomeLabel->text().startsWith("最長2連続の組合せが1000パターン見つかりました （"));
   QTest::mouseClick(window_->showResultsButton, Qt::LeftButton);
   EXPECT_EQ(MemoLines(), 1000);
@@ -80,10 +81,11 @@ TEST_F(ResultsTest, SaveWritesTheResultLinesNotTheMemoText) {
   ShowInMemo(window_->resultView, "手で書いた行");
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
   QTest::mouseClick(window_->saveResultsButton, Qt::LeftButton);
-  EXPECT_EQ(ReadBytes(PathIn("result.txt")),
-            "\x82\xe8\x82\xb7\x81\xa8\x82\xb7\x82\xb8\x82\xdf\x81\xa8\x82\xdf\x82\xbe\x82\xa9\x81\xa8\x82\xa9\x82\xdf\r\n"
-            "\x82\xe8\x82\xb7\x81\xa8\x82\xb7\x82\xb8\x82\xdf\x81\xa8\x82\xdf\x82\xbe\x82\xa9\x81\xa8\x82\xa9\x82\xe0"
-            "\x82\xdf\r\n");
+  EXPECT_EQ(
+      ReadBytes(PathIn("result.txt")),
+      "\x82\xe8\x82\xb7\x81\xa8\x82\xb7\x82\xb8\x82\xdf\x81\xa8\x82\xdf\x82\xbe\x82\xa9\x81\xa8\x82\xa9\x82\xdf\r\n"
+      "\x82\xe8\x82\xb7\x81\xa8\x82\xb7\x82\xb8\x82\xdf\x81\xa8\x82\xdf\x82\xbe\x82\xa9\x81\xa8\x82\xa9\x82\xe0"
+      "\x82\xdf\r\n");
   // Showing replaces what was typed.
   window_->showResultsAction->trigger();
   EXPECT_EQ(ShownLines(window_->resultView), QStringList({"りす→すずめ→めだか→かめ", "りす→すずめ→めだか→かもめ"}));
@@ -119,7 +121,8 @@ TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
   ASSERT_EQ(window_->document().results().size(), 160000u);
   QTest::mouseClick(window_->showResultsButton, Qt::LeftButton);
   EXPECT_EQ(window_->resultView->lineCount(), 160000u);
-  EXPECT_EQ(window_->resultView->line(159999), QString::fromStdString("あ" + Utf8Of(399) + "か→か" + Utf8Of(399) + "ん"));
+  EXPECT_EQ(window_->resultView->line(159999),
+            QString::fromStdString("あ" + Utf8Of(399) + "か→か" + Utf8Of(399) + "ん"));
   // The last line can be scrolled to and drawn.
   window_->resultView->scrollToLine(159999);
   window_->resultView->repaint();
@@ -153,12 +156,15 @@ TEST_F(ResultsTest, LongFileWorkShowsProgressAndDropsInput) {
     }
     QTest::mouseClick(window_->addButton, Qt::LeftButton);
   });
-  RunResponsively(window_.get(), QStringLiteral("ファイルに書き込んでいます…"), [&progress] {
-    for (int step = 0; step < 100; ++step) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      progress.done = static_cast<std::size_t>(step + 1);
-    }
-  }, &progress);
+  RunResponsively(
+      window_.get(), QStringLiteral("ファイルに書き込んでいます…"),
+      [&progress] {
+        for (int step = 0; step < 100; ++step) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          progress.done = static_cast<std::size_t>(step + 1);
+        }
+      },
+      &progress);
   QApplication::processEvents();
   EXPECT_TRUE(box_shown);
   EXPECT_GT(seen_value, 0);
@@ -196,11 +202,21 @@ TEST_P(UnlockTest, OpensOnlyAfterTheSequence) {
   for (const char* c = GetParam().clicks; *c != '\0'; ++c) {
     QWidget* target = nullptr;
     switch (*c) {
-      case 'L': target = window_->listHeader; break;
-      case 'I': target = window_->inputHeader; break;
-      case 'R': target = window_->resultHeader; break;
-      case 'D': target = window_->debugTitle; break;
-      case 'C': target = window_->closeDebugButton; break;
+      case 'L':
+        target = window_->listHeader;
+        break;
+      case 'I':
+        target = window_->inputHeader;
+        break;
+      case 'R':
+        target = window_->resultHeader;
+        break;
+      case 'D':
+        target = window_->debugTitle;
+        break;
+      case 'C':
+        target = window_->closeDebugButton;
+        break;
     }
     ASSERT_NE(target, nullptr);
     // The panel's own controls can be clicked only while it is shown.

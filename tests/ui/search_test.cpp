@@ -4,9 +4,9 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include "ui/widgets/percent_gauge.h"
-#include "ui/widgets/line_view.h"
 #include "ui/widgets/bevel_panel.h"
+#include "ui/widgets/line_view.h"
+#include "ui/widgets/percent_gauge.h"
 #include "window_fixture.h"
 
 namespace kototsuna::testing {
@@ -32,11 +32,12 @@ class SearchTest : public WindowTest {
 
   // After a run: everything unlocked, `results` deciding the results menu.
   static QStringList Unlocked(bool results) {
-    return {"LB_List=1", "E_Input=1", "Button1=1", "Memo_Result=1", "SB1=1", "SB2.visible=0", "CheckBox1=1",
-            "File1=1", QStringLiteral("R1=%1").arg(results), "N3=1", "N39=1", "CB_Kakucho=1", "SpeedButton3=1",
-            "SpeedButton4=1", "Gauge1.visible=0"};
+    return {"LB_List=1",      "E_Input=1",      "Button1=1",
+            "Memo_Result=1",  "SB1=1",          "SB2.visible=0",
+            "CheckBox1=1",    "File1=1",        QStringLiteral("R1=%1").arg(results),
+            "N3=1",           "N39=1",          "CB_Kakucho=1",
+            "SpeedButton3=1", "SpeedButton4=1", "Gauge1.visible=0"};
   }
-
 
   int polls_ = 0;
   std::function<void()> on_poll_;
@@ -51,7 +52,8 @@ TEST_F(SearchTest, WorkedExampleShowsItsChainEverywhere) {
   EXPECT_EQ(window_->resultView->text(), "りす→すずめ→めだか→かめ");
   EXPECT_EQ(window_->keyView->lineCount(), 1u);
   EXPECT_EQ(window_->keyView->line(0), "00010203");
-  EXPECT_EQ(static_cast<const ShiftJisListModel*>(window_->wordTableList->model())->lines(), SjisLines({"0 りす りす", "1 すずめ すめ", "2 めだか めか", "3 かめ かめ"}));
+  EXPECT_EQ(static_cast<const ShiftJisListModel*>(window_->wordTableList->model())->lines(),
+            SjisLines({"0 りす りす", "1 すずめ すめ", "2 めだか めか", "3 かめ かめ"}));
   EXPECT_EQ(LockSet(), Unlocked(true));
   EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
   EXPECT_FALSE(window_->stopRequested());

@@ -176,7 +176,8 @@ TEST_F(UnboundedTest, StopKeepsTheBestChainFoundAndSaysSo) {
   };
   PressF6();
   const QRegularExpressionMatch stopped =
-      QRegularExpression("^(\\d+)連続のしりとりが見つかりました（中止、最長は(\\d+)連続以下） （0:00:0").match(Outcome());
+      QRegularExpression("^(\\d+)連続のしりとりが見つかりました（中止、最長は(\\d+)連続以下） （0:00:0")
+          .match(Outcome());
   ASSERT_TRUE(stopped.hasMatch()) << Outcome().toStdString();
   const int length = stopped.captured(1).toInt();
   EXPECT_GE(length, 2);
@@ -270,7 +271,8 @@ TEST_F(UnboundedTest, AChainOfThousandsOfWordsIsWrappedAndSavedAsOneLine) {
   EXPECT_TRUE(Outcome().startsWith("最長2000連続のしりとりが見つかりました（最長を確認済み、全3.31×10^5735通り）"))
       << Outcome().toStdString();
   // After the whole outcome, when the label cuts it short, the whole count.
-  EXPECT_TRUE(window_->outcomeLabel->toolTip().contains("全通り数（5736桁）\n331627509245063324117539338057632403828111720810578039457193\n"))
+  EXPECT_TRUE(window_->outcomeLabel->toolTip().contains(
+      "全通り数（5736桁）\n331627509245063324117539338057632403828111720810578039457193\n"))
       << window_->outcomeLabel->toolTip().left(200).toStdString();
   LineView* view = window_->resultView;
   ASSERT_EQ(view->lineCount(), 1u);
@@ -333,8 +335,7 @@ TEST_P(LineViewWrapTest, RowsFitTheWidthEndAfterArrowsAndMakeUpTheLine) {
   EXPECT_EQ(view.row(0), QString::fromStdString(chain));
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, LineViewWrapTest,
-                         ::testing::Values(WrapCase{"Narrow", 120}, WrapCase{"Wide", 600}),
+INSTANTIATE_TEST_SUITE_P(Widths, LineViewWrapTest, ::testing::Values(WrapCase{"Narrow", 120}, WrapCase{"Wide", 600}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct HintCase {

@@ -9,9 +9,9 @@
 #include <set>
 
 #include "kana/shift_jis.h"
+#include "support/shift_jis_text.h"
 #include "wordlist/text_file_writer.h"
 #include "wordlist/word_list_file.h"
-#include "support/shift_jis_text.h"
 
 namespace kototsuna {
 namespace {
@@ -51,9 +51,16 @@ constexpr auto kMalformed = Utf8LineProblem::kMalformed;
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeWordListTest,
     ::testing::Values(
-        DecodeCase{"ShiftJisAsBefore", Sjis("りす\r\nすずめ\n\rab"), {Sjis("りす"), Sjis("すずめ"), "", "ab"}, kSjis, false, {}},
-        DecodeCase{"ShiftJisInvalidBytesKept", "\x82\xA0\xFF\x82\r\n\x81", {"\x82\xA0\xFF\x82", "\x81"}, kSjis, false, {}},
-        DecodeCase{"ShiftJisNulStops", Sjis("りす") + std::string("\r\nab\0りす", 11), {Sjis("りす"), "ab"}, kSjis, false, {}},
+        DecodeCase{"ShiftJisAsBefore",
+                   Sjis("りす\r\nすずめ\n\rab"),
+                   {Sjis("りす"), Sjis("すずめ"), "", "ab"},
+                   kSjis,
+                   false,
+                   {}},
+        DecodeCase{
+            "ShiftJisInvalidBytesKept", "\x82\xA0\xFF\x82\r\n\x81", {"\x82\xA0\xFF\x82", "\x81"}, kSjis, false, {}},
+        DecodeCase{
+            "ShiftJisNulStops", Sjis("りす") + std::string("\r\nab\0りす", 11), {Sjis("りす"), "ab"}, kSjis, false, {}},
         DecodeCase{"HalfWidthKatakana", "\xB1\xB2\r\n", {"\xB1\xB2"}, kSjis, false, {}},
         DecodeCase{"Utf8Kana", "りす\nすずめ\r\n\r\nab\n", {Sjis("りす"), Sjis("すずめ"), "", "ab"}, kUtf8, false, {}},
         DecodeCase{"Utf8WaveDash", "と\u301Cと\r\n", {"\x82\xC6\x81\x60\x82\xC6"}, kUtf8, false, {}},
@@ -62,15 +69,22 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"BomThenLineEnd", kBom + "\r\n", {""}, kUtf8, true, {}},
         DecodeCase{"BomThenShiftJisIsReportedNotGuessed",
                    kBom + Sjis("あ") + "\r\nab\r\n" + Sjis("い"),
-                   {"??", "ab", "??"}, kUtf8, true, {{1, kMalformed}, {3, kMalformed}}},
+                   {"??", "ab", "??"},
+                   kUtf8,
+                   true,
+                   {{1, kMalformed}, {3, kMalformed}}},
         DecodeCase{"EmojiLinesReported",
                    "りす\r\n\U0001F600\r\nあ\U0001F600い\r\n",
-                   {Sjis("りす"), "?", "\x82\xA0?\x82\xA2"}, kUtf8, false, {{2, kNotInSjis}, {3, kNotInSjis}}}),
+                   {Sjis("りす"), "?", "\x82\xA0?\x82\xA2"},
+                   kUtf8,
+                   false,
+                   {{2, kNotInSjis}, {3, kNotInSjis}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeWordListTest, ShiftJisItemsAreParseWordListsItems) {
   // Whatever the detection, a Shift-JIS reading adds nothing to the split.
-  for (const std::string& bytes : {Sjis("りす\r\nすいか\rかめ"), std::string("\x82\r\n\xEF\xBB"), std::string("日本\r\n")}) {
+  for (const std::string& bytes :
+       {Sjis("りす\r\nすいか\rかめ"), std::string("\x82\r\n\xEF\xBB"), std::string("日本\r\n")}) {
     const WordListContents contents = DecodeWordList(bytes);
     ASSERT_EQ(contents.format.encoding, kSjis);
     EXPECT_EQ(contents.items, ParseWordList(bytes));
@@ -93,8 +107,7 @@ TEST_P(CountItemsTest, Counts) { EXPECT_EQ(CountItems(GetParam().items), GetPara
 INSTANTIATE_TEST_SUITE_P(
     Cases, CountItemsTest,
     ::testing::Values(
-        CountCase{"Nothing", {}, {0, 0, 0, 0}},
-        CountCase{"OnlyWords", {Sjis("りす"), Sjis("すずめ")}, {2, 0, 0, 0}},
+        CountCase{"Nothing", {}, {0, 0, 0, 0}}, CountCase{"OnlyWords", {Sjis("りす"), Sjis("すずめ")}, {2, 0, 0, 0}},
         CountCase{"EveryKind",
                   {Sjis("りす"), "", Sjis("りす"), "ab", Sjis("すずめ"), Sjis("りす"), "", "\x82", Sjis("んま")},
                   {2, 2, 3, 2}},
@@ -118,16 +131,12 @@ TEST_P(SaveBackTest, IsByteIdentical) {
   EXPECT_EQ(JoinLinesCrLf(LinesInFormat(contents.items, contents.format)), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, SaveBackTest,
-    ::testing::Values(
-        Sjis("りす\r\nすずめ\r\n\r\nab\r\n"),
-        std::string("\x82\xA0\xFF\x82\r\n\xB1\r\n"),
-        "りす\r\nすずめ\r\n\r\nab\r\n",
-        kBom + "りす\r\nすずめ\r\n",
-        kBom + "\r\n",
-        "と\u301Cと\r\n\u00A5100\r\n\u2212\u2016\u2014\r\nｱｲ\r\n",
-        "と\uFF5Eと\r\nりす\r\n"));
+INSTANTIATE_TEST_SUITE_P(Files, SaveBackTest,
+                         ::testing::Values(Sjis("りす\r\nすずめ\r\n\r\nab\r\n"),
+                                           std::string("\x82\xA0\xFF\x82\r\n\xB1\r\n"), "りす\r\nすずめ\r\n\r\nab\r\n",
+                                           kBom + "りす\r\nすずめ\r\n", kBom + "\r\n",
+                                           "と\u301Cと\r\n\u00A5100\r\n\u2212\u2016\u2014\r\nｱｲ\r\n",
+                                           "と\uFF5Eと\r\nりす\r\n"));
 
 TEST(SaveBackTest, TwoSpellingsOfOneCharacterBecomeTheFirstAlternate) {
   const WordListContents contents = DecodeWordList("と\uFF5Eと\r\nと\u301Cと\r\nと\uFF5Eと\r\n");
@@ -149,8 +158,8 @@ TEST(ConversionNoticeTest, NamesTheFirstLines) {
   EXPECT_EQ(ConversionNotice({}), "");
   EXPECT_EQ(ConversionNotice({{2, kNotInSjis}, {9, kNotInSjis}}),
             "2行にShift-JISにない文字があり、「?」として読み込みました（2, 9行目）。");
-  EXPECT_EQ(ConversionNotice({{1, kMalformed}, {2, kNotInSjis}, {3, kMalformed}, {4, kMalformed}, {5, kMalformed},
-                              {6, kMalformed}}),
+  EXPECT_EQ(ConversionNotice(
+                {{1, kMalformed}, {2, kNotInSjis}, {3, kMalformed}, {4, kMalformed}, {5, kMalformed}, {6, kMalformed}}),
             "6行にShift-JISにない文字かUTF-8として読めないバイトがあり、「?」として読み込みました（1, 2, 3, 4, 5, "
             "…行目）。");
 }
@@ -158,9 +167,8 @@ TEST(ConversionNoticeTest, NamesTheFirstLines) {
 class ReadWordListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kototsuna-wle-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("kototsuna-wle-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -241,8 +249,8 @@ TEST_F(ReadWordListTest, EditedListIsSavedInTheFormatItWasReadIn) {
   const WordListRead again = ReadWordList(path);
   EXPECT_EQ(again.contents.items, read.contents.items);
   EXPECT_EQ(again.contents.format, read.contents.format);
-  EXPECT_FALSE(WriteWordListFile((dir_ / "no-such-folder" / "list.txt").string(), read.contents.items,
-                                 read.contents.format));
+  EXPECT_FALSE(
+      WriteWordListFile((dir_ / "no-such-folder" / "list.txt").string(), read.contents.items, read.contents.format));
 }
 
 TEST(SampleListTest, ShippedScreenshotListIsShiftJisWordsThatSaveBackUnchanged) {

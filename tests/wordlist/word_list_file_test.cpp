@@ -5,9 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/file_bytes.h"
 #include "wordlist/text_file_writer.h"
 #include "wordlist/word_list_file.h"
-#include "support/file_bytes.h"
 
 namespace kototsuna {
 namespace {
@@ -28,35 +28,30 @@ TEST_P(ParseWordListTest, Splits) { EXPECT_EQ(ParseWordList(GetParam().bytes), G
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseWordListTest,
-    ::testing::Values(
-        ParseCase{"Empty", "", {}},
-        ParseCase{"CrLf", "ab\r\ncd\r\n", {"ab", "cd"}},
-        ParseCase{"LfOnly", "ab\ncd\n", {"ab", "cd"}},
-        ParseCase{"CrOnly", "ab\rcd\r", {"ab", "cd"}},
-        ParseCase{"NoFinalLineEnd", "ab\r\ncd", {"ab", "cd"}},
-        ParseCase{"MixedLineEnds", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
-        ParseCase{"LoneLineEndIsOneEmptyItem", "\r\n", {""}},
-        ParseCase{"BlankLinesAreItems", "a\r\n\r\n\nb\r\n\r\n", {"a", "", "", "b", ""}},
-        ParseCase{"LfThenCrYieldsAnEmptyItem", "a\n\rb", {"a", "", "b"}},
-        ParseCase{"NulEndsTheRead", std::string("ab\r\ncd\0ef\r\ngh", 14), {"ab", "cd"}},
-        ParseCase{"NulAtStart", std::string("\0ab", 3), {}},
-        ParseCase{"NothingIsTrimmed", " a \t\r\n", {" a \t"}},
-        ParseCase{"BytesKeptAsTheyAre", "\x82\xA0\xFF\x82\r\n\x81", {"\x82\xA0\xFF\x82", "\x81"}}),
+    ::testing::Values(ParseCase{"Empty", "", {}}, ParseCase{"CrLf", "ab\r\ncd\r\n", {"ab", "cd"}},
+                      ParseCase{"LfOnly", "ab\ncd\n", {"ab", "cd"}}, ParseCase{"CrOnly", "ab\rcd\r", {"ab", "cd"}},
+                      ParseCase{"NoFinalLineEnd", "ab\r\ncd", {"ab", "cd"}},
+                      ParseCase{"MixedLineEnds", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+                      ParseCase{"LoneLineEndIsOneEmptyItem", "\r\n", {""}},
+                      ParseCase{"BlankLinesAreItems", "a\r\n\r\n\nb\r\n\r\n", {"a", "", "", "b", ""}},
+                      ParseCase{"LfThenCrYieldsAnEmptyItem", "a\n\rb", {"a", "", "b"}},
+                      ParseCase{"NulEndsTheRead", std::string("ab\r\ncd\0ef\r\ngh", 14), {"ab", "cd"}},
+                      ParseCase{"NulAtStart", std::string("\0ab", 3), {}},
+                      ParseCase{"NothingIsTrimmed", " a \t\r\n", {" a \t"}},
+                      ParseCase{"BytesKeptAsTheyAre", "\x82\xA0\xFF\x82\r\n\x81", {"\x82\xA0\xFF\x82", "\x81"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class WordListFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kototsuna-wl-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("kototsuna-wl-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string PathOf(const char* name) const { return (dir_ / name).string(); }
-
 
   std::filesystem::path dir_;
 };

@@ -93,7 +93,11 @@ template <typename E>
 class ChunkedArray {
  public:
   // Blocks of 64 KiB (4096 elements of the largest kind).
-  static constexpr int kShift = 16 - (sizeof(E) >= 16 ? 4 : sizeof(E) >= 8 ? 3 : sizeof(E) >= 4 ? 2 : sizeof(E) >= 2 ? 1 : 0);
+  static constexpr int kShift = 16 - (sizeof(E) >= 16  ? 4
+                                      : sizeof(E) >= 8 ? 3
+                                      : sizeof(E) >= 4 ? 2
+                                      : sizeof(E) >= 2 ? 1
+                                                       : 0);
   static constexpr std::size_t kChunk = std::size_t{1} << kShift;
   static constexpr std::size_t kMask = kChunk - 1;
 
@@ -285,8 +289,8 @@ struct Level {
     return parent;
   }
 
-  ChunkedArray<T> last;             // last word of each chain, in list order
-  ChunkedArray<T> counts;           // per chain of length L-1: its children here
+  ChunkedArray<T> last;               // last word of each chain, in list order
+  ChunkedArray<T> counts;             // per chain of length L-1: its children here
   ChunkedArray<std::uint64_t> marks;  // per 32 parents: the first child's index
 };
 

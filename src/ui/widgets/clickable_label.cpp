@@ -2,8 +2,8 @@
 #include "ui/widgets/clickable_label.h"
 
 #include <QMouseEvent>
-#include <algorithm>
 #include <QPainter>
+#include <algorithm>
 
 namespace kototsuna {
 

@@ -15,9 +15,7 @@ namespace {
 constexpr int kMargin = 3;
 
 // A scroll bar counts in int; lines beyond that cannot be reached.
-int Clamped(std::size_t n) {
-  return static_cast<int>(std::min<std::size_t>(n, std::numeric_limits<int>::max()));
-}
+int Clamped(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, std::numeric_limits<int>::max())); }
 
 }  // namespace
 
@@ -190,7 +188,8 @@ void LineView::resizeEvent(QResizeEvent* event) {
 void LineView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
-    if (!source_.widest.empty()) widest_pixels_ = fontMetrics().horizontalAdvance(QString::fromStdString(source_.widest));
+    if (!source_.widest.empty())
+      widest_pixels_ = fontMetrics().horizontalAdvance(QString::fromStdString(source_.widest));
     wrapped_width_ = -1;
     wrapRows();
     updateScrollBars();
@@ -203,14 +202,30 @@ void LineView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       break;
-    case Qt::Key_Up: lines->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Down: lines->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case Qt::Key_PageUp: lines->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-    case Qt::Key_PageDown: lines->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-    case Qt::Key_Home: lines->triggerAction(QAbstractSlider::SliderToMinimum); break;
-    case Qt::Key_End: lines->triggerAction(QAbstractSlider::SliderToMaximum); break;
-    case Qt::Key_Left: horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Right: horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case Qt::Key_Up:
+      lines->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      break;
+    case Qt::Key_Down:
+      lines->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      break;
+    case Qt::Key_PageUp:
+      lines->triggerAction(QAbstractSlider::SliderPageStepSub);
+      break;
+    case Qt::Key_PageDown:
+      lines->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      break;
+    case Qt::Key_Home:
+      lines->triggerAction(QAbstractSlider::SliderToMinimum);
+      break;
+    case Qt::Key_End:
+      lines->triggerAction(QAbstractSlider::SliderToMaximum);
+      break;
+    case Qt::Key_Left:
+      horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      break;
+    case Qt::Key_Right:
+      horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      break;
     default:
       QAbstractScrollArea::keyPressEvent(event);
       return;

@@ -20,8 +20,7 @@ QVariant ShiftJisItemData(const std::string& item, int role) {
       // A line of megabytes (a file that is no word list) would take the
       // list seconds to lay out at every paint; its start is all that fits.
       if (item.size() > kShownBytes) {
-        return QString::fromStdString(ShiftJisToUtf8(std::string_view(item).substr(0, kShownBytes))) +
-               QChar(0x2026);
+        return QString::fromStdString(ShiftJisToUtf8(std::string_view(item).substr(0, kShownBytes))) + QChar(0x2026);
       }
       return QString::fromStdString(ShiftJisToUtf8(item));
     case ShiftJisListModel::kBytesRole:
