@@ -264,6 +264,8 @@ class MainWindow : public QMainWindow {
   // The search's side of the window.
   friend class WindowSearchView;
   void runSearch();
+  // Empties the results and locks the window for a run.
+  void startRun();
   // Runs `work` on a worker thread while the window's thread goes on with
   // Qt's event loop (the window paints, the stop button answers, clicks on
   // locked controls are dropped); returns once the work is done and every

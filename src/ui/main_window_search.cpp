@@ -155,14 +155,7 @@ void MainWindow::runSearch() {
     outcomeLabel->setCaption(Utf8(*refusal));
     return;
   }
-  progressGauge->show();
-  document_.SetResults(ChainLines());
-  showKeys(ChainLines());
-  showResultLines(ChainLines());
-  word_table_model_->setLines({});
-  lockForSearch();
-  outcomeLabel->setCaption(Utf8(kSearchingText));
-  stop_requested_ = false;
+  startRun();
 
   // The run works on its own copy: "ｸﾘｱ" stays usable and may empty the
   // list while the run goes on.
@@ -192,6 +185,17 @@ void MainWindow::runSearch() {
   stop_requested_ = false;
   unlockAfterSearch();
   if (failure) dialogs().ShowError(this, FailureText(failure));
+}
+
+void MainWindow::startRun() {
+  progressGauge->show();
+  document_.SetResults(ChainLines());
+  showKeys(ChainLines());
+  showResultLines(ChainLines());
+  word_table_model_->setLines({});
+  lockForSearch();
+  outcomeLabel->setCaption(Utf8(kSearchingText));
+  stop_requested_ = false;
 }
 
 std::exception_ptr MainWindow::runOffWindowThread(const std::function<void()>& work) {

@@ -117,15 +117,8 @@ void MainWindow::runUnboundedSearch() {
   statusLine->clearMessage();
   outcomeLabel->setDetail(QString());
   progressGauge->setValue(0);
-  progressGauge->show();
-  document_.SetResults(ChainLines());
-  showKeys(ChainLines());
-  showResultLines(ChainLines());
-  word_table_model_->setLines({});
-  lockForSearch();
-  outcomeLabel->setCaption(Utf8(kSearchingText));
+  startRun();
   phaseLabel->setCaption(ProgressText(std::nullopt, {}));
-  stop_requested_ = false;
 
   // The run works on its own copy: "ｸﾘｱ" stays usable meanwhile.
   const std::vector<std::string> words = document_.items();
