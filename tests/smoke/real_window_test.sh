@@ -94,10 +94,17 @@ export DISPLAY=":$(tr -dc '0-9' <"$work/display")"
 
 # Keys reach a Qt window only while a window manager gives it the focus.
 # The desktop count is there once the manager has taken over the screen.
-matchbox-window-manager -use_titlebar no -use_cursor no 2>"$work/wm.log" &
-wm_pid=$!
+start_window_manager() {
+  matchbox-window-manager -use_titlebar no -use_cursor no 2>>"$work/wm.log" &
+  wm_pid=$!
+}
+start_window_manager
+# A manager that could not reach the display yet (it happens on a loaded
+# machine, though the display said it was ready) is started again.
 desktop_managed() {
-  xdotool get_num_desktops >/dev/null 2>&1
+  xdotool get_num_desktops >/dev/null 2>&1 && return 0
+  kill -0 "$wm_pid" 2>/dev/null || start_window_manager
+  return 1
 }
 wait_for 15 "the window manager" desktop_managed
 
