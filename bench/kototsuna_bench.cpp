@@ -101,7 +101,7 @@ struct EngineRun {
 
 class TimingView final : public SearchObserver {
  public:
-  void PhaseStarted(int phase, std::uint64_t count) override {
+  void PhaseStarted(int phase, const WideCount& count) override {
     if (phase == 2) growth_started = Clock::now();
     if (record) phases.emplace_back(phase, PhaseStartedText(phase, count));
   }

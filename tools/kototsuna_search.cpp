@@ -65,7 +65,7 @@ void Note(std::string_view line) {
 // Shows the run on the standard streams, with the window's label texts.
 class StreamView final : public SearchObserver {
  public:
-  void PhaseStarted(int phase, std::uint64_t count) override { ShowLabel(PhaseStartedText(phase, count)); }
+  void PhaseStarted(int phase, const WideCount& count) override { ShowLabel(PhaseStartedText(phase, count)); }
   void OutputStep(int) override { ShowLabel(std::string(kOutputStageText)); }
   void Finished(const SearchOutcome& outcome) override { outcome_ = OutcomeText(outcome); }
 

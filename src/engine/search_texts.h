@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/search_outcome.h"
+#include "engine/wide_count.h"
 
 namespace kototsuna {
 
@@ -39,11 +40,11 @@ std::optional<std::string_view> GuardMessage(std::size_t item_count);
 std::string PhaseLabel(int phase);
 
 // The phase label of a growth phase with its count: "PHASE10 12通り検索中".
-std::string PhaseText(int phase, std::uint64_t count);
+std::string PhaseText(int phase, const WideCount& count);
 
 // The phase label when PHASE `phase` starts with `count` to work through:
 // PhaseLabel for PHASE1, which counts nothing, PhaseText after it.
-std::string PhaseStartedText(int phase, std::uint64_t count);
+std::string PhaseStartedText(int phase, const WideCount& count);
 
 // A span as "H:mm:ss": hours without leading zero (all of them, 25 hours
 // read 25:00:00), minutes and seconds two digits, fractions dropped.

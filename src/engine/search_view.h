@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/search_outcome.h"
+#include "engine/wide_count.h"
 
 namespace kototsuna {
 
@@ -27,8 +28,9 @@ class SearchObserver {
 
   // PHASE `phase` (1 to kMaxChainLength) has begun. `count` is what it works
   // through: the words for PHASE2, the chains of phase-1 words after that;
-  // 0 for PHASE1, which builds the word table and counts nothing.
-  virtual void PhaseStarted(int /*phase*/, std::uint64_t /*count*/) {}
+  // 0 for PHASE1, which builds the word table and counts nothing. Counts
+  // are exact and may pass 2^64 on lists of interchangeable words.
+  virtual void PhaseStarted(int /*phase*/, const WideCount& /*count*/) {}
   // PHASE1 has built the word table.
   virtual void TableBuilt(const WordTable& /*table*/) {}
   // Growth handed over the longest chains; not called when it found none.

@@ -85,7 +85,7 @@ class WindowSearchView final : public SearchObserver {
  public:
   explicit WindowSearchView(MainWindow& form) : form_(form) {}
 
-  void PhaseStarted(int phase, std::uint64_t count) override { ShowPhase(phase, PhaseStartedText(phase, count)); }
+  void PhaseStarted(int phase, const WideCount& count) override { ShowPhase(phase, PhaseStartedText(phase, count)); }
   // The debug list's lines are made here, on the run's thread.
   void TableBuilt(const WordTable& table) override {
     std::vector<std::string> lines;

@@ -29,7 +29,7 @@ class RecordingView : public SearchObserver {
   explicit RecordingView(Clock::time_point started = {}, std::chrono::nanoseconds elapsed = {})
       : now_(started + elapsed) {}
 
-  void PhaseStarted(int phase, std::uint64_t count) override {
+  void PhaseStarted(int phase, const WideCount& count) override {
     phases.emplace_back(phase, PhaseStartedText(phase, count));
   }
   void TableBuilt(const WordTable& table) override {
