@@ -1,6 +1,7 @@
 // Chain growth: every chain of distinct linked words, length by length.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,9 @@ struct GrowthOptions {
   // Bytes growth may hold for its chain lists. Defaults to the run's whole
   // budget as the environment or the machine gives it (memory_budget.h).
   std::size_t memory_budget_bytes = MemoryBudgetFromEnvironment();
+  // When set, kept equal to the bytes growth holds, so that another thread
+  // can show them while the run works.
+  std::atomic<std::size_t>* memory_in_use = nullptr;
 };
 
 struct GrowthResult {

@@ -6,11 +6,15 @@
 namespace kototsuna::chain_storage {
 
 void MemoryMeter::Acquire(std::size_t bytes) {
-  if (bytes > budget_ || held_ > budget_ - bytes) {
-    throw MemoryBudgetExceeded(BudgetExceededText(budget_));
+  std::size_t held = held_.load(std::memory_order_relaxed);
+  do {
+    if (bytes > budget_ || held > budget_ - bytes) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
+  } while (!held_.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
+  held += bytes;
+  std::size_t peak = peak_.load(std::memory_order_relaxed);
+  while (peak < held && !peak_.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
   }
-  held_ += bytes;
-  peak_ = std::max(peak_, held_);
+  if (published_ != nullptr) published_->store(held, std::memory_order_relaxed);
 }
 
 }  // namespace kototsuna::chain_storage

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,23 +67,30 @@ constexpr std::size_t Value(T cell) {
 }
 
 // Bytes held for one run's chain lists, checked against its budget before
-// every allocation.
+// every allocation. Safe to use from the threads of one phase at once.
 class MemoryMeter {
  public:
-  explicit MemoryMeter(std::size_t budget) : budget_(budget) {}
+  // `published`, when given, is kept equal to held() for whoever shows the
+  // run's memory while it works.
+  explicit MemoryMeter(std::size_t budget, std::atomic<std::size_t>* published = nullptr)
+      : budget_(budget), published_(published) {}
 
   // Counts `bytes` as held; throws MemoryBudgetExceeded (holding nothing
   // new) when that would go over the budget.
   void Acquire(std::size_t bytes);
-  void Release(std::size_t bytes) { held_ -= bytes; }
+  void Release(std::size_t bytes) {
+    const std::size_t held = held_.fetch_sub(bytes, std::memory_order_relaxed) - bytes;
+    if (published_ != nullptr) published_->store(held, std::memory_order_relaxed);
+  }
 
-  std::size_t held() const { return held_; }
-  std::size_t peak() const { return peak_; }
+  std::size_t held() const { return held_.load(std::memory_order_relaxed); }
+  std::size_t peak() const { return peak_.load(std::memory_order_relaxed); }
 
  private:
   std::size_t budget_;
-  std::size_t held_ = 0;
-  std::size_t peak_ = 0;
+  std::atomic<std::size_t>* published_;
+  std::atomic<std::size_t> held_{0};
+  std::atomic<std::size_t> peak_{0};
 };
 
 // An append-only array in blocks of 64 KiB, so growing it never
@@ -420,8 +428,9 @@ bool WalkChains(const Levels<T>& all, int length, Enter&& enter, Leave&& leave, 
 template <typename T>
 class StorageOf final : public ChainSet::Storage {
  public:
-  StorageOf(std::size_t budget, std::size_t word_count, int slot_width)
-      : meter(budget), levels(&meter, word_count), slot_width_(slot_width) {}
+  StorageOf(std::size_t budget, std::size_t word_count, int slot_width,
+            std::atomic<std::size_t>* published = nullptr)
+      : meter(budget, published), levels(&meter, word_count), slot_width_(slot_width) {}
 
   std::size_t size() const override { return levels.levels.empty() ? 0 : levels.levels.back()->last.size(); }
   int length() const override { return levels.longest(); }
