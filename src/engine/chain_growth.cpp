@@ -1,42 +1,62 @@
 // PHASE2 to PHASE24: growing every chain of distinct linked words.
 //
-// Each phase extends every chain of the previous length, in list order, by
-// each word that may follow its last word and is not in it yet. The words
-// that may follow a word are found through an index built once per run
-// (its successors, ascending), so a chain is only ever tried against the
-// pairs that link to it.
+// Growth works on classes of interchangeable words (word_classes.h): words
+// with the same head and tail can stand in for each other anywhere in a
+// chain, so it extends chains of classes and counts, for each, the word
+// chains it stands for. A class chain A A B, with A = {0, 2} and B = {1},
+// stands for 2 × 1 × 1 word chains: 0 2 1 and 2 0 1. On lists without two
+// words of one class a class chain is a word chain. Only the longest class
+// chains are turned into word chains, by the output walk (longest_walk.h).
 //
-// The repeat test needs the words of the chain being extended, and a word
-// can only come back if it lies on a cycle of links together with the
-// chain's last word. So the words are split into their strongly connected
-// groups (words that can each reach each other through links); a chain
-// enters a group, wanders in it and, once it leaves, can never come back.
-// Only the chain's words in the group of its last word matter, and those
-// are kept as a bitset over the group, carried from phase to phase: a
-// child's set is its parent's set plus its own last word, so no chain is
-// ever walked back to its first word.
+// Each phase extends every class chain of the previous length, in list
+// order, by each class that may follow its last class and still has a word
+// the chain has not used. A class can only come back if it lies on a cycle
+// of links together with the chain's last class. So the classes are split
+// into their strongly connected groups (classes that can each reach each
+// other through links, or a class that may follow itself); a chain enters a
+// group, wanders in it and, once it leaves, can never come back. Only the
+// uses of the classes in the group of the chain's last class matter, and
+// those are kept as a bitset over the group, carried from phase to phase: a
+// child's set is its parent's set plus its own last class.
 //
-// Example, words りす 0, すずめ 1, めだか 2, かめ 3: only めだか and かめ
-// can reach each other, so they form the one group of more than one word.
-// In phase 3 the pair すずめ-めだか has the set {めだか} (すずめ is outside
-// the group); かめ is not in it, so すずめ-めだか-かめ is added, and the
-// pair keeps {めだか} for phase 4. There the triple's set is {めだか} plus
-// かめ, and めだか, the only word that may follow かめ, is found in it.
+// In the set, a class of s words has min(s, 24) bits, and a chain that uses
+// it u times has the first u of them set: the class is used up when its
+// last bit is set, and the word chains a child stands for are its parent's
+// times s - u.
+//
+// Example, words りす 0, すずめ 1, めだか 2, かめ 3 (each its own class):
+// only めだか and かめ can reach each other, so they form the one group of
+// more than one class. In phase 3 the pair すずめ-めだか has the set
+// {めだか} (すずめ is outside the group); かめ is not in it, so
+// すずめ-めだか-かめ is added, and the pair keeps {めだか} for phase 4.
+// There the triple's set is {めだか} plus かめ, and めだか, the only class
+// that may follow かめ, is found used up.
 //
 // When a group is too large for a small bitset, phase k instead walks the
-// stored lists, entering each chain with children once and marking its
-// words as it goes.
+// stored lists, entering each chain with children once and counting its
+// classes as it goes.
 #include "engine/chain_growth.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 #include <utility>
 
 #include "engine/search_texts.h"
+#include "engine/word_classes.h"
 #include "internal/chain_storage.h"
+#include "internal/longest_walk.h"
 
 namespace kototsuna {
+
+// Lets growth hand the storage it built to a ChainSet.
+struct ChainSetHandOver {
+  static void Give(ChainSet& chains, std::unique_ptr<ChainSet::Storage> storage) {
+    chains.storage_ = std::move(storage);
+  }
+};
+
 namespace {
 
 using chain_storage::ChunkedArray;
@@ -77,28 +97,31 @@ class MeteredBuffer {
   std::unique_ptr<E[]> data_;
 };
 
-// A two-byte end unit as one number, so units compare as integers.
-std::uint32_t UnitCode(const std::string& unit) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(unit[0])) << 8 | static_cast<unsigned char>(unit[1]);
-}
-
-// Some of a chain's words as a bitset of W 64-bit words.
+// The uses a chain makes of the classes of one group, as a bitset of W
+// 64-bit words: a class has a run of bits that never crosses a 64-bit word,
+// and u uses set the first u of them.
 template <std::size_t W>
-struct WordSet {
+struct ClassUses {
   std::array<std::uint64_t, W> bits;  // left uninitialised in bulk arrays
 
-  static WordSet Empty() {
-    WordSet set;
+  static ClassUses Empty() {
+    ClassUses set;
     set.bits.fill(0);
     return set;
   }
-  static WordSet Of(std::size_t bit) { return Empty().With(bit); }
   bool Has(std::size_t bit) const {
     if constexpr (W == 1) return (bits[0] >> (bit & 63) & 1) != 0;
     return (bits[bit >> 6] >> (bit & 63) & 1) != 0;
   }
-  WordSet With(std::size_t bit) const {
-    WordSet set = *this;
+  // Uses of the class whose `width` bits start at `base`.
+  std::size_t Uses(std::size_t base, std::size_t width) const {
+    const std::uint64_t word = W == 1 ? bits[0] : bits[base >> 6];
+    return static_cast<std::size_t>(std::popcount((word >> (base & 63)) & ((std::uint64_t{1} << width) - 1)));
+  }
+  // The set with one more use of the class at `base`, used `uses` times.
+  ClassUses WithUse(std::size_t base, std::size_t uses) const {
+    ClassUses set = *this;
+    const std::size_t bit = base + uses;
     if constexpr (W == 1) {
       set.bits[0] |= std::uint64_t{1} << (bit & 63);
     } else {
@@ -108,188 +131,313 @@ struct WordSet {
   }
 };
 
+// The word chains a class chain stands for.
+struct Weight {
+  std::uint64_t small = 1;  // the count, unless it is wide
+  bool is_wide = false;
+  WideCount wide;  // the count when it may not fit 64 bits; read only then
+
+  // This weight times `factor`, a class's free words.
+  void Times(const Weight& parent, std::uint64_t factor) {
+    is_wide = parent.is_wide;
+    if (!is_wide) {
+      // parent.small < 2^32 and factor < 2^32: the product fits.
+      small = parent.small * factor;
+      return;
+    }
+    wide = parent.wide;
+    wide *= factor;
+  }
+  // total += this × factor_sum.
+  void AddTimes(WideCount& total, std::uint64_t factor_sum) const {
+    if (!is_wide) {
+      total.AddProduct(small, factor_sum);
+      return;
+    }
+    WideCount product = wide;
+    product *= factor_sum;
+    total += product;
+  }
+};
+
+// The weights of one level's class chains that have children, in list
+// order: 32 bits each, and a wide count aside for the rare chain beyond.
+class WeightStream {
+ public:
+  static constexpr std::uint32_t kAside = 0xFFFFFFFFu;
+
+  explicit WeightStream(MemoryMeter* meter) : small_(meter), aside_(meter) {}
+
+  void Push(const Weight& weight) {
+    if (!weight.is_wide && weight.small < kAside) {
+      small_.push_back(static_cast<std::uint32_t>(weight.small));
+      return;
+    }
+    small_.push_back(kAside);
+    aside_.push_back(weight.is_wide ? weight.wide : WideCount(weight.small));
+  }
+  void Rewind() {
+    small_.Rewind();
+    aside_.Rewind();
+  }
+  void Swap(WeightStream& other) noexcept {
+    small_.Swap(other.small_);
+    aside_.Swap(other.aside_);
+  }
+
+  class Reader {
+   public:
+    explicit Reader(const WeightStream& stream) : small_(stream.small_), aside_(stream.aside_) {}
+    void Next(Weight& out) {
+      const std::uint32_t small = small_.Next();
+      if (small != kAside) {
+        out.small = small;
+        out.is_wide = false;
+        return;
+      }
+      out.wide = aside_.Next();
+      out.is_wide = true;
+    }
+
+   private:
+    ChunkedArray<std::uint32_t>::Reader small_;
+    ChunkedArray<WideCount>::Reader aside_;
+  };
+
+ private:
+  ChunkedArray<std::uint32_t> small_;
+  ChunkedArray<WideCount> aside_;
+};
+
+// How phases 3 to 24 ended.
+struct LongerEnding {
+  GrowthEnding ending;
+  int longest;
+};
+
 }  // namespace
 
-// One run of growth. T holds a word number and a child count: one byte for
-// lists of up to 256 words, two beyond.
-template <typename T>
+// One run of growth over the classes of a word table. C holds a class
+// number and a child count: one byte for up to 255 classes, two beyond.
+template <typename C>
 class Growth {
  public:
-  Growth(const WordTable& table, SearchObserver& observer, StopPoll& poll, const GrowthOptions& options)
+  Growth(const WordTable& table, const WordClasses& classes, SearchObserver& observer, StopPoll& poll,
+         const GrowthOptions& options)
       : table_(table),
+        classes_(classes),
         observer_(observer),
         poll_(poll),
+        budget_(options.memory_budget_bytes),
         n_(table.size()),
-        storage_(std::make_unique<StorageOf<T>>(options.memory_budget_bytes, n_, table.slot_width(),
-                                                options.memory_in_use)),
+        m_(classes.size()),
+        storage_(std::make_unique<StorageOf<C>>(budget_, m_, table.slot_width(), options.memory_in_use)),
         meter_(storage_->meter),
         levels_(storage_->levels),
         successor_start_(meter_),
         successors_(meter_),
-        successor_bits_(meter_),
+        size_(meter_),
+        successor_full_(meter_),
+        successor_base_(meter_),
+        successor_width_(meter_),
         group_(meter_),
-        bit_(meter_),
+        base_(meter_),
+        width_(meter_),
         cyclic_(meter_),
-        in_chain_(meter_) {}
+        uses_(meter_) {}
 
   GrowthResult Run() {
-    if (!GrowPairs()) return End(GrowthEnding::kStopped, 0);
-    if (levels_.At(2).last.empty()) return End(GrowthEnding::kNoPair, 0);
+    if (!GrowPairs()) return End({GrowthEnding::kStopped, 0});
+    if (levels_.At(2).last.empty()) return End({GrowthEnding::kNoPair, 0});
     IndexPairs();
     FindGroups();
-    // One bit more than the largest group: the last bit stands for "another
-    // group" and is never set. Sets of more than two 64-bit words cost more
-    // memory traffic than walking the lists, which also holds less.
-    const std::size_t bits = largest_group_ + 1;
-    if (bits <= 64) return GrowLonger<1>();
-    if (bits <= 128) return GrowLonger<2>();
-    return GrowLonger<0>();
+    PlaceBits();
+    // One bit more than the largest group takes: the last bit stands for
+    // "another group" and is never set. Sets of more than two 64-bit words
+    // cost more memory traffic than walking the lists, which also holds
+    // less.
+    const std::size_t bits = largest_group_bits_ + 1;
+    if (bits <= 64) return End(interchangeable_ ? GrowLonger<1, true>() : GrowLonger<1, false>());
+    if (bits <= 128) return End(interchangeable_ ? GrowLonger<2, true>() : GrowLonger<2, false>());
+    return End(interchangeable_ ? GrowLonger<0, true>() : GrowLonger<0, false>());
   }
 
  private:
-  GrowthResult End(GrowthEnding ending, int longest) {
-    result_.ending = ending;
+  GrowthResult End(LongerEnding end) {
+    result_.ending = end.ending;
     result_.peak_storage_bytes = meter_.peak();
-    if (ending == GrowthEnding::kExhausted || ending == GrowthEnding::kFullLength) {
-      result_.longest_length = longest;
-      result_.chains.storage_ = std::move(storage_);
+    if (end.ending == GrowthEnding::kExhausted || end.ending == GrowthEnding::kFullLength) {
+      result_.longest_length = end.longest;
+      if (n_ <= 256) {
+        HandOver<chain_storage::Cell8>();
+      } else {
+        HandOver<chain_storage::Cell16>();
+      }
     }
     return std::move(result_);
   }
 
-  // PHASE2: for each word a, the words b whose head is a's tail, found
-  // through the words ordered by head unit; a word never follows itself.
+  // The output walk: the longest class chains become word chains, held
+  // on what is left of the budget.
+  template <typename T>
+  void HandOver() {
+    const std::size_t class_bytes = meter_.held();
+    auto words = std::make_unique<StorageOf<T>>(budget_ - class_bytes, n_, table_.slot_width());
+    chain_storage::LongestWalk<C, T>(levels_, classes_, words->levels, words->meter).Run();
+    result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, class_bytes + words->meter.peak());
+    ChainSetHandOver::Give(result_.chains, std::move(words));
+  }
+
+  // PHASE2: for each class a, the classes that may follow it. The label
+  // counts words, and the pairs of words are counted for PHASE3's label.
   // False on a stop.
   bool GrowPairs() {
-    MeteredBuffer<std::pair<std::uint32_t, std::uint32_t>> by_head(meter_, n_);
-    std::size_t taking_part = 0;
-    for (std::size_t b = 0; b < n_; ++b) {
-      if (table_.TakesPart(b)) by_head[taking_part++] = {UnitCode(table_[b].head), static_cast<std::uint32_t>(b)};
+    size_.Reset(m_);
+    for (std::size_t c = 0; c < m_; ++c) {
+      size_[c] = static_cast<std::uint32_t>(classes_.SizeOf(c));
+      interchangeable_ = interchangeable_ || size_[c] > 1;
     }
-    const auto* const begin = by_head.begin();
-    const auto* const end = begin + taking_part;
-    std::sort(by_head.begin(), by_head.begin() + taking_part);
-
     observer_.PhaseStarted(2, n_);
-    Level<T>& pairs = levels_.Add();
-    LevelBuilder<T> builder(pairs, meter_, n_);
-    for (std::size_t a = 0; a < n_; ++a) {
-      T* const slots = builder.Slots();
-      T* out = slots;
-      if (table_.TakesPart(a)) {
-        const std::uint32_t tail = UnitCode(table_[a].tail);
-        for (const auto* candidate = std::lower_bound(begin, end, std::pair<std::uint32_t, std::uint32_t>{tail, 0});
-             candidate != end && candidate->first == tail; ++candidate) {
-          if (poll_.Poll()) return false;
-          if (candidate->second != a) *out++ = static_cast<T>(candidate->second);
-        }
+    Level<C>& pairs = levels_.Add();
+    LevelBuilder<C> builder(pairs, meter_, m_);
+    WideCount word_pairs;
+    for (std::size_t a = 0; a < m_; ++a) {
+      C* const slots = builder.Slots();
+      C* out = slots;
+      const std::uint32_t* successors = classes_.Successors(a);
+      for (std::size_t i = 0; i < classes_.SuccessorCount(a); ++i) {
+        if (poll_.Poll()) return false;
+        const std::uint32_t b = successors[i];
+        *out++ = static_cast<C>(b);
+        word_pairs.AddProduct(size_[a], b == a ? size_[a] - 1 : size_[b]);
       }
       builder.Close(static_cast<std::size_t>(out - slots));
     }
     builder.Flush();
     pairs.ShrinkToFit();
     result_.stored_chains += pairs.last.size();
+    level_words_ = word_pairs;
     return true;
   }
 
-  // The pair list again as one array: the words that may follow word a are
-  // successors_[successor_start_[a] .. successor_start_[a + 1]).
+  // The pair list again as one array: the classes that may follow class a
+  // are successors_[successor_start_[a] .. successor_start_[a + 1]).
   void IndexPairs() {
-    const Level<T>& pairs = levels_.At(2);
-    successor_start_.Reset(n_ + 1);
+    const Level<C>& pairs = levels_.At(2);
+    successor_start_.Reset(m_ + 1);
     successors_.Reset(pairs.last.size());
-    typename ChunkedArray<T>::Reader counts(pairs.counts);
-    typename ChunkedArray<T>::Reader lasts(pairs.last);
+    typename ChunkedArray<C>::Reader counts(pairs.counts);
+    typename ChunkedArray<C>::Reader lasts(pairs.last);
     std::size_t p = 0;
-    for (std::size_t a = 0; a < n_; ++a) {
+    for (std::size_t a = 0; a < m_; ++a) {
       successor_start_[a] = static_cast<std::uint32_t>(p);
       const std::size_t count = Value(counts.Next());
       most_successors_ = std::max(most_successors_, count);
       for (std::size_t c = 0; c < count; ++c) successors_[p++] = static_cast<std::uint16_t>(Value(lasts.Next()));
     }
-    successor_start_[n_] = static_cast<std::uint32_t>(p);
+    successor_start_[m_] = static_cast<std::uint32_t>(p);
   }
 
-  // Splits the words into strongly connected groups (Tarjan's algorithm,
-  // without recursion) and numbers the words within each group.
+  // Splits the classes into strongly connected groups (Tarjan's algorithm,
+  // without recursion). A class is cyclic when its group has more than one
+  // class or it may follow itself: only then can it come back in a chain.
   void FindGroups() {
     constexpr std::uint32_t kUnvisited = 0xFFFFFFFFu;
-    group_.Reset(n_);
-    bit_.Reset(n_);
-    cyclic_.Reset(n_);
-    MeteredBuffer<std::uint32_t> order(meter_, n_);  // visiting order, or kUnvisited
-    MeteredBuffer<std::uint32_t> low(meter_, n_);
-    MeteredBuffer<std::uint8_t> on_stack(meter_, n_);
-    MeteredBuffer<std::uint32_t> stack(meter_, n_);
-    MeteredBuffer<std::uint32_t> path(meter_, n_);       // the words being visited
-    MeteredBuffer<std::uint32_t> next_edge(meter_, n_);  // per word on the path
-    for (std::size_t w = 0; w < n_; ++w) order[w] = kUnvisited;
+    group_.Reset(m_);
+    cyclic_.Reset(m_);
+    MeteredBuffer<std::uint32_t> order(meter_, m_);  // visiting order, or kUnvisited
+    MeteredBuffer<std::uint32_t> low(meter_, m_);
+    MeteredBuffer<std::uint8_t> on_stack(meter_, m_);
+    MeteredBuffer<std::uint32_t> stack(meter_, m_);
+    MeteredBuffer<std::uint32_t> path(meter_, m_);       // the classes being visited
+    MeteredBuffer<std::uint32_t> next_edge(meter_, m_);  // per class on the path
+    for (std::size_t c = 0; c < m_; ++c) order[c] = kUnvisited;
     std::uint32_t visited = 0;
     std::uint32_t groups = 0;
     std::size_t stack_size = 0;
-    for (std::size_t root = 0; root < n_; ++root) {
+    for (std::size_t root = 0; root < m_; ++root) {
       if (order[root] != kUnvisited) continue;
       std::size_t depth = 0;
-      auto visit = [&](std::uint32_t word) {
-        order[word] = low[word] = visited++;
-        stack[stack_size++] = word;
-        on_stack[word] = 1;
-        path[depth] = word;
-        next_edge[depth] = successor_start_[word];
+      auto visit = [&](std::uint32_t c) {
+        order[c] = low[c] = visited++;
+        stack[stack_size++] = c;
+        on_stack[c] = 1;
+        path[depth] = c;
+        next_edge[depth] = successor_start_[c];
         ++depth;
       };
       visit(static_cast<std::uint32_t>(root));
       while (depth > 0) {
-        const std::uint32_t word = path[depth - 1];
-        if (next_edge[depth - 1] < successor_start_[word + 1]) {
+        const std::uint32_t c = path[depth - 1];
+        if (next_edge[depth - 1] < successor_start_[c + 1]) {
           const std::uint32_t next = successors_[next_edge[depth - 1]++];
+          if (next == c) cyclic_[c] = 1;
           if (order[next] == kUnvisited) {
             visit(next);
           } else if (on_stack[next] != 0) {
-            low[word] = std::min(low[word], order[next]);
+            low[c] = std::min(low[c], order[next]);
           }
           continue;
         }
         --depth;
-        if (depth > 0) low[path[depth - 1]] = std::min(low[path[depth - 1]], low[word]);
-        if (low[word] != order[word]) continue;
-        // `word` heads a group: everything above it on the stack.
+        if (depth > 0) low[path[depth - 1]] = std::min(low[path[depth - 1]], low[c]);
+        if (low[c] != order[c]) continue;
+        // `c` heads a group: everything above it on the stack.
         std::size_t size = 0;
         std::uint32_t member;
         do {
           member = stack[--stack_size];
           on_stack[member] = 0;
           group_[member] = groups;
-          bit_[member] = static_cast<std::uint16_t>(size++);
-        } while (member != word);
+          ++size;
+        } while (member != c);
         if (size > 1) {
-          largest_group_ = std::max(largest_group_, size);
           for (std::size_t s = stack_size; s < stack_size + size; ++s) cyclic_[stack[s]] = 1;
         }
         ++groups;
       }
     }
+    group_count_ = groups;
   }
 
-  // Writes to `builder` the children of a chain whose last word is `tail`,
-  // leaving out pair p when `holds(p)` says the chain has its second word,
-  // and returns how many there are, or nothing on a stop. The poll is asked
-  // once per pair tried; when it will not check in between, in one step.
-  template <typename Holds>
-  std::optional<std::size_t> Extend(LevelBuilder<T>& builder, std::size_t tail, Holds&& holds) {
+  // Gives each cyclic class its run of bits within its group's set.
+  void PlaceBits() {
+    base_.Reset(m_);
+    width_.Reset(m_);
+    MeteredBuffer<std::uint32_t> group_bits(meter_, group_count_);
+    for (std::size_t c = 0; c < m_; ++c) {
+      if (cyclic_[c] == 0) continue;
+      const std::uint32_t width = std::min<std::uint32_t>(size_[c], kMaxChainLength);
+      std::uint32_t base = group_bits[group_[c]];
+      if ((base & 63) + width > 64) base = (base + 63) & ~std::uint32_t{63};
+      base_[c] = static_cast<std::uint16_t>(std::min<std::uint32_t>(base, 0xFFFF));
+      width_[c] = static_cast<std::uint8_t>(width);
+      group_bits[group_[c]] = base + width;
+      largest_group_bits_ = std::max<std::size_t>(largest_group_bits_, base + width);
+    }
+  }
+
+  // Writes to `builder` the children of a chain whose last class is
+  // `tail`, leaving out pair p when `used_up(p)` says the chain has no word
+  // left of its second class, and returns how many there are, or nothing on
+  // a stop. With kCount, `free_words(p)` gives the words left of pair p's
+  // second class, summed into `factor_sum`. The poll is asked once per pair
+  // tried; when it will not check in between, in one step.
+  template <bool kCount, typename UsedUp, typename FreeWords>
+  std::optional<std::size_t> Extend(LevelBuilder<C>& builder, std::size_t tail, UsedUp&& used_up,
+                                    FreeWords&& free_words, std::uint64_t& factor_sum) {
     std::size_t p = successor_start_[tail];
     const std::size_t end = successor_start_[tail + 1];
-    T* const slots = builder.Slots();
-    T* out = slots;
-    if (poll_.PollQuietly(static_cast<std::uint32_t>(end - p))) {
-      for (; p != end; ++p) {
-        *out = static_cast<T>(successors_[p]);  // kept only if the chain lacks it
-        out += holds(p) ? 0 : 1;
-      }
-    } else {
-      for (; p != end; ++p) {
-        if (poll_.Poll()) return std::nullopt;
-        if (!holds(p)) *out++ = static_cast<T>(successors_[p]);
+    C* const slots = builder.Slots();
+    C* out = slots;
+    const bool quiet = poll_.PollQuietly(static_cast<std::uint32_t>(end - p));
+    for (; p != end; ++p) {
+      if (!quiet && poll_.Poll()) return std::nullopt;
+      const bool skip = used_up(p);
+      *out = static_cast<C>(successors_[p]);  // kept only if the class has a word left
+      out += skip ? 0 : 1;
+      if constexpr (kCount) {
+        if (!skip) factor_sum += free_words(p);
       }
     }
     const std::size_t added = static_cast<std::size_t>(out - slots);
@@ -297,78 +445,142 @@ class Growth {
     return added;
   }
 
-  // PHASE3 to PHASE24. With W > 0 the repeat test reads word sets of W
-  // 64-bit words; with W == 0 it walks the stored lists.
-  template <std::size_t W>
-  GrowthResult GrowLonger() {
-    using Set = WordSet<W == 0 ? 1 : W>;
+  // PHASE3 to PHASE24. With W > 0 the repeat test reads class-use sets of W
+  // 64-bit words; with W == 0 it walks the stored lists. With kCount some
+  // class has more than one word, and chains are weighed by the word chains
+  // they stand for.
+  template <std::size_t W, bool kCount>
+  LongerEnding GrowLonger() {
+    using Set = ClassUses<W == 0 ? 1 : W>;
+    const std::size_t spare = 64 * (W == 0 ? 1 : W) - 1;
     if constexpr (W > 0) {
-      // Per pair: the bit of its second word, or the spare bit when the
-      // second word is in another group than the first.
-      successor_bits_.Reset(successor_start_[n_]);
-      for (std::size_t a = 0; a < n_; ++a) {
+      // Per pair: where the second class's bits are, when it is in the
+      // group of the first; else the spare bit, never set.
+      successor_full_.Reset(successor_start_[m_]);
+      successor_base_.Reset(successor_start_[m_]);
+      successor_width_.Reset(successor_start_[m_]);
+      for (std::size_t a = 0; a < m_; ++a) {
         for (std::size_t p = successor_start_[a]; p < successor_start_[a + 1]; ++p) {
           const std::size_t b = successors_[p];
-          successor_bits_[p] = static_cast<std::uint16_t>(group_[b] == group_[a] ? bit_[b] : 64 * W - 1);
+          const bool inside = cyclic_[b] != 0 && group_[b] == group_[a];
+          successor_base_[p] = static_cast<std::uint16_t>(inside ? base_[b] : spare);
+          successor_width_[p] = static_cast<std::uint8_t>(inside ? width_[b] : 1);
+          successor_full_[p] = static_cast<std::uint16_t>(successor_base_[p] + successor_width_[p] - 1);
         }
       }
     } else {
-      in_chain_.Reset(n_);
+      uses_.Reset(m_);
     }
-    // The sets of the chains of k-2 words that have children and end in a
-    // group of more than one word, in list order, and those being made for
-    // the next phase; the two swap after each phase and keep their memory.
+    // The sets of the chains of k-2 classes that have children and end in a
+    // cyclic class, in list order, and those being made for the next
+    // phase; likewise the weights of all chains with children. Each pair
+    // swaps after a phase and keeps its memory.
     ChunkedArray<Set> sets(&meter_);
     ChunkedArray<Set> next_sets(&meter_);
+    WeightStream weights(&meter_);
+    WeightStream next_weights(&meter_);
+    // The walk's weights by depth, for W == 0.
+    std::array<Weight, kMaxChainLength + 1> path_weights{};
+    int path_depth = 0;
 
     for (int k = 3; k <= kMaxChainLength; ++k) {
-      const Level<T>& shorter = levels_.At(k - 1);
-      observer_.PhaseStarted(k, shorter.last.size());
-      Level<T>& level = levels_.Add();
+      const Level<C>& shorter = levels_.At(k - 1);
+      observer_.PhaseStarted(k, kCount ? level_words_ : WideCount(shorter.last.size()));
+      Level<C>& level = levels_.Add();
+      WideCount words;  // word chains of k words
       {
-        LevelBuilder<T> builder(level, meter_, most_successors_);
+        LevelBuilder<C> builder(level, meter_, most_successors_);
         if constexpr (W > 0) {
           next_sets.Rewind();
-          typename ChunkedArray<T>::Reader counts(shorter.counts);
-          typename ChunkedArray<T>::Reader lasts(shorter.last);
-          std::optional<typename ChunkedArray<T>::Reader> parent_lasts;
+          next_weights.Rewind();
+          typename ChunkedArray<C>::Reader counts(shorter.counts);
+          typename ChunkedArray<C>::Reader lasts(shorter.last);
+          std::optional<typename ChunkedArray<C>::Reader> parent_lasts;
           if (k >= 4) parent_lasts.emplace(levels_.At(k - 2).last);
           typename ChunkedArray<Set>::Reader parent_sets(sets);
-          // The parents: chains of k-2 words, or for phase 3 the words.
-          const std::size_t parents = k == 3 ? n_ : levels_.At(k - 2).last.size();
+          WeightStream::Reader parent_weights(weights);
+          Weight parent_weight;
+          Weight weight;
+          // The parents: chains of k-2 classes, or for phase 3 the classes.
+          const std::size_t parents = k == 3 ? m_ : levels_.At(k - 2).last.size();
           for (std::size_t parent = 0; parent < parents; ++parent) {
             const std::size_t parent_last = k == 3 ? parent : Value(parent_lasts->Next());
             const std::size_t children = Value(counts.Next());
             if (children == 0) continue;
             Set parent_set = Set::Empty();
-            if (cyclic_[parent_last] != 0) parent_set = k == 3 ? Set::Of(bit_[parent_last]) : parent_sets.Next();
+            if (cyclic_[parent_last] != 0) {
+              parent_set = k == 3 ? Set::Empty().WithUse(base_[parent_last], 0) : parent_sets.Next();
+            }
+            if constexpr (kCount) {
+              if (k == 3) {
+                parent_weight.small = size_[parent_last];
+                parent_weight.is_wide = false;
+              } else {
+                parent_weights.Next(parent_weight);
+              }
+            }
             const std::uint32_t parent_group = group_[parent_last];
             for (std::size_t c = 0; c < children; ++c) {
               const std::size_t tail = Value(lasts.Next());
               Set set = Set::Empty();
-              if (group_[tail] == parent_group) {
-                set = parent_set.With(bit_[tail]);
-              } else if (cyclic_[tail] != 0) {
-                set = Set::Of(bit_[tail]);
+              std::size_t uses = 0;
+              if (cyclic_[tail] != 0) {
+                if (group_[tail] == parent_group) {
+                  uses = parent_set.Uses(base_[tail], width_[tail]);
+                  set = parent_set.WithUse(base_[tail], uses);
+                } else {
+                  set = Set::Empty().WithUse(base_[tail], 0);
+                }
               }
-              const std::optional<std::size_t> added =
-                  Extend(builder, tail, [this, &set](std::size_t p) { return set.Has(successor_bits_[p]); });
-              if (!added) return End(GrowthEnding::kStopped, 0);
+              std::uint64_t factor_sum = 0;
+              const std::optional<std::size_t> added = Extend<kCount>(
+                  builder, tail, [this, &set](std::size_t p) { return set.Has(successor_full_[p]); },
+                  [this, &set](std::size_t p) {
+                    return size_[successors_[p]] - set.Uses(successor_base_[p], successor_width_[p]);
+                  },
+                  factor_sum);
+              if (!added) return {GrowthEnding::kStopped, 0};
+              if constexpr (kCount) {
+                weight.Times(parent_weight, size_[tail] - uses);
+                weight.AddTimes(words, factor_sum);
+                if (*added > 0) next_weights.Push(weight);
+              }
               if (*added > 0 && cyclic_[tail] != 0) next_sets.push_back(set);
             }
           }
           sets.Swap(next_sets);
+          weights.Swap(next_weights);
         } else {
           const std::size_t last_slot = static_cast<std::size_t>(k - 2);
+          path_depth = 0;
+          path_weights[0] = Weight{};
           const bool completed = chain_storage::WalkChains(
-              levels_, k - 1, [this](int word) { in_chain_[static_cast<std::size_t>(word)] = 1; },
-              [this](int word) { in_chain_[static_cast<std::size_t>(word)] = 0; },
-              [&](std::size_t, const int* words) {
-                return Extend(builder, static_cast<std::size_t>(words[last_slot]),
-                              [this](std::size_t p) { return in_chain_[successors_[p]] != 0; })
-                    .has_value();
+              levels_, k - 1,
+              [&](int c) {
+                const std::size_t cls = static_cast<std::size_t>(c);
+                if constexpr (kCount) path_weights[path_depth + 1].Times(path_weights[path_depth], size_[cls] - uses_[cls]);
+                ++path_depth;
+                ++uses_[cls];
+              },
+              [&](int c) {
+                --path_depth;
+                --uses_[static_cast<std::size_t>(c)];
+              },
+              [&](std::size_t, const int* chain) {
+                const std::size_t tail = static_cast<std::size_t>(chain[last_slot]);
+                Weight weight;
+                if constexpr (kCount) weight.Times(path_weights[path_depth], size_[tail] - uses_[tail]);
+                ++uses_[tail];
+                std::uint64_t factor_sum = 0;
+                const std::optional<std::size_t> added = Extend<kCount>(
+                    builder, tail,
+                    [this](std::size_t p) { return uses_[successors_[p]] >= size_[successors_[p]]; },
+                    [this](std::size_t p) { return size_[successors_[p]] - uses_[successors_[p]]; }, factor_sum);
+                --uses_[tail];
+                if constexpr (kCount) weight.AddTimes(words, factor_sum);
+                return added.has_value();
               });
-          if (!completed) return End(GrowthEnding::kStopped, 0);
+          if (!completed) return {GrowthEnding::kStopped, 0};
         }
         builder.Flush();
       }
@@ -376,37 +588,50 @@ class Growth {
       result_.stored_chains += level.last.size();
       if (level.last.empty()) {
         levels_.DropLast();
-        return End(GrowthEnding::kExhausted, k - 1);
+        return {GrowthEnding::kExhausted, k - 1};
       }
+      level_words_ = words;
     }
-    return End(GrowthEnding::kFullLength, kMaxChainLength);
+    return {GrowthEnding::kFullLength, kMaxChainLength};
   }
 
   const WordTable& table_;
+  const WordClasses& classes_;
   SearchObserver& observer_;
   StopPoll& poll_;
-  const std::size_t n_;
+  const std::size_t budget_;
+  const std::size_t n_;  // words
+  const std::size_t m_;  // classes
   GrowthResult result_;
   // Declared before every working array, which release into its meter.
-  std::unique_ptr<StorageOf<T>> storage_;
+  std::unique_ptr<StorageOf<C>> storage_;
   MemoryMeter& meter_;
-  chain_storage::Levels<T>& levels_;
+  chain_storage::Levels<C>& levels_;
+  WideCount level_words_;  // word chains of the last level made
 
   MeteredBuffer<std::uint32_t> successor_start_;
   MeteredBuffer<std::uint16_t> successors_;
-  MeteredBuffer<std::uint16_t> successor_bits_;
+  MeteredBuffer<std::uint32_t> size_;  // words per class
+  bool interchangeable_ = false;       // some class has more than one word
+  MeteredBuffer<std::uint16_t> successor_full_;
+  MeteredBuffer<std::uint16_t> successor_base_;
+  MeteredBuffer<std::uint8_t> successor_width_;
   std::size_t most_successors_ = 0;
-  MeteredBuffer<std::uint32_t> group_;  // strongly connected group of each word
-  MeteredBuffer<std::uint16_t> bit_;    // the word's number within its group
-  MeteredBuffer<std::uint8_t> cyclic_;  // 1 when its group has more than one word
-  std::size_t largest_group_ = 0;
-  MeteredBuffer<std::uint8_t> in_chain_;
+  MeteredBuffer<std::uint32_t> group_;  // strongly connected group of each class
+  std::uint32_t group_count_ = 0;
+  MeteredBuffer<std::uint16_t> base_;   // the first bit of a cyclic class in its group's set
+  MeteredBuffer<std::uint8_t> width_;   // its bits there: min(words, 24)
+  MeteredBuffer<std::uint8_t> cyclic_;  // 1 when the class can come back in a chain
+  std::size_t largest_group_bits_ = 0;
+  MeteredBuffer<std::uint8_t> uses_;  // for W == 0: uses of each class by the chain walked
 };
 
 GrowthResult GrowChains(const WordTable& table, SearchObserver& observer, StopPoll& poll,
                         const GrowthOptions& options) {
-  if (table.size() <= 256) return Growth<chain_storage::Cell8>(table, observer, poll, options).Run();
-  return Growth<chain_storage::Cell16>(table, observer, poll, options).Run();
+  const WordClasses classes(table);
+  // A class may follow itself, so 255 classes keep every count in a byte.
+  if (classes.size() <= 255) return Growth<chain_storage::Cell8>(table, classes, observer, poll, options).Run();
+  return Growth<chain_storage::Cell16>(table, classes, observer, poll, options).Run();
 }
 
 }  // namespace kototsuna

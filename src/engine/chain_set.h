@@ -40,9 +40,8 @@ class ChainSet {
   class Storage;  // the engine's own representation
 
  private:
-  // Growth fills the storage it built; nobody else can.
-  template <typename T>
-  friend class Growth;
+  // Growth hands over the storage it built; nobody else can make one.
+  friend struct ChainSetHandOver;
   std::unique_ptr<Storage> storage_;
 };
 

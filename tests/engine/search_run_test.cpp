@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 
@@ -90,15 +91,17 @@ TEST(SearchRunTest, WorkedExampleGoesThroughEveryStep) {
 }
 
 TEST(SearchRunTest, PollComesOnceForEachPairTriedAgainstAChain) {
-  // Heads and tails: 0 す-す, 1 す-な, 2 too short, 3 な-す.
-  // Phase 2 tries the words whose head is the tail: 0→{0,1}, 1→{3}, 3→{0,1}:
-  // five tries, four pairs (0 never follows itself): 01 13 30 31.
+  // Heads and tails: 0 す-す, 1 す-な, 2 too short, 3 な-す; no two words
+  // share both, so every class holds one word.
+  // Phase 2 tries the words that may follow each word: 0→{1}, 1→{3},
+  // 3→{0,1} (0 never follows itself, so is not tried): four tries, four
+  // pairs: 01 13 30 31.
   // Phase 3 tries each pair's successors: 01→3, 13→0 1, 30→1, 31→3: five
   // tries, three chains: 013 130 301. Phase 4: 013→0 1, 130→1, 301→3: four
   // tries, none new.
   CountingPoll poll;
   const Outcome run = Search({Sjis("すいす"), Sjis("すな"), "a", Sjis("なす")}, false, &poll);
-  EXPECT_EQ(poll.checks(), 5u + 5u + 4u);
+  EXPECT_EQ(poll.checks(), 4u + 5u + 4u);
   EXPECT_EQ(run.view.phases, (Phases{{1, "PHASE1  "},
                                      {2, "PHASE2  4通り検索中"},
                                      {3, "PHASE3  4通り検索中"},
@@ -107,6 +110,53 @@ TEST(SearchRunTest, PollComesOnceForEachPairTriedAgainstAChain) {
                                      {26, kOutput}}));
   EXPECT_EQ(run.view.keys, (std::vector<std::string>{"000103", "010300", "030001"}));
   EXPECT_EQ(run.result.longest_length, 3);
+}
+
+TEST(SearchRunTest, InterchangeableWordsAreTriedOnceAndCountedEach) {
+  // 0 and 2 run か-め, 1 め-か: classes A = {0, 2} and B = {1}.
+  // Phase 2 tries A→B and B→A; they stand for 2 × 1 + 1 × 2 = 4 word pairs.
+  // Phase 3 tries AB→A (A has a word left) and BA→B (B is used up): one
+  // class chain A B A, standing for 0 1 2 and 2 1 0. Phase 4 tries ABA→B.
+  CountingPoll poll;
+  const Outcome run = Search(SjisList({"かめ", "めだか", "かもめ"}), false, &poll);
+  EXPECT_EQ(poll.checks(), 2u + 2u + 1u);
+  EXPECT_EQ(run.view.phases, (Phases{{1, "PHASE1  "},
+                                     {2, "PHASE2  3通り検索中"},
+                                     {3, "PHASE3  4通り検索中"},
+                                     {4, "PHASE4  2通り検索中"},
+                                     {25, kOutput},
+                                     {26, kOutput}}));
+  EXPECT_EQ(run.view.keys, (std::vector<std::string>{"000102", "020100"}));
+  EXPECT_EQ(run.result.stored_chains, 2u + 1u);
+}
+
+TEST(SearchRunTest, CountsBeyondSixtyFourBitsAreShownInFull) {
+  // 21 words from あ to あ can follow each other in any order: 21!/(21-j)!
+  // chains of j of them. Apart from them, a path of 23 words from き on
+  // (each word's tail the next one's head) gives 23 - j + 1 chains of j
+  // words and the one longest chain. Phase 22 counts 21! + 3 chains of 21
+  // words, more than 2^64.
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i < 21; ++i) items.push_back(Sjis(Linked("あ", "あ", i)));
+  for (std::size_t i = 0; i < 23; ++i) items.push_back(Sjis(kUnits[5 + i] + "ー" + kUnits[6 + i]));
+  const Outcome run = Search(items);
+  ASSERT_EQ(run.result.longest_length, 23);
+  EXPECT_EQ(run.view.keys.size(), 1u);
+  ASSERT_EQ(run.view.phases.size(), 26u);  // PHASE1 to PHASE24, two output steps
+  // The expected counts, worked out in decimal: f(j) = 21!/(21-j)!.
+  std::vector<WideCount> by_length(24);
+  WideCount falling = 1;
+  for (std::size_t j = 1; j <= 23; ++j) {
+    if (j <= 21) falling *= 21 - (j - 1);
+    by_length[j] = j <= 21 ? falling : WideCount(0);
+    by_length[j] += 23 - j + 1;
+  }
+  EXPECT_EQ(by_length[21].ToString(), "51090942171709440003");
+  for (int phase = 3; phase <= 24; ++phase) {
+    EXPECT_EQ(run.view.phases[static_cast<std::size_t>(phase - 1)].second,
+              PhaseText(phase, by_length[static_cast<std::size_t>(phase - 1)]))
+        << phase;
+  }
 }
 
 TEST(SearchRunTest, TwoWordsThatFollowEachOtherGiveBothOrders) {
@@ -313,7 +363,10 @@ TEST(MemoryBudgetTest, TheBudgetCoversTheTableAndTheResultsLeftBehind) {
 }
 
 // What plain depth-first enumeration, straight from the table's heads and
-// tails, says a search must hand over and how many combinations it tries.
+// tails, says a search must hand over, and how many combinations growth
+// tries: it extends chains of classes of words with equal head and tail,
+// trying each class that may follow the last one (a class follows itself
+// only when it has two words or more).
 struct Enumeration {
   std::vector<std::string> keys;  // of the longest chains, at most 24 words
   std::uint64_t combinations = 0;
@@ -326,12 +379,10 @@ Enumeration Enumerate(const WordTable& table) {
   for (std::size_t a = 0; a < n; ++a) {
     for (std::size_t b = 0; b < n; ++b) {
       if (!table.TakesPart(a) || !table.TakesPart(b) || table[a].tail != table[b].head) continue;
-      ++result.combinations;  // phase 2 tries a word after itself too
       if (a != b) next[a].push_back(b);
     }
   }
-  std::size_t deepest = 2;
-  std::vector<std::uint64_t> tried(kMaxChainLength + 1);  // by the length of the chain extended
+  std::size_t deepest = 0;
   std::vector<std::size_t> path;
   std::vector<bool> used(n);
   std::function<void(std::size_t)> visit = [&](std::size_t word) {
@@ -347,7 +398,6 @@ Enumeration Enumerate(const WordTable& table) {
       result.keys.push_back(key);
     }
     if (path.size() < static_cast<std::size_t>(kMaxChainLength)) {
-      tried[path.size()] += next[word].size();
       for (std::size_t b : next[word]) {
         if (!used[b]) visit(b);
       }
@@ -355,11 +405,44 @@ Enumeration Enumerate(const WordTable& table) {
     used[word] = false;
     path.pop_back();
   };
-  for (std::size_t a = 0; a < n; ++a) visit(a);
-  // Phase k extends the chains of k-1 words; the last phase is the first
-  // that finds nothing, or phase 24.
+  for (std::size_t a = 0; a < n; ++a) {
+    if (table.TakesPart(a)) visit(a);
+  }
+  if (deepest < 2) result.keys.clear();
+
+  // The classes, their sizes and successors.
+  std::map<std::pair<std::string, std::string>, std::size_t> class_of;
+  std::vector<std::size_t> size;
+  std::vector<std::pair<std::string, std::string>> ends;
+  for (std::size_t w = 0; w < n; ++w) {
+    if (!table.TakesPart(w)) continue;
+    const auto [it, added] = class_of.try_emplace({table[w].head, table[w].tail}, size.size());
+    if (added) {
+      size.push_back(0);
+      ends.push_back(it->first);
+    }
+    ++size[it->second];
+  }
+  std::vector<std::vector<std::size_t>> follows(size.size());
+  for (std::size_t a = 0; a < size.size(); ++a) {
+    for (std::size_t b = 0; b < size.size(); ++b) {
+      if (ends[a].second == ends[b].first && (a != b || size[a] > 1)) follows[a].push_back(b);
+    }
+  }
+  // Phase k extends the class chains of k-1 classes; the last phase is the
+  // first that finds nothing, or phase 24.
   const std::size_t last_phase = std::min<std::size_t>(deepest + 1, kMaxChainLength);
-  for (std::size_t length = 2; length + 1 <= last_phase; ++length) result.combinations += tried[length];
+  std::vector<std::size_t> uses(size.size());
+  std::function<void(std::size_t, std::size_t)> count = [&](std::size_t c, std::size_t length) {
+    if (length + 1 > last_phase) return;
+    result.combinations += follows[c].size();
+    ++uses[c];
+    for (std::size_t d : follows[c]) {
+      if (uses[d] < size[d]) count(d, length + 1);
+    }
+    --uses[c];
+  };
+  for (std::size_t c = 0; c < size.size(); ++c) count(c, 1);
   return result;
 }
 
@@ -435,6 +518,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, ChainSetReadTest,
 TEST(LargePhaseTest, StopHandsNothingOver) {
   const WordTable table(ReadList(ReadCase{"dense_60", 60, 27, 0}), false);
   const std::uint64_t combinations = Enumerate(table).combinations;
+  ASSERT_GT(combinations, 100000u);
   for (const std::uint64_t stop_at : {combinations / 2, combinations - 1}) {
     RecordingView view;
     CountingPoll poll(stop_at);

@@ -416,6 +416,11 @@ std::vector<Family> Families() {
       {"SparseHiragana", 80, 2, 100, hiragana, 0.8, 0, 0, 0}, {"DenseFoldable", 80, 2, 60, foldable, 1.3, 0, 0, 0},
       {"SmallDenseLists", 60, 2, 10, few, 3.0, 0, 0, 10},     {"FourDigitSlots", 30, 101, 300, hiragana, 0.8, 2, 2, 5},
       {"OddItems", 60, 2, 100, foldable, 0.8, 15, 20, 15},    {"ManyDuplicates", 60, 2, 100, hiragana, 0.6, 0, 0, 35},
+      // Few ends: most words share their head and tail with others, so
+      // growth works on classes of interchangeable words.
+      {"SharedEnds", 80, 4, 12, Sjis({"か", "さ", "た", "な"}), 3.0, 0, 0, 10},
+      {"SharedFoldedEnds", 40, 4, 14, Sjis({"か", "が", "ゃ", "や", "つ", "っ"}), 2.5, 5, 5, 5},
+      {"SharedEndsWideSlots", 20, 101, 140, Sjis({"か", "さ", "た", "な", "は"}), 1.0, 0, 0, 5},
   };
 }
 

@@ -308,15 +308,17 @@ struct Level {
 template <typename T>
 class LevelBuilder {
  public:
-  static constexpr std::size_t kBlock = 4096;
+  static constexpr std::size_t kDefaultBlock = 4096;
 
-  // `most_children`: the most children any parent can have.
-  LevelBuilder(Level<T>& level, MemoryMeter& meter, std::size_t most_children)
+  // `most_children`: the most children any parent can have. `block`: how
+  // many children and counts are buffered before they reach the level.
+  LevelBuilder(Level<T>& level, MemoryMeter& meter, std::size_t most_children, std::size_t block = kDefaultBlock)
       : level_(level),
         meter_(meter),
-        bytes_((2 * kBlock + most_children) * sizeof(T)),
-        children_((meter_.Acquire(bytes_), new T[kBlock + most_children])),
-        counts_(new T[kBlock]) {}
+        block_(block),
+        bytes_((2 * block + most_children) * sizeof(T)),
+        children_((meter_.Acquire(bytes_), new T[block + most_children])),
+        counts_(new T[block]) {}
   ~LevelBuilder() {
     children_.reset();
     counts_.reset();
@@ -328,7 +330,7 @@ class LevelBuilder {
   // Where the next parent's children are to be written; there is room for
   // `most_children` of them.
   T* Slots() {
-    if (child_fill_ >= kBlock || count_fill_ == kBlock) Flush();
+    if (child_fill_ >= block_ || count_fill_ == block_) Flush();
     return children_.get() + child_fill_;
   }
   // The parent whose children were written at Slots() has `count` of them.
@@ -353,6 +355,7 @@ class LevelBuilder {
  private:
   Level<T>& level_;
   MemoryMeter& meter_;
+  std::size_t block_;
   std::size_t bytes_;
   std::unique_ptr<T[]> children_;
   std::unique_ptr<T[]> counts_;

@@ -1,0 +1,182 @@
+// The output stage's walk: from the longest chains of classes to the
+// longest chains of words, visiting only what leads to the longest length.
+//
+// Growth keeps chains of classes (engine/word_classes.h); a class chain
+// stands for every word chain that picks, for each of its classes, distinct
+// words of that class. The result must list those word chains in ascending
+// order of their word numbers, which interleaves the word chains of
+// different class chains. So the walk runs depth first over words, in
+// ascending order at every depth, and follows the class chain of the words
+// chosen so far: a word may come next when its class is a child of that
+// class chain which leads on to the longest length, and the word is not in
+// the chain yet. Since words of one class are interchangeable, every such
+// prefix does reach the longest length, and no prefix that cannot is ever
+// entered.
+//
+// Example: words 0 か-め, 1 め-か, 2 か-め (classes A = {0, 2}, B = {1}),
+// longest class chain A B A. From word 0 the walk may go on to word 1
+// (class B), then to word 2 (A, with 0 taken): 0 1 2; from word 2 it gives
+// 2 1 0. Word 1 starts no chain of three, since B A B would need B twice.
+//
+// The word chains are written level by level into the same compact lists
+// growth uses, in the order the walk meets them, which is list order.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/word_classes.h"
+#include "internal/chain_storage.h"
+
+namespace kototsuna::chain_storage {
+
+// One bit per chain of each class level: whether it leads to the longest.
+class LeadsToLongest {
+ public:
+  // Marks, from the longest level down, every class chain with a marked
+  // child; the longest level is marked whole.
+  template <typename C>
+  LeadsToLongest(const Levels<C>& classes, MemoryMeter& meter) : meter_(meter) {
+    const int longest = classes.longest();
+    bits_.resize(static_cast<std::size_t>(longest) + 1);
+    Allocate(longest, classes.At(longest).last.size(), true);
+    for (int length = longest - 1; length >= 1; --length) {
+      const std::size_t size = length == 1 ? classes.word_count : classes.At(length).last.size();
+      Allocate(length, size, false);
+      typename ChunkedArray<C>::Reader counts(classes.At(length + 1).counts);
+      std::size_t child = 0;
+      for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t children = Value(counts.Next());
+        bool any = false;
+        for (std::size_t c = 0; c < children && !any; ++c) any = Has(length + 1, child + c);
+        child += children;
+        if (any) Set(length, i);
+      }
+    }
+  }
+  ~LeadsToLongest() { meter_.Release(bytes_); }
+  LeadsToLongest(const LeadsToLongest&) = delete;
+  LeadsToLongest& operator=(const LeadsToLongest&) = delete;
+
+  bool Has(int length, std::size_t i) const {
+    return (bits_[static_cast<std::size_t>(length)][i >> 6] >> (i & 63) & 1) != 0;
+  }
+
+ private:
+  void Allocate(int length, std::size_t size, bool all) {
+    const std::size_t words = (size + 63) / 64;
+    meter_.Acquire(words * sizeof(std::uint64_t));
+    bytes_ += words * sizeof(std::uint64_t);
+    bits_[static_cast<std::size_t>(length)].assign(words, all ? ~std::uint64_t{0} : 0);
+  }
+  void Set(int length, std::size_t i) { bits_[static_cast<std::size_t>(length)][i >> 6] |= std::uint64_t{1} << (i & 63); }
+
+  MemoryMeter& meter_;
+  std::size_t bytes_ = 0;
+  std::vector<std::vector<std::uint64_t>> bits_;  // per length; [0] unused
+};
+
+// The index in `level` of the first child of chain `parent` of the level
+// below, found from the mark before it and the counts since.
+template <typename C>
+std::size_t FirstChild(const Level<C>& level, std::size_t parent) {
+  const std::size_t mark = parent / Level<C>::kMarkEvery;
+  std::size_t child = level.marks[mark];
+  for (std::size_t p = mark * Level<C>::kMarkEvery; p < parent; ++p) child += Value(level.counts[p]);
+  return child;
+}
+
+// Writes into `words` (empty, its word_count the run's words) the longest
+// word chains that `classes` stands for, in list order.
+template <typename C, typename T>
+class LongestWalk {
+ public:
+  LongestWalk(const Levels<C>& classes, const WordClasses& word_classes, Levels<T>& words, MemoryMeter& meter)
+      : classes_(classes), word_classes_(word_classes), words_(words), meter_(meter), leads_(classes, meter) {}
+
+  void Run() {
+    const int longest = classes_.longest();
+    const std::size_t n = words_.word_count;
+    taken_.assign(n, 0);
+    next_.resize(static_cast<std::size_t>(longest));
+    for (int length = 2; length <= longest; ++length) {
+      words_.Add();
+      // Small blocks: a builder per length is open at once.
+      builders_.push_back(std::make_unique<LevelBuilder<T>>(words_.At(length), meter_, n, 256));
+    }
+    std::size_t first_pair = 0;
+    typename ChunkedArray<C>::Reader pair_counts(classes_.At(2).counts);
+    std::vector<std::size_t> class_first_pair(classes_.word_count);
+    for (std::size_t c = 0; c < classes_.word_count; ++c) {
+      class_first_pair[c] = first_pair;
+      first_pair += Value(pair_counts.Next());
+    }
+    for (std::size_t w = 0; w < n; ++w) {
+      const std::uint32_t c = word_classes_.ClassOf(w);
+      if (c == WordClasses::kNoClass || !leads_.Has(1, c)) {
+        builders_[0]->Slots();
+        builders_[0]->Close(0);
+        continue;
+      }
+      taken_[w] = 1;
+      Enter(1, class_first_pair[c], Value(classes_.At(2).counts[c]));
+      taken_[w] = 0;
+    }
+    for (auto& builder : builders_) builder->Flush();
+    builders_.clear();
+    for (int length = 2; length <= longest; ++length) words_.At(length).ShrinkToFit();
+  }
+
+ private:
+  struct Candidate {
+    std::uint32_t word;
+    std::uint32_t node;  // its class chain's index in the next class level
+    bool operator<(const Candidate& other) const { return word < other.word; }
+  };
+
+  // A word chain of `length` words, shorter than the longest, whose class
+  // chain has `count` children in class level length + 1 from index
+  // `first` on: writes its children, then walks into each.
+  void Enter(int length, std::size_t first, std::size_t count) {
+    std::vector<Candidate>& next = next_[static_cast<std::size_t>(length)];
+    next.clear();
+    const Level<C>& level = classes_.At(length + 1);
+    for (std::size_t i = first; i < first + count; ++i) {
+      if (!leads_.Has(length + 1, i)) continue;
+      const std::size_t c = Value(level.last[i]);
+      const std::uint32_t* members = word_classes_.Members(c);
+      const std::size_t size = word_classes_.SizeOf(c);
+      for (std::size_t j = 0; j < size; ++j) {
+        if (taken_[members[j]] == 0) next.push_back({members[j], static_cast<std::uint32_t>(i)});
+      }
+    }
+    std::sort(next.begin(), next.end());
+    LevelBuilder<T>& builder = *builders_[static_cast<std::size_t>(length - 1)];
+    T* const slots = builder.Slots();
+    for (std::size_t j = 0; j < next.size(); ++j) slots[j] = static_cast<T>(next[j].word);
+    builder.Close(next.size());
+    if (length + 1 == classes_.longest()) return;
+    const Level<C>& deeper = classes_.At(length + 2);
+    for (std::size_t j = 0; j < next.size(); ++j) {
+      const Candidate candidate = next[j];
+      taken_[candidate.word] = 1;
+      Enter(length + 1, FirstChild(deeper, candidate.node), Value(deeper.counts[candidate.node]));
+      taken_[candidate.word] = 0;
+    }
+  }
+
+  const Levels<C>& classes_;
+  const WordClasses& word_classes_;
+  Levels<T>& words_;
+  MemoryMeter& meter_;
+  LeadsToLongest leads_;
+  std::vector<std::uint8_t> taken_;
+  std::vector<std::vector<Candidate>> next_;  // per length: the children being walked
+  std::vector<std::unique_ptr<LevelBuilder<T>>> builders_;  // per length from 2
+};
+
+}  // namespace kototsuna::chain_storage
