@@ -5,14 +5,19 @@
 # prompt, and expects exit status 0. Then starts it again on a small UTF-8
 # list.txt, searches with F5 (which must leave the list unmarked), opens the
 # save dialog with Ctrl+Shift+S and closes it with Esc, adds a word and
-# leaves with Ctrl+Q and No, again expecting status 0; last, starts it on a
-# file named on the command line and sees it in the title. Everything it starts
+# leaves with Ctrl+Q and No, again expecting status 0; then starts it on a
+# file named on the command line and sees it in the title. Last, drags word
+# lists from another program's window with the mouse and drops them on the
+# window: a UTF-8 list on an unchanged list opens at once, a Shift-JIS list on
+# a changed one opens once the save prompt is answered No. Everything it starts
 # is ended on every way out, and every wait is bounded.
 #
-# Usage: real_window_test.sh PROGRAM
+# Usage: real_window_test.sh PROGRAM DRAG_SOURCE
+# DRAG_SOURCE is kototsuna_drag_source, built with the tests.
 set -uo pipefail
 
-program=${1:?usage: real_window_test.sh PROGRAM}
+program=${1:?usage: real_window_test.sh PROGRAM DRAG_SOURCE}
+drag_source=${2:?usage: real_window_test.sh PROGRAM DRAG_SOURCE}
 readonly title='コトツナ'
 readonly word='しりとり'
 
@@ -23,14 +28,14 @@ export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d "${TMPDIR:-/tmp}/kototsuna-smoke-XXXXXX")
 # The user's own folders stay untouched; what the program keeps goes here.
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
-xvfb_pid='' wm_pid='' app_pid=''
+xvfb_pid='' wm_pid='' app_pid='' drag_pid=''
 
 cleanup() {
   local pid
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$drag_pid" "$app_pid" "$wm_pid" "$xvfb_pid"; do
     [[ -n $pid ]] && kill "$pid" 2>/dev/null
   done
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$drag_pid" "$app_pid" "$wm_pid" "$xvfb_pid"; do
     [[ -n $pid ]] && wait "$pid" 2>/dev/null
   done
   rm -rf "$work"
@@ -47,7 +52,7 @@ fail() {
     done
   fi
   local log
-  for log in app wm xvfb; do
+  for log in app drag wm xvfb; do
     if [[ -s $work/$log.log ]]; then
       echo "--- $log output ---" >&2
       cat "$work/$log.log" >&2
@@ -56,8 +61,8 @@ fail() {
   exit 1
 }
 
-# Every wait also ends at this point, so the whole test stays within 55 s.
-readonly deadline=$((SECONDS + 55))
+# Every wait also ends at this point, so the whole test stays within 85 s.
+readonly deadline=$((SECONDS + 85))
 
 # poll_until SECONDS COMMAND...: retries COMMAND every 0.1 s until it
 # succeeds (status 0), for at most SECONDS (status 1).
@@ -78,7 +83,7 @@ wait_for() {
   poll_until "$seconds" "$@" || fail "timed out after ${seconds}s waiting for $what"
 }
 
-for tool in Xvfb matchbox-window-manager xdotool; do
+for tool in Xvfb matchbox-window-manager xdotool iconv; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
 done
 
@@ -126,9 +131,11 @@ program_gone() {
 
 # Keys go to the active window: wait until the window manager has made it
 # so, asking again in case it came up after the window was mapped.
+# window_active [WINDOW], the main window unless told.
 window_active() {
-  [[ $(xdotool getactivewindow 2>/dev/null) == "$main_window" ]] && return 0
-  xdotool windowactivate "$main_window" >/dev/null 2>&1
+  local wanted=${1:-$main_window}
+  [[ $(xdotool getactivewindow 2>/dev/null) == "$wanted" ]] && return 0
+  xdotool windowactivate "$wanted" >/dev/null 2>&1
   return 1
 }
 
@@ -149,16 +156,17 @@ start_program() {
 # it to a spare key for a moment; a program that reads the key after the
 # binding is gone sees another character, and the word is refused. So a
 # refused word is typed again over whatever the box holds.
+# add_word TITLE: the title before the word, which then takes the mark.
 add_word() {
-  local attempt
+  local marked="$1 *" attempt
   for attempt in 1 2 3; do
     xdotool key ctrl+a
     xdotool type --delay 100 "$word"
     xdotool key Return
-    poll_until 5 main_window_named "$title *" && return 0
+    poll_until 5 main_window_named "$marked" && return 0
     echo "attempt $attempt: the title stayed \"$(xdotool getwindowname "$main_window")\"" >&2
   done
-  fail "the title never became \"$title *\""
+  fail "the title never became \"$marked\""
 }
 
 # Waits for the program to end and expects status 0.
@@ -171,7 +179,7 @@ expect_clean_exit() {
 }
 
 start_program "$title"
-add_word
+add_word "$title"
 
 # File menu, up from its first item to its last, the exit item.
 xdotool key alt+f
@@ -206,7 +214,7 @@ save_dialog_gone() {
 wait_for 10 "the save dialog to close" save_dialog_gone
 wait_for 10 "the window to become active again" window_active
 
-add_word
+add_word "$title"
 xdotool key ctrl+q
 window=''
 wait_for 10 "the save prompt after Ctrl+Q" find_window '確認'
@@ -221,6 +229,112 @@ xdotool key ctrl+q
 expect_clean_exit
 grep -qx "$work/named.txt" "$XDG_STATE_HOME/kototsuna/recent-files" ||
   fail "named.txt is not among the recent files"
+# The fourth run takes word lists dropped on the window by the mouse from
+# the drag source, another program's window that stays over the top left
+# corner. What it prints says how the drag goes.
+readonly source_title='kototsuna drag source'
+source_said() {
+  grep -qx "$1" "$work/drag.log"
+}
+# The last answer of the window under the pointer, taken or refused.
+drop_accepted() {
+  [[ $(grep -E -x 'accepted|refused' "$work/drag.log" | tail -n 1) == accepted ]] && return 0
+  # The window answers the pointer's moves: one more, in case it missed one.
+  xdotool mousemove_relative -- "$nudge" 0
+  nudge=$((-nudge))
+  return 1
+}
+drag_ended() {
+  grep -q '^ended ' "$work/drag.log"
+}
+# The press must land on the source, not on a window raised over it since.
+pointer_on_source() {
+  local X Y SCREEN WINDOW=''
+  xdotool mousemove --window "$source_window" 40 40
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+  [[ $WINDOW == "$source_window" ]] && return 0
+  xdotool windowraise "$source_window" 2>/dev/null
+  return 1
+}
+# Moves the pointer in ten steps to X,Y on the screen, as a hand would: the
+# drag looks for the window under the pointer at each step.
+glide_to() {
+  local to_x=$1 to_y=$2 X Y SCREEN WINDOW step
+  eval "$(xdotool getmouselocation --shell)"
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((X + (to_x - X) * step / 10)) $((Y + (to_y - Y) * step / 10))
+    sleep 0.05
+  done
+}
+
+# drag_file FILE AT_X AT_Y: drags FILE from the source and drops it at
+# AT_X,AT_Y in the main window. The source keeps running: the window reads
+# the file's address from it after the drop.
+drag_file() {
+  local file=$1 at_x=$2 at_y=$3
+  "$drag_source" "$file" </dev/null >"$work/drag.log" 2>&1 &
+  drag_pid=$!
+  window=''
+  wait_for 20 "the drag source's window" find_window "$source_title"
+  source_window=$window
+  wait_for 10 "the pointer on the drag source" pointer_on_source
+  xdotool mousedown 1
+  # Further than the distance at which a press becomes a drag.
+  local step
+  for step in 1 2 3 4; do
+    xdotool mousemove_relative 4 4
+    sleep 0.05
+  done
+  wait_for 10 "the drag to start" source_said started
+  # All that the geometry sets, so that the caller's names stay as they were.
+  # shellcheck disable=SC2034
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$main_window")"
+  glide_to $((X + at_x)) $((Y + at_y))
+  nudge=1
+  wait_for 10 "the window to take the dragged file" drop_accepted
+  xdotool mouseup 1
+  wait_for 10 "the drag to end" drag_ended
+  source_said 'ended copy' || fail "the drag ended as \"$(grep '^ended ' "$work/drag.log")\""
+}
+# Ends the drag source once the window has what it dropped.
+end_drag_source() {
+  kill "$drag_pid" 2>/dev/null
+  wait "$drag_pid" 2>/dev/null
+  drag_pid=''
+}
+
+readonly utf8_list="$work/どうぶつ リスト.txt" sjis_list="$work/さかな.txt"
+printf 'りす\nすずめ\nめだか\nかめ\n' >"$utf8_list"
+printf 'いわし\nしらす\nすずき\nきんめだい\n' | iconv -f UTF-8 -t SHIFT_JIS >"$sjis_list" ||
+  fail "iconv cannot write Shift-JIS"
+start_program "$title"
+eval "$(xdotool getwindowgeometry --shell "$main_window" | grep -E '^(WIDTH|HEIGHT)=')"
+
+# Unchanged: dropped on the results, the list opens with no question.
+drag_file "$utf8_list" $((WIDTH / 2)) $((HEIGHT / 2))
+wait_for 10 "the dropped UTF-8 list in the title" main_window_named "$title　- どうぶつ リスト.txt"
+end_drag_source
+
+# Changed: dropped on the word list at the left, the save prompt comes
+# first, and after No the Shift-JIS list opens unchanged.
+wait_for 10 "the window to become active after the drop" window_active
+add_word "$title　- どうぶつ リスト.txt"
+drag_file "$sjis_list" $((WIDTH / 16)) $((HEIGHT / 2))
+window=''
+wait_for 10 "the save prompt after the drop" find_window '確認'
+wait_for 10 "the save prompt to become active" window_active "$window"
+xdotool key n
+wait_for 10 "the dropped Shift-JIS list in the title" main_window_named "$title　- さかな.txt"
+end_drag_source
+# Nothing changed since the list opened, so Ctrl+Q asks nothing.
+wait_for 10 "the window to become active after the prompt" window_active
+xdotool key ctrl+q
+expect_clean_exit
+for dropped in "$utf8_list" "$sjis_list"; do
+  grep -qxF "$dropped" "$XDG_STATE_HOME/kototsuna/recent-files" || fail "$dropped is not among the recent files"
+done
+
 # The save dialog was shown, yet Qt kept no state of it in the user's folder.
 [[ ! -e $XDG_CONFIG_HOME/QtProject.conf ]] || fail "Qt wrote $XDG_CONFIG_HOME/QtProject.conf"
-echo "PASS: added $word through the keyboard, closed with No; searched with F5, opened and closed the save dialog by keys, left with Ctrl+Q; opened a file named on the command line and remembered it; no QtProject.conf; exit status 0 every time"
+echo "PASS: added $word through the keyboard, closed with No; searched with F5, opened and closed the save dialog by keys, left with Ctrl+Q; opened a file named on the command line and remembered it; dropped a UTF-8 list on the unchanged window and a Shift-JIS list on a changed one after No to the save prompt, and remembered both; no QtProject.conf; exit status 0 every time"
