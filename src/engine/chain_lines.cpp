@@ -2,6 +2,7 @@
 #include "engine/chain_lines.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/search_texts.h"
 
@@ -49,13 +50,28 @@ std::string ChainLines::Line(std::size_t i) const {
 
 std::string ChainLines::Key(std::size_t i) const { return one_line_ ? std::string() : chains_->Key(i); }
 
+// Chains come in list order, so neighbours mostly share a long start: each
+// line and key is remade from the first word that differs from the last
+// chain's, not from scratch.
+
 bool ChainLines::ForEachLine(const std::function<bool(std::string_view line)>& take) const {
   if (one_line_) return take(*one_line_);
   if (empty()) return true;
+  const int length = chains_->length();
   std::string line;
+  std::vector<int> previous(static_cast<std::size_t>(length), -1);
+  std::vector<std::size_t> starts(static_cast<std::size_t>(length), 0);  // of each word in `line`
   return chains_->ForEachChainWhile([&](const int* words) {
-    line.clear();
-    AppendLine(words, line);
+    int first = 0;
+    while (first < length && words[first] == previous[static_cast<std::size_t>(first)]) ++first;
+    if (first == length) first = length - 1;  // never happens for distinct chains; keeps the line whole
+    line.resize(starts[static_cast<std::size_t>(first)]);
+    for (int j = first; j < length; ++j) {
+      starts[static_cast<std::size_t>(j)] = line.size();
+      previous[static_cast<std::size_t>(j)] = words[j];
+      if (j > 0) line += kArrow;
+      line += (*table_)[static_cast<std::size_t>(words[j])].word;
+    }
     return take(line);
   });
 }
@@ -65,9 +81,14 @@ bool ChainLines::ForEachKey(const std::function<bool(std::string_view key)>& tak
   const int length = chains_->length();
   const int width = table_->slot_width();
   std::string key;
+  std::vector<int> previous(static_cast<std::size_t>(length), -1);
   return chains_->ForEachChainWhile([&](const int* words) {
-    key.clear();
-    AppendKey(words, length, width, key);
+    int first = 0;
+    while (first < length && words[first] == previous[static_cast<std::size_t>(first)]) ++first;
+    if (first == length) first = length - 1;
+    key.resize(static_cast<std::size_t>(first * width));
+    AppendKey(words + first, length - first, width, key);
+    std::copy(words + first, words + length, previous.begin() + first);
     return take(key);
   });
 }

@@ -118,11 +118,20 @@ class ChunkedArray {
   bool empty() const { return size_ == 0; }
 
   E operator[](std::size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+  // Element i in memory; the elements after it up to the next multiple of
+  // kChunk follow it there.
+  const E* At(std::size_t i) const { return chunks_[i >> kShift].get() + (i & kMask); }
 
   // Reads the array front to back without indexing each element.
   class Reader {
    public:
     explicit Reader(const ChunkedArray& array) : array_(array) {}
+    // Starts at element `first`.
+    Reader(const ChunkedArray& array, std::size_t first) : array_(array), chunk_(first >> kShift) {
+      if (first >= array.size_) return;
+      Load();
+      cursor_ += first & kMask;
+    }
     E Next() {
       if (cursor_ == end_) Load();
       return *cursor_++;

@@ -62,9 +62,10 @@ class LeadsToLongest {
   LeadsToLongest(const LeadsToLongest&) = delete;
   LeadsToLongest& operator=(const LeadsToLongest&) = delete;
 
-  bool Has(int length, std::size_t i) const {
-    return (bits_[static_cast<std::size_t>(length)][i >> 6] >> (i & 63) & 1) != 0;
-  }
+  bool Has(int length, std::size_t i) const { return Has(Bits(length), i); }
+  // The bits of one length, for a caller that reads many.
+  const std::uint64_t* Bits(int length) const { return bits_[static_cast<std::size_t>(length)].data(); }
+  static bool Has(const std::uint64_t* bits, std::size_t i) { return (bits[i >> 6] >> (i & 63) & 1) != 0; }
 
  private:
   void Allocate(int length, std::size_t size, bool all) {
@@ -86,7 +87,9 @@ template <typename C>
 std::size_t FirstChild(const Level<C>& level, std::size_t parent) {
   const std::size_t mark = parent / Level<C>::kMarkEvery;
   std::size_t child = level.marks[mark];
-  for (std::size_t p = mark * Level<C>::kMarkEvery; p < parent; ++p) child += Value(level.counts[p]);
+  // The counts since the mark share a block: kMarkEvery divides its size.
+  const C* counts = level.counts.At(mark * Level<C>::kMarkEvery);
+  for (std::size_t p = 0; p < parent % Level<C>::kMarkEvery; ++p) child += Value(counts[p]);
   return child;
 }
 
@@ -135,7 +138,6 @@ class LongestWalk {
   struct Candidate {
     std::uint32_t word;
     std::uint32_t node;  // its class chain's index in the next class level
-    bool operator<(const Candidate& other) const { return word < other.word; }
   };
 
   // A word chain of `length` words, shorter than the longest, whose class
@@ -144,17 +146,26 @@ class LongestWalk {
   void Enter(int length, std::size_t first, std::size_t count) {
     std::vector<Candidate>& next = next_[static_cast<std::size_t>(length)];
     next.clear();
-    const Level<C>& level = classes_.At(length + 1);
+    const std::uint64_t* const leads = leads_.Bits(length + 1);
+    typename ChunkedArray<C>::Reader classes(classes_.At(length + 1).last, first);
     for (std::size_t i = first; i < first + count; ++i) {
-      if (!leads_.Has(length + 1, i)) continue;
-      const std::size_t c = Value(level.last[i]);
+      const std::size_t c = Value(classes.Next());
+      if (!LeadsToLongest::Has(leads, i)) continue;
       const std::uint32_t* members = word_classes_.Members(c);
       const std::size_t size = word_classes_.SizeOf(c);
       for (std::size_t j = 0; j < size; ++j) {
-        if (taken_[members[j]] == 0) next.push_back({members[j], static_cast<std::uint32_t>(i)});
+        if (taken_[members[j]] != 0) continue;
+        // Insertion in word order: there are seldom more than a few.
+        const Candidate candidate{members[j], static_cast<std::uint32_t>(i)};
+        std::size_t at = next.size();
+        next.push_back(candidate);
+        while (at > 0 && candidate.word < next[at - 1].word) {
+          next[at] = next[at - 1];
+          --at;
+        }
+        next[at] = candidate;
       }
     }
-    std::sort(next.begin(), next.end());
     LevelBuilder<T>& builder = *builders_[static_cast<std::size_t>(length - 1)];
     T* const slots = builder.Slots();
     for (std::size_t j = 0; j < next.size(); ++j) slots[j] = static_cast<T>(next[j].word);
