@@ -45,6 +45,10 @@ constexpr std::size_t kStepsPerWord = 400;
 constexpr std::size_t kMinSteps = 40000;
 constexpr std::size_t kMaxSteps = 4000000;
 
+// The depth-first search for chains longer than the probes met gets this
+// share of the probes' steps.
+constexpr std::size_t kDeepSearchShare = 4;
+
 // Probes between looks at the estimates and the clock.
 constexpr std::uint64_t kFirstCheckpoint = 256;
 // Estimates that moved by less than this factor since the previous
@@ -82,6 +86,13 @@ class ClassTree {
     path_[depth_++] = c;
     if (++uses_[c] == classes_.SizeOf(c)) used_up_[used_up_count_++] = c;
   }
+  // Takes the last class off the path.
+  void Pop() {
+    const std::uint32_t c = path_[--depth_];
+    if (uses_[c]-- == classes_.SizeOf(c)) --used_up_count_;
+  }
+  const std::uint32_t* Path() const { return path_.data(); }
+  std::size_t Depth() const { return depth_; }
   void Clear() {
     for (std::size_t i = 0; i < depth_; ++i) uses_[path_[i]] = 0;
     depth_ = 0;
@@ -223,6 +234,91 @@ bool Settled(double now, double before) {
   return now / before < kSettledRatio && before / now < kSettledRatio;
 }
 
+// What a depth-first search below a chain met at each depth: true counts
+// of the chains in that part of the tree, so lower bounds of the whole.
+struct Found {
+  std::array<double, kMaxChainLength + 1> class_chains{};
+  std::array<double, kMaxChainLength + 1> word_chains{};
+  int deepest = 0;
+  std::array<std::uint32_t, kMaxChainLength> path{};  // a chain of `deepest` classes
+};
+
+// Visits the tree below the chain prefix[0 .. length) depth first, at most
+// `budget` nodes; returns the nodes visited.
+std::size_t SearchBelow(ClassTree& tree, const std::uint32_t* prefix, int length, std::size_t budget, Found& found) {
+  std::array<double, kMaxChainLength + 1> words{};
+  std::array<std::size_t, kMaxChainLength + 1> next{};
+  words[0] = 1;
+  tree.Clear();
+  for (int k = 0; k < length; ++k) {
+    words[static_cast<std::size_t>(k + 1)] = words[static_cast<std::size_t>(k)] * static_cast<double>(tree.Left(prefix[k]));
+    tree.Push(prefix[k]);
+  }
+  std::size_t visited = 0;
+  int depth = length;
+  next[static_cast<std::size_t>(depth)] = 0;
+  for (;;) {
+    const std::uint32_t last = tree.Path()[depth - 1];
+    std::size_t& at = next[static_cast<std::size_t>(depth)];
+    if (depth < kMaxChainLength && at < tree.SuccessorCount(last) && visited < budget) {
+      const std::uint32_t child = tree.Successors(last)[at++];
+      if (!tree.MayFollow(child)) continue;
+      words[static_cast<std::size_t>(depth + 1)] = words[static_cast<std::size_t>(depth)] * static_cast<double>(tree.Left(child));
+      tree.Push(child);
+      ++depth;
+      ++visited;
+      next[static_cast<std::size_t>(depth)] = 0;
+      found.class_chains[static_cast<std::size_t>(depth)] += 1;
+      found.word_chains[static_cast<std::size_t>(depth)] += words[static_cast<std::size_t>(depth)];
+      if (depth > found.deepest) {
+        found.deepest = depth;
+        std::copy_n(tree.Path(), depth, found.path.begin());
+      }
+      continue;
+    }
+    if (depth == length) break;
+    tree.Pop();
+    --depth;
+  }
+  tree.Clear();
+  return visited;
+}
+
+// The probes seldom meet chains much rarer than their neighbours, and the
+// longest chains may be such. Searches the tree depth first below ever
+// shorter beginnings of the deepest chain the probes met, for longer ones,
+// within `budget` nodes, and takes their counts as the figures of the
+// depths the probes never reached.
+void ReachDeeper(ClassTree& tree, const std::uint32_t* deepest_path, SearchForecast& forecast, std::size_t budget) {
+  const int probed = KeysOf(forecast).reach;
+  if (probed < 2 || probed == kMaxChainLength) return;
+  std::array<std::uint32_t, kMaxChainLength> path{};
+  std::copy_n(deepest_path, probed, path.begin());
+  int reach = probed;
+  std::array<double, kMaxChainLength + 1> class_chains{};
+  std::array<double, kMaxChainLength + 1> word_chains{};
+  for (int keep = reach - 1; keep >= 1 && budget > 0 && reach < kMaxChainLength; --keep) {
+    Found found;
+    budget -= SearchBelow(tree, path.data(), keep, budget, found);
+    for (int k = probed + 1; k <= found.deepest; ++k) {
+      const std::size_t at = static_cast<std::size_t>(k);
+      // Each search's counts are true within its part of the tree; the
+      // largest is the best lower bound.
+      class_chains[at] = std::max(class_chains[at], found.class_chains[at]);
+      word_chains[at] = std::max(word_chains[at], found.word_chains[at]);
+    }
+    if (found.deepest > reach) {
+      reach = found.deepest;
+      path = found.path;
+      keep = reach;  // from just above the new deepest chain again
+    }
+  }
+  for (int k = probed + 1; k <= reach; ++k) {
+    forecast.class_chains[static_cast<std::size_t>(k)] = class_chains[static_cast<std::size_t>(k)];
+    forecast.word_chains[static_cast<std::size_t>(k)] = word_chains[static_cast<std::size_t>(k)];
+  }
+}
+
 void Finish(SearchForecast& forecast, std::size_t word_count) {
   const KeyFigures keys = KeysOf(forecast);
   forecast.reach = keys.reach;
@@ -279,6 +375,8 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
   KeyFigures previous;
   bool have_previous = false;
   std::array<std::uint32_t, kMaxChainLength> path{};
+  std::array<std::uint32_t, kMaxChainLength> deepest_path{};
+  int deepest = 0;
   for (;;) {
     // One probe.
     const std::uint32_t from = order[probes % frontier_size];
@@ -312,6 +410,10 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
       sums.class_chains[static_cast<std::size_t>(depth)] += weight;
       sums.word_chains[static_cast<std::size_t>(depth)] += weight * words;
     }
+    if (depth > deepest) {
+      deepest = depth;
+      std::copy_n(tree.Path(), depth, deepest_path.begin());
+    }
     tree.Clear();
     ++probes;
 
@@ -330,6 +432,7 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
     checkpoint *= 2;
   }
   forecast.probes = probes;
+  ReachDeeper(tree, deepest_path.data(), forecast, step_limit / kDeepSearchShare);
   Finish(forecast, table.size());
   return forecast;
 }

@@ -341,6 +341,8 @@ TEST_F(SearchTest, LongRunRepaintsAndAnswersAStopClickThroughTheEventLoop) {
   setup.memory_budget_bytes = std::size_t{512} << 20;  // ends the test, should the stop be missed
   ShowWithList(list, setup, 256);
   PaintCounter gauge_paints(window_->progressGauge);
+  // The forecast is far beyond the budget; going on, the stop ends the run.
+  dialogs_.ExpectQuestion(true);
   bool clicked_during_run = false;
   QTimer::singleShot(0, window_.get(), [&] {
     clicked_during_run = window_->searching();
