@@ -98,10 +98,9 @@ std::string ForecastText(const SearchForecast& forecast) {
 std::string ForecastQuestionText(const SearchForecast& forecast) {
   const double budget = static_cast<double>(forecast.budget_bytes);
   std::string text = "この検索は、予測では最長" + std::to_string(forecast.reach) + "連続の組合せが" +
-                     LongestCount(forecast) + "通りになり、メモリ約" + BytesText(forecast.memory_bytes) +
-                     "（上限" + BytesText(budget) + "の約" +
-                     CountText(budget > 0 ? forecast.memory_bytes / budget : 0) + "倍）が必要で、時間は" +
-                     AboutDuration(forecast.seconds) + "かかります。\n";
+                     LongestCount(forecast) + "通りになり、メモリ約" + BytesText(forecast.memory_bytes) + "（上限" +
+                     BytesText(budget) + "の約" + CountText(budget > 0 ? forecast.memory_bytes / budget : 0) +
+                     "倍）が必要で、時間は" + AboutDuration(forecast.seconds) + "かかります。\n";
   text += "メモリが上限に達すると、検索はその時点で中断されます。\n\n";
   text +=
       "最長のしりとりを調べるだけなら、検索結果メニューの「最長しりとり（上限なし）」（F6）が、"

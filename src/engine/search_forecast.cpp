@@ -251,7 +251,8 @@ std::size_t SearchBelow(ClassTree& tree, const std::uint32_t* prefix, int length
   words[0] = 1;
   tree.Clear();
   for (int k = 0; k < length; ++k) {
-    words[static_cast<std::size_t>(k + 1)] = words[static_cast<std::size_t>(k)] * static_cast<double>(tree.Left(prefix[k]));
+    words[static_cast<std::size_t>(k + 1)] =
+        words[static_cast<std::size_t>(k)] * static_cast<double>(tree.Left(prefix[k]));
     tree.Push(prefix[k]);
   }
   std::size_t visited = 0;
@@ -263,7 +264,8 @@ std::size_t SearchBelow(ClassTree& tree, const std::uint32_t* prefix, int length
     if (depth < kMaxChainLength && at < tree.SuccessorCount(last) && visited < budget) {
       const std::uint32_t child = tree.Successors(last)[at++];
       if (!tree.MayFollow(child)) continue;
-      words[static_cast<std::size_t>(depth + 1)] = words[static_cast<std::size_t>(depth)] * static_cast<double>(tree.Left(child));
+      words[static_cast<std::size_t>(depth + 1)] =
+          words[static_cast<std::size_t>(depth)] * static_cast<double>(tree.Left(child));
       tree.Push(child);
       ++depth;
       ++visited;
@@ -339,8 +341,7 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
 
   std::vector<std::size_t> start;
   bool whole = false;
-  const std::vector<Node> nodes =
-      CountTop(tree, std::max(options.enumeration_limit, classes.size()), start, whole);
+  const std::vector<Node> nodes = CountTop(tree, std::max(options.enumeration_limit, classes.size()), start, whole);
   const int counted = static_cast<int>(start.size()) - 1;
   for (int k = 2; k <= counted; ++k) {
     for (std::size_t i = start[static_cast<std::size_t>(k - 1)]; i < start[static_cast<std::size_t>(k)]; ++i) {
@@ -365,9 +366,8 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
   // Fisher-Yates by hand: std::shuffle's order differs between libraries.
   for (std::size_t i = frontier_size; i > 1; --i) std::swap(order[i - 1], order[random.Below(i)]);
 
-  const std::size_t step_limit = options.step_limit != 0
-                                     ? options.step_limit
-                                     : std::clamp(table.size() * kStepsPerWord, kMinSteps, kMaxSteps);
+  const std::size_t step_limit =
+      options.step_limit != 0 ? options.step_limit : std::clamp(table.size() * kStepsPerWord, kMinSteps, kMaxSteps);
   std::size_t steps = 0;
   ProbeSums sums;
   std::uint64_t probes = 0;

@@ -72,8 +72,7 @@ struct SearchForecast {
 // random probes, each weighted by the product of the branching it passed
 // through, until the estimates settle or the work bound for a list of this
 // size is spent.
-SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes,
-                              const ForecastOptions& options = {});
+SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options = {});
 
 // True when the forecast needs kForecastConsentFactor times its budget or
 // more; never when no budget was filled in.

@@ -208,13 +208,16 @@ void MainWindow::runSearch() {
   progress.stop();
 
   noteSearchEnded(!failure && result.ending == GrowthEnding::kFullLength);
+  // A failed or declined run never reached the output stage, which gives
+  // the result memo back.
+  if (failure || result.declined) resultView->setEnabled(true);
   if (failure) {
-    resultView->setEnabled(true);
     outcomeLabel->setCaption(QString());
   } else {
     document_.SetResults(std::move(result.result_lines));
     showKeys(document_.results());
-    if (!result.declined && !result.fewer_than_memo_limit) resultView->setPlaceholder(QString::fromUtf8(kResultsHeldBackText));
+    if (!result.declined && !result.fewer_than_memo_limit)
+      resultView->setPlaceholder(QString::fromUtf8(kResultsHeldBackText));
   }
   phaseLabel->setCaption(QString());
   progressGauge->hide();
@@ -226,8 +229,8 @@ void MainWindow::runSearch() {
 void MainWindow::showGrowthProgress() {
   if (forecast_text_.isEmpty()) return;
   const std::string progress =
-      GrowthProgressText(Clock::now() - search_start_time_, growth_bytes_.load(std::memory_order_relaxed) + held_outside_growth_,
-                         run_budget_);
+      GrowthProgressText(Clock::now() - search_start_time_,
+                         growth_bytes_.load(std::memory_order_relaxed) + held_outside_growth_, run_budget_);
   statusLine->showMessage(Utf8(progress) + QStringLiteral("　") + forecast_text_);
 }
 

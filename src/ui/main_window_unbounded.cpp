@@ -209,7 +209,8 @@ void MainWindow::noteSearchEnded(bool reached_length_limit) {
   // The forecast stays, after the hint when there is one.
   QStringList notes;
   if (reached_length_limit) {
-    notes << QStringLiteral("しりとりが上限の24語に届きました。F6「最長しりとり（上限なし）」で本当の最長を調べられます");
+    notes << QStringLiteral(
+        "しりとりが上限の24語に届きました。F6「最長しりとり（上限なし）」で本当の最長を調べられます");
   }
   if (!forecast_text_.isEmpty()) notes << forecast_text_;
   if (notes.isEmpty()) {

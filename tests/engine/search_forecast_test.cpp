@@ -37,8 +37,8 @@ std::vector<std::string> SeededList(int units, int words, unsigned seed) {
   for (int i = 0; i < words; ++i) {
     const std::string& head = kUnits[random() % static_cast<unsigned>(units)];
     const std::string& tail = kUnits[random() % static_cast<unsigned>(units)];
-    items.push_back(Sjis(head + kUnits[static_cast<std::size_t>(i / 40 % 40)] +
-                         kUnits[static_cast<std::size_t>(i % 40)] + tail));
+    items.push_back(
+        Sjis(head + kUnits[static_cast<std::size_t>(i / 40 % 40)] + kUnits[static_cast<std::size_t>(i % 40)] + tail));
   }
   return items;
 }
@@ -263,10 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
     Values, ForecastNumbersTest,
     ::testing::Values(NumberCase{0, "0", "0 B", "1秒未満"}, NumberCase{0.4, "0", "0 B", "1秒未満"},
                       NumberCase{40, "40", "40 B", "40秒"}, NumberCase{9999, "9999", "9.8 KB", "3時間"},
-                      NumberCase{12345, "1.2万", "12 KB", "3時間"},
-                      NumberCase{230e6, "2.3億", "219 MB", "7年"},
-                      NumberCase{99999999, "1億", "95 MB", "3年"},
-                      NumberCase{1.2e9, "12億", "1.1 GB", "38年"},
+                      NumberCase{12345, "1.2万", "12 KB", "3時間"}, NumberCase{230e6, "2.3億", "219 MB", "7年"},
+                      NumberCase{99999999, "1億", "95 MB", "3年"}, NumberCase{1.2e9, "12億", "1.1 GB", "38年"},
                       NumberCase{5.5e12, "5.5兆", "5.0 TB", "17万年"},
                       NumberCase{3.1e21, "3.1×10^21", "3.1×10^21 B", "98兆年"}));
 

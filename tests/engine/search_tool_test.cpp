@@ -196,12 +196,13 @@ TEST_F(SearchToolTest, BadUsagePrintsUsage) {
 
 TEST_F(SearchToolTest, InterruptStopsTheSearch) {
   bool sent = false;
-  const ToolRun run = RunTool({"--force", File("dense.txt", DenseList())}, [&sent](const std::string& err, pid_t child) {
-    if (!sent && err.find("PHASE2") != std::string::npos) {
-      kill(child, SIGINT);
-      sent = true;
-    }
-  });
+  const ToolRun run =
+      RunTool({"--force", File("dense.txt", DenseList())}, [&sent](const std::string& err, pid_t child) {
+        if (!sent && err.find("PHASE2") != std::string::npos) {
+          kill(child, SIGINT);
+          sent = true;
+        }
+      });
   ASSERT_TRUE(sent);
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.out, "");
