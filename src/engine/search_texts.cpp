@@ -15,7 +15,9 @@ std::string PhaseLabel(int phase) {
   return label;
 }
 
-std::string PhaseText(int phase, const WideCount& count) { return PhaseLabel(phase) + count.ToString() + "通り検索中"; }
+std::string PhaseText(int phase, const WideCount& count) {
+  return PhaseLabel(phase) + count.ToString() + "通り検索中";
+}
 
 std::string PhaseStartedText(int phase, const WideCount& count) {
   return phase == 1 ? PhaseLabel(phase) : PhaseText(phase, count);
