@@ -1,15 +1,18 @@
 // kototsuna-search: runs the chain search on a word list file from the
 // command line, with the same engine and texts as the window.
 //
-//   kototsuna-search [--fold] [--keys] [--memory-budget SIZE] FILE
+//   kototsuna-search [--fold] [--keys] [--memory-budget SIZE] [--force] FILE
 //   kototsuna-search --unbounded [--fold] [--count] [--time-limit SECONDS] [--keys] FILE
 //     (the unbounded solver; see unbounded_command.h)
 //
 // Standard output: the result lines as a result file holds them (Shift-JIS,
 // CR LF after each), or with --keys the chain keys, one per line (LF).
-// Standard error (UTF-8): every phase label text in order, then the outcome
-// text as the last line. Ctrl-C stops the search as the stop button does,
-// and stops the writing of the results too.
+// Standard error (UTF-8): every phase label text in order, with the
+// forecast's line after PHASE1, then the outcome text as the last line. A
+// search whose forecast needs 100 times its memory budget or more is not
+// started without --force; the forecast is then the last line. Ctrl-C
+// stops the search as the stop button does, and stops the writing of the
+// results too.
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -26,6 +29,7 @@
 
 #include "engine/chain_growth.h"
 #include "engine/chain_lines.h"
+#include "engine/forecast_texts.h"
 #include "engine/memory_budget.h"
 #include "engine/search_run.h"
 #include "engine/search_texts.h"
@@ -65,7 +69,15 @@ void Note(std::string_view line) {
 // Shows the run on the standard streams, with the window's label texts.
 class StreamView final : public SearchObserver {
  public:
+  explicit StreamView(bool force) : force_(force) {}
+
   void PhaseStarted(int phase, const WideCount& count) override { ShowLabel(PhaseStartedText(phase, count)); }
+  // Refused, the reason comes first so that the forecast is the last line.
+  void ForecastMade(const SearchForecast& forecast) override {
+    if (FarBeyondBudget(forecast) && !force_) Note("kototsuna-search: " + ForecastRefusalText(forecast));
+    Note(ForecastText(forecast));
+  }
+  bool ProceedDespiteForecast(const SearchForecast&) override { return force_; }
   void OutputStep(int) override { ShowLabel(std::string(kOutputStageText)); }
   void Finished(const SearchOutcome& outcome) override { outcome_ = OutcomeText(outcome); }
 
@@ -80,6 +92,7 @@ class StreamView final : public SearchObserver {
     Note(label);
   }
 
+  bool force_;
   std::string last_label_;
   std::string outcome_;
 };
@@ -115,7 +128,7 @@ class BlockWriter {
 };
 
 constexpr char kUsage[] =
-    "usage: kototsuna-search [--fold] [--keys] [--memory-budget SIZE] FILE\n"
+    "usage: kototsuna-search [--fold] [--keys] [--memory-budget SIZE] [--force] FILE\n"
     "       kototsuna-search --unbounded [--fold] [--count] [--time-limit SECONDS] [--keys] FILE\n"
     "  Searches the word list FILE (Shift-JIS or UTF-8, one word per line) for its longest chains.\n"
     "  --fold                fold voiced, semi-voiced and small kana at the ends of words before matching\n"
@@ -123,6 +136,8 @@ constexpr char kUsage[] =
     "  --memory-budget SIZE  the most memory the search may hold, e.g. 512M or 2G (default: the\n"
     "                        KOTOTSUNA_MEMORY_BUDGET variable, or else the smaller of half the physical\n"
     "                        memory and what is available now, less a margin)\n"
+    "  --force               search even when the forecast printed after PHASE1 needs 100 times the\n"
+    "                        memory budget or more (without it such a search is not started: exit 1)\n"
     "  --unbounded           find one longest chain of any length and prove it is the longest\n"
     "  --count               with --unbounded: also count every longest chain exactly\n"
     "  --time-limit SECONDS  with --unbounded: stop after SECONDS with the best chain so far\n"
@@ -165,6 +180,7 @@ int Run(int argc, char** argv) {
   bool is_unbounded = false;
   bool unbounded_only = false;  // an option that only --unbounded takes
   bool utf8 = false;
+  bool force = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
@@ -179,6 +195,8 @@ int Run(int argc, char** argv) {
       utf8 = true;
     } else if (arg == "--fold") {
       fold = true;
+    } else if (arg == "--force") {
+      force = true;
     } else if (arg == "--keys") {
       keys = true;
     } else if (arg == "--memory-budget") {
@@ -204,7 +222,8 @@ int Run(int argc, char** argv) {
       path = argv[i];
     }
   }
-  if (path == nullptr || (unbounded_only && !is_unbounded)) return Usage();
+  // --force only concerns the exhaustive search's forecast.
+  if (path == nullptr || (unbounded_only && !is_unbounded) || (force && is_unbounded)) return Usage();
   if (is_unbounded) {
     unbounded.path = path;
     unbounded.fold = fold;
@@ -232,7 +251,7 @@ int Run(int argc, char** argv) {
   }
 
   std::signal(SIGINT, OnInterrupt);
-  StreamView view;
+  StreamView view(force);
   InterruptPoll poll;
   GrowthOptions options;
   if (budget) options.memory_budget_bytes = *budget;
@@ -245,6 +264,7 @@ int Run(int argc, char** argv) {
     return Fail("not enough memory for the search");
   }
   items.reset();
+  if (result.declined) return kExitFailure;  // the forecast said why, last
 
   // The lines are made one by one from the chains as they are written.
   BlockWriter out;

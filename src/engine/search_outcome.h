@@ -22,6 +22,9 @@ struct SearchOutcome {
   // From the moment the user asked for the search to after the result lines
   // were handed on.
   std::chrono::nanoseconds elapsed{};
+  // Growth never started: the forecast was far beyond the budget and the
+  // observer declined to go on (ending is then kStopped).
+  bool declined = false;
 };
 
 }  // namespace kototsuna

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/search_texts.h"
+#include "engine/word_classes.h"
 #include "engine/word_table.h"
 
 namespace kototsuna {
@@ -32,15 +33,34 @@ std::size_t RemainingBudget(std::size_t left, std::size_t bytes, std::size_t bud
 
 SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold,
                                 SearchObserver::Clock::time_point started, SearchObserver& observer, StopPoll& poll,
-                                const GrowthOptions& options) {
+                                const GrowthOptions& options, const ForecastOptions& forecast_options) {
   observer.PhaseStarted(1, 0);
   auto table = std::make_shared<const WordTable>(items, fold);
   GrowthOptions growth_options = options;
   const std::size_t budget = options.memory_budget_bytes;
+  const std::size_t lines_bytes = TableLinesBytes(*table);
   growth_options.memory_budget_bytes = RemainingBudget(budget, table->HeldBytes(), budget);
-  growth_options.memory_budget_bytes =
-      RemainingBudget(growth_options.memory_budget_bytes, TableLinesBytes(*table), budget);
+  growth_options.memory_budget_bytes = RemainingBudget(growth_options.memory_budget_bytes, lines_bytes, budget);
   observer.TableBuilt(*table);
+
+  SearchRunResult result;
+  // The classes are only needed for the forecast, and released before
+  // growth makes its own.
+  result.forecast = ForecastSearch(*table, WordClasses(*table), forecast_options);
+  result.forecast.budget_bytes = budget;
+  result.forecast.held_outside_growth_bytes = table->HeldBytes() + lines_bytes;
+  observer.ForecastMade(result.forecast);
+  if (FarBeyondBudget(result.forecast) && !observer.ProceedDespiteForecast(result.forecast)) {
+    result.ending = GrowthEnding::kStopped;
+    result.declined = true;
+    SearchOutcome outcome;
+    outcome.ending = result.ending;
+    outcome.declined = true;
+    outcome.elapsed = observer.Now() - started;
+    result.outcome_text = OutcomeText(outcome);
+    observer.Finished(outcome);
+    return result;
+  }
 
   GrowthResult growth;
   try {
@@ -51,7 +71,6 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold
   }
   if (!growth.chains.empty()) observer.LongestChainsFound(growth.chains);
 
-  SearchRunResult result;
   result.ending = growth.ending;
   result.longest_length = growth.longest_length;
   result.peak_storage_bytes = growth.peak_storage_bytes;

@@ -8,6 +8,7 @@
 
 #include "engine/chain_growth.h"
 #include "engine/chain_lines.h"
+#include "engine/search_forecast.h"
 #include "engine/search_view.h"
 #include "engine/stop_poll.h"
 
@@ -21,6 +22,8 @@ struct SearchRunResult {
   bool fewer_than_memo_limit = false;  // fewer than kResultMemoLimit lines: FewResultLinesMade came
   std::size_t peak_storage_bytes = 0;
   std::uint64_t stored_chains = 0;
+  SearchForecast forecast;  // as ForecastMade was given it
+  bool declined = false;    // growth never started (SearchOutcome::declined)
 };
 
 // Runs PHASE1, growth and the output stage for `items` (at least 2, at most
@@ -30,8 +33,13 @@ struct SearchRunResult {
 // handed on. The budget in `options` covers everything the run holds or
 // leaves behind: the word table and a presentation's copy of its lines, the
 // chain lists, and the result lines. Throws MemoryBudgetExceeded.
+//
+// Right after PHASE1 the run forecasts what growth will cost
+// (ForecastSearch with `forecast_options`) and reports it; when the
+// forecast needs kForecastConsentFactor times the budget or more, growth
+// starts only if observer.ProceedDespiteForecast agrees.
 SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold,
                                 SearchObserver::Clock::time_point started, SearchObserver& observer, StopPoll& poll,
-                                const GrowthOptions& options = {});
+                                const GrowthOptions& options = {}, const ForecastOptions& forecast_options = {});
 
 }  // namespace kototsuna

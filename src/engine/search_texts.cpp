@@ -51,6 +51,7 @@ std::string SummaryText(int longest_length, std::size_t chain_count, std::string
 }
 
 std::string OutcomeText(const SearchOutcome& outcome) {
+  if (outcome.declined) return std::string(kDeclinedText);
   if (outcome.ending == GrowthEnding::kStopped) return std::string(kStoppedText);
   if (outcome.chain_count == 0) return std::string(kNotFoundText);
   return SummaryText(outcome.longest_length, outcome.chain_count, FormatElapsed(outcome.elapsed));

@@ -16,6 +16,7 @@ inline constexpr std::string_view kSearchingText = "検索中";
 inline constexpr std::string_view kOutputStageText = "結果出力中";
 inline constexpr std::string_view kNotFoundText = "しりとりになる組み合わせが見つかりませんでした";
 inline constexpr std::string_view kStoppedText = "検索を中止しました";
+inline constexpr std::string_view kDeclinedText = "メモリが大きく足りない見込みのため、検索を実行しませんでした";
 inline constexpr std::string_view kTooManyWordsText = "単語リストが9999件を超えています";
 inline constexpr std::string_view kTooFewWordsText = "しりとりができる充分な単語が登録されていません";
 
@@ -53,7 +54,8 @@ std::string FormatElapsed(std::chrono::nanoseconds span);
 // "最長5連続の組合せが12パターン見つかりました （0:00:07）".
 std::string SummaryText(int longest_length, std::size_t chain_count, std::string_view elapsed);
 
-// The outcome label after a run: kStoppedText when it was stopped,
+// The outcome label after a run: kDeclinedText when growth was declined
+// after the forecast, kStoppedText when it was stopped,
 // kNotFoundText when it found no chain, else SummaryText.
 std::string OutcomeText(const SearchOutcome& outcome);
 

@@ -12,8 +12,11 @@ namespace kototsuna {
 class ChainLines;
 class ChainSet;
 class WordTable;
+struct SearchForecast;
 
 // A run's events, in the order they come: PhaseStarted(1, 0), TableBuilt,
+// ForecastMade, ProceedDespiteForecast only when the forecast is far beyond
+// the budget (if it declines: Now() and Finished, nothing in between),
 // PhaseStarted(k, count) for each growth phase, LongestChainsFound when
 // growth hands chains over, OutputStep(1), OutputStep(2), FewResultLinesMade
 // when there are few enough lines, Now() once, then Finished. The engine
@@ -33,6 +36,15 @@ class SearchObserver {
   virtual void PhaseStarted(int /*phase*/, const WideCount& /*count*/) {}
   // PHASE1 has built the word table.
   virtual void TableBuilt(const WordTable& /*table*/) {}
+  // PHASE1's forecast of what growth will cost (search_forecast.h), with
+  // the run's budget and the bytes it holds outside growth filled in.
+  virtual void ForecastMade(const SearchForecast& /*forecast*/) {}
+  // Asked after ForecastMade when the forecast needs kForecastConsentFactor
+  // times the budget or more (FarBeyondBudget): true lets growth start;
+  // false ends the run before growth, with SearchOutcome::declined. An
+  // observer that asks nobody declines: such a run would almost surely end
+  // at its budget after long work, holding the machine's memory meanwhile.
+  virtual bool ProceedDespiteForecast(const SearchForecast& /*forecast*/) { return false; }
   // Growth handed over the longest chains; not called when it found none.
   virtual void LongestChainsFound(const ChainSet& /*chains*/) {}
   // The output stage reached step `step` of kOutputSteps (search_texts.h): 1 when it begins

@@ -38,6 +38,10 @@ class Dialogs {
   // The Yes/No/Cancel question about unsaved list changes; Esc and closing
   // the box answer kCancel.
   virtual SaveAnswer AskSaveChanges(QWidget* owner) = 0;
+  // A Yes/No question with the question icon: true for Yes. Esc and
+  // closing the box answer No. Dialogs that show no such box answer No,
+  // which leaves things as they are.
+  virtual bool AskYesNo(QWidget* /*owner*/, const QString& /*question*/) { return false; }
   // The error box with the stop icon and the application title.
   virtual void ShowError(QWidget* owner, const QString& message) = 0;
   // Hands a web address to the desktop; the outcome is ignored.
@@ -54,6 +58,7 @@ class QtDialogs : public Dialogs {
   std::optional<QString> ChooseOpenFile(QWidget* owner, FileDialogSettings& settings) override;
   std::optional<QString> ChooseSaveFile(QWidget* owner, FileDialogSettings& settings) override;
   SaveAnswer AskSaveChanges(QWidget* owner) override;
+  bool AskYesNo(QWidget* owner, const QString& question) override;
   void ShowError(QWidget* owner, const QString& message) override;
   void OpenAddress(const QUrl& address) override;
 };

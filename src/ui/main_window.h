@@ -279,6 +279,9 @@ class MainWindow : public QMainWindow {
   // After an exhaustive search: points at the unbounded search when the
   // chains reached the length limit, and drops what the last run left.
   void noteSearchEnded(bool reached_length_limit);
+  // The status bar during growth: elapsed time and memory in use against
+  // the budget, then the forecast.
+  void showGrowthProgress();
   // Shows the result lines in the result view, or empties it.
   void showResultLines(const ChainLines& lines);
   // Shows the keys of the result lines' chains in the key view.
@@ -333,6 +336,14 @@ class MainWindow : public QMainWindow {
   std::atomic<bool> stop_requested_ = false;  // read by the search's thread
   std::chrono::steady_clock::time_point search_start_time_;
   std::chrono::steady_clock::time_point search_end_time_;
+  // The exhaustive search's forecast line ("予測: …"), empty until PHASE1
+  // made it; and for the memory shown during growth, the bytes growth holds
+  // (written by the run's thread), the bytes the run holds besides, and its
+  // budget.
+  QString forecast_text_;
+  std::atomic<std::size_t> growth_bytes_ = 0;
+  std::size_t held_outside_growth_ = 0;
+  std::size_t run_budget_ = 0;
   int debug_unlock_step_ = 0;
   std::unique_ptr<RecentFiles> recent_files_;
 };

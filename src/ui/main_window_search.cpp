@@ -14,12 +14,15 @@
 #include <QListView>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
 #include <chrono>
 #include <exception>
 #include <new>
 #include <thread>
 
 #include "engine/chain_growth.h"
+#include "engine/forecast_texts.h"
 #include "engine/search_run.h"
 #include "engine/search_texts.h"
 #include "engine/stop_poll.h"
@@ -64,6 +67,10 @@ class WindowPoll final : public StopPoll {
   const std::function<void()>& hook_;
 };
 
+// How often the status bar's time and memory are brought up to date during
+// growth.
+constexpr int kProgressIntervalMs = 500;
+
 // The sentence the error box shows when a run fails.
 QString FailureText(const std::exception_ptr& failure) {
   try {
@@ -92,6 +99,24 @@ class WindowSearchView final : public SearchObserver {
     lines.reserve(table.size());
     for (std::size_t n = 0; n < table.size(); ++n) lines.push_back(table.TangoLine(n));
     Post([lines = std::move(lines)](MainWindow& form) { form.word_table_model_->setLines(lines); });
+  }
+  void ForecastMade(const SearchForecast& forecast) override {
+    Post([text = Utf8(ForecastText(forecast)), held = forecast.held_outside_growth_bytes](MainWindow& form) {
+      form.forecast_text_ = text;
+      form.held_outside_growth_ = held;
+      form.showGrowthProgress();
+    });
+  }
+  // Asked on the window's thread while the run waits for the answer; what
+  // the run posted before is shown first.
+  bool ProceedDespiteForecast(const SearchForecast& forecast) override {
+    const QString question = Utf8(ForecastQuestionText(forecast));
+    bool proceed = false;
+    MainWindow* form = &form_;
+    QMetaObject::invokeMethod(
+        form, [form, &question, &proceed] { proceed = form->dialogs().AskYesNo(form, question); },
+        Qt::BlockingQueuedConnection);
+    return proceed;
   }
   // LongestChainsFound is left alone: the keys are shown from the result
   // lines once the run is over.
@@ -163,6 +188,16 @@ void MainWindow::runSearch() {
   const bool fold = foldCheckBox->isChecked();
   GrowthOptions options;
   if (setup_.memory_budget_bytes) options.memory_budget_bytes = *setup_.memory_budget_bytes;
+  forecast_text_.clear();
+  growth_bytes_ = 0;
+  held_outside_growth_ = 0;
+  run_budget_ = options.memory_budget_bytes;
+  options.memory_in_use = &growth_bytes_;
+  // Read on the window's thread; shows nothing until the forecast came.
+  QTimer progress;
+  progress.setInterval(kProgressIntervalMs);
+  QObject::connect(&progress, &QTimer::timeout, this, [this] { showGrowthProgress(); });
+  progress.start();
 
   SearchRunResult result;
   WindowSearchView view(*this);
@@ -170,21 +205,33 @@ void MainWindow::runSearch() {
   // The engine releases its chain lists on the way out of a failure.
   const std::exception_ptr failure =
       runOffWindowThread([&] { result = RunEngineSearch(words, fold, search_start_time_, view, poll, options); });
+  progress.stop();
 
   noteSearchEnded(!failure && result.ending == GrowthEnding::kFullLength);
+  // A failed or declined run never reached the output stage, which gives
+  // the result memo back.
+  if (failure || result.declined) resultView->setEnabled(true);
   if (failure) {
-    resultView->setEnabled(true);
     outcomeLabel->setCaption(QString());
   } else {
     document_.SetResults(std::move(result.result_lines));
     showKeys(document_.results());
-    if (!result.fewer_than_memo_limit) resultView->setPlaceholder(QString::fromUtf8(kResultsHeldBackText));
+    if (!result.declined && !result.fewer_than_memo_limit)
+      resultView->setPlaceholder(QString::fromUtf8(kResultsHeldBackText));
   }
   phaseLabel->setCaption(QString());
   progressGauge->hide();
   stop_requested_ = false;
   unlockAfterSearch();
   if (failure) dialogs().ShowError(this, FailureText(failure));
+}
+
+void MainWindow::showGrowthProgress() {
+  if (forecast_text_.isEmpty()) return;
+  const std::string progress =
+      GrowthProgressText(Clock::now() - search_start_time_,
+                         growth_bytes_.load(std::memory_order_relaxed) + held_outside_growth_, run_budget_);
+  statusLine->showMessage(Utf8(progress) + QStringLiteral("　") + forecast_text_);
 }
 
 void MainWindow::startRun() {

@@ -206,11 +206,17 @@ void MainWindow::runUnboundedSearch() {
 
 void MainWindow::noteSearchEnded(bool reached_length_limit) {
   outcomeLabel->setDetail(QString());
+  // The forecast stays, after the hint when there is one.
+  QStringList notes;
   if (reached_length_limit) {
-    statusLine->showMessage(
-        QStringLiteral("しりとりが上限の24語に届きました。F6「最長しりとり（上限なし）」で本当の最長を調べられます"));
-  } else {
+    notes << QStringLiteral(
+        "しりとりが上限の24語に届きました。F6「最長しりとり（上限なし）」で本当の最長を調べられます");
+  }
+  if (!forecast_text_.isEmpty()) notes << forecast_text_;
+  if (notes.isEmpty()) {
     statusLine->clearMessage();
+  } else {
+    statusLine->showMessage(notes.join(QStringLiteral("　")));
   }
 }
 

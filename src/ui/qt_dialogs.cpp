@@ -72,6 +72,21 @@ SaveAnswer QtDialogs::AskSaveChanges(QWidget* owner) {
   return SaveAnswer::kCancel;
 }
 
+bool QtDialogs::AskYesNo(QWidget* owner, const QString& question) {
+  QMessageBox box(owner);
+  box.setIcon(QMessageBox::Question);
+  box.setWindowTitle(QString::fromUtf8(kSaveChangesTitle));
+  box.setText(question);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+  // Enter alone must not start what the question warns about.
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
 void QtDialogs::ShowError(QWidget* owner, const QString& message) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kProductName.data(), kProductName.size()), message,
                   QMessageBox::Ok, owner);

@@ -60,12 +60,13 @@ TEST_F(SearchToolTest, WritesResultLinesAndEveryLabel) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Sjis("りす") + "\x81\xA8" + Sjis("すずめ→めだか→かめ") + "\r\n");
   const std::vector<std::string> lines = run.ErrLines();
-  ASSERT_EQ(lines.size(), 7u) << run.err;
+  ASSERT_EQ(lines.size(), 8u) << run.err;
   EXPECT_EQ(lines[0], "PHASE1  ");
-  EXPECT_EQ(lines[1], "PHASE2  4通り検索中");
-  EXPECT_EQ(lines[4], "PHASE5  1通り検索中");
-  EXPECT_EQ(lines[5], "結果出力中");
-  EXPECT_EQ(lines[6].rfind("最長4連続の組合せが1パターン見つかりました （0:00:", 0), 0u) << lines[6];
+  EXPECT_EQ(lines[1], "予測: 最長4連続、1通り、メモリ約16 B、1秒未満");
+  EXPECT_EQ(lines[2], "PHASE2  4通り検索中");
+  EXPECT_EQ(lines[5], "PHASE5  1通り検索中");
+  EXPECT_EQ(lines[6], "結果出力中");
+  EXPECT_EQ(lines[7].rfind("最長4連続の組合せが1パターン見つかりました （0:00:", 0), 0u) << lines[7];
 }
 
 TEST_F(SearchToolTest, KeysOptionWritesKeys) {
@@ -104,7 +105,7 @@ TEST_F(SearchToolTest, FailuresSayWhyInOneLine) {
       {{(dir_ / "missing.txt").string()}, "no such file"},
       {{dir_.string()}, "it is a folder"},
       {{"/dev/null/list.txt"}, "cannot read word list file"},
-      {{"--memory-budget", "1M", dense}, "メモリが上限の1 MBを超えた"},
+      {{"--memory-budget", "1M", "--force", dense}, "メモリが上限の1 MBを超えた"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(c.args);
@@ -117,11 +118,51 @@ TEST_F(SearchToolTest, FailuresSayWhyInOneLine) {
   }
 }
 
+// 600 words over ten units: far more chains than any machine holds.
+std::string BigList() {
+  const char* const units[] = {"か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ"};
+  const char* const middles[] = {"あ", "い", "う", "え", "お", "な"};
+  std::string list;
+  for (int i = 0; i < 600; ++i) {
+    list += Sjis(std::string(units[i % 10]) + middles[i / 100] + units[i / 10 % 10]) + "\r\n";
+  }
+  return list;
+}
+
+TEST_F(SearchToolTest, AForecastFarBeyondTheBudgetRefusesWithTheForecastLast) {
+  const std::string path = File("big.txt", BigList());
+  const ToolRun run = RunTool({"--memory-budget", "64M", path});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  const std::vector<std::string> lines = run.ErrLines();
+  ASSERT_EQ(lines.size(), 3u) << run.err;
+  EXPECT_EQ(lines[0], "PHASE1  ");
+  EXPECT_EQ(lines[1].rfind("kototsuna-search: the forecast needs about ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("more than 100 times the memory budget of 64 MB"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("--force"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2].rfind("予測: 最長24連続、約", 0), 0u) << lines[2];
+}
+
+TEST_F(SearchToolTest, ForceSearchesDespiteTheForecast) {
+  // Going on, the search grows until it runs into its budget, and says so.
+  const ToolRun run = RunTool({"--memory-budget", "64M", "--force", File("big.txt", BigList())});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> lines = run.ErrLines();
+  ASSERT_GE(lines.size(), 5u) << run.err;
+  EXPECT_EQ(lines[0], "PHASE1  ");
+  EXPECT_EQ(lines[1].rfind("予測: 最長24連続、約", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "PHASE2  600通り検索中");
+  EXPECT_EQ(lines[3], "PHASE3  35940通り検索中");
+  EXPECT_EQ(run.err.find("kototsuna-search: the forecast"), std::string::npos) << run.err;
+  EXPECT_NE(lines.back().find("メモリが上限の64 MBを超えた"), std::string::npos) << lines.back();
+}
+
 TEST_F(SearchToolTest, HelpAndVersionGoToStandardOutput) {
   const ToolRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: kototsuna-search", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("--utf8"), std::string::npos);
+  EXPECT_NE(help.out.find("--force"), std::string::npos);
   EXPECT_EQ(help.err, "");
   const ToolRun version = RunTool({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -145,7 +186,7 @@ TEST_F(SearchToolTest, ReadsBothEncodingsAndWritesUtf8OnRequest) {
 TEST_F(SearchToolTest, BadUsagePrintsUsage) {
   const std::string path = File("list.txt", kWorkedExample);
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"--sort", path}, {path, path}, {"-", path}}) {
+       {std::vector<std::string>{}, {"--sort", path}, {path, path}, {"-", path}, {"--unbounded", "--force", path}}) {
     const ToolRun run = RunTool(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("usage: kototsuna-search", 0), 0u) << run.err;
@@ -155,12 +196,13 @@ TEST_F(SearchToolTest, BadUsagePrintsUsage) {
 
 TEST_F(SearchToolTest, InterruptStopsTheSearch) {
   bool sent = false;
-  const ToolRun run = RunTool({File("dense.txt", DenseList())}, [&sent](const std::string& err, pid_t child) {
-    if (!sent && err.find("PHASE2") != std::string::npos) {
-      kill(child, SIGINT);
-      sent = true;
-    }
-  });
+  const ToolRun run =
+      RunTool({"--force", File("dense.txt", DenseList())}, [&sent](const std::string& err, pid_t child) {
+        if (!sent && err.find("PHASE2") != std::string::npos) {
+          kill(child, SIGINT);
+          sent = true;
+        }
+      });
   ASSERT_TRUE(sent);
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.out, "");

@@ -13,6 +13,7 @@
 
 #include "engine/chain_lines.h"
 #include "engine/chain_set.h"
+#include "engine/search_forecast.h"
 #include "engine/search_texts.h"
 #include "engine/search_view.h"
 #include "engine/stop_poll.h"
@@ -23,7 +24,9 @@
 namespace kototsuna::testing {
 
 // Turns every event into the texts and lines the window makes of it. The
-// clock stands still at `elapsed` after `started`.
+// clock stands still at `elapsed` after `started`. Asked whether to go on
+// despite the forecast, it answers `proceed_despite_forecast`: yes unless a
+// test says otherwise, as a user who wants the search would.
 class RecordingView : public SearchObserver {
  public:
   explicit RecordingView(Clock::time_point started = {}, std::chrono::nanoseconds elapsed = {})
@@ -36,6 +39,14 @@ class RecordingView : public SearchObserver {
     tango_lines.clear();
     for (std::size_t n = 0; n < table.size(); ++n) tango_lines.push_back(table.TangoLine(n));
     ++tango_calls;
+  }
+  void ForecastMade(const SearchForecast& forecast) override {
+    forecasts.push_back(forecast);
+    forecast_after_phases = phases.size();
+  }
+  bool ProceedDespiteForecast(const SearchForecast&) override {
+    ++forecast_questions;
+    return proceed_despite_forecast;
   }
   void LongestChainsFound(const ChainSet& chains) override {
     keys_shown = true;
@@ -65,6 +76,10 @@ class RecordingView : public SearchObserver {
   std::vector<std::pair<int, std::string>> phases;
   std::vector<std::string> tango_lines;  // the debug list's lines
   int tango_calls = 0;
+  std::vector<SearchForecast> forecasts;  // every ForecastMade
+  std::size_t forecast_after_phases = 0;  // phases recorded when the last came
+  int forecast_questions = 0;
+  bool proceed_despite_forecast = true;
   bool keys_shown = false;
   std::vector<std::string> keys;
   std::size_t keys_count = 0;  // what the chain set said its size was

@@ -44,6 +44,12 @@ SaveAnswer ScriptedDialogs::AskSaveChanges(QWidget*) {
   return step ? step->answer : SaveAnswer::kCancel;
 }
 
+bool ScriptedDialogs::AskYesNo(QWidget*, const QString& question) {
+  questions.push_back(question);
+  const std::optional<Step> step = Next(Kind::kQuestion, qPrintable(QStringLiteral("question: ") + question));
+  return step && step->yes;
+}
+
 void ScriptedDialogs::ShowError(QWidget*, const QString& message) {
   errors.push_back(message);
   Next(Kind::kError, qPrintable(QStringLiteral("error box: ") + message));

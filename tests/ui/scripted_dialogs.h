@@ -15,17 +15,19 @@ namespace kototsuna::testing {
 // test. What the window passed is recorded for checks.
 class ScriptedDialogs : public Dialogs {
  public:
-  enum class Kind { kOpen, kSave, kPrompt, kError };
+  enum class Kind { kOpen, kSave, kPrompt, kQuestion, kError };
 
   // A file dialog answered with `path`, or cancelled when it is empty.
-  void ExpectOpen(const QString& path = {}) { script_.push_back({Kind::kOpen, path, {}, {}}); }
+  void ExpectOpen(const QString& path = {}) { script_.push_back({Kind::kOpen, path, {}, {}, false}); }
   // `filter` is the entry of the dialog's filters the user selects; empty
   // leaves the one the window offered first.
   void ExpectSave(const QString& path = {}, const QString& filter = {}) {
-    script_.push_back({Kind::kSave, path, {}, filter});
+    script_.push_back({Kind::kSave, path, {}, filter, false});
   }
-  void ExpectPrompt(SaveAnswer answer) { script_.push_back({Kind::kPrompt, {}, answer, {}}); }
-  void ExpectError() { script_.push_back({Kind::kError, {}, {}, {}}); }
+  void ExpectPrompt(SaveAnswer answer) { script_.push_back({Kind::kPrompt, {}, answer, {}, false}); }
+  // A Yes/No question answered Yes when `yes`.
+  void ExpectQuestion(bool yes) { script_.push_back({Kind::kQuestion, {}, {}, {}, yes}); }
+  void ExpectError() { script_.push_back({Kind::kError, {}, {}, {}, false}); }
 
   // True when every scripted dialog has been shown.
   bool Done() const { return script_.empty(); }
@@ -34,11 +36,13 @@ class ScriptedDialogs : public Dialogs {
   std::optional<QString> ChooseOpenFile(QWidget*, FileDialogSettings& settings) override;
   std::optional<QString> ChooseSaveFile(QWidget*, FileDialogSettings& settings) override;
   SaveAnswer AskSaveChanges(QWidget*) override;
+  bool AskYesNo(QWidget*, const QString& question) override;
   void ShowError(QWidget*, const QString& message) override;
   void OpenAddress(const QUrl& address) override { addresses.push_back(address); }
 
   std::vector<FileDialogSettings> file_dialogs;  // settings of every file dialog shown
   std::vector<QString> errors;                   // messages of every error box shown
+  std::vector<QString> questions;                // texts of every Yes/No question shown
   std::vector<QUrl> addresses;                   // every address handed to the desktop
   int prompts = 0;                               // save prompts shown
 
@@ -48,6 +52,7 @@ class ScriptedDialogs : public Dialogs {
     QString path;
     SaveAnswer answer;
     QString filter;
+    bool yes = false;
   };
   std::optional<Step> Next(Kind kind, const char* what);
 

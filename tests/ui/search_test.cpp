@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "engine/forecast_texts.h"
 #include "ui/widgets/bevel_panel.h"
 #include "ui/widgets/line_view.h"
 #include "ui/widgets/percent_gauge.h"
@@ -341,6 +342,8 @@ TEST_F(SearchTest, LongRunRepaintsAndAnswersAStopClickThroughTheEventLoop) {
   setup.memory_budget_bytes = std::size_t{512} << 20;  // ends the test, should the stop be missed
   ShowWithList(list, setup, 256);
   PaintCounter gauge_paints(window_->progressGauge);
+  // The forecast is far beyond the budget; going on, the stop ends the run.
+  dialogs_.ExpectQuestion(true);
   bool clicked_during_run = false;
   QTimer::singleShot(0, window_.get(), [&] {
     clicked_during_run = window_->searching();
@@ -350,6 +353,70 @@ TEST_F(SearchTest, LongRunRepaintsAndAnswersAStopClickThroughTheEventLoop) {
   EXPECT_TRUE(clicked_during_run);
   EXPECT_EQ(Outcome(), "検索を中止しました");
   EXPECT_GT(gauge_paints.paints, 0);
+  EXPECT_EQ(LockSet(), Unlocked(false));
+}
+
+// Every two-unit word over five kana: 25 words whose chains of 24 number
+// in the tens of billions.
+std::string FiveKanaSquared() {
+  const char* const kana[] = {"か", "き", "く", "け", "こ"};
+  std::string list;
+  for (const char* first : kana) {
+    for (const char* second : kana) list += Sjis((std::string(first) + second + "\r\n").c_str());
+  }
+  return list;
+}
+
+TEST_F(SearchTest, TheStatusBarShowsTheForecastThenTimeAndMemoryWhileGrowing) {
+  MainWindowSetup setup;
+  setup.memory_budget_bytes = std::size_t{64} << 20;
+  ShowWithList(Sjis(kWorkedExample), setup);
+  const QString forecast = "予測: 最長4連続、1通り、メモリ約16 B、1秒未満";
+  QString during;
+  on_poll_ = [&] {
+    if (during.isEmpty()) during = window_->statusLine->currentMessage();
+  };
+  Search();
+  EXPECT_TRUE(during.startsWith("経過 0:00:0")) << during.toStdString();
+  EXPECT_TRUE(during.contains("　メモリ ")) << during.toStdString();
+  EXPECT_TRUE(during.contains("／上限 64 MB　" + forecast)) << during.toStdString();
+  // The bytes shown are the run's: at least the word table's.
+  EXPECT_FALSE(during.contains("メモリ 0 B")) << during.toStdString();
+  EXPECT_EQ(window_->statusLine->currentMessage(), forecast);
+}
+
+TEST_F(SearchTest, AForecastFarBeyondTheBudgetAsksAndNoRunsNothing) {
+  MainWindowSetup setup;
+  setup.memory_budget_bytes = std::size_t{64} << 10;
+  ShowWithList(FiveKanaSquared(), setup);
+  dialogs_.ExpectQuestion(false);
+  Search();
+  ASSERT_EQ(dialogs_.questions.size(), 1u);
+  const QString question = dialogs_.questions[0];
+  EXPECT_TRUE(question.contains("上限64 KBの約")) << question.toStdString();
+  EXPECT_TRUE(question.contains("最長しりとり（上限なし）")) << question.toStdString();
+  EXPECT_TRUE(question.contains("F6")) << question.toStdString();
+  EXPECT_TRUE(question.endsWith("それでも検索を実行しますか？")) << question.toStdString();
+  EXPECT_EQ(polls_, 0);  // growth never started
+  EXPECT_EQ(Outcome(), QString::fromUtf8(kDeclinedText.data(), static_cast<qsizetype>(kDeclinedText.size())));
+  EXPECT_EQ(LockSet(), Unlocked(false));
+  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
+  EXPECT_TRUE(window_->document().results().empty());
+  EXPECT_TRUE(window_->resultView->text().isEmpty());
+  EXPECT_TRUE(window_->statusLine->currentMessage().startsWith("予測: 最長24連続、約"))
+      << window_->statusLine->currentMessage().toStdString();
+}
+
+TEST_F(SearchTest, AForecastFarBeyondTheBudgetAnsweredYesGrows) {
+  MainWindowSetup setup;
+  setup.memory_budget_bytes = std::size_t{64} << 10;
+  ShowWithList(FiveKanaSquared(), setup, 256);
+  dialogs_.ExpectQuestion(true);
+  dialogs_.ExpectError();  // the budget then stops it
+  Search();
+  EXPECT_GT(polls_, 0);
+  ASSERT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_EQ(dialogs_.errors[0], "組み合わせが多すぎて検索に使えるメモリの上限を超えたため、検索を中断しました。");
   EXPECT_EQ(LockSet(), Unlocked(false));
 }
 

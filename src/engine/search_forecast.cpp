@@ -1,0 +1,445 @@
+// Counting, or estimating by random probes, the class chains growth will meet.
+//
+// Growth's work is a tree: the chains of k classes are the nodes at depth k,
+// each a child of the chain it extends. The top of the tree is counted node
+// by node, breadth first, as long as it stays small; if the whole tree is
+// that small the forecast is exact. Below the deepest level counted whole
+// (the frontier), Knuth's estimator takes over: a probe starts at a frontier
+// node and walks down, choosing one of the children at random at each node,
+// and counts at each depth the product of the numbers of children it chose
+// among, times the frontier's size. Averaged over many probes that product
+// is the number of nodes at the depth, without bias. Starting from a counted
+// frontier instead of the root keeps the estimate steady: the top levels,
+// where one early choice would weigh most, have no variance at all.
+//
+// A class chain stands for the word chains made by choosing distinct words
+// of each class in turn: a class with s words used the j-th time has s - j + 1
+// words left. A node carries that product, so word chains are counted along
+// with class chains.
+#include "engine/search_forecast.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kototsuna {
+namespace {
+
+// Bytes growth stores per class chain: its last class and its number of
+// children, one byte each for lists of up to 256 words, two beyond.
+double BytesPerClassChain(std::size_t words) { return words <= 256 ? 2 : 4; }
+
+// Bytes the longest chains take as compact result lines, per chain.
+constexpr double kResultBytesPerChain = 1.5;
+
+// Seconds of growth per stored class chain, calibrated on this machine (two
+// shared cores, the test build) with the engine that stores every word
+// chain: whole runs over seeded lists of 30 to 100 words whose classes have
+// one or two words, so that stored word chains and class chains nearly
+// agree, took 35 to 45 ns per stored chain (0.08 s for 1.9 million, 0.42 s
+// for 10.4 million).
+constexpr double kSecondsPerStoredChain = 40e-9;
+
+// Probing work allowed by default, in steps down the tree, per word of the
+// list, with a floor and a ceiling.
+constexpr std::size_t kStepsPerWord = 400;
+constexpr std::size_t kMinSteps = 40000;
+constexpr std::size_t kMaxSteps = 4000000;
+
+// The depth-first search for chains longer than the probes met gets this
+// share of the probes' steps.
+constexpr std::size_t kDeepSearchShare = 4;
+
+// Probes between looks at the estimates and the clock.
+constexpr std::uint64_t kFirstCheckpoint = 256;
+// Estimates that moved by less than this factor since the previous
+// checkpoint (at half as many probes) have settled.
+constexpr double kSettledRatio = 1.05;
+
+std::uint32_t UnitCode(const std::string& unit) {
+  std::uint32_t code = 0;
+  for (const char c : unit) code = code << 8 | static_cast<unsigned char>(c);
+  return code;
+}
+
+// The tree of class chains and one path down it, with each class's uses on
+// the path.
+class ClassTree {
+ public:
+  ClassTree(const WordTable& table, const WordClasses& classes)
+      : classes_(classes), uses_(classes.size(), 0), head_(classes.size()), tail_(classes.size()) {
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+      const WordRecord& first = table[classes.Members(c)[0]];
+      head_[c] = UnitCode(first.head);
+      tail_[c] = UnitCode(first.tail);
+    }
+  }
+
+  std::size_t size() const { return classes_.size(); }
+  std::size_t SizeOf(std::uint32_t c) const { return classes_.SizeOf(c); }
+  // Words of class c not yet on the path.
+  std::size_t Left(std::uint32_t c) const { return classes_.SizeOf(c) - uses_[c]; }
+  bool MayFollow(std::uint32_t c) const { return uses_[c] < classes_.SizeOf(c); }
+  const std::uint32_t* Successors(std::uint32_t c) const { return classes_.Successors(c); }
+  std::size_t SuccessorCount(std::uint32_t c) const { return classes_.SuccessorCount(c); }
+
+  void Push(std::uint32_t c) {
+    path_[depth_++] = c;
+    if (++uses_[c] == classes_.SizeOf(c)) used_up_[used_up_count_++] = c;
+  }
+  // Takes the last class off the path.
+  void Pop() {
+    const std::uint32_t c = path_[--depth_];
+    if (uses_[c]-- == classes_.SizeOf(c)) --used_up_count_;
+  }
+  const std::uint32_t* Path() const { return path_.data(); }
+  std::size_t Depth() const { return depth_; }
+  void Clear() {
+    for (std::size_t i = 0; i < depth_; ++i) uses_[path_[i]] = 0;
+    depth_ = 0;
+    used_up_count_ = 0;
+  }
+
+  // The children of the path's last class c: its successors less the
+  // classes the path has used up. Only classes on the path can be used up,
+  // so this looks at at most 24 of them, however many successors c has.
+  std::size_t ChildCount(std::uint32_t c) const {
+    std::size_t children = classes_.SuccessorCount(c);
+    for (std::size_t i = 0; i < used_up_count_; ++i) {
+      const std::uint32_t used = used_up_[i];
+      if (head_[used] == tail_[c] && (used != c || classes_.SizeOf(c) > 1)) --children;
+    }
+    return children;
+  }
+
+  // The child of c with number `index` (0 to ChildCount(c) - 1) in
+  // successor order.
+  std::uint32_t Child(std::uint32_t c, std::size_t index) const {
+    const std::uint32_t* successors = classes_.Successors(c);
+    for (std::size_t i = 0;; ++i) {
+      if (MayFollow(successors[i]) && index-- == 0) return successors[i];
+    }
+  }
+
+ private:
+  const WordClasses& classes_;
+  std::vector<std::uint8_t> uses_;  // a class is used at most 24 times
+  std::vector<std::uint32_t> head_;
+  std::vector<std::uint32_t> tail_;
+  std::array<std::uint32_t, kMaxChainLength> path_{};
+  std::size_t depth_ = 0;
+  std::array<std::uint32_t, kMaxChainLength> used_up_{};  // classes on the path with no word left
+  std::size_t used_up_count_ = 0;
+};
+
+// A counted class chain: its last class, the chain it extends, and the word
+// chains it stands for.
+struct Node {
+  std::uint32_t parent;
+  std::uint32_t last;
+  double words;
+};
+
+constexpr std::uint32_t kRoot = 0xFFFFFFFFu;
+
+// Counts the tree breadth first while it has at most `limit` nodes.
+// Returns the nodes of the levels counted whole, level k being
+// nodes[start[k - 1] .. start[k]); the last level in `start` is the
+// frontier. `whole` says whether the tree ended within the limit.
+std::vector<Node> CountTop(ClassTree& tree, std::size_t limit, std::vector<std::size_t>& start, bool& whole) {
+  std::vector<Node> nodes;
+  start = {0};
+  for (std::uint32_t c = 0; c < tree.size(); ++c) nodes.push_back({kRoot, c, static_cast<double>(tree.SizeOf(c))});
+  start.push_back(nodes.size());
+  whole = false;
+  for (int depth = 1; depth < kMaxChainLength; ++depth) {
+    const std::size_t begin = start[static_cast<std::size_t>(depth - 1)];
+    const std::size_t end = start[static_cast<std::size_t>(depth)];
+    for (std::size_t i = begin; i < end; ++i) {
+      for (std::uint32_t n = static_cast<std::uint32_t>(i); n != kRoot; n = nodes[n].parent) tree.Push(nodes[n].last);
+      const std::uint32_t last = nodes[i].last;
+      const std::uint32_t* successors = tree.Successors(last);
+      for (std::size_t s = 0; s < tree.SuccessorCount(last); ++s) {
+        const std::uint32_t next = successors[s];
+        if (!tree.MayFollow(next)) continue;
+        if (nodes.size() == limit) {
+          tree.Clear();
+          nodes.resize(end);
+          return nodes;
+        }
+        nodes.push_back({static_cast<std::uint32_t>(i), next, nodes[i].words * static_cast<double>(tree.Left(next))});
+      }
+      tree.Clear();
+    }
+    if (nodes.size() == end) {
+      whole = true;
+      return nodes;
+    }
+    start.push_back(nodes.size());
+  }
+  whole = true;
+  return nodes;
+}
+
+// The probes' random numbers: splitmix64, small and fast, and the same on
+// every machine for a seed, which std::uniform_int_distribution is not.
+class ProbeRandom {
+ public:
+  using result_type = std::uint64_t;
+  explicit ProbeRandom(std::uint64_t seed) : state_(seed) {}
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return ~result_type{0}; }
+  result_type operator()() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  // A number in [0, n), by the high half of a 128-bit product.
+  std::size_t Below(std::size_t n) {
+    return static_cast<std::size_t>((static_cast<unsigned __int128>((*this)()) * n) >> 64);
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// Sums of the probes' products per depth.
+struct ProbeSums {
+  std::array<double, kMaxChainLength + 1> class_chains{};
+  std::array<double, kMaxChainLength + 1> word_chains{};
+};
+
+// The two figures the forecast's texts and the budget check rest on: the
+// class chains stored in all and the longest chains' word chains.
+struct KeyFigures {
+  int reach = 0;
+  double stored = 0;
+  double longest = 0;
+};
+
+KeyFigures KeysOf(const SearchForecast& forecast) {
+  KeyFigures keys;
+  for (int k = 2; k <= kMaxChainLength; ++k) {
+    if (forecast.class_chains[static_cast<std::size_t>(k)] <= 0) break;
+    keys.reach = k;
+    keys.stored += forecast.class_chains[static_cast<std::size_t>(k)];
+  }
+  if (keys.reach > 0) keys.longest = forecast.word_chains[static_cast<std::size_t>(keys.reach)];
+  return keys;
+}
+
+bool Settled(double now, double before) {
+  if (now == before) return true;
+  if (now <= 0 || before <= 0) return false;
+  return now / before < kSettledRatio && before / now < kSettledRatio;
+}
+
+// What a depth-first search below a chain met at each depth: true counts
+// of the chains in that part of the tree, so lower bounds of the whole.
+struct Found {
+  std::array<double, kMaxChainLength + 1> class_chains{};
+  std::array<double, kMaxChainLength + 1> word_chains{};
+  int deepest = 0;
+  std::array<std::uint32_t, kMaxChainLength> path{};  // a chain of `deepest` classes
+};
+
+// Visits the tree below the chain prefix[0 .. length) depth first, at most
+// `budget` nodes; returns the nodes visited.
+std::size_t SearchBelow(ClassTree& tree, const std::uint32_t* prefix, int length, std::size_t budget, Found& found) {
+  std::array<double, kMaxChainLength + 1> words{};
+  std::array<std::size_t, kMaxChainLength + 1> next{};
+  words[0] = 1;
+  tree.Clear();
+  for (int k = 0; k < length; ++k) {
+    words[static_cast<std::size_t>(k + 1)] =
+        words[static_cast<std::size_t>(k)] * static_cast<double>(tree.Left(prefix[k]));
+    tree.Push(prefix[k]);
+  }
+  std::size_t visited = 0;
+  int depth = length;
+  next[static_cast<std::size_t>(depth)] = 0;
+  for (;;) {
+    const std::uint32_t last = tree.Path()[depth - 1];
+    std::size_t& at = next[static_cast<std::size_t>(depth)];
+    if (depth < kMaxChainLength && at < tree.SuccessorCount(last) && visited < budget) {
+      const std::uint32_t child = tree.Successors(last)[at++];
+      if (!tree.MayFollow(child)) continue;
+      words[static_cast<std::size_t>(depth + 1)] =
+          words[static_cast<std::size_t>(depth)] * static_cast<double>(tree.Left(child));
+      tree.Push(child);
+      ++depth;
+      ++visited;
+      next[static_cast<std::size_t>(depth)] = 0;
+      found.class_chains[static_cast<std::size_t>(depth)] += 1;
+      found.word_chains[static_cast<std::size_t>(depth)] += words[static_cast<std::size_t>(depth)];
+      if (depth > found.deepest) {
+        found.deepest = depth;
+        std::copy_n(tree.Path(), depth, found.path.begin());
+      }
+      continue;
+    }
+    if (depth == length) break;
+    tree.Pop();
+    --depth;
+  }
+  tree.Clear();
+  return visited;
+}
+
+// The probes seldom meet chains much rarer than their neighbours, and the
+// longest chains may be such. Searches the tree depth first below ever
+// shorter beginnings of the deepest chain the probes met, for longer ones,
+// within `budget` nodes, and takes their counts as the figures of the
+// depths the probes never reached.
+void ReachDeeper(ClassTree& tree, const std::uint32_t* deepest_path, SearchForecast& forecast, std::size_t budget) {
+  const int probed = KeysOf(forecast).reach;
+  if (probed < 2 || probed == kMaxChainLength) return;
+  std::array<std::uint32_t, kMaxChainLength> path{};
+  std::copy_n(deepest_path, probed, path.begin());
+  int reach = probed;
+  std::array<double, kMaxChainLength + 1> class_chains{};
+  std::array<double, kMaxChainLength + 1> word_chains{};
+  for (int keep = reach - 1; keep >= 1 && budget > 0 && reach < kMaxChainLength; --keep) {
+    Found found;
+    budget -= SearchBelow(tree, path.data(), keep, budget, found);
+    for (int k = probed + 1; k <= found.deepest; ++k) {
+      const std::size_t at = static_cast<std::size_t>(k);
+      // Each search's counts are true within its part of the tree; the
+      // largest is the best lower bound.
+      class_chains[at] = std::max(class_chains[at], found.class_chains[at]);
+      word_chains[at] = std::max(word_chains[at], found.word_chains[at]);
+    }
+    if (found.deepest > reach) {
+      reach = found.deepest;
+      path = found.path;
+      keep = reach;  // from just above the new deepest chain again
+    }
+  }
+  for (int k = probed + 1; k <= reach; ++k) {
+    forecast.class_chains[static_cast<std::size_t>(k)] = class_chains[static_cast<std::size_t>(k)];
+    forecast.word_chains[static_cast<std::size_t>(k)] = word_chains[static_cast<std::size_t>(k)];
+  }
+}
+
+void Finish(SearchForecast& forecast, std::size_t word_count) {
+  const KeyFigures keys = KeysOf(forecast);
+  forecast.reach = keys.reach;
+  forecast.stored_class_chains = keys.stored;
+  forecast.memory_bytes = keys.stored * BytesPerClassChain(word_count) + keys.longest * kResultBytesPerChain;
+  forecast.seconds = keys.stored * kSecondsPerStoredChain;
+}
+
+}  // namespace
+
+SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + options.time_limit;
+  SearchForecast forecast;
+  forecast.word_chains[1] = static_cast<double>(table.size());
+  forecast.class_chains[1] = static_cast<double>(classes.size());
+  ClassTree tree(table, classes);
+
+  std::vector<std::size_t> start;
+  bool whole = false;
+  const std::vector<Node> nodes = CountTop(tree, std::max(options.enumeration_limit, classes.size()), start, whole);
+  const int counted = static_cast<int>(start.size()) - 1;
+  for (int k = 2; k <= counted; ++k) {
+    for (std::size_t i = start[static_cast<std::size_t>(k - 1)]; i < start[static_cast<std::size_t>(k)]; ++i) {
+      forecast.class_chains[static_cast<std::size_t>(k)] += 1;
+      forecast.word_chains[static_cast<std::size_t>(k)] += nodes[i].words;
+    }
+  }
+  forecast.exact = whole;
+  if (whole || counted == kMaxChainLength) {
+    forecast.exact = true;
+    Finish(forecast, table.size());
+    return forecast;
+  }
+
+  // Probes from the frontier, its nodes taken in a shuffled order so that
+  // every node is started from once before any twice.
+  const std::size_t frontier_begin = start[static_cast<std::size_t>(counted - 1)];
+  const std::size_t frontier_size = start[static_cast<std::size_t>(counted)] - frontier_begin;
+  std::vector<std::uint32_t> order(frontier_size);
+  for (std::size_t i = 0; i < frontier_size; ++i) order[i] = static_cast<std::uint32_t>(frontier_begin + i);
+  ProbeRandom random(options.seed);
+  // Fisher-Yates by hand: std::shuffle's order differs between libraries.
+  for (std::size_t i = frontier_size; i > 1; --i) std::swap(order[i - 1], order[random.Below(i)]);
+
+  const std::size_t step_limit =
+      options.step_limit != 0 ? options.step_limit : std::clamp(table.size() * kStepsPerWord, kMinSteps, kMaxSteps);
+  std::size_t steps = 0;
+  ProbeSums sums;
+  std::uint64_t probes = 0;
+  std::uint64_t checkpoint = kFirstCheckpoint;
+  KeyFigures previous;
+  bool have_previous = false;
+  std::array<std::uint32_t, kMaxChainLength> path{};
+  std::array<std::uint32_t, kMaxChainLength> deepest_path{};
+  int deepest = 0;
+  for (;;) {
+    // One probe.
+    const std::uint32_t from = order[probes % frontier_size];
+    int depth = counted;
+    std::uint32_t n = from;
+    for (int k = depth; k >= 1; --k, n = nodes[n].parent) path[static_cast<std::size_t>(k - 1)] = nodes[n].last;
+    for (int k = 0; k < depth; ++k) tree.Push(path[static_cast<std::size_t>(k)]);
+    steps += static_cast<std::size_t>(depth);
+    double weight = static_cast<double>(frontier_size);
+    double words = nodes[from].words;
+    std::uint32_t last = nodes[from].last;
+    while (depth < kMaxChainLength) {
+      const std::size_t children = tree.ChildCount(last);
+      if (children == 0) break;
+      // Drawn among the successors until one may follow; a scan when most
+      // of them are used up.
+      std::uint32_t next;
+      const std::size_t successors = tree.SuccessorCount(last);
+      if (children * 4 >= successors) {
+        do next = tree.Successors(last)[random.Below(successors)];
+        while (!tree.MayFollow(next));
+      } else {
+        next = tree.Child(last, random.Below(children));
+      }
+      weight *= static_cast<double>(children);
+      words *= static_cast<double>(tree.Left(next));
+      tree.Push(next);
+      last = next;
+      ++depth;
+      ++steps;
+      sums.class_chains[static_cast<std::size_t>(depth)] += weight;
+      sums.word_chains[static_cast<std::size_t>(depth)] += weight * words;
+    }
+    if (depth > deepest) {
+      deepest = depth;
+      std::copy_n(tree.Path(), depth, deepest_path.begin());
+    }
+    tree.Clear();
+    ++probes;
+
+    if (probes < checkpoint && steps < step_limit) continue;
+    for (int k = counted + 1; k <= kMaxChainLength; ++k) {
+      const std::size_t at = static_cast<std::size_t>(k);
+      forecast.class_chains[at] = sums.class_chains[at] / static_cast<double>(probes);
+      forecast.word_chains[at] = sums.word_chains[at] / static_cast<double>(probes);
+    }
+    const KeyFigures now = KeysOf(forecast);
+    const bool settled = have_previous && now.reach == previous.reach && Settled(now.stored, previous.stored) &&
+                         Settled(now.longest, previous.longest);
+    if (settled || steps >= step_limit || Clock::now() >= deadline) break;
+    previous = now;
+    have_previous = true;
+    checkpoint *= 2;
+  }
+  forecast.probes = probes;
+  ReachDeeper(tree, deepest_path.data(), forecast, step_limit / kDeepSearchShare);
+  Finish(forecast, table.size());
+  return forecast;
+}
+
+bool FarBeyondBudget(const SearchForecast& forecast) {
+  return forecast.budget_bytes > 0 &&
+         forecast.memory_bytes >= kForecastConsentFactor * static_cast<double>(forecast.budget_bytes);
+}
+
+}  // namespace kototsuna

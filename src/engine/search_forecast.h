@@ -1,0 +1,81 @@
+// What an exhaustive search will cost, estimated right after PHASE1.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/search_texts.h"
+#include "engine/word_classes.h"
+#include "engine/word_table.h"
+
+namespace kototsuna {
+
+// A run whose forecast needs this many times its memory budget or more asks
+// before growing: it would almost surely stop at the budget after long work.
+inline constexpr double kForecastConsentFactor = 100;
+
+struct ForecastOptions {
+  // The probing stops here even when its estimates still move. Only lists
+  // far larger than the run accepts come near it, since the probing's own
+  // work is bounded by the list's size; a list always gives the same
+  // forecast unless this limit cuts it short.
+  std::chrono::milliseconds time_limit{1000};
+  // The random probes' seed: the same list always gives the same forecast.
+  std::uint64_t seed = 0x6B6F746F74756E61u;
+  // Class chains counted one by one before probing starts. A tree of class
+  // chains this small is counted whole and the forecast is exact.
+  std::size_t enumeration_limit = std::size_t{1} << 13;
+  // Steps down the tree the probes may take in all; 0 sets it by the list's
+  // size (a few dozen words get a few milliseconds, 9999 well under a
+  // second).
+  std::size_t step_limit = 0;
+};
+
+// The cost of a run of growth over a word table, as growth will meet it.
+// Figures are doubles: counts pass 2^64 long before memory runs out, and
+// beyond 2^53 an estimate needs no more digits.
+struct SearchForecast {
+  // Every figure was counted, none estimated (exact up to 2^53).
+  bool exact = false;
+  // [k]: the chains of k words, what the label of PHASE k+1 shows; [1] is
+  // the table's size, as PHASE2 shows it. [0] is unused.
+  std::array<double, kMaxChainLength + 1> word_chains{};
+  // [k]: the chains of k classes of interchangeable words (WordClasses),
+  // what growth stores and examines for length k.
+  std::array<double, kMaxChainLength + 1> class_chains{};
+  // The longest length with chains: the length of the chains handed over;
+  // 0 when no word can follow another.
+  int reach = 0;
+  // Class chains stored over all lengths, 2 to `reach`.
+  double stored_class_chains = 0;
+  // Bytes growth and the output will hold: the stored class chains and the
+  // longest chains' compact result lines.
+  double memory_bytes = 0;
+  // Seconds of growth on this machine's kind of processor.
+  double seconds = 0;
+  // Random probes made (0 when exact).
+  std::uint64_t probes = 0;
+
+  // Filled in by the run (RunEngineSearch), 0 from ForecastSearch alone:
+  // the run's whole memory budget and what the run holds outside growth
+  // (word table, its classes, the debug list's lines).
+  std::size_t budget_bytes = 0;
+  std::size_t held_outside_growth_bytes = 0;
+};
+
+// Counts or estimates what growth over `table` will meet. Small trees of
+// class chains are counted whole. Larger ones are counted down to the
+// deepest length whose class chains number at most
+// options.enumeration_limit in all, and below that estimated by Knuth's
+// random probes, each weighted by the product of the branching it passed
+// through, until the estimates settle or the work bound for a list of this
+// size is spent.
+SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options = {});
+
+// True when the forecast needs kForecastConsentFactor times its budget or
+// more; never when no budget was filled in.
+bool FarBeyondBudget(const SearchForecast& forecast);
+
+}  // namespace kototsuna
