@@ -1,7 +1,9 @@
 // Alternating engine / depth-first runs for kototsuna-bench's target rows.
 #include "paired_timing.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 
 #include "depth_first.h"
@@ -51,64 +53,97 @@ class CountingView final : public SearchObserver {
 // list too large fails cleanly rather than crowding the machine.
 constexpr std::size_t kEngineBudget = std::size_t{3} << 30;
 
+// Runs shorter than this are repeated within their side of a pair, so that
+// the clock's resolution and one-off stalls weigh little.
+constexpr double kMinSideSeconds = 0.2;
+
 }  // namespace
 
 PairedTimes TimeInPairs(const WordList& list, int pairs, double cap_seconds) {
   PairedTimes times;
   std::vector<std::string> engine_keys;
-  for (int pair = 0; pair < pairs; ++pair) {
-    double engine_seconds = 0;
-    double dfs_seconds = 0;
-    auto run_engine = [&]() {
-      CountingView view;
-      view.record = pair == 0;
-      const Clock::time_point start = Clock::now();
-      DeadlinePoll poll(After(start, cap_seconds));
-      GrowthOptions options;
-      options.memory_budget_bytes = std::min(options.memory_budget_bytes, kEngineBudget);
-      try {
-        const SearchRunResult result = RunEngineSearch(list.items, list.fold, start, view, poll, options);
-        engine_seconds = Seconds(Clock::now() - start);
-        if (result.ending == GrowthEnding::kStopped) times.engine_capped = true;
-        if (pair == 0) {
-          times.longest_length = result.longest_length;
-          times.stored_chains = result.stored_chains;
-          times.longest_count = view.keys.size();
-          times.chains_per_length = std::move(view.chains_per_length);
-          engine_keys = std::move(view.keys);
-        }
-      } catch (const MemoryBudgetExceeded& error) {
-        times.engine_failure = error.what();
+  bool first = true;  // the run whose counts and keys are kept
+  auto run_engine = [&]() -> double {
+    CountingView view;
+    view.record = first;
+    const Clock::time_point start = Clock::now();
+    DeadlinePoll poll(After(start, cap_seconds));
+    GrowthOptions options;
+    options.memory_budget_bytes = std::min(options.memory_budget_bytes, kEngineBudget);
+    try {
+      const SearchRunResult result = RunEngineSearch(list.items, list.fold, start, view, poll, options);
+      const double seconds = Seconds(Clock::now() - start);
+      if (result.ending == GrowthEnding::kStopped) times.engine_capped = true;
+      if (first) {
+        times.longest_length = result.longest_length;
+        times.stored_chains = result.stored_chains;
+        times.longest_count = view.keys.size();
+        times.chains_per_length = std::move(view.chains_per_length);
+        engine_keys = std::move(view.keys);
       }
+      return seconds;
+    } catch (const MemoryBudgetExceeded& error) {
+      times.engine_failure = error.what();
+      return 0;
+    }
+  };
+  auto run_dfs = [&]() -> double {
+    const Clock::time_point start = Clock::now();
+    const WordTable table(list.items, list.fold);
+    DepthFirst depth_first(table);
+    if (!depth_first.Run(After(start, cap_seconds))) times.dfs_capped = true;
+    const double seconds = Seconds(Clock::now() - start);
+    if (!first || times.dfs_capped || !times.engine_failure.empty() || times.engine_capped) return seconds;
+    bool same = depth_first.deepest() == times.longest_length && depth_first.count() == engine_keys.size();
+    for (std::size_t i = 0; same && i < engine_keys.size(); ++i) {
+      same = depth_first.Key(i, table.slot_width()) == engine_keys[i];
+    }
+    times.keys_check = same ? "identical" : "DIFFERENT";
+    return seconds;
+  };
+  auto stopped = [&]() { return !times.engine_failure.empty() || times.engine_capped || times.dfs_capped; };
+
+  // The first pair records counts and keys; its times also tell how many
+  // runs a side needs to last a measurable while.
+  const double first_engine = run_engine();
+  if (!times.engine_failure.empty()) {
+    times.keys_check = "engine failed";
+    return times;
+  }
+  const double first_dfs = run_dfs();
+  first = false;
+  times.repeats = std::clamp(
+      static_cast<int>(std::ceil(kMinSideSeconds / std::max(1e-6, std::min(first_engine, first_dfs)))), 1, 1000);
+  int pair = 0;
+  if (times.repeats == 1 || stopped()) {
+    times.engine_seconds.push_back(first_engine);
+    times.dfs_seconds.push_back(first_dfs);
+    times.ratios.push_back(first_engine / first_dfs);
+    pair = 1;
+  }
+  for (; pair < pairs && !stopped(); ++pair) {
+    double engine = 0;
+    double dfs = 0;
+    auto engine_side = [&]() {
+      for (int r = 0; r < times.repeats && !stopped(); ++r) engine += run_engine();
     };
-    auto run_dfs = [&]() {
-      const Clock::time_point start = Clock::now();
-      const WordTable table(list.items, list.fold);
-      DepthFirst depth_first(table);
-      if (!depth_first.Run(After(start, cap_seconds))) times.dfs_capped = true;
-      dfs_seconds = Seconds(Clock::now() - start);
-      if (pair != 0 || times.dfs_capped || !times.engine_failure.empty() || times.engine_capped) return;
-      bool same = depth_first.deepest() == times.longest_length && depth_first.count() == engine_keys.size();
-      for (std::size_t i = 0; same && i < engine_keys.size(); ++i) {
-        same = depth_first.Key(i, table.slot_width()) == engine_keys[i];
-      }
-      times.keys_check = same ? "identical" : "DIFFERENT";
+    auto dfs_side = [&]() {
+      for (int r = 0; r < times.repeats && !stopped(); ++r) dfs += run_dfs();
     };
     if (pair % 2 == 0) {
-      run_engine();
-      if (!times.engine_failure.empty()) break;
-      run_dfs();
+      engine_side();
+      dfs_side();
     } else {
-      run_dfs();
-      run_engine();
+      dfs_side();
+      engine_side();
     }
     if (!times.engine_failure.empty()) break;
-    times.engine_seconds.push_back(engine_seconds);
-    times.dfs_seconds.push_back(dfs_seconds);
-    times.ratios.push_back(engine_seconds / dfs_seconds);
-    if (times.engine_capped || times.dfs_capped) break;
+    engine /= times.repeats;
+    dfs /= times.repeats;
+    times.engine_seconds.push_back(engine);
+    times.dfs_seconds.push_back(dfs);
+    times.ratios.push_back(engine / dfs);
   }
-  // In the first pair the engine ran first, so its keys were there to compare.
   if (times.keys_check.empty()) {
     times.keys_check = !times.engine_failure.empty() ? "engine failed"
                        : times.engine_capped         ? "unchecked (engine capped)"

@@ -51,7 +51,7 @@ std::optional<WordList> SampleList(const TargetOptions& options, const std::stri
 }
 
 void PrintRatioHeader() {
-  std::printf("%-22s %5s %4s %3s %8s %8s %10s %10s %9s %7s %5s  %s\n", "list", "n", "fold", "max", "longest", "stored",
+  std::printf("%-22s %5s %4s %3s %8s %8s %10s %10s %9s %7s %7s  %s\n", "list", "n", "fold", "max", "longest", "stored",
               "engine", "dfs", "eng/dfs", "target", "pairs", "keys");
 }
 
@@ -80,10 +80,11 @@ bool PrintRatioRow(const WordList& list, const TargetOptions& options, double ta
     ratio = Ratio(Median(times.ratios));
   }
   const bool counted = !times.engine_capped;
-  std::printf("%-22s %5zu %4s %3s %8s %8s %10s %10s %9s %7s %5zu  %s\n", list.name.c_str(), list.items.size(),
+  const std::string pairs = std::to_string(times.ratios.size()) + "x" + std::to_string(times.repeats);
+  std::printf("%-22s %5zu %4s %3s %8s %8s %10s %10s %9s %7s %7s  %s\n", list.name.c_str(), list.items.size(),
               list.fold ? "on" : "off", counted ? std::to_string(times.longest_length).c_str() : "?",
               counted ? Count(times.longest_count).c_str() : "?", counted ? Count(times.stored_chains).c_str() : "?",
-              engine_text.c_str(), dfs_text.c_str(), ratio.c_str(), target_text, times.ratios.size(),
+              engine_text.c_str(), dfs_text.c_str(), ratio.c_str(), target_text, pairs.c_str(),
               times.keys_check.c_str());
   if (counted) {
     std::string counts = "    chains per length 2..:";
@@ -109,7 +110,8 @@ bool RunTargetRows(const TargetOptions& options) {
       "\n== Targets: engine / depth-first time ratio, median of up to %d alternating pairs (engine first, then\n"
       "   depth-first first, and so on; the machine is shared, so single runs mislead). engine = items to longest\n"
       "   chains through RunEngineSearch; dfs = table, successors and enumeration. Either is stopped after %.0f s\n"
-      "   (\">\" marks a capped time; the ratio is then a bound and no further pairs run).\n",
+      "   (\">\" marks a capped time; the ratio is then a bound and no further pairs run). pairs: P x R = P pairs,\n"
+      "   each side run R times in a row and averaged when one run is short; the ratio is the median of P.\n",
       options.pairs, options.cap_seconds);
   PrintRatioHeader();
   all_same = PrintRatioRow(TwoUnitList(70, kTwoUnitKinds, kTwoUnitSeed), options, 0.5) && all_same;
