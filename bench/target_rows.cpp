@@ -21,8 +21,9 @@ namespace {
 
 // Seeds picked by trying: the profile each comment gives is what they made
 // when they were picked, and the rows print it again on every run.
-constexpr std::size_t kTwoUnitKinds = 38;  // 70 words, seed 23: ~3.0M chains in all, ~494k of 24
-constexpr unsigned kTwoUnitSeed = 23;
+// 70 words, heads from 16 kinds, tails from kinds 6 to 27, seed 256: ~7.7M
+// chains in all, longest chains of 23 (2304 of them).
+constexpr unsigned kTwoUnitSeed = 256;
 constexpr std::size_t kDenseUnits = 62;  // 100 words over 62 units, seed 3: ~167k longest chains of 24
 constexpr unsigned kDenseSeed = 3;
 constexpr unsigned kSampleSeed = 14;      // 120..150 words: longest 18..22 plain, 24..28 folded (unbounded)
@@ -114,7 +115,7 @@ bool RunTargetRows(const TargetOptions& options) {
       "   each side run R times in a row and averaged when one run is short; the ratio is the median of P.\n",
       options.pairs, options.cap_seconds);
   PrintRatioHeader();
-  all_same = PrintRatioRow(TwoUnitList(70, kTwoUnitKinds, kTwoUnitSeed), options, 0.5) && all_same;
+  all_same = PrintRatioRow(TwoUnitList(70, TwoUnitKinds{16, 6, 28}, kTwoUnitSeed), options, 0.5) && all_same;
   all_same = PrintRatioRow(RandomList(100, kDenseUnits, kDenseSeed), options, 0.5) && all_same;
 
   const bool have_dictionary = std::filesystem::exists(options.dictionary);

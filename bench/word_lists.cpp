@@ -1,6 +1,7 @@
 // Seeded word list generators for kototsuna-bench.
 #include "word_lists.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -53,27 +54,29 @@ WordList RandomList(std::size_t n, std::size_t units, unsigned seed, bool fold) 
   return list;
 }
 
-WordList TwoUnitList(std::size_t n, std::size_t units, unsigned seed) {
-  if (units > kKanaKinds) units = kKanaKinds;
+WordList TwoUnitList(std::size_t n, const TwoUnitKinds& kinds, unsigned seed) {
+  const std::size_t head_end = std::min(kinds.head_end, kKanaKinds);
+  const std::size_t tail_end = std::min(kinds.tail_end, kKanaKinds);
   std::mt19937 random(seed);
-  std::uniform_int_distribution<std::size_t> kind(0, units - 1);
-  auto draw = [&]() {
-    const auto& forms = kKanaForms[kind(random)];
+  std::uniform_int_distribution<std::size_t> head_kind(0, head_end - 1);
+  std::uniform_int_distribution<std::size_t> tail_kind(kinds.tail_begin, tail_end - 1);
+  auto form = [&](std::size_t kind) {
+    const auto& forms = kKanaForms[kind];
     std::size_t count = 0;
     while (count < 3 && !forms[count].empty()) ++count;
     return std::string(forms[std::uniform_int_distribution<std::size_t>(0, count - 1)(random)]);
   };
   WordList list;
-  char density[32];
-  std::snprintf(density, sizeof density, "%.2f", static_cast<double>(n) / static_cast<double>(units));
-  list.density = density;
-  list.name = "two-unit-" + std::to_string(n) + "/" + std::to_string(units) + "#" + std::to_string(seed);
+  list.density = "2kana";
+  list.name = "two-unit-" + std::to_string(n) + "/h" + std::to_string(head_end) + "t" +
+              std::to_string(kinds.tail_begin) + "-" + std::to_string(tail_end) + "#" + std::to_string(seed);
   list.fold = true;
   std::set<std::string> seen;
-  // Every distinct pair is possible: with fewer pairs than n the list is
-  // simply shorter.
+  // With fewer distinct pairs than n the list is simply shorter.
   for (int attempt = 0; list.items.size() < n && attempt < 100000; ++attempt) {
-    const std::string word = draw() + draw();
+    const std::size_t head = head_kind(random);
+    const std::size_t tail = tail_kind(random);
+    const std::string word = form(head) + form(tail);
     if (seen.insert(word).second) list.items.push_back(Utf8ToShiftJis(word));
   }
   return list;

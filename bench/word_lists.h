@@ -18,10 +18,22 @@ struct WordList {
 // about n/units successors. The middle makes every word distinct.
 WordList RandomList(std::size_t n, std::size_t units, unsigned seed, bool fold = false);
 
-// `n` distinct words of exactly two hiragana, head and tail each drawn from
-// the first `units` plain kana and then one of its voiced or semi-voiced
-// forms at random, so that folding is what joins most links.
-WordList TwoUnitList(std::size_t n, std::size_t units, unsigned seed);
+// Which kana a two-unit word may start and end with: kinds are numbered
+// in a fixed order, the kana with voiced or semi-voiced forms first. Heads
+// come from kinds [0, head_end), tails from [tail_begin, tail_end), so that
+// the words ending outside the heads' kinds end every chain they are in and
+// those starting below tail_begin begin them: that keeps the longest
+// chains short of 24 while interchangeable words multiply their number.
+struct TwoUnitKinds {
+  std::size_t head_end = 16;
+  std::size_t tail_begin = 6;
+  std::size_t tail_end = 28;
+};
+
+// `n` distinct words of exactly two hiragana, each end a random kind and
+// then one of its plain, voiced or semi-voiced forms at random; folding is
+// on, so that it joins the forms.
+WordList TwoUnitList(std::size_t n, const TwoUnitKinds& kinds, unsigned seed);
 
 // The first `count` words of the hand-written list.
 WordList HiraganaList(std::size_t count, bool fold);
