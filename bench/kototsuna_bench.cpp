@@ -5,9 +5,11 @@
 // engine, of the literal search (skipped when its exact number of examined
 // combinations is above the cap) and of the depth-first enumeration, their
 // ratios, the engine's peak storage per stored chain, and whether all three
-// handed over the same keys.
+// handed over the same keys. Then the target rows (target_rows.h): paired
+// engine / depth-first ratios and whole kototsuna-search runs.
 //
 //   kototsuna-bench [--quick] [--no-literal] [--literal-cap COMBINATIONS]
+//                   [--only lists|targets] [--pairs N] [--cap SECONDS] [--tool-timeout SECONDS]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -21,14 +23,17 @@
 #include <string_view>
 #include <vector>
 
+#include "depth_first.h"
 #include "engine/chain_growth.h"
 #include "engine/search_run.h"
 #include "engine/search_texts.h"
 #include "engine/word_table.h"
-#include "hiragana_words.h"
 #include "kana/shift_jis.h"
 #include "reference/literal_search.h"
+#include "report_text.h"
 #include "support/all_lines.h"
+#include "target_rows.h"
+#include "word_lists.h"
 
 namespace kototsuna::bench {
 namespace {
@@ -36,55 +41,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
-
-struct WordList {
-  std::string name;
-  std::vector<std::string> items;  // Shift-JIS
-  bool fold = false;
-  std::string density;  // how the list was made, in a few characters
-};
-
-// ---------------------------------------------------------------- lists
-
-// A two-byte end unit with number `code`: hiragana first (83 units, so that
-// folding has something to fold), then kanji codes, as many as needed.
-std::string Unit(std::size_t code) {
-  if (code < 83) return {static_cast<char>(0x82), static_cast<char>(0x9F + code)};
-  code -= 83;
-  return {static_cast<char>(0x88 + code / 188), static_cast<char>(0x40 + code % 188 + (code % 188 >= 63 ? 1 : 0))};
-}
-
-// `n` words whose ends are drawn uniformly from `units` units: a word has
-// about n/units successors. The middle makes every word distinct.
-WordList RandomList(std::size_t n, std::size_t units, unsigned seed, bool fold = false) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<std::size_t> unit(0, units - 1);
-  WordList list;
-  char density[32];
-  std::snprintf(density, sizeof density, "%.2f", static_cast<double>(n) / static_cast<double>(units));
-  list.density = density;
-  list.name = "random-" + std::to_string(n) + "/" + std::to_string(units) + "#" + std::to_string(seed);
-  list.fold = fold;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::string head = Unit(unit(random));
-    const std::string tail = Unit(unit(random));
-    list.items.push_back(head + Unit(83 + 1000 + i) + tail);
-  }
-  return list;
-}
-
-// The first `count` words of the hand-written list.
-WordList HiraganaList(std::size_t count, bool fold) {
-  WordList list;
-  list.name = "hiragana-" + std::to_string(count);
-  list.fold = fold;
-  list.density = "real";
-  for (std::string_view word : kHiraganaWords) {
-    if (list.items.size() == count) break;
-    list.items.push_back(Utf8ToShiftJis(word));
-  }
-  return list;
-}
 
 // ---------------------------------------------------------------- engine
 
@@ -167,100 +123,7 @@ EngineRun RunEngine(const WordList& list, double min_total_seconds) {
   return run;
 }
 
-// ---------------------------------------------------------------- depth-first
-
-// The yardstick: a plain depth-first enumeration of the same chains, with a
-// bitset of the words in use and successors in ascending order, keeping the
-// chains of the deepest length reached (at most 24 words).
-class DepthFirst {
- public:
-  explicit DepthFirst(const WordTable& table) : n_(table.size()), used_((n_ + 63) / 64) {
-    start_.assign(n_ + 1, 0);
-    for (std::size_t a = 0; a < n_; ++a) {
-      start_[a] = successors_.size();
-      if (!table.TakesPart(a)) continue;
-      for (std::size_t b = 0; b < n_; ++b) {
-        if (b != a && table.TakesPart(b) && table[a].tail == table[b].head) {
-          successors_.push_back(static_cast<std::uint16_t>(b));
-        }
-      }
-    }
-    start_[n_] = successors_.size();
-  }
-
-  void Run() {
-    for (std::size_t a = 0; a < n_; ++a) {
-      if (start_[a] == start_[a + 1]) continue;
-      Visit(1, a);
-    }
-  }
-
-  int deepest() const { return deepest_ >= 2 ? deepest_ : 0; }
-  std::size_t count() const { return deepest() == 0 ? 0 : chains_.size() / static_cast<std::size_t>(deepest_); }
-  std::string Key(std::size_t i, int width) const {
-    std::string key;
-    for (int j = 0; j < deepest_; ++j)
-      key += SlotText(chains_[i * static_cast<std::size_t>(deepest_) + static_cast<std::size_t>(j)], width);
-    return key;
-  }
-
- private:
-  void Visit(int depth, std::size_t word) {
-    path_[depth - 1] = static_cast<std::uint16_t>(word);
-    if (depth > deepest_) {
-      deepest_ = depth;
-      chains_.clear();
-    }
-    if (depth == deepest_) chains_.insert(chains_.end(), path_, path_ + depth);
-    if (depth == kMaxChainLength) return;
-    used_[word / 64] |= std::uint64_t{1} << (word % 64);
-    for (std::size_t p = start_[word]; p < start_[word + 1]; ++p) {
-      const std::size_t next = successors_[p];
-      if ((used_[next / 64] >> (next % 64) & 1) == 0) Visit(depth + 1, next);
-    }
-    used_[word / 64] &= ~(std::uint64_t{1} << (word % 64));
-  }
-
-  std::size_t n_;
-  std::vector<std::uint64_t> used_;
-  std::vector<std::size_t> start_;
-  std::vector<std::uint16_t> successors_;
-  std::uint16_t path_[kMaxChainLength] = {};
-  int deepest_ = 0;
-  std::vector<std::uint16_t> chains_;
-};
-
 // ---------------------------------------------------------------- report
-
-std::string Count(std::uint64_t n) {
-  char text[32];
-  if (n >= 10'000'000) {
-    std::snprintf(text, sizeof text, "%.1fM", static_cast<double>(n) / 1e6);
-  } else if (n >= 100'000) {
-    std::snprintf(text, sizeof text, "%.0fk", static_cast<double>(n) / 1e3);
-  } else {
-    std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(n));
-  }
-  return text;
-}
-
-std::string Time(double seconds) {
-  char text[32];
-  if (seconds < 1e-3) {
-    std::snprintf(text, sizeof text, "%.1fus", seconds * 1e6);
-  } else if (seconds < 1) {
-    std::snprintf(text, sizeof text, "%.2fms", seconds * 1e3);
-  } else {
-    std::snprintf(text, sizeof text, "%.2fs", seconds);
-  }
-  return text;
-}
-
-std::string Ratio(double ratio) {
-  char text[32];
-  std::snprintf(text, sizeof text, ratio >= 100 ? "%.0fx" : "%.2fx", ratio);
-  return text;
-}
 
 // The combinations the literal search examines: n*n in phase 2, then the
 // previous list's size times the pair list's size in every later phase run.
@@ -360,23 +223,12 @@ bool ReportList(const WordList& list, const Options& options) {
   return identical;
 }
 
-int Main(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--quick") {
-      options.quick = true;
-    } else if (arg == "--no-literal") {
-      options.literal = false;
-    } else if (arg == "--literal-cap" && i + 1 < argc) {
-      options.literal_cap = std::strtoull(argv[++i], nullptr, 10);
-    } else {
-      std::fputs("usage: kototsuna-bench [--quick] [--no-literal] [--literal-cap COMBINATIONS]\n", stderr);
-      return 2;
-    }
-  }
-  if (options.quick) options.literal_cap = std::min<std::uint64_t>(options.literal_cap, 300'000'000);
+constexpr char kUsage[] =
+    "usage: kototsuna-bench [--quick] [--no-literal] [--literal-cap COMBINATIONS]\n"
+    "                       [--only lists|targets] [--pairs N] [--cap SECONDS] [--tool-timeout SECONDS]\n";
 
+// The comparison table over the seeded lists; false when any keys differed.
+bool RunListRows(const Options& options) {
   // Units per list size pick the link density: a word has about n/units
   // successors. The seeds are fixed, so every run measures the same lists.
   std::vector<WordList> lists;
@@ -399,6 +251,58 @@ int Main(int argc, char** argv) {
               "longest", "stored", "engine", "literal", "lit/eng", "dfs", "dfs/grow", "B/chain", "keys");
   bool all_identical = true;
   for (const WordList& list : lists) all_identical = ReportList(list, options) && all_identical;
+  return all_identical;
+}
+
+int Main(int argc, char** argv) {
+  Options options;
+  TargetOptions targets;
+  targets.search_tool = KOTOTSUNA_SEARCH_TOOL;
+  targets.make_word_list = KOTOTSUNA_MAKE_WORD_LIST;
+  targets.dictionary = "/usr/share/skk/SKK-JISYO.L";
+  bool lists = true;
+  bool target_rows = true;
+  bool pairs_given = false;
+  bool cap_given = false;
+  bool timeout_given = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--quick") {
+      options.quick = true;
+    } else if (arg == "--no-literal") {
+      options.literal = false;
+    } else if (arg == "--literal-cap" && has_value) {
+      options.literal_cap = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--only" && has_value &&
+               (std::string_view(argv[i + 1]) == "lists" || std::string_view(argv[i + 1]) == "targets")) {
+      lists = std::string_view(argv[++i]) == "lists";
+      target_rows = !lists;
+    } else if (arg == "--pairs" && has_value && std::atoi(argv[i + 1]) > 0) {
+      targets.pairs = std::atoi(argv[++i]);
+      pairs_given = true;
+    } else if (arg == "--cap" && has_value && std::atof(argv[i + 1]) > 0) {
+      targets.cap_seconds = std::atof(argv[++i]);
+      cap_given = true;
+    } else if (arg == "--tool-timeout" && has_value && std::atof(argv[i + 1]) > 0) {
+      targets.tool_timeout_seconds = std::atof(argv[++i]);
+      timeout_given = true;
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (options.quick) {
+    options.literal_cap = std::min<std::uint64_t>(options.literal_cap, 300'000'000);
+    targets.quick = true;
+    if (!pairs_given) targets.pairs = 3;
+    if (!cap_given) targets.cap_seconds = 15;
+    if (!timeout_given) targets.tool_timeout_seconds = 20;
+  }
+
+  bool all_identical = true;
+  if (lists) all_identical = RunListRows(options) && all_identical;
+  if (target_rows) all_identical = RunTargetRows(targets) && all_identical;
   std::printf("%s\n", all_identical ? "all identical" : "SOME DIFFERENT");
   return all_identical ? 0 : 1;
 }
