@@ -40,10 +40,13 @@ constexpr double kResultBytesPerChain = 1.5;
 constexpr double kSecondsPerStoredChain = 40e-9;
 
 // Probing work allowed by default, in steps down the tree, per word of the
-// list, with a floor and a ceiling.
-constexpr std::size_t kStepsPerWord = 400;
+// list, with a floor and a ceiling. Real lists need many probes: their
+// deep chains hang off few beginnings, and on a 200-word dictionary sample
+// 4 million steps put length 20 a hundred times too low where 20 million
+// (about half a second) come within a factor of 3.
+constexpr std::size_t kStepsPerWord = 100000;
 constexpr std::size_t kMinSteps = 40000;
-constexpr std::size_t kMaxSteps = 4000000;
+constexpr std::size_t kMaxSteps = 20000000;
 
 // The depth-first search for chains longer than the probes met gets this
 // share of the probes' steps.
@@ -377,6 +380,7 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
   std::array<std::uint32_t, kMaxChainLength> path{};
   std::array<std::uint32_t, kMaxChainLength> deepest_path{};
   int deepest = 0;
+  const Clock::time_point probing_started = Clock::now();
   for (;;) {
     // One probe.
     const std::uint32_t from = order[probes % frontier_size];
@@ -426,13 +430,19 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
     const KeyFigures now = KeysOf(forecast);
     const bool settled = have_previous && now.reach == previous.reach && Settled(now.stored, previous.stored) &&
                          Settled(now.longest, previous.longest);
-    if (settled || steps >= step_limit || Clock::now() >= deadline) break;
+    // Estimates that agree can still both be far too low: deep chains are
+    // rare among the probes. So probing also goes on until it has taken a
+    // tenth of the growth it forecasts; a search forecast to be quick is
+    // not held up, a long one gets a forecast worth its wait.
+    const double probing_seconds = std::chrono::duration<double>(Clock::now() - probing_started).count();
+    const bool worth_its_wait = probing_seconds >= 0.1 * now.stored * kSecondsPerStoredChain;
+    if ((settled && worth_its_wait) || steps >= step_limit || Clock::now() >= deadline) break;
     previous = now;
     have_previous = true;
     checkpoint *= 2;
   }
   forecast.probes = probes;
-  ReachDeeper(tree, deepest_path.data(), forecast, step_limit / kDeepSearchShare);
+  ReachDeeper(tree, deepest_path.data(), forecast, std::max(steps, kMinSteps) / kDeepSearchShare);
   Finish(forecast, table.size());
   return forecast;
 }
