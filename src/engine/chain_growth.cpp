@@ -39,8 +39,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <exception>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "engine/search_texts.h"
@@ -180,6 +184,17 @@ class WeightStream {
     small_.Rewind();
     aside_.Rewind();
   }
+  // How many of the first `count` weights were kept aside.
+  std::size_t AsideBefore(std::size_t count) const {
+    ChunkedArray<std::uint32_t>::Reader small(small_);
+    std::size_t aside = 0;
+    for (std::size_t i = 0; i < count; ++i) aside += small.Next() == kAside ? 1 : 0;
+    return aside;
+  }
+  void AppendAll(const WeightStream& other) {
+    small_.AppendAll(other.small_);
+    aside_.AppendAll(other.aside_);
+  }
   void Swap(WeightStream& other) noexcept {
     small_.Swap(other.small_);
     aside_.Swap(other.aside_);
@@ -187,7 +202,10 @@ class WeightStream {
 
   class Reader {
    public:
-    explicit Reader(const WeightStream& stream) : small_(stream.small_), aside_(stream.aside_) {}
+    // Starts at weight `first`, of which `aside` weights before it were kept
+    // aside.
+    Reader(const WeightStream& stream, std::size_t first, std::size_t aside)
+        : small_(stream.small_, first), aside_(stream.aside_, aside) {}
     void Next(Weight& out) {
       const std::uint32_t small = small_.Next();
       if (small != kAside) {
@@ -209,6 +227,32 @@ class WeightStream {
   ChunkedArray<WideCount> aside_;
 };
 
+// The poll of a phase's second share: a flag the first share's thread
+// sets, read every few thousand pairs tried.
+class FlagPoll {
+ public:
+  explicit FlagPoll(const std::atomic<bool>& stop) : stop_(stop) {}
+  bool Poll() {
+    if (--countdown_ != 0) return false;
+    countdown_ = kEvery;
+    return stop_.load(std::memory_order_relaxed);
+  }
+  bool PollQuietly(std::uint32_t count) {
+    if (countdown_ <= count) return false;
+    countdown_ -= count;
+    return true;
+  }
+
+ private:
+  static constexpr std::uint32_t kEvery = 4096;
+  const std::atomic<bool>& stop_;
+  std::uint32_t countdown_ = kEvery;
+};
+
+// Phases with fewer chains to extend than this run on one thread: the
+// second would cost more to start than it saves.
+constexpr std::size_t kSplitChains = std::size_t{1} << 13;
+
 // How phases 3 to 24 ended.
 struct LongerEnding {
   GrowthEnding ending;
@@ -229,6 +273,7 @@ class Growth {
         observer_(observer),
         poll_(poll),
         budget_(options.memory_budget_bytes),
+        threads_(options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency())),
         n_(table.size()),
         m_(classes.size()),
         storage_(std::make_unique<StorageOf<C>>(budget_, m_, table.slot_width(), options.memory_in_use)),
@@ -423,16 +468,16 @@ class Growth {
   // a stop. With kCount, `free_words(p)` gives the words left of pair p's
   // second class, summed into `factor_sum`. The poll is asked once per pair
   // tried; when it will not check in between, in one step.
-  template <bool kCount, typename UsedUp, typename FreeWords>
+  template <bool kCount, typename UsedUp, typename FreeWords, typename Poller>
   std::optional<std::size_t> Extend(LevelBuilder<C>& builder, std::size_t tail, UsedUp&& used_up,
-                                    FreeWords&& free_words, std::uint64_t& factor_sum) {
+                                    FreeWords&& free_words, std::uint64_t& factor_sum, Poller& poller) {
     std::size_t p = successor_start_[tail];
     const std::size_t end = successor_start_[tail + 1];
     C* const slots = builder.Slots();
     C* out = slots;
-    const bool quiet = poll_.PollQuietly(static_cast<std::uint32_t>(end - p));
+    const bool quiet = poller.PollQuietly(static_cast<std::uint32_t>(end - p));
     for (; p != end; ++p) {
-      if (!quiet && poll_.Poll()) return std::nullopt;
+      if (!quiet && poller.Poll()) return std::nullopt;
       const bool skip = used_up(p);
       *out = static_cast<C>(successors_[p]);  // kept only if the class has a word left
       out += skip ? 0 : 1;
@@ -443,6 +488,168 @@ class Growth {
     const std::size_t added = static_cast<std::size_t>(out - slots);
     builder.Close(added);
     return added;
+  }
+
+  // Where a share of a phase starts in each stream it reads: its first
+  // parent (a chain of k-2 classes, or a class in phase 3), that parent's
+  // first child (the chains being extended), and the first set and weight
+  // of the parents it reads.
+  struct ShareStart {
+    std::size_t parent = 0;
+    std::size_t child = 0;
+    std::size_t set = 0;
+    std::size_t weight = 0;
+    std::size_t aside = 0;  // the first weight kept aside
+  };
+
+  // Phase k for the parents from `from` to `parent_end`: extends their
+  // children into `builder`, writes the sets and weights of the children
+  // that have children of their own, and adds up the word chains made.
+  // False on a stop.
+  template <std::size_t W, bool kCount, typename Poller>
+  bool GrowShare(int k, const ShareStart& from, std::size_t parent_end, LevelBuilder<C>& builder,
+                 const ChunkedArray<ClassUses<W>>& sets, const WeightStream& weights,
+                 ChunkedArray<ClassUses<W>>& next_sets, WeightStream& next_weights, WideCount& words,
+                 Poller& poller) {
+    using Set = ClassUses<W>;
+    const Level<C>& shorter = levels_.At(k - 1);
+    typename ChunkedArray<C>::Reader counts(shorter.counts, from.parent);
+    typename ChunkedArray<C>::Reader lasts(shorter.last, from.child);
+    std::optional<typename ChunkedArray<C>::Reader> parent_lasts;
+    if (k >= 4) parent_lasts.emplace(levels_.At(k - 2).last, from.parent);
+    typename ChunkedArray<Set>::Reader parent_sets(sets, from.set);
+    WeightStream::Reader parent_weights(weights, from.weight, from.aside);
+    Weight parent_weight;
+    Weight weight;
+    for (std::size_t parent = from.parent; parent < parent_end; ++parent) {
+      const std::size_t parent_last = k == 3 ? parent : Value(parent_lasts->Next());
+      const std::size_t children = Value(counts.Next());
+      if (children == 0) continue;
+      Set parent_set = Set::Empty();
+      if (cyclic_[parent_last] != 0) {
+        parent_set = k == 3 ? Set::Empty().WithUse(base_[parent_last], 0) : parent_sets.Next();
+      }
+      if constexpr (kCount) {
+        if (k == 3) {
+          parent_weight.small = size_[parent_last];
+          parent_weight.is_wide = false;
+        } else {
+          parent_weights.Next(parent_weight);
+        }
+      }
+      const std::uint32_t parent_group = group_[parent_last];
+      for (std::size_t c = 0; c < children; ++c) {
+        const std::size_t tail = Value(lasts.Next());
+        Set set = Set::Empty();
+        std::size_t uses = 0;
+        if (cyclic_[tail] != 0) {
+          if (group_[tail] == parent_group) {
+            uses = parent_set.Uses(base_[tail], width_[tail]);
+            set = parent_set.WithUse(base_[tail], uses);
+          } else {
+            set = Set::Empty().WithUse(base_[tail], 0);
+          }
+        }
+        std::uint64_t factor_sum = 0;
+        const std::optional<std::size_t> added = Extend<kCount>(
+            builder, tail, [this, &set](std::size_t p) { return set.Has(successor_full_[p]); },
+            [this, &set](std::size_t p) {
+              return size_[successors_[p]] - set.Uses(successor_base_[p], successor_width_[p]);
+            },
+            factor_sum, poller);
+        if (!added) return false;
+        if constexpr (kCount) {
+          weight.Times(parent_weight, size_[tail] - uses);
+          weight.AddTimes(words, factor_sum);
+          if (*added > 0) next_weights.Push(weight);
+        }
+        if (*added > 0 && cyclic_[tail] != 0) next_sets.push_back(set);
+      }
+    }
+    return true;
+  }
+
+  // Phase k in two shares of about equal work, the second on its own
+  // thread into its own level, sets and weights, which are then appended
+  // to the first's, so the phase ends exactly as one share would leave it.
+  // The second share reads a stop flag that this thread sets from the
+  // run's poll, which it keeps asking while it waits. False on a stop.
+  template <std::size_t W, bool kCount>
+  bool GrowInTwo(int k, std::size_t parents, Level<C>& level, LevelBuilder<C>& builder,
+                 const ChunkedArray<ClassUses<W>>& sets, const WeightStream& weights,
+                 ChunkedArray<ClassUses<W>>& next_sets, WeightStream& next_weights, WideCount& words) {
+    const Level<C>& shorter = levels_.At(k - 1);
+    // The second share starts at the first parent past half the children.
+    ShareStart second;
+    {
+      typename ChunkedArray<C>::Reader counts(shorter.counts);
+      std::optional<typename ChunkedArray<C>::Reader> parent_lasts;
+      if (k >= 4) parent_lasts.emplace(levels_.At(k - 2).last);
+      const std::size_t half = shorter.last.size() / 2;
+      while (second.parent < parents && second.child < half) {
+        const std::size_t parent_last = k == 3 ? second.parent : Value(parent_lasts->Next());
+        const std::size_t children = Value(counts.Next());
+        ++second.parent;
+        if (children == 0) continue;
+        second.child += children;
+        ++second.weight;
+        if (cyclic_[parent_last] != 0) ++second.set;
+      }
+      if (k >= 4 && kCount) second.aside = weights.AsideBefore(second.weight);
+      if (k == 3) second.set = 0;  // phase 3 makes its parents' sets, reads none
+    }
+    Level<C> second_level(&meter_);
+    ChunkedArray<ClassUses<W>> second_sets(&meter_);
+    WeightStream second_weights(&meter_);
+    WideCount second_words;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    bool second_completed = true;
+    std::thread worker([&] {
+      try {
+        LevelBuilder<C> second_builder(second_level, meter_, most_successors_, LevelBuilder<C>::kDefaultBlock,
+                                       second.child);
+        FlagPoll flag(stop);
+        second_completed = GrowShare<W, kCount>(k, second, parents, second_builder, sets, weights, second_sets,
+                                                second_weights, second_words, flag);
+        second_builder.Flush();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      done.store(true, std::memory_order_release);
+    });
+    bool completed = false;
+    try {
+      completed = GrowShare<W, kCount>(k, ShareStart{}, second.parent, builder, sets, weights, next_sets,
+                                       next_weights, words, poll_);
+      if (!completed) stop.store(true, std::memory_order_relaxed);
+      while (!done.load(std::memory_order_acquire)) {
+        if (completed && poll_.CheckNow()) {
+          completed = false;
+          stop.store(true, std::memory_order_relaxed);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    } catch (...) {
+      stop.store(true, std::memory_order_relaxed);
+      worker.join();
+      throw;
+    }
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
+    if (!completed || !second_completed) return false;
+    builder.Flush();
+    // The second share's marks count children from its own first child.
+    const std::size_t offset = level.last.size();
+    level.last.AppendAll(second_level.last);
+    level.counts.AppendAll(second_level.counts);
+    typename ChunkedArray<std::uint64_t>::Reader marks(second_level.marks);
+    for (std::size_t i = 0; i < second_level.marks.size(); ++i) level.marks.push_back(marks.Next() + offset);
+    next_sets.AppendAll(second_sets);
+    next_weights.AppendAll(second_weights);
+    words += second_words;
+    return true;
   }
 
   // PHASE3 to PHASE24. With W > 0 the repeat test reads class-use sets of W
@@ -493,60 +700,14 @@ class Growth {
         if constexpr (W > 0) {
           next_sets.Rewind();
           next_weights.Rewind();
-          typename ChunkedArray<C>::Reader counts(shorter.counts);
-          typename ChunkedArray<C>::Reader lasts(shorter.last);
-          std::optional<typename ChunkedArray<C>::Reader> parent_lasts;
-          if (k >= 4) parent_lasts.emplace(levels_.At(k - 2).last);
-          typename ChunkedArray<Set>::Reader parent_sets(sets);
-          WeightStream::Reader parent_weights(weights);
-          Weight parent_weight;
-          Weight weight;
-          // The parents: chains of k-2 classes, or for phase 3 the classes.
           const std::size_t parents = k == 3 ? m_ : levels_.At(k - 2).last.size();
-          for (std::size_t parent = 0; parent < parents; ++parent) {
-            const std::size_t parent_last = k == 3 ? parent : Value(parent_lasts->Next());
-            const std::size_t children = Value(counts.Next());
-            if (children == 0) continue;
-            Set parent_set = Set::Empty();
-            if (cyclic_[parent_last] != 0) {
-              parent_set = k == 3 ? Set::Empty().WithUse(base_[parent_last], 0) : parent_sets.Next();
+          const ShareStart whole{};
+          if (threads_ < 2 || shorter.last.size() < kSplitChains) {
+            if (!GrowShare<W, kCount>(k, whole, parents, builder, sets, weights, next_sets, next_weights, words, poll_)) {
+              return {GrowthEnding::kStopped, 0};
             }
-            if constexpr (kCount) {
-              if (k == 3) {
-                parent_weight.small = size_[parent_last];
-                parent_weight.is_wide = false;
-              } else {
-                parent_weights.Next(parent_weight);
-              }
-            }
-            const std::uint32_t parent_group = group_[parent_last];
-            for (std::size_t c = 0; c < children; ++c) {
-              const std::size_t tail = Value(lasts.Next());
-              Set set = Set::Empty();
-              std::size_t uses = 0;
-              if (cyclic_[tail] != 0) {
-                if (group_[tail] == parent_group) {
-                  uses = parent_set.Uses(base_[tail], width_[tail]);
-                  set = parent_set.WithUse(base_[tail], uses);
-                } else {
-                  set = Set::Empty().WithUse(base_[tail], 0);
-                }
-              }
-              std::uint64_t factor_sum = 0;
-              const std::optional<std::size_t> added = Extend<kCount>(
-                  builder, tail, [this, &set](std::size_t p) { return set.Has(successor_full_[p]); },
-                  [this, &set](std::size_t p) {
-                    return size_[successors_[p]] - set.Uses(successor_base_[p], successor_width_[p]);
-                  },
-                  factor_sum);
-              if (!added) return {GrowthEnding::kStopped, 0};
-              if constexpr (kCount) {
-                weight.Times(parent_weight, size_[tail] - uses);
-                weight.AddTimes(words, factor_sum);
-                if (*added > 0) next_weights.Push(weight);
-              }
-              if (*added > 0 && cyclic_[tail] != 0) next_sets.push_back(set);
-            }
+          } else if (!GrowInTwo<W, kCount>(k, parents, level, builder, sets, weights, next_sets, next_weights, words)) {
+            return {GrowthEnding::kStopped, 0};
           }
           sets.Swap(next_sets);
           weights.Swap(next_weights);
@@ -575,7 +736,8 @@ class Growth {
                 const std::optional<std::size_t> added = Extend<kCount>(
                     builder, tail,
                     [this](std::size_t p) { return uses_[successors_[p]] >= size_[successors_[p]]; },
-                    [this](std::size_t p) { return size_[successors_[p]] - uses_[successors_[p]]; }, factor_sum);
+                    [this](std::size_t p) { return size_[successors_[p]] - uses_[successors_[p]]; }, factor_sum,
+                    poll_);
                 --uses_[tail];
                 if constexpr (kCount) weight.AddTimes(words, factor_sum);
                 return added.has_value();
@@ -600,7 +762,8 @@ class Growth {
   SearchObserver& observer_;
   StopPoll& poll_;
   const std::size_t budget_;
-  const std::size_t n_;  // words
+  const unsigned threads_;  // a large phase is split in two when there are two or more
+  const std::size_t n_;     // words
   const std::size_t m_;  // classes
   GrowthResult result_;
   // Declared before every working array, which release into its meter.

@@ -21,6 +21,10 @@ struct GrowthOptions {
   // When set, kept equal to the bytes growth holds, so that another thread
   // can show them while the run works.
   std::atomic<std::size_t>* memory_in_use = nullptr;
+  // Threads a large phase is split over: 0 for one per core, 1 for none
+  // besides the caller's. The chains, counts and labels are the same
+  // either way; how often the poll is asked is not.
+  unsigned threads = 0;
 };
 
 struct GrowthResult {

@@ -25,6 +25,13 @@ class StopPoll {
     return Check();
   }
 
+  // Reaches Check() at once, for a caller that waits rather than examines
+  // (growth waiting for its other threads); starts the countdown anew.
+  bool CheckNow() {
+    countdown_ = check_every_;
+    return Check();
+  }
+
   // Stands for `count` calls of Poll() when none of them would reach
   // Check(), and returns true; otherwise changes nothing and returns false,
   // and the caller calls Poll() for each combination itself. Either way

@@ -485,6 +485,7 @@ TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
   CountingPoll poll;
   GrowthOptions options;
   options.memory_budget_bytes = std::size_t{256} << 20;
+  options.threads = 1;  // the poll is counted for every pair tried
   const GrowthResult result = GrowChains(table, view, poll, options);
   const ChainSet& chains = result.chains;
   ASSERT_GT(chains.size(), 20u);
@@ -515,6 +516,57 @@ INSTANTIATE_TEST_SUITE_P(Lists, ChainSetReadTest,
                                            ReadCase{"ring_of_280", 300, 280, 280}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Large phases split over two threads must end exactly as on one: the
+// same chains in the same order, the same labels, the same stored chains.
+// Only the poll is asked less often, by the thread that asks it.
+TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
+  struct Case {
+    ReadCase list;
+    std::size_t copies;  // of the list's first items, appended: interchangeable words
+  };
+  for (const Case& c : {Case{ReadCase{"dense_60", 60, 27, 0}, 0}, Case{ReadCase{"dense_90", 90, 40, 0}, 0},
+                        Case{ReadCase{"dense_60", 60, 27, 0}, 6}}) {
+    SCOPED_TRACE(std::string(c.list.name) + " copies " + std::to_string(c.copies));
+    std::vector<std::string> items = ReadList(c.list);
+    for (std::size_t i = 0; i < c.copies; ++i) items.push_back(items[i]);
+    const WordTable table(items, false);
+    RecordingView one_view;
+    RecordingView two_view;
+    CountingPoll one_poll;
+    CountingPoll two_poll;
+    GrowthOptions one;
+    one.threads = 1;
+    GrowthOptions two;
+    two.threads = 2;
+    const GrowthResult on_one = GrowChains(table, one_view, one_poll, one);
+    const GrowthResult on_two = GrowChains(table, two_view, two_poll, two);
+    EXPECT_EQ(on_two.ending, on_one.ending);
+    EXPECT_EQ(on_two.longest_length, on_one.longest_length);
+    EXPECT_EQ(on_two.stored_chains, on_one.stored_chains);
+    EXPECT_EQ(two_view.phases, one_view.phases);
+    EXPECT_EQ(on_two.chains.Keys(), on_one.chains.Keys());
+    // The second thread's share was not polled: the split did happen.
+    EXPECT_LT(two_poll.checks(), one_poll.checks());
+  }
+}
+
+TEST(ThreadsTest, StopEndsBothThreads) {
+  const WordTable table(ReadList(ReadCase{"dense_60", 60, 27, 0}), false);
+  GrowthOptions one;
+  one.threads = 1;
+  const std::uint64_t combinations = Enumerate(table).combinations;
+  GrowthOptions two;
+  two.threads = 2;
+  for (const std::uint64_t stop_at : {combinations / 3, combinations / 2}) {
+    RecordingView view;
+    CountingPoll poll(stop_at);
+    const GrowthResult result = GrowChains(table, view, poll, two);
+    EXPECT_EQ(result.ending, GrowthEnding::kStopped) << stop_at;
+    EXPECT_TRUE(result.chains.empty());
+    EXPECT_EQ(poll.checks(), stop_at);
+  }
+}
+
 TEST(LargePhaseTest, StopHandsNothingOver) {
   const WordTable table(ReadList(ReadCase{"dense_60", 60, 27, 0}), false);
   const std::uint64_t combinations = Enumerate(table).combinations;
@@ -522,7 +574,9 @@ TEST(LargePhaseTest, StopHandsNothingOver) {
   for (const std::uint64_t stop_at : {combinations / 2, combinations - 1}) {
     RecordingView view;
     CountingPoll poll(stop_at);
-    const GrowthResult result = GrowChains(table, view, poll);
+    GrowthOptions options;
+    options.threads = 1;
+    const GrowthResult result = GrowChains(table, view, poll, options);
     EXPECT_EQ(result.ending, GrowthEnding::kStopped) << stop_at;
     EXPECT_EQ(result.longest_length, 0);
     EXPECT_TRUE(result.chains.empty());

@@ -169,6 +169,13 @@ class ChunkedArray {
     }
   }
 
+  // Appends every element of `other`, block by block.
+  void AppendAll(const ChunkedArray& other) {
+    for (std::size_t begin = 0; begin < other.size_; begin += kChunk) {
+      Append(other.chunks_[begin >> kShift].get(), std::min(kChunk, other.size_ - begin));
+    }
+  }
+
   void Swap(ChunkedArray& other) noexcept {
     std::swap(meter_, other.meter_);
     chunks_.swap(other.chunks_);
@@ -321,10 +328,16 @@ class LevelBuilder {
 
   // `most_children`: the most children any parent can have. `block`: how
   // many children and counts are buffered before they reach the level.
-  LevelBuilder(Level<T>& level, MemoryMeter& meter, std::size_t most_children, std::size_t block = kDefaultBlock)
+  // `first_parent`: the index of the first parent among all of the level
+  // below, when this builder fills a share of a level that another builder
+  // fills the start of; the marks then hold child indices counted from the
+  // share's first child.
+  LevelBuilder(Level<T>& level, MemoryMeter& meter, std::size_t most_children, std::size_t block = kDefaultBlock,
+               std::size_t first_parent = 0)
       : level_(level),
         meter_(meter),
         block_(block),
+        first_parent_(first_parent),
         bytes_((2 * block + most_children) * sizeof(T)),
         children_((meter_.Acquire(bytes_), new T[block + most_children])),
         counts_(new T[block]) {}
@@ -350,7 +363,7 @@ class LevelBuilder {
   // Moves what is buffered to the level; call once the last parent is closed.
   void Flush() {
     std::size_t child_index = level_.last.size();
-    const std::size_t first_parent = level_.counts.size();
+    const std::size_t first_parent = first_parent_ + level_.counts.size();
     for (std::size_t j = 0; j < count_fill_; ++j) {
       if ((first_parent + j) % Level<T>::kMarkEvery == 0) level_.marks.push_back(child_index);
       child_index += Value(counts_[j]);
@@ -365,6 +378,7 @@ class LevelBuilder {
   Level<T>& level_;
   MemoryMeter& meter_;
   std::size_t block_;
+  std::size_t first_parent_;
   std::size_t bytes_;
   std::unique_ptr<T[]> children_;
   std::unique_ptr<T[]> counts_;
