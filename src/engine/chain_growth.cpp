@@ -119,8 +119,10 @@ struct ClassUses {
   }
   // Uses of the class whose `width` bits start at `base`.
   std::size_t Uses(std::size_t base, std::size_t width) const {
-    const std::uint64_t word = W == 1 ? bits[0] : bits[base >> 6];
-    return static_cast<std::size_t>(std::popcount((word >> (base & 63)) & ((std::uint64_t{1} << width) - 1)));
+    const std::uint64_t word = (W == 1 ? bits[0] : bits[base >> 6]) >> (base & 63);
+    // Most classes hold one word; a bit test spares them the count.
+    if (width == 1) return static_cast<std::size_t>(word & 1);
+    return static_cast<std::size_t>(std::popcount(word & ((std::uint64_t{1} << width) - 1)));
   }
   // The set with one more use of the class at `base`, used `uses` times.
   ClassUses WithUse(std::size_t base, std::size_t uses) const {

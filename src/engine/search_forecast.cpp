@@ -431,13 +431,13 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
     const bool settled = have_previous && now.reach == previous.reach && Settled(now.stored, previous.stored) &&
                          Settled(now.longest, previous.longest);
     // Estimates that agree can still both be far too low: deep chains are
-    // rare among the probes. So probing goes on until it has taken a tenth
-    // of the growth it forecasts, and stops at a quarter even when the
-    // deepest figures still move; a search forecast to be quick is not
+    // rare among the probes. So probing goes on until it has taken a
+    // twentieth of the growth it forecasts, and stops at a tenth even when
+    // the deepest figures still move; a search forecast to be quick is not
     // held up, a long one gets a forecast worth its wait.
     const double probing_seconds = std::chrono::duration<double>(Clock::now() - probing_started).count();
     const double growth_seconds = now.stored * kSecondsPerStoredChain;
-    const bool enough = (settled && probing_seconds >= 0.1 * growth_seconds) || probing_seconds >= 0.25 * growth_seconds;
+    const bool enough = (settled && probing_seconds >= 0.05 * growth_seconds) || probing_seconds >= 0.1 * growth_seconds;
     if (enough || steps >= step_limit || Clock::now() >= deadline) break;
     previous = now;
     have_previous = true;
