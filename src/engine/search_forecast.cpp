@@ -39,6 +39,10 @@ constexpr double kResultBytesPerChain = 1.5;
 // for 10.4 million).
 constexpr double kSecondsPerStoredChain = 40e-9;
 
+// A probe's step down the tree takes about this long on the machine the
+// growth figure was calibrated on (20 million steps in half a second).
+constexpr double kSecondsPerProbeStep = 25e-9;
+
 // Probing work allowed by default, in steps down the tree, per word of the
 // list, with a floor and a ceiling. Real lists need many probes: their
 // deep chains hang off few beginnings, and on a 200-word dictionary sample
@@ -380,7 +384,6 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
   std::array<std::uint32_t, kMaxChainLength> path{};
   std::array<std::uint32_t, kMaxChainLength> deepest_path{};
   int deepest = 0;
-  const Clock::time_point probing_started = Clock::now();
   for (;;) {
     // One probe.
     const std::uint32_t from = order[probes % frontier_size];
@@ -435,7 +438,9 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
     // twentieth of the growth it forecasts, and stops at a tenth even when
     // the deepest figures still move; a search forecast to be quick is not
     // held up, a long one gets a forecast worth its wait.
-    const double probing_seconds = std::chrono::duration<double>(Clock::now() - probing_started).count();
+    // Counted in steps, not read from the clock, so that a list always
+    // gives the same forecast.
+    const double probing_seconds = static_cast<double>(steps) * kSecondsPerProbeStep;
     const double growth_seconds = now.stored * kSecondsPerStoredChain;
     const bool enough = (settled && probing_seconds >= 0.05 * growth_seconds) || probing_seconds >= 0.1 * growth_seconds;
     if (enough || steps >= step_limit || Clock::now() >= deadline) break;
