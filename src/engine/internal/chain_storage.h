@@ -20,7 +20,10 @@
 // two bytes beyond, so a stored chain costs about two (or four) bytes, plus
 // a mark per 32 parents that lets a chain be found by its index.
 //
-// How growth knows which words a chain holds is chain_growth.cpp's.
+// Growth stores chains of classes of interchangeable words this way (a
+// "word" above is then a class), and the output walk stores the longest
+// word chains the same way for the result. How growth knows which classes
+// a chain holds is chain_growth.cpp's.
 #pragma once
 
 #include <algorithm>
