@@ -50,7 +50,10 @@
 #include "engine/search_texts.h"
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
+#include "internal/class_uses.h"
 #include "internal/longest_walk.h"
+#include "internal/state_levels.h"
+#include "internal/state_walk.h"
 
 namespace kototsuna {
 
@@ -64,6 +67,7 @@ struct ChainSetHandOver {
 namespace {
 
 using chain_storage::ChunkedArray;
+using chain_storage::ClassUses;
 using chain_storage::Level;
 using chain_storage::LevelBuilder;
 using chain_storage::MemoryMeter;
@@ -101,42 +105,6 @@ class MeteredBuffer {
   std::unique_ptr<E[]> data_;
 };
 
-// The uses a chain makes of the classes of one group, as a bitset of W
-// 64-bit words: a class has a run of bits that never crosses a 64-bit word,
-// and u uses set the first u of them.
-template <std::size_t W>
-struct ClassUses {
-  std::array<std::uint64_t, W> bits;  // left uninitialised in bulk arrays
-
-  static ClassUses Empty() {
-    ClassUses set;
-    set.bits.fill(0);
-    return set;
-  }
-  bool Has(std::size_t bit) const {
-    if constexpr (W == 1) return (bits[0] >> (bit & 63) & 1) != 0;
-    return (bits[bit >> 6] >> (bit & 63) & 1) != 0;
-  }
-  // Uses of the class whose `width` bits start at `base`.
-  std::size_t Uses(std::size_t base, std::size_t width) const {
-    const std::uint64_t word = (W == 1 ? bits[0] : bits[base >> 6]) >> (base & 63);
-    // Most classes hold one word; a bit test spares them the count.
-    if (width == 1) return static_cast<std::size_t>(word & 1);
-    return static_cast<std::size_t>(std::popcount(word & ((std::uint64_t{1} << width) - 1)));
-  }
-  // The set with one more use of the class at `base`, used `uses` times.
-  ClassUses WithUse(std::size_t base, std::size_t uses) const {
-    ClassUses set = *this;
-    const std::size_t bit = base + uses;
-    if constexpr (W == 1) {
-      set.bits[0] |= std::uint64_t{1} << (bit & 63);
-    } else {
-      set.bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-    }
-    return set;
-  }
-};
-
 // The word chains a class chain stands for.
 struct Weight {
   std::uint64_t small = 1;  // the count, unless it is wide
@@ -166,70 +134,7 @@ struct Weight {
   }
 };
 
-// The weights of one level's class chains that have children, in list
-// order: 32 bits each, and a wide count aside for the rare chain beyond.
-class WeightStream {
- public:
-  static constexpr std::uint32_t kAside = 0xFFFFFFFFu;
-
-  explicit WeightStream(MemoryMeter* meter) : small_(meter), aside_(meter) {}
-
-  void Push(const Weight& weight) {
-    if (!weight.is_wide && weight.small < kAside) {
-      small_.push_back(static_cast<std::uint32_t>(weight.small));
-      return;
-    }
-    small_.push_back(kAside);
-    aside_.push_back(weight.is_wide ? weight.wide : WideCount(weight.small));
-  }
-  void Rewind() {
-    small_.Rewind();
-    aside_.Rewind();
-  }
-  // How many of the first `count` weights were kept aside.
-  std::size_t AsideBefore(std::size_t count) const {
-    ChunkedArray<std::uint32_t>::Reader small(small_);
-    std::size_t aside = 0;
-    for (std::size_t i = 0; i < count; ++i) aside += small.Next() == kAside ? 1 : 0;
-    return aside;
-  }
-  void AppendAll(const WeightStream& other) {
-    small_.AppendAll(other.small_);
-    aside_.AppendAll(other.aside_);
-  }
-  void Swap(WeightStream& other) noexcept {
-    small_.Swap(other.small_);
-    aside_.Swap(other.aside_);
-  }
-
-  class Reader {
-   public:
-    // Starts at weight `first`, of which `aside` weights before it were kept
-    // aside.
-    Reader(const WeightStream& stream, std::size_t first, std::size_t aside)
-        : small_(stream.small_, first), aside_(stream.aside_, aside) {}
-    void Next(Weight& out) {
-      const std::uint32_t small = small_.Next();
-      if (small != kAside) {
-        out.small = small;
-        out.is_wide = false;
-        return;
-      }
-      out.wide = aside_.Next();
-      out.is_wide = true;
-    }
-
-   private:
-    ChunkedArray<std::uint32_t>::Reader small_;
-    ChunkedArray<WideCount>::Reader aside_;
-  };
-
- private:
-  ChunkedArray<std::uint32_t> small_;
-  ChunkedArray<WideCount> aside_;
-};
-
-// The poll of a phase's second share: a flag the first share's thread
+// The poll of a phase's second half: a flag the first half's thread
 // sets, read every few thousand pairs tried.
 class FlagPoll {
  public:
@@ -239,11 +144,6 @@ class FlagPoll {
     countdown_ = kEvery;
     return stop_.load(std::memory_order_relaxed);
   }
-  bool PollQuietly(std::uint32_t count) {
-    if (countdown_ <= count) return false;
-    countdown_ -= count;
-    return true;
-  }
 
  private:
   static constexpr std::uint32_t kEvery = 4096;
@@ -251,9 +151,9 @@ class FlagPoll {
   std::uint32_t countdown_ = kEvery;
 };
 
-// Phases with fewer chains to extend than this run on one thread: the
+// Phases with fewer states to extend than this run on one thread: the
 // second would cost more to start than it saves.
-constexpr std::size_t kSplitChains = std::size_t{1} << 13;
+constexpr std::size_t kSplitStates = std::size_t{1} << 12;
 
 // How phases 3 to 24 ended.
 struct LongerEnding {
@@ -304,18 +204,21 @@ class Growth {
     // cost more memory traffic than walking the lists, which also holds
     // less.
     const std::size_t bits = largest_group_bits_ + 1;
-    if (bits <= 64) return End(interchangeable_ ? GrowLonger<1, true>() : GrowLonger<1, false>());
-    if (bits <= 128) return End(interchangeable_ ? GrowLonger<2, true>() : GrowLonger<2, false>());
-    return End(interchangeable_ ? GrowLonger<0, true>() : GrowLonger<0, false>());
+    if (bits <= 64) return End(GrowStates<1>());
+    if (bits <= 128) return End(GrowStates<2>());
+    if (bits <= 256) return End(GrowStates<4>());
+    return End(interchangeable_ ? GrowByWalking<true>() : GrowByWalking<false>());
   }
 
  private:
   GrowthResult End(LongerEnding end) {
     result_.ending = end.ending;
-    result_.peak_storage_bytes = meter_.peak();
+    result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, meter_.peak());
     if (end.ending == GrowthEnding::kExhausted || end.ending == GrowthEnding::kFullLength) {
       result_.longest_length = end.longest;
-      if (n_ <= 256) {
+      if (handed_over_) {
+        // The walk over states has run.
+      } else if (n_ <= 256) {
         HandOver<chain_storage::Cell8>();
       } else {
         HandOver<chain_storage::Cell16>();
@@ -492,130 +395,85 @@ class Growth {
     return added;
   }
 
-  // Where a share of a phase starts in each stream it reads: its first
-  // parent (a chain of k-2 classes, or a class in phase 3), that parent's
-  // first child (the chains being extended), and the first set and weight
-  // of the parents it reads.
-  struct ShareStart {
-    std::size_t parent = 0;
-    std::size_t child = 0;
-    std::size_t set = 0;
-    std::size_t weight = 0;
-    std::size_t aside = 0;  // the first weight kept aside
-  };
+  // Per pair: where the second class's bits are when it is in the group of
+  // the first; else `spare`, a bit never set.
+  void PlacePairBits(std::size_t spare) {
+    successor_full_.Reset(successor_start_[m_]);
+    successor_base_.Reset(successor_start_[m_]);
+    successor_width_.Reset(successor_start_[m_]);
+    for (std::size_t a = 0; a < m_; ++a) {
+      for (std::size_t p = successor_start_[a]; p < successor_start_[a + 1]; ++p) {
+        const std::size_t b = successors_[p];
+        const bool inside = cyclic_[b] != 0 && group_[b] == group_[a];
+        successor_base_[p] = static_cast<std::uint16_t>(inside ? base_[b] : spare);
+        successor_width_[p] = static_cast<std::uint8_t>(inside ? width_[b] : 1);
+        successor_full_[p] = static_cast<std::uint16_t>(successor_base_[p] + successor_width_[p] - 1);
+      }
+    }
+  }
 
-  // Phase k for the parents from `from` to `parent_end`: extends their
-  // children into `builder`, writes the sets and weights of the children
-  // that have children of their own, and adds up the word chains made.
-  // False on a stop.
-  template <std::size_t W, bool kCount, typename Poller>
-  bool GrowShare(int k, const ShareStart& from, std::size_t parent_end, LevelBuilder<C>& builder,
-                 const ChunkedArray<ClassUses<W>>& sets, const WeightStream& weights,
-                 ChunkedArray<ClassUses<W>>& next_sets, WeightStream& next_weights, WideCount& words,
-                 Poller& poller) {
+  // Extends the states `from` to `to` of `parents` into `level`, found
+  // through `index`: for each, its first child's place in `children` goes to
+  // `child_start`, then its children. The poll, when `polled`, is asked
+  // once per pair tried. False on a stop.
+  template <std::size_t W, typename Poller>
+  bool ExtendStates(const chain_storage::StateLevel<W>& parents, std::size_t from, std::size_t to,
+                    chain_storage::StateLevel<W>& level, chain_storage::StateIndex<W>& index,
+                    chain_storage::MeteredVector<std::uint32_t>& children,
+                    chain_storage::MeteredVector<std::uint32_t>& child_start, bool polled, Poller& poller) {
     using Set = ClassUses<W>;
-    const Level<C>& shorter = levels_.At(k - 1);
-    typename ChunkedArray<C>::Reader counts(shorter.counts, from.parent);
-    typename ChunkedArray<C>::Reader lasts(shorter.last, from.child);
-    std::optional<typename ChunkedArray<C>::Reader> parent_lasts;
-    if (k >= 4) parent_lasts.emplace(levels_.At(k - 2).last, from.parent);
-    typename ChunkedArray<Set>::Reader parent_sets(sets, from.set);
-    WeightStream::Reader parent_weights(weights, from.weight, from.aside);
-    Weight parent_weight;
-    Weight weight;
-    for (std::size_t parent = from.parent; parent < parent_end; ++parent) {
-      const std::size_t parent_last = k == 3 ? parent : Value(parent_lasts->Next());
-      const std::size_t children = Value(counts.Next());
-      if (children == 0) continue;
-      Set parent_set = Set::Empty();
-      if (cyclic_[parent_last] != 0) {
-        parent_set = k == 3 ? Set::Empty().WithUse(base_[parent_last], 0) : parent_sets.Next();
-      }
-      if constexpr (kCount) {
-        if (k == 3) {
-          parent_weight.small = size_[parent_last];
-          parent_weight.is_wide = false;
-        } else {
-          parent_weights.Next(parent_weight);
+    const std::size_t spare = 64 * W - 1;
+    for (std::size_t state = from; state < to; ++state) {
+      child_start.push_back(static_cast<std::uint32_t>(children.size()));
+      const Set set = parents.sets[state];
+      const std::size_t a = parents.last[state];
+      for (std::size_t p = successor_start_[a]; p < successor_start_[a + 1]; ++p) {
+        if (polled && poller.Poll()) return false;
+        if (set.Has(successor_full_[p])) continue;  // the class is used up
+        const std::size_t b = successors_[p];
+        const std::size_t uses = set.Uses(successor_base_[p], successor_width_[p]);
+        // Within the group the uses carry on; a chain entering a group
+        // starts its uses afresh; a class no chain can come back to needs
+        // none.
+        Set child = Set::Empty();
+        if (successor_base_[p] != spare) {
+          child = set.WithUse(base_[b], uses);
+        } else if (cyclic_[b] != 0) {
+          child = Set::Empty().WithUse(base_[b], 0);
         }
-      }
-      const std::uint32_t parent_group = group_[parent_last];
-      for (std::size_t c = 0; c < children; ++c) {
-        const std::size_t tail = Value(lasts.Next());
-        Set set = Set::Empty();
-        std::size_t uses = 0;
-        if (cyclic_[tail] != 0) {
-          if (group_[tail] == parent_group) {
-            uses = parent_set.Uses(base_[tail], width_[tail]);
-            set = parent_set.WithUse(base_[tail], uses);
-          } else {
-            set = Set::Empty().WithUse(base_[tail], 0);
-          }
-        }
-        std::uint64_t factor_sum = 0;
-        const std::optional<std::size_t> added = Extend<kCount>(
-            builder, tail, [this, &set](std::size_t p) { return set.Has(successor_full_[p]); },
-            [this, &set](std::size_t p) {
-              return size_[successors_[p]] - set.Uses(successor_base_[p], successor_width_[p]);
-            },
-            factor_sum, poller);
-        if (!added) return false;
-        if constexpr (kCount) {
-          weight.Times(parent_weight, size_[tail] - uses);
-          weight.AddTimes(words, factor_sum);
-          if (*added > 0) next_weights.Push(weight);
-        }
-        if (*added > 0 && cyclic_[tail] != 0) next_sets.push_back(set);
+        const std::uint32_t added = index.FindOrAdd(level, static_cast<std::uint32_t>(b), child);
+        level.weights.AddProduct(added, parents.weights, state, size_[b] - uses);
+        children.push_back(added);
       }
     }
     return true;
   }
 
-  // Phase k in two shares of about equal work, the second on its own
-  // thread into its own level, sets and weights, which are then appended
-  // to the first's, so the phase ends exactly as one share would leave it.
-  // The second share reads a stop flag that this thread sets from the
-  // run's poll, which it keeps asking while it waits. False on a stop.
-  template <std::size_t W, bool kCount>
-  bool GrowInTwo(int k, std::size_t parents, Level<C>& level, LevelBuilder<C>& builder,
-                 const ChunkedArray<ClassUses<W>>& sets, const WeightStream& weights,
-                 ChunkedArray<ClassUses<W>>& next_sets, WeightStream& next_weights, WideCount& words) {
-    const Level<C>& shorter = levels_.At(k - 1);
-    // The second share starts at the first parent past half the children.
-    ShareStart second;
-    {
-      typename ChunkedArray<C>::Reader counts(shorter.counts);
-      std::optional<typename ChunkedArray<C>::Reader> parent_lasts;
-      if (k >= 4) parent_lasts.emplace(levels_.At(k - 2).last);
-      const std::size_t half = shorter.last.size() / 2;
-      while (second.parent < parents && second.child < half) {
-        const std::size_t parent_last = k == 3 ? second.parent : Value(parent_lasts->Next());
-        const std::size_t children = Value(counts.Next());
-        ++second.parent;
-        if (children == 0) continue;
-        second.child += children;
-        ++second.weight;
-        if (cyclic_[parent_last] != 0) ++second.set;
-      }
-      if (k >= 4 && kCount) second.aside = weights.AsideBefore(second.weight);
-      if (k == 3) second.set = 0;  // phase 3 makes its parents' sets, reads none
-    }
-    Level<C> second_level(&meter_);
-    ChunkedArray<ClassUses<W>> second_sets(&meter_);
-    WeightStream second_weights(&meter_);
-    WideCount second_words;
+  // Extends `parents` into `level` in two halves, the second on its own
+  // thread into a level of its own, whose states are then found or added in
+  // `level` and its children renumbered, so the phase ends with the states,
+  // weights and children one thread would have made (perhaps numbered
+  // otherwise). The second half reads a stop flag that this thread sets
+  // from the run's poll, which it keeps asking while it waits. False on a
+  // stop.
+  template <std::size_t W>
+  bool ExtendStatesInTwo(chain_storage::StateLevel<W>& parents, chain_storage::StateLevel<W>& level,
+                         chain_storage::StateIndex<W>& index, bool polled) {
+    using StateLevel = chain_storage::StateLevel<W>;
+    const std::size_t half = parents.size() / 2;
+    StateLevel second(meter_);
+    chain_storage::MeteredVector<std::uint32_t> second_children(meter_);
+    chain_storage::MeteredVector<std::uint32_t> second_start(meter_);
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::exception_ptr failure;
     bool second_completed = true;
     std::thread worker([&] {
       try {
-        LevelBuilder<C> second_builder(second_level, meter_, most_successors_, LevelBuilder<C>::kDefaultBlock,
-                                       second.child);
+        chain_storage::StateIndex<W> second_index(meter_);
         FlagPoll flag(stop);
-        second_completed = GrowShare<W, kCount>(k, second, parents, second_builder, sets, weights, second_sets,
-                                                second_weights, second_words, flag);
-        second_builder.Flush();
+        second_completed = ExtendStates<W>(parents, half, parents.size(), second, second_index, second_children,
+                                           second_start, polled, flag);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -623,11 +481,10 @@ class Growth {
     });
     bool completed = false;
     try {
-      completed = GrowShare<W, kCount>(k, ShareStart{}, second.parent, builder, sets, weights, next_sets,
-                                       next_weights, words, poll_);
+      completed = ExtendStates<W>(parents, 0, half, level, index, parents.children, parents.child_start, polled, poll_);
       if (!completed) stop.store(true, std::memory_order_relaxed);
       while (!done.load(std::memory_order_acquire)) {
-        if (completed && poll_.CheckNow()) {
+        if (completed && polled && poll_.CheckNow()) {
           completed = false;
           stop.store(true, std::memory_order_relaxed);
         }
@@ -641,54 +498,100 @@ class Growth {
     worker.join();
     if (failure) std::rethrow_exception(failure);
     if (!completed || !second_completed) return false;
-    builder.Flush();
-    // The second share's marks count children from its own first child.
-    const std::size_t offset = level.last.size();
-    level.last.AppendAll(second_level.last);
-    level.counts.AppendAll(second_level.counts);
-    typename ChunkedArray<std::uint64_t>::Reader marks(second_level.marks);
-    for (std::size_t i = 0; i < second_level.marks.size(); ++i) level.marks.push_back(marks.Next() + offset);
-    next_sets.AppendAll(second_sets);
-    next_weights.AppendAll(second_weights);
-    words += second_words;
+    chain_storage::MeteredVector<std::uint32_t> renumbered(meter_);
+    renumbered.Reserve(second.size());
+    for (std::size_t state = 0; state < second.size(); ++state) {
+      const std::uint32_t found = index.FindOrAdd(level, second.last[state], second.sets[state]);
+      level.weights.AddFrom(found, second.weights, state);
+      renumbered.push_back(found);
+    }
+    const auto offset = static_cast<std::uint32_t>(parents.children.size());
+    for (std::size_t i = 0; i < second_start.size(); ++i) parents.child_start.push_back(offset + second_start[i]);
+    parents.children.Reserve(parents.children.size() + second_children.size());
+    for (std::size_t i = 0; i < second_children.size(); ++i) parents.children.push_back(renumbered[second_children[i]]);
     return true;
   }
 
-  // PHASE3 to PHASE24. With W > 0 the repeat test reads class-use sets of W
-  // 64-bit words; with W == 0 it walks the stored lists. With kCount some
+  // PHASE2's states and PHASE3 to PHASE24 over states of W 64-bit words of
+  // class uses (state_levels.h). Each phase extends every state of the
+  // previous length by each class that may follow its last class and still
+  // has a free word; extensions that end alike meet in one state, whose
+  // weight adds up the word chains of all. On an ending with chains, the
+  // output walk runs here.
+  template <std::size_t W>
+  LongerEnding GrowStates() {
+    using Set = ClassUses<W>;
+    using StateLevel = chain_storage::StateLevel<W>;
+    const std::size_t spare = 64 * W - 1;
+    PlacePairBits(spare);
+    std::vector<std::unique_ptr<StateLevel>> states;
+    // Length 1: one state per class, in class order.
+    states.push_back(std::make_unique<StateLevel>(meter_));
+    for (std::size_t c = 0; c < m_; ++c) {
+      states.back()->Add(static_cast<std::uint32_t>(c), cyclic_[c] != 0 ? Set::Empty().WithUse(base_[c], 0) : Set::Empty());
+      states.back()->weights.Add(c, size_[c]);
+    }
+    LongerEnding end{GrowthEnding::kFullLength, kMaxChainLength};
+    result_.stored_chains = 0;  // states, from length 2 on
+    for (int k = 2; k <= kMaxChainLength; ++k) {
+      // PHASE2's label was given by GrowPairs, which also asked the poll.
+      if (k >= 3) observer_.PhaseStarted(k, level_words_);
+      StateLevel& parents = *states.back();
+      auto level = std::make_unique<StateLevel>(meter_);
+      {
+        chain_storage::StateIndex<W> index(meter_);
+        parents.child_start.Reserve(parents.size() + 1);
+        const bool polled = k >= 3;
+        if (threads_ < 2 || parents.size() < kSplitStates) {
+          if (!ExtendStates<W>(parents, 0, parents.size(), *level, index, parents.children, parents.child_start,
+                               polled, poll_)) {
+            return {GrowthEnding::kStopped, 0};
+          }
+        } else if (!ExtendStatesInTwo<W>(parents, *level, index, polled)) {
+          return {GrowthEnding::kStopped, 0};
+        }
+        parents.child_start.push_back(static_cast<std::uint32_t>(parents.children.size()));
+      }
+      if (level->size() == 0) {
+        end = {GrowthEnding::kExhausted, k - 1};
+        break;
+      }
+      result_.stored_chains += level->size();
+      level_words_ = level->weights.Total();
+      parents.KeepForWalk();
+      states.push_back(std::move(level));
+    }
+    for (auto& level : states) level->KeepForWalk();
+    if (n_ <= 256) {
+      HandOverStates<W, chain_storage::Cell8>(states);
+    } else {
+      HandOverStates<W, chain_storage::Cell16>(states);
+    }
+    return end;
+  }
+
+  // The output walk over states: the longest word chains, held on what is
+  // left of the budget.
+  template <std::size_t W, typename T>
+  void HandOverStates(std::vector<std::unique_ptr<chain_storage::StateLevel<W>>>& states) {
+    chain_storage::MarkLeadsToLongest(states);
+    const std::size_t state_bytes = meter_.held();
+    auto words = std::make_unique<StorageOf<T>>(budget_ - state_bytes, n_, table_.slot_width());
+    chain_storage::StateWalk<W, T>(states, classes_, words->levels, words->meter).Run();
+    result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, state_bytes + words->meter.peak());
+    ChainSetHandOver::Give(result_.chains, std::move(words));
+    handed_over_ = true;
+  }
+
+  // PHASE3 to PHASE24 for groups too large for a small set: each phase
+  // walks the stored lists of class chains, entering each chain with
+  // children once and counting its classes as it goes. With kCount some
   // class has more than one word, and chains are weighed by the word chains
   // they stand for.
-  template <std::size_t W, bool kCount>
-  LongerEnding GrowLonger() {
-    using Set = ClassUses<W == 0 ? 1 : W>;
-    const std::size_t spare = 64 * (W == 0 ? 1 : W) - 1;
-    if constexpr (W > 0) {
-      // Per pair: where the second class's bits are, when it is in the
-      // group of the first; else the spare bit, never set.
-      successor_full_.Reset(successor_start_[m_]);
-      successor_base_.Reset(successor_start_[m_]);
-      successor_width_.Reset(successor_start_[m_]);
-      for (std::size_t a = 0; a < m_; ++a) {
-        for (std::size_t p = successor_start_[a]; p < successor_start_[a + 1]; ++p) {
-          const std::size_t b = successors_[p];
-          const bool inside = cyclic_[b] != 0 && group_[b] == group_[a];
-          successor_base_[p] = static_cast<std::uint16_t>(inside ? base_[b] : spare);
-          successor_width_[p] = static_cast<std::uint8_t>(inside ? width_[b] : 1);
-          successor_full_[p] = static_cast<std::uint16_t>(successor_base_[p] + successor_width_[p] - 1);
-        }
-      }
-    } else {
-      uses_.Reset(m_);
-    }
-    // The sets of the chains of k-2 classes that have children and end in a
-    // cyclic class, in list order, and those being made for the next
-    // phase; likewise the weights of all chains with children. Each pair
-    // swaps after a phase and keeps its memory.
-    ChunkedArray<Set> sets(&meter_);
-    ChunkedArray<Set> next_sets(&meter_);
-    WeightStream weights(&meter_);
-    WeightStream next_weights(&meter_);
-    // The walk's weights by depth, for W == 0.
+  template <bool kCount>
+  LongerEnding GrowByWalking() {
+    uses_.Reset(m_);
+    // The walk's weights by depth.
     std::array<Weight, kMaxChainLength + 1> path_weights{};
     int path_depth = 0;
 
@@ -699,53 +602,36 @@ class Growth {
       WideCount words;  // word chains of k words
       {
         LevelBuilder<C> builder(level, meter_, most_successors_);
-        if constexpr (W > 0) {
-          next_sets.Rewind();
-          next_weights.Rewind();
-          const std::size_t parents = k == 3 ? m_ : levels_.At(k - 2).last.size();
-          const ShareStart whole{};
-          if (threads_ < 2 || shorter.last.size() < kSplitChains) {
-            if (!GrowShare<W, kCount>(k, whole, parents, builder, sets, weights, next_sets, next_weights, words, poll_)) {
-              return {GrowthEnding::kStopped, 0};
-            }
-          } else if (!GrowInTwo<W, kCount>(k, parents, level, builder, sets, weights, next_sets, next_weights, words)) {
-            return {GrowthEnding::kStopped, 0};
-          }
-          sets.Swap(next_sets);
-          weights.Swap(next_weights);
-        } else {
-          const std::size_t last_slot = static_cast<std::size_t>(k - 2);
-          path_depth = 0;
-          path_weights[0] = Weight{};
-          const bool completed = chain_storage::WalkChains(
-              levels_, k - 1,
-              [&](int c) {
-                const std::size_t cls = static_cast<std::size_t>(c);
-                if constexpr (kCount) path_weights[path_depth + 1].Times(path_weights[path_depth], size_[cls] - uses_[cls]);
-                ++path_depth;
-                ++uses_[cls];
-              },
-              [&](int c) {
-                --path_depth;
-                --uses_[static_cast<std::size_t>(c)];
-              },
-              [&](std::size_t, const int* chain) {
-                const std::size_t tail = static_cast<std::size_t>(chain[last_slot]);
-                Weight weight;
-                if constexpr (kCount) weight.Times(path_weights[path_depth], size_[tail] - uses_[tail]);
-                ++uses_[tail];
-                std::uint64_t factor_sum = 0;
-                const std::optional<std::size_t> added = Extend<kCount>(
-                    builder, tail,
-                    [this](std::size_t p) { return uses_[successors_[p]] >= size_[successors_[p]]; },
-                    [this](std::size_t p) { return size_[successors_[p]] - uses_[successors_[p]]; }, factor_sum,
-                    poll_);
-                --uses_[tail];
-                if constexpr (kCount) weight.AddTimes(words, factor_sum);
-                return added.has_value();
-              });
-          if (!completed) return {GrowthEnding::kStopped, 0};
-        }
+        const std::size_t last_slot = static_cast<std::size_t>(k - 2);
+        path_depth = 0;
+        path_weights[0] = Weight{};
+        const bool completed = chain_storage::WalkChains(
+            levels_, k - 1,
+            [&](int c) {
+              const std::size_t cls = static_cast<std::size_t>(c);
+              if constexpr (kCount) path_weights[path_depth + 1].Times(path_weights[path_depth], size_[cls] - uses_[cls]);
+              ++path_depth;
+              ++uses_[cls];
+            },
+            [&](int c) {
+              --path_depth;
+              --uses_[static_cast<std::size_t>(c)];
+            },
+            [&](std::size_t, const int* chain) {
+              const std::size_t tail = static_cast<std::size_t>(chain[last_slot]);
+              Weight weight;
+              if constexpr (kCount) weight.Times(path_weights[path_depth], size_[tail] - uses_[tail]);
+              ++uses_[tail];
+              std::uint64_t factor_sum = 0;
+              const std::optional<std::size_t> added = Extend<kCount>(
+                  builder, tail, [this](std::size_t p) { return uses_[successors_[p]] >= size_[successors_[p]]; },
+                  [this](std::size_t p) { return size_[successors_[p]] - uses_[successors_[p]]; }, factor_sum,
+                  poll_);
+              --uses_[tail];
+              if constexpr (kCount) weight.AddTimes(words, factor_sum);
+              return added.has_value();
+            });
+        if (!completed) return {GrowthEnding::kStopped, 0};
         builder.Flush();
       }
       level.ShrinkToFit();
@@ -788,6 +674,7 @@ class Growth {
   MeteredBuffer<std::uint8_t> width_;   // its bits there: min(words, 24)
   MeteredBuffer<std::uint8_t> cyclic_;  // 1 when the class can come back in a chain
   std::size_t largest_group_bits_ = 0;
+  bool handed_over_ = false;  // the walk over states has run
   MeteredBuffer<std::uint8_t> uses_;  // for W == 0: uses of each class by the chain walked
 };
 

@@ -365,8 +365,8 @@ TEST(MemoryBudgetTest, TheBudgetCoversTheTableAndTheResultsLeftBehind) {
 // What plain depth-first enumeration, straight from the table's heads and
 // tails, says a search must hand over, and how many combinations growth
 // tries: it extends chains of classes of words with equal head and tail,
-// trying each class that may follow the last one (a class follows itself
-// only when it has two words or more).
+// merged where their futures are alike, trying each class that may follow
+// the last one (a class follows itself only when it has two words or more).
 struct Enumeration {
   std::vector<std::string> keys;  // of the longest chains, at most 24 words
   std::uint64_t combinations = 0;
@@ -429,20 +429,74 @@ Enumeration Enumerate(const WordTable& table) {
       if (ends[a].second == ends[b].first && (a != b || size[a] > 1)) follows[a].push_back(b);
     }
   }
-  // Phase k extends the class chains of k-1 classes; the last phase is the
-  // first that finds nothing, or phase 24.
+  // Phase k extends the chains of k-1 classes; the last phase is the first
+  // that finds nothing, or phase 24. Chains that end in the same class and
+  // have used each class of its group (the classes it can reach and be
+  // reached from) equally often are extended once, as one state; when a
+  // group is too large for that, every class chain is extended.
   const std::size_t last_phase = std::min<std::size_t>(deepest + 1, kMaxChainLength);
-  std::vector<std::size_t> uses(size.size());
-  std::function<void(std::size_t, std::size_t)> count = [&](std::size_t c, std::size_t length) {
-    if (length + 1 > last_phase) return;
-    result.combinations += follows[c].size();
-    ++uses[c];
-    for (std::size_t d : follows[c]) {
-      if (uses[d] < size[d]) count(d, length + 1);
+  const std::size_t m = size.size();
+  std::vector<std::vector<bool>> reach(m, std::vector<bool>(m));
+  for (std::size_t a = 0; a < m; ++a) {
+    for (std::size_t b : follows[a]) reach[a][b] = true;
+  }
+  for (std::size_t k = 0; k < m; ++k) {
+    for (std::size_t a = 0; a < m; ++a) {
+      for (std::size_t b = 0; b < m; ++b) {
+        if (reach[a][k] && reach[k][b]) reach[a][b] = true;
+      }
     }
-    --uses[c];
-  };
-  for (std::size_t c = 0; c < size.size(); ++c) count(c, 1);
+  }
+  // Whether d's uses carry on after c: d can come back, within c's group.
+  auto inside = [&](std::size_t c, std::size_t d) { return reach[d][d] && reach[c][d] && reach[d][c]; };
+  std::size_t largest_group = 0;  // in uses a chain can make of it
+  for (std::size_t c = 0; c < m; ++c) {
+    std::size_t bits = 0;
+    for (std::size_t d = 0; d < m; ++d) {
+      if (inside(c, d)) bits += std::min<std::size_t>(size[d], kMaxChainLength);
+    }
+    largest_group = std::max(largest_group, bits);
+  }
+  // The border between the two ways lies at 256 bits, where a class's uses
+  // never straddle two 64-bit words and so may leave some unused: the
+  // fixtures keep clear of it.
+  EXPECT_TRUE(largest_group <= 160 || largest_group > 256) << largest_group;
+  if (largest_group > 256) {
+    std::vector<std::size_t> uses(m);
+    std::function<void(std::size_t, std::size_t)> count = [&](std::size_t c, std::size_t length) {
+      if (length + 1 > last_phase) return;
+      result.combinations += follows[c].size();
+      ++uses[c];
+      for (std::size_t d : follows[c]) {
+        if (uses[d] < size[d]) count(d, length + 1);
+      }
+      --uses[c];
+    };
+    for (std::size_t c = 0; c < m; ++c) count(c, 1);
+    return result;
+  }
+  using State = std::pair<std::size_t, std::vector<std::size_t>>;  // last class, uses per class
+  std::set<State> states;
+  for (std::size_t c = 0; c < m; ++c) {
+    std::vector<std::size_t> uses(m);
+    if (reach[c][c]) uses[c] = 1;
+    states.insert({c, uses});
+  }
+  for (std::size_t length = 1; length + 1 <= last_phase; ++length) {
+    std::set<State> longer;
+    for (const auto& [c, uses] : states) {
+      result.combinations += follows[c].size();
+      for (std::size_t d : follows[c]) {
+        const std::size_t used = inside(c, d) ? uses[d] : 0;
+        if (used >= size[d]) continue;
+        std::vector<std::size_t> next_uses(m);
+        if (inside(c, d)) next_uses = uses;
+        if (reach[d][d]) next_uses[d] = used + 1;
+        longer.insert({d, next_uses});
+      }
+    }
+    states = std::move(longer);
+  }
   return result;
 }
 
@@ -489,11 +543,11 @@ TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
   const GrowthResult result = GrowChains(table, view, poll, options);
   const ChainSet& chains = result.chains;
   ASSERT_GT(chains.size(), 20u);
-  ASSERT_GT(result.stored_chains, 5000u);
   const int length = chains.length();
   ASSERT_EQ(length, result.longest_length);
 
   const Enumeration expected = Enumerate(table);
+  ASSERT_GT(expected.combinations, 1000u);
   const std::vector<std::string> keys = chains.Keys();
   EXPECT_EQ(keys, expected.keys);
   EXPECT_EQ(poll.checks(), expected.combinations);

@@ -1,0 +1,249 @@
+// Growth's levels of chain states: chains merged by all that their future depends on.
+//
+// Two chains of classes that end in the same class and have used each class
+// of that class's group equally often can be extended in exactly the same
+// ways: a class outside the group can never come back (chain_growth.cpp
+// explains the groups), and within it only the counts of uses matter, not
+// their order. Such chains are one state. Growth keeps, per length, one
+// entry per state: its last class, the word chains it stands for, and its
+// children, the states one class longer, in the order of the classes that
+// may follow.
+//
+// Example, words 0 いす, 1 かす, 2 すし: no word starts with し, so すし is in
+// a group of its own that nothing can come back to, and the chains いす→すし
+// and かす→すし are one state of length 2, (すし, no uses), standing for 2
+// word chains. On real word lists the states of a length are tens to
+// thousands of times fewer than its chains.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/wide_count.h"
+#include "internal/chain_storage.h"
+#include "internal/class_uses.h"
+
+namespace kototsuna::chain_storage {
+
+// A growing array counted on a meter. Elements are left uninitialised.
+template <typename E>
+class MeteredVector {
+ public:
+  explicit MeteredVector(MemoryMeter& meter) : meter_(&meter) {}
+  ~MeteredVector() { Clear(); }
+  MeteredVector(const MeteredVector&) = delete;
+  MeteredVector& operator=(const MeteredVector&) = delete;
+
+  std::size_t size() const { return size_; }
+  E& operator[](std::size_t i) { return data_[i]; }
+  const E& operator[](std::size_t i) const { return data_[i]; }
+  E* data() { return data_.get(); }
+  const E* data() const { return data_.get(); }
+
+  void push_back(const E& value) {
+    if (size_ == capacity_) Reserve(std::max<std::size_t>(16, capacity_ * 2));
+    data_[size_++] = value;
+  }
+  // `count` elements, all equal to `value`.
+  void Assign(std::size_t count, const E& value) {
+    Clear();
+    Reserve(count);
+    std::fill_n(data_.get(), count, value);
+    size_ = count;
+  }
+  void Reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    meter_->Acquire(capacity * sizeof(E));
+    std::unique_ptr<E[]> grown(new E[capacity]);
+    std::copy_n(data_.get(), size_, grown.get());
+    data_ = std::move(grown);
+    meter_->Release(capacity_ * sizeof(E));
+    capacity_ = capacity;
+  }
+  void ShrinkToFit() {
+    if (size_ == capacity_) return;
+    std::unique_ptr<E[]> fitted(size_ == 0 ? nullptr : new E[size_]);
+    std::copy_n(data_.get(), size_, fitted.get());
+    data_ = std::move(fitted);
+    meter_->Release((capacity_ - size_) * sizeof(E));
+    capacity_ = size_;
+  }
+  void Clear() {
+    data_.reset();
+    meter_->Release(capacity_ * sizeof(E));
+    capacity_ = size_ = 0;
+  }
+  void Swap(MeteredVector& other) noexcept {
+    std::swap(meter_, other.meter_);
+    data_.swap(other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+ private:
+  MemoryMeter* meter_;
+  std::unique_ptr<E[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// The word chains each state of a level stands for: 63 bits where they fit,
+// which is nearly always, and a wide count aside where they do not.
+class StateWeights {
+ public:
+  explicit StateWeights(MemoryMeter& meter) : small_(meter) {}
+
+  std::size_t size() const { return small_.size(); }
+  void Push(std::uint64_t value) { small_.push_back(value); }
+  // Weight i += value, both small.
+  void Add(std::size_t i, std::uint64_t value) { small_[i] += value; }
+  WideCount Get(std::size_t i) const {
+    const std::uint64_t value = small_[i];
+    return (value & kAside) == 0 ? WideCount(value) : wide_[static_cast<std::size_t>(value & ~kAside)];
+  }
+  // Weight i += weight `parent` of `parents` × factor, factor < 2^14 (a
+  // class has fewer than 10,000 words).
+  void AddProduct(std::size_t i, const StateWeights& parents, std::size_t parent, std::uint64_t factor) {
+    const std::uint64_t from = parents.small_[parent];
+    std::uint64_t& to = small_[i];
+    // Below 2^48 × 2^14 plus below 2^62 stays below 2^63, off the aside bit.
+    if (from < (std::uint64_t{1} << 48) && to < (std::uint64_t{1} << 62)) {
+      to += from * factor;
+      return;
+    }
+    WideCount product = parents.Get(parent);
+    product *= factor;
+    if ((to & kAside) == 0) {
+      wide_.push_back(WideCount(to));
+      to = kAside | (wide_.size() - 1);
+    }
+    wide_[static_cast<std::size_t>(to & ~kAside)] += product;
+  }
+  // Weight i += weight j of `other`.
+  void AddFrom(std::size_t i, const StateWeights& other, std::size_t j) {
+    const std::uint64_t from = other.small_[j];
+    std::uint64_t& to = small_[i];
+    if ((from & kAside) == 0 && (to & kAside) == 0 && from < (std::uint64_t{1} << 62) &&
+        to < (std::uint64_t{1} << 62)) {
+      to += from;
+      return;
+    }
+    const WideCount added = other.Get(j);
+    if ((to & kAside) == 0) {
+      wide_.push_back(WideCount(to));
+      to = kAside | (wide_.size() - 1);
+    }
+    wide_[static_cast<std::size_t>(to & ~kAside)] += added;
+  }
+  // The sum of all weights.
+  WideCount Total() const {
+    WideCount total;
+    std::uint64_t run = 0;  // small weights, added up until they might wrap
+    for (std::size_t i = 0; i < small_.size(); ++i) {
+      const std::uint64_t value = small_[i];
+      if ((value & kAside) != 0) {
+        total += wide_[static_cast<std::size_t>(value & ~kAside)];
+        continue;
+      }
+      if (run >= kAside) {
+        total += run;
+        run = 0;
+      }
+      run += value;  // both below 2^63: no wrap
+    }
+    total += run;
+    return total;
+  }
+  void Clear() {
+    small_.Clear();
+    std::vector<WideCount>().swap(wide_);
+  }
+
+ private:
+  static constexpr std::uint64_t kAside = std::uint64_t{1} << 63;
+  MeteredVector<std::uint64_t> small_;
+  std::vector<WideCount> wide_;  // rare: counts of 2^63 and more
+};
+
+// The states of one length. While the next length is grown, each state
+// also has its class uses and weight; afterwards only what the output walk
+// reads is kept: the last class, the children and whether the state leads
+// to the longest length.
+template <std::size_t W>
+struct StateLevel {
+  explicit StateLevel(MemoryMeter& meter)
+      : last(meter), sets(meter), weights(meter), child_start(meter), children(meter), leads(meter) {}
+
+  std::size_t size() const { return last.size(); }
+  void Add(std::uint32_t last_class, const ClassUses<W>& set) {
+    last.push_back(static_cast<std::uint16_t>(last_class));
+    sets.push_back(set);
+    weights.Push(0);
+  }
+  // Drops what only growth needs, once the next length is grown.
+  void KeepForWalk() {
+    sets.Clear();
+    weights.Clear();
+    children.ShrinkToFit();
+  }
+  bool Leads(std::size_t i) const { return (leads[i >> 6] >> (i & 63) & 1) != 0; }
+
+  MeteredVector<std::uint16_t> last;
+  MeteredVector<ClassUses<W>> sets;
+  StateWeights weights;
+  MeteredVector<std::uint32_t> child_start;  // per state, and one past the last: into children
+  MeteredVector<std::uint32_t> children;     // indices into the next length's states
+  MeteredVector<std::uint64_t> leads;        // a bit per state
+};
+
+// Finds a state of the level being grown by its last class and uses, or
+// adds it: open addressing over the level's own arrays.
+template <std::size_t W>
+class StateIndex {
+ public:
+  explicit StateIndex(MemoryMeter& meter) : slots_(meter) { Resize(1024); }
+
+  std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
+    if ((level.size() + 1) * 2 > slots_.size()) Rehash(level);
+    std::size_t slot = Home(last, set);
+    for (;;) {
+      const std::uint32_t entry = slots_[slot];
+      if (entry == 0) break;
+      const std::uint32_t state = entry - 1;
+      if (level.last[state] == last && level.sets[state] == set) return state;
+      slot = (slot + 1) & mask_;
+    }
+    const auto state = static_cast<std::uint32_t>(level.size());
+    level.Add(last, set);
+    slots_[slot] = state + 1;
+    return state;
+  }
+
+ private:
+  std::size_t Home(std::uint32_t last, const ClassUses<W>& set) const {
+    return static_cast<std::size_t>(set.Hash(last + 1) >> shift_);
+  }
+  void Resize(std::size_t slots) {
+    slots_.Assign(slots, 0);
+    mask_ = slots - 1;
+    shift_ = 64 - std::countr_zero(slots);
+  }
+  void Rehash(const StateLevel<W>& level) {
+    Resize(slots_.size() * 2);
+    for (std::size_t state = 0; state < level.size(); ++state) {
+      std::size_t slot = Home(level.last[state], level.sets[state]);
+      while (slots_[slot] != 0) slot = (slot + 1) & mask_;
+      slots_[slot] = static_cast<std::uint32_t>(state + 1);
+    }
+  }
+
+  MeteredVector<std::uint32_t> slots_;  // a state number + 1, or 0 for none
+  std::size_t mask_ = 0;
+  int shift_ = 0;
+};
+
+}  // namespace kototsuna::chain_storage
