@@ -4,37 +4,41 @@
 // with the same head and tail can stand in for each other anywhere in a
 // chain, so it extends chains of classes and counts, for each, the word
 // chains it stands for. A class chain A A B, with A = {0, 2} and B = {1},
-// stands for 2 × 1 × 1 word chains: 0 2 1 and 2 0 1. On lists without two
-// words of one class a class chain is a word chain. Only the longest class
-// chains are turned into word chains, by the output walk (longest_walk.h).
+// stands for 2 × 1 × 1 word chains: 0 2 1 and 2 0 1.
 //
-// Each phase extends every class chain of the previous length, in list
-// order, by each class that may follow its last class and still has a word
-// the chain has not used. A class can only come back if it lies on a cycle
-// of links together with the chain's last class. So the classes are split
-// into their strongly connected groups (classes that can each reach each
-// other through links, or a class that may follow itself); a chain enters a
-// group, wanders in it and, once it leaves, can never come back. Only the
-// uses of the classes in the group of the chain's last class matter, and
-// those are kept as a bitset over the group, carried from phase to phase: a
-// child's set is its parent's set plus its own last class.
+// A class can only come back in a chain if it lies on a cycle of links
+// together with the chain's last class. So the classes are split into
+// their strongly connected groups (classes that can each reach each other
+// through links, or a class that may follow itself); a chain enters a
+// group, wanders in it and, once it leaves, can never come back. What a
+// chain may still become therefore depends only on its last class and on
+// how often it has used each class of that class's group: chains alike in
+// both are one state (state_levels.h), extended once, whose weight adds up
+// the word chains of all of them. Each phase extends every state of the
+// previous length, in order, by each class that may follow its last class
+// and still has a free word.
 //
-// In the set, a class of s words has min(s, 24) bits, and a chain that uses
-// it u times has the first u of them set: the class is used up when its
-// last bit is set, and the word chains a child stands for are its parent's
-// times s - u.
+// The uses are kept as a bitset over the group: a class of s words has
+// min(s, 24) bits, and a chain that uses it u times has the first u of them
+// set. The class is used up when its last bit is set, and the word chains
+// a child stands for are its parent's times s - u.
 //
-// Example, words りす 0, すずめ 1, めだか 2, かめ 3 (each its own class):
-// only めだか and かめ can reach each other, so they form the one group of
-// more than one class. In phase 3 the pair すずめ-めだか has the set
-// {めだか} (すずめ is outside the group); かめ is not in it, so
-// すずめ-めだか-かめ is added, and the pair keeps {めだか} for phase 4.
-// There the triple's set is {めだか} plus かめ, and めだか, the only class
-// that may follow かめ, is found used up.
+// Example, words しか かし した たし しま まし, each its own class, all in
+// one group (from し a chain can go round through か, た or ま and come
+// back). The chains しか→かし→した→たし→しま and した→たし→しか→かし→しま
+// end alike and have used the same five words once each: they are one
+// state of length 5, of weight 2, and its one child, with まし, is one
+// state of weight 2 rather than two chains. Over real word lists the
+// states of a length are tens to thousands of times fewer than its chains.
 //
-// When a group is too large for a small bitset, phase k instead walks the
-// stored lists, entering each chain with children once and counting its
-// classes as it goes.
+// Only the states that lead to the longest length are then walked into
+// word chains, in list order (state_walk.h).
+//
+// When a group is too large for a bitset of 256 bits, growth instead keeps
+// every class chain (chain_storage.h) and phase k walks the stored lists,
+// entering each chain with children once and counting its classes as it
+// goes; the longest class chains are then walked into word chains
+// (longest_walk.h).
 #include "engine/chain_growth.h"
 
 #include <algorithm>
@@ -42,7 +46,9 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -175,6 +181,7 @@ class Growth {
         observer_(observer),
         poll_(poll),
         budget_(options.memory_budget_bytes),
+        count_only_(options.count_only),
         threads_(options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency())),
         n_(table.size()),
         m_(classes.size()),
@@ -216,8 +223,8 @@ class Growth {
     result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, meter_.peak());
     if (end.ending == GrowthEnding::kExhausted || end.ending == GrowthEnding::kFullLength) {
       result_.longest_length = end.longest;
-      if (handed_over_) {
-        // The walk over states has run.
+      if (handed_over_ || count_only_) {
+        // The walk over states has run, or nothing is handed over.
       } else if (n_ <= 256) {
         HandOver<chain_storage::Cell8>();
       } else {
@@ -266,6 +273,8 @@ class Growth {
     builder.Flush();
     pairs.ShrinkToFit();
     result_.stored_chains += pairs.last.size();
+    result_.stored_by_length[2] = pairs.last.size();
+    result_.word_chains[2] = word_pairs;
     level_words_ = word_pairs;
     return true;
   }
@@ -465,7 +474,9 @@ class Growth {
     chain_storage::MeteredVector<std::uint32_t> second_children(meter_);
     chain_storage::MeteredVector<std::uint32_t> second_start(meter_);
     std::atomic<bool> stop{false};
-    std::atomic<bool> done{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
     std::exception_ptr failure;
     bool second_completed = true;
     std::thread worker([&] {
@@ -477,18 +488,22 @@ class Growth {
       } catch (...) {
         failure = std::current_exception();
       }
-      done.store(true, std::memory_order_release);
+      const std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+      finished.notify_one();
     });
     bool completed = false;
     try {
       completed = ExtendStates<W>(parents, 0, half, level, index, parents.children, parents.child_start, polled, poll_);
       if (!completed) stop.store(true, std::memory_order_relaxed);
-      while (!done.load(std::memory_order_acquire)) {
+      std::unique_lock<std::mutex> lock(mutex);
+      // Woken as soon as the second half is done; the poll is asked every
+      // millisecond until then.
+      while (!finished.wait_for(lock, std::chrono::milliseconds(1), [&done] { return done; })) {
         if (completed && polled && poll_.CheckNow()) {
           completed = false;
           stop.store(true, std::memory_order_relaxed);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     } catch (...) {
       stop.store(true, std::memory_order_relaxed);
@@ -557,12 +572,16 @@ class Growth {
         break;
       }
       result_.stored_chains += level->size();
+      result_.stored_by_length[static_cast<std::size_t>(k)] = level->size();
       level_words_ = level->weights.Total();
+      result_.word_chains[static_cast<std::size_t>(k)] = level_words_;
       parents.KeepForWalk();
       states.push_back(std::move(level));
     }
     for (auto& level : states) level->KeepForWalk();
-    if (n_ <= 256) {
+    if (count_only_) {
+      handed_over_ = true;  // nothing to hand over
+    } else if (n_ <= 256) {
       HandOverStates<W, chain_storage::Cell8>(states);
     } else {
       HandOverStates<W, chain_storage::Cell16>(states);
@@ -640,6 +659,8 @@ class Growth {
         levels_.DropLast();
         return {GrowthEnding::kExhausted, k - 1};
       }
+      result_.stored_by_length[static_cast<std::size_t>(k)] = level.last.size();
+      result_.word_chains[static_cast<std::size_t>(k)] = kCount ? words : WideCount(level.last.size());
       level_words_ = words;
     }
     return {GrowthEnding::kFullLength, kMaxChainLength};
@@ -650,6 +671,7 @@ class Growth {
   SearchObserver& observer_;
   StopPoll& poll_;
   const std::size_t budget_;
+  const bool count_only_;
   const unsigned threads_;  // a large phase is split in two when there are two or more
   const std::size_t n_;     // words
   const std::size_t m_;  // classes

@@ -1,6 +1,7 @@
 // Chain growth: every chain of distinct linked words, length by length.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +9,10 @@
 #include "engine/chain_set.h"
 #include "engine/memory_budget.h"
 #include "engine/search_outcome.h"
+#include "engine/search_texts.h"
 #include "engine/search_view.h"
 #include "engine/stop_poll.h"
+#include "engine/wide_count.h"
 #include "engine/word_table.h"
 
 namespace kototsuna {
@@ -25,6 +28,9 @@ struct GrowthOptions {
   // besides the caller's. The chains, counts and labels are the same
   // either way; how often the poll is asked is not.
   unsigned threads = 0;
+  // Counts the chains of every length and hands none over: no output walk.
+  // For a forecast that counts rather than estimates.
+  bool count_only = false;
 };
 
 struct GrowthResult {
@@ -32,7 +38,12 @@ struct GrowthResult {
   int longest_length = 0;
   ChainSet chains;                     // the keys handed over; empty unless kExhausted or kFullLength
   std::size_t peak_storage_bytes = 0;  // most bytes held at once for chain lists
-  std::uint64_t stored_chains = 0;     // chains stored over all lengths
+  std::uint64_t stored_chains = 0;     // chains stored over all lengths: states, or class chains in large groups
+  // [k]: the word chains of k words, from 2 to the longest length reached;
+  // [k] for larger k and [0], [1] are 0.
+  std::array<WideCount, kMaxChainLength + 1> word_chains{};
+  // [k]: what growth stored for length k (the same kind as stored_chains).
+  std::array<std::uint64_t, kMaxChainLength + 1> stored_by_length{};
 };
 
 // Runs PHASE2 to PHASE24 over `table`. At the start of each phase k it calls

@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/chain_growth.h"
+#include "engine/memory_budget.h"
+
 namespace kototsuna {
 namespace {
 
@@ -227,9 +230,9 @@ struct KeyFigures {
 KeyFigures KeysOf(const SearchForecast& forecast) {
   KeyFigures keys;
   for (int k = 2; k <= kMaxChainLength; ++k) {
-    if (forecast.class_chains[static_cast<std::size_t>(k)] <= 0) break;
+    if (forecast.stored[static_cast<std::size_t>(k)] <= 0) break;
     keys.reach = k;
-    keys.stored += forecast.class_chains[static_cast<std::size_t>(k)];
+    keys.stored += forecast.stored[static_cast<std::size_t>(k)];
   }
   if (keys.reach > 0) keys.longest = forecast.word_chains[static_cast<std::size_t>(keys.reach)];
   return keys;
@@ -323,7 +326,7 @@ void ReachDeeper(ClassTree& tree, const std::uint32_t* deepest_path, SearchForec
     }
   }
   for (int k = probed + 1; k <= reach; ++k) {
-    forecast.class_chains[static_cast<std::size_t>(k)] = class_chains[static_cast<std::size_t>(k)];
+    forecast.stored[static_cast<std::size_t>(k)] = class_chains[static_cast<std::size_t>(k)];
     forecast.word_chains[static_cast<std::size_t>(k)] = word_chains[static_cast<std::size_t>(k)];
   }
 }
@@ -331,9 +334,61 @@ void ReachDeeper(ClassTree& tree, const std::uint32_t* deepest_path, SearchForec
 void Finish(SearchForecast& forecast, std::size_t word_count) {
   const KeyFigures keys = KeysOf(forecast);
   forecast.reach = keys.reach;
-  forecast.stored_class_chains = keys.stored;
+  forecast.stored_in_all = keys.stored;
   forecast.memory_bytes = keys.stored * BytesPerClassChain(word_count) + keys.longest * kResultBytesPerChain;
   forecast.seconds = keys.stored * kSecondsPerStoredChain;
+}
+
+// Growth's cost in the counted forecast, calibrated on this machine (two
+// shared cores, the test build): per stored state, including the pairs it
+// tries; and per longest word chain, the output walk that writes it.
+constexpr double kSecondsPerState = 150e-9;
+constexpr double kSecondsPerLongestChain = 150e-9;
+
+// Bytes the output walk holds per longest word chain: its last word and
+// its share of the words before it, in the compact lists.
+constexpr double kWalkBytesPerChain = 2.5;
+
+// Stops growth once it has tried `limit` pairs: a countdown, so the check
+// costs growth nothing.
+class PairLimit final : public StopPoll {
+ public:
+  explicit PairLimit(std::uint32_t limit) : StopPoll(limit) {}
+
+ protected:
+  bool Check() override { return true; }
+};
+
+// Counts what growth meets by running it without its output walk, and
+// fills in the exact forecast; false when growth would try more than
+// `limit` pairs or needs more than a small budget.
+bool CountByGrowth(const WordTable& table, std::uint32_t limit, SearchForecast& forecast) {
+  SearchObserver quiet;
+  PairLimit poll(limit);
+  GrowthOptions options;
+  options.memory_budget_bytes = std::size_t{64} << 20;
+  options.threads = 1;
+  options.count_only = true;
+  GrowthResult growth;
+  try {
+    growth = GrowChains(table, quiet, poll, options);
+  } catch (const MemoryBudgetExceeded&) {
+    return false;
+  }
+  if (growth.ending == GrowthEnding::kStopped) return false;
+  forecast.exact = true;
+  if (growth.ending == GrowthEnding::kNoPair) return true;  // nothing to grow, hold or wait for
+  forecast.reach = growth.longest_length;
+  for (int k = 2; k <= growth.longest_length; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k);
+    forecast.word_chains[at] = growth.word_chains[at].ToDouble();
+    forecast.stored[at] = static_cast<double>(growth.stored_by_length[at]);
+    forecast.stored_in_all += forecast.stored[at];
+  }
+  const double longest = forecast.reach > 0 ? forecast.word_chains[static_cast<std::size_t>(forecast.reach)] : 0;
+  forecast.memory_bytes = static_cast<double>(growth.peak_storage_bytes) + longest * kWalkBytesPerChain;
+  forecast.seconds = forecast.stored_in_all * kSecondsPerState + longest * kSecondsPerLongestChain;
+  return true;
 }
 
 }  // namespace
@@ -343,7 +398,8 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
   const Clock::time_point deadline = Clock::now() + options.time_limit;
   SearchForecast forecast;
   forecast.word_chains[1] = static_cast<double>(table.size());
-  forecast.class_chains[1] = static_cast<double>(classes.size());
+  forecast.stored[1] = static_cast<double>(classes.size());
+  if (options.state_count_limit > 0 && CountByGrowth(table, options.state_count_limit, forecast)) return forecast;
   ClassTree tree(table, classes);
 
   std::vector<std::size_t> start;
@@ -352,7 +408,7 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
   const int counted = static_cast<int>(start.size()) - 1;
   for (int k = 2; k <= counted; ++k) {
     for (std::size_t i = start[static_cast<std::size_t>(k - 1)]; i < start[static_cast<std::size_t>(k)]; ++i) {
-      forecast.class_chains[static_cast<std::size_t>(k)] += 1;
+      forecast.stored[static_cast<std::size_t>(k)] += 1;
       forecast.word_chains[static_cast<std::size_t>(k)] += nodes[i].words;
     }
   }
@@ -427,7 +483,7 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
     if (probes < checkpoint && steps < step_limit) continue;
     for (int k = counted + 1; k <= kMaxChainLength; ++k) {
       const std::size_t at = static_cast<std::size_t>(k);
-      forecast.class_chains[at] = sums.class_chains[at] / static_cast<double>(probes);
+      forecast.stored[at] = sums.class_chains[at] / static_cast<double>(probes);
       forecast.word_chains[at] = sums.word_chains[at] / static_cast<double>(probes);
     }
     const KeyFigures now = KeysOf(forecast);

@@ -17,6 +17,11 @@ namespace kototsuna {
 inline constexpr double kForecastConsentFactor = 100;
 
 struct ForecastOptions {
+  // Pairs that growth may try while the forecast counts its states (the
+  // whole run but the output walk, see chain_growth.h); a run that needs
+  // no more is forecast exactly, with the memory it really held. 0 goes
+  // straight to the estimate.
+  std::uint32_t state_count_limit = std::uint32_t{1} << 16;
   // The probing stops here even when its estimates still move. Only lists
   // far larger than the run accepts come near it, since the probing's own
   // work is bounded by the list's size; a list always gives the same
@@ -42,15 +47,16 @@ struct SearchForecast {
   // [k]: the chains of k words, what the label of PHASE k+1 shows; [1] is
   // the table's size, as PHASE2 shows it. [0] is unused.
   std::array<double, kMaxChainLength + 1> word_chains{};
-  // [k]: the chains of k classes of interchangeable words (WordClasses),
-  // what growth stores and examines for length k.
-  std::array<double, kMaxChainLength + 1> class_chains{};
+  // [k]: what growth stores and extends for length k: its states when
+  // they were counted, else the chains of k classes of interchangeable
+  // words (WordClasses), of which a state stands for one or more.
+  std::array<double, kMaxChainLength + 1> stored{};
   // The longest length with chains: the length of the chains handed over;
   // 0 when no word can follow another.
   int reach = 0;
-  // Class chains stored over all lengths, 2 to `reach`.
-  double stored_class_chains = 0;
-  // Bytes growth and the output will hold: the stored class chains and the
+  // What growth stores over all lengths, 2 to `reach`.
+  double stored_in_all = 0;
+  // Bytes growth and the output will hold: what growth stores and the
   // longest chains' compact result lines.
   double memory_bytes = 0;
   // Seconds of growth on this machine's kind of processor.
@@ -65,8 +71,10 @@ struct SearchForecast {
   std::size_t held_outside_growth_bytes = 0;
 };
 
-// Counts or estimates what growth over `table` will meet. Small trees of
-// class chains are counted whole. Larger ones are counted down to the
+// Counts or estimates what growth over `table` will meet. Lists whose
+// growth tries at most options.state_count_limit pairs are counted by
+// growth itself, without its output walk. Otherwise small trees of class
+// chains are counted whole, and larger ones are counted down to the
 // deepest length whose class chains number at most
 // options.enumeration_limit in all, and below that estimated by Knuth's
 // random probes, each weighted by the product of the branching it passed

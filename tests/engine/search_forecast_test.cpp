@@ -49,6 +49,7 @@ std::vector<std::string> SeededList(int units, int words, unsigned seed) {
 struct TrueCounts {
   std::vector<double> word_chains = std::vector<double>(kMaxChainLength + 1, 0);
   int longest = 0;
+  std::size_t peak_storage_bytes = 0;
 };
 
 TrueCounts RunAndCount(const std::vector<std::string>& items) {
@@ -62,10 +63,19 @@ TrueCounts RunAndCount(const std::vector<std::string>& items) {
     counts.word_chains[static_cast<std::size_t>(phase - 1)] = std::stod(text.substr(8, end - 8));
   }
   counts.longest = result.longest_length;
+  counts.peak_storage_bytes = result.peak_storage_bytes;
   if (result.longest_length == kMaxChainLength) {
     counts.word_chains[kMaxChainLength] = static_cast<double>(result.result_lines.size());
   }
   return counts;
+}
+
+// Forecast options that leave the counting to the class chains and their
+// probes, as for lists too large for growth to count.
+ForecastOptions Probing() {
+  ForecastOptions options;
+  options.state_count_limit = 0;
+  return options;
 }
 
 SearchForecast Forecast(const std::vector<std::string>& items, const ForecastOptions& options = {}) {
@@ -89,7 +99,7 @@ TEST(ForecastAccuracyTest, MostPhasesWithinTenfoldAndTheLengthWithinOne) {
   for (const Shape& shape : shapes) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
       const std::vector<std::string> items = SeededList(shape.units, shape.words, seed);
-      const SearchForecast forecast = Forecast(items);
+      const SearchForecast forecast = Forecast(items, Probing());
       const TrueCounts truth = RunAndCount(items);
       if (!forecast.exact) ++estimated_lists;
       EXPECT_LE(std::abs(forecast.reach - truth.longest), 1)
@@ -116,9 +126,9 @@ TEST(ForecastAccuracyTest, MostPhasesWithinTenfoldAndTheLengthWithinOne) {
   EXPECT_GE(estimated_lists, 6);  // the probes, not only the exact count, were put to the test
 }
 
-// Lists whose tree of class chains is small: counted whole, every figure
-// is the run's own.
-TEST(ForecastExactTest, SmallTreesAreCountedExactly) {
+// Lists small enough to be counted, by growth itself or, without it, by
+// their class chains: every figure is the run's own.
+TEST(ForecastExactTest, SmallListsAreCountedExactly) {
   const std::vector<std::vector<std::string>> lists = {
       SjisList({"りす", "すずめ", "めだか", "かめ"}),
       // Two classes of interchangeable words: か-め twice, め-か twice.
@@ -128,33 +138,59 @@ TEST(ForecastExactTest, SmallTreesAreCountedExactly) {
       SeededList(4, 14, 1),
       SeededList(6, 18, 1),
   };
-  for (const auto& items : lists) {
-    const SearchForecast forecast = Forecast(items);
-    const TrueCounts truth = RunAndCount(items);
-    ASSERT_TRUE(forecast.exact) << items.size() << " words";
-    EXPECT_EQ(forecast.probes, 0u);
-    EXPECT_EQ(forecast.reach, truth.longest);
-    for (int k = 2; k <= truth.longest; ++k) {
-      EXPECT_EQ(forecast.word_chains[static_cast<std::size_t>(k)], truth.word_chains[static_cast<std::size_t>(k)])
-          << items.size() << " words, length " << k;
+  for (const bool by_growth : {true, false}) {
+    for (const auto& items : lists) {
+      SCOPED_TRACE(std::to_string(items.size()) + (by_growth ? " words, counted by growth" : " words, class chains"));
+      const SearchForecast forecast = Forecast(items, by_growth ? ForecastOptions{} : Probing());
+      const TrueCounts truth = RunAndCount(items);
+      ASSERT_TRUE(forecast.exact);
+      EXPECT_EQ(forecast.probes, 0u);
+      EXPECT_EQ(forecast.reach, truth.longest);
+      for (int k = 2; k <= truth.longest; ++k) {
+        EXPECT_EQ(forecast.word_chains[static_cast<std::size_t>(k)], truth.word_chains[static_cast<std::size_t>(k)])
+            << "length " << k;
+      }
+      EXPECT_EQ(forecast.word_chains[1], static_cast<double>(items.size()));
+      if (by_growth) {
+        // Counted, the memory is what growth held, plus the walk's output.
+        EXPECT_GE(forecast.memory_bytes, 0.5 * static_cast<double>(truth.peak_storage_bytes));
+        EXPECT_LE(forecast.memory_bytes, 2.0 * static_cast<double>(truth.peak_storage_bytes));
+      }
     }
-    EXPECT_EQ(forecast.word_chains[1], static_cast<double>(items.size()));
   }
+}
+
+// A list beyond the count's limit is estimated, not cut short.
+TEST(ForecastExactTest, BeyondTheCountingLimitTheForecastEstimates) {
+  const std::vector<std::string> items = SeededList(12, 30, 1);
+  ForecastOptions options;
+  options.state_count_limit = 50;
+  const SearchForecast forecast = Forecast(items, options);
+  EXPECT_FALSE(forecast.exact);
+  EXPECT_GT(forecast.probes, 0u);
+  options.state_count_limit = std::uint32_t{1} << 24;
+  EXPECT_TRUE(Forecast(items, options).exact);
 }
 
 TEST(ForecastExactTest, EachClassComesAsOftenAsItHasWords) {
   // か-め has two words, め-か one: class chains か-め め-か か-め stand for
   // two word chains; the chain of three stops there (め-か is used up).
-  const SearchForecast forecast = Forecast(SjisList({"かめ", "かもめ", "めだか"}));
-  ASSERT_TRUE(forecast.exact);
-  EXPECT_EQ(forecast.class_chains[2], 2);  // か-め め-か, め-か か-め
-  EXPECT_EQ(forecast.word_chains[2], 4);
-  EXPECT_EQ(forecast.class_chains[3], 1);  // か-め め-か か-め
-  EXPECT_EQ(forecast.word_chains[3], 2);
-  EXPECT_EQ(forecast.reach, 3);
-  EXPECT_EQ(forecast.stored_class_chains, 3);
-  // Two bytes per stored class chain, 1.5 per longest word chain.
-  EXPECT_DOUBLE_EQ(forecast.memory_bytes, 3 * 2 + 2 * 1.5);
+  for (const bool by_growth : {true, false}) {
+    const SearchForecast forecast =
+        Forecast(SjisList({"かめ", "かもめ", "めだか"}), by_growth ? ForecastOptions{} : Probing());
+    ASSERT_TRUE(forecast.exact);
+    // Here every state is one class chain.
+    EXPECT_EQ(forecast.stored[2], 2);  // か-め め-か, め-か か-め
+    EXPECT_EQ(forecast.word_chains[2], 4);
+    EXPECT_EQ(forecast.stored[3], 1);  // か-め め-か か-め
+    EXPECT_EQ(forecast.word_chains[3], 2);
+    EXPECT_EQ(forecast.reach, 3);
+    EXPECT_EQ(forecast.stored_in_all, 3);
+    // Two bytes per stored class chain, 1.5 per longest word chain.
+    if (!by_growth) {
+      EXPECT_DOUBLE_EQ(forecast.memory_bytes, 3 * 2 + 2 * 1.5);
+    }
+  }
 }
 
 TEST(ForecastExactTest, NoLinkedWordsForecastNothing) {
@@ -168,13 +204,13 @@ TEST(ForecastExactTest, NoLinkedWordsForecastNothing) {
 
 TEST(ForecastProbeTest, TheSameListAlwaysGivesTheSameForecast) {
   const std::vector<std::string> items = SeededList(12, 30, 1);
-  const SearchForecast first = Forecast(items);
-  const SearchForecast second = Forecast(items);
+  const SearchForecast first = Forecast(items, Probing());
+  const SearchForecast second = Forecast(items, Probing());
   ASSERT_FALSE(first.exact);
   EXPECT_GT(first.probes, 0u);
   EXPECT_EQ(first.probes, second.probes);
   EXPECT_EQ(first.word_chains, second.word_chains);
-  EXPECT_EQ(first.class_chains, second.class_chains);
+  EXPECT_EQ(first.stored, second.stored);
   EXPECT_EQ(first.memory_bytes, second.memory_bytes);
 }
 
@@ -182,7 +218,7 @@ TEST(ForecastProbeTest, TheCountedTopIsExactAndProbesOnlyGoBelowIt) {
   // A small enumeration limit leaves most of the tree to the probes; the
   // first lengths are still the true counts.
   const std::vector<std::string> items = SeededList(12, 30, 2);
-  ForecastOptions options;
+  ForecastOptions options = Probing();
   options.enumeration_limit = 200;
   const SearchForecast forecast = Forecast(items, options);
   const TrueCounts truth = RunAndCount(items);
@@ -239,7 +275,11 @@ TEST(ForecastRunTest, WithinReachNobodyIsAsked) {
   EXPECT_EQ(view.forecast_after_phases, 1u);
   EXPECT_EQ(result.forecast.reach, 4);
   EXPECT_EQ(result.longest_length, 4);
-  EXPECT_EQ(ForecastText(result.forecast), "予測: 最長4連続、1通り、メモリ約16 B、1秒未満");
+  // Counted by growth: the memory is what it held for the count.
+  EXPECT_GT(result.forecast.memory_bytes, 0);
+  EXPECT_LE(result.forecast.memory_bytes, static_cast<double>(options.memory_budget_bytes));
+  EXPECT_EQ(ForecastText(result.forecast),
+            "予測: 最長4連続、1通り、メモリ約" + BytesText(result.forecast.memory_bytes) + "、1秒未満");
 }
 
 struct NumberCase {

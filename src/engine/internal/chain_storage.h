@@ -20,10 +20,11 @@
 // two bytes beyond, so a stored chain costs about two (or four) bytes, plus
 // a mark per 32 parents that lets a chain be found by its index.
 //
-// Growth stores chains of classes of interchangeable words this way (a
-// "word" above is then a class), and the output walk stores the longest
-// word chains the same way for the result. How growth knows which classes
-// a chain holds is chain_growth.cpp's.
+// The output walks store the longest word chains this way for the result.
+// Growth stores its pairs of classes this way, and, in groups too large
+// for its states, every chain of classes of interchangeable words (a
+// "word" above is then a class). How growth knows which classes a chain
+// holds is chain_growth.cpp's.
 #pragma once
 
 #include <algorithm>

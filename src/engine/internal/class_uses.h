@@ -53,7 +53,11 @@ struct ClassUses {
     }
     return h;
   }
-  friend bool operator==(const ClassUses& a, const ClassUses& b) { return a.bits == b.bits; }
+  friend bool operator==(const ClassUses& a, const ClassUses& b) {
+    bool equal = true;
+    for (std::size_t i = 0; i < W; ++i) equal = equal && a.bits[i] == b.bits[i];
+    return equal;
+  }
 };
 
 }  // namespace kototsuna::chain_storage

@@ -1,7 +1,7 @@
 // The output stage's walk: from the longest chains of classes to the
 // longest chains of words, visiting only what leads to the longest length.
 //
-// Growth keeps chains of classes (engine/word_classes.h); a class chain
+// Where its groups are too large for states, growth keeps chains of classes (engine/word_classes.h); a class chain
 // stands for every word chain that picks, for each of its classes, distinct
 // words of that class. The result must list those word chains in ascending
 // order of their word numbers, which interleaves the word chains of

@@ -12,8 +12,7 @@
 // Example, words 0 いす, 1 かす, 2 すし: no word starts with し, so すし is in
 // a group of its own that nothing can come back to, and the chains いす→すし
 // and かす→すし are one state of length 2, (すし, no uses), standing for 2
-// word chains. On real word lists the states of a length are tens to
-// thousands of times fewer than its chains.
+// word chains.
 #pragma once
 
 #include <algorithm>
@@ -201,32 +200,35 @@ struct StateLevel {
 };
 
 // Finds a state of the level being grown by its last class and uses, or
-// adds it: open addressing over the level's own arrays.
+// adds it: open addressing over the level's own arrays. A slot keeps 32 bits
+// of the state's hash beside its number, so that a probe past another state
+// seldom has to read that state's uses.
 template <std::size_t W>
 class StateIndex {
  public:
-  explicit StateIndex(MemoryMeter& meter) : slots_(meter) { Resize(1024); }
+  explicit StateIndex(MemoryMeter& meter) : slots_(meter) { Resize(64); }
 
   std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
     if ((level.size() + 1) * 2 > slots_.size()) Rehash(level);
-    std::size_t slot = Home(last, set);
+    const std::uint64_t hash = set.Hash(last + 1);
+    const std::uint64_t tag = hash & 0xFFFFFFFF00000000u;
+    std::size_t slot = static_cast<std::size_t>(hash >> shift_);
     for (;;) {
-      const std::uint32_t entry = slots_[slot];
+      const std::uint64_t entry = slots_[slot];
       if (entry == 0) break;
-      const std::uint32_t state = entry - 1;
-      if (level.last[state] == last && level.sets[state] == set) return state;
+      if ((entry & 0xFFFFFFFF00000000u) == tag) {
+        const auto state = static_cast<std::uint32_t>(entry) - 1;
+        if (level.last[state] == last && level.sets[state] == set) return state;
+      }
       slot = (slot + 1) & mask_;
     }
     const auto state = static_cast<std::uint32_t>(level.size());
     level.Add(last, set);
-    slots_[slot] = state + 1;
+    slots_[slot] = tag | (state + 1);
     return state;
   }
 
  private:
-  std::size_t Home(std::uint32_t last, const ClassUses<W>& set) const {
-    return static_cast<std::size_t>(set.Hash(last + 1) >> shift_);
-  }
   void Resize(std::size_t slots) {
     slots_.Assign(slots, 0);
     mask_ = slots - 1;
@@ -235,13 +237,14 @@ class StateIndex {
   void Rehash(const StateLevel<W>& level) {
     Resize(slots_.size() * 2);
     for (std::size_t state = 0; state < level.size(); ++state) {
-      std::size_t slot = Home(level.last[state], level.sets[state]);
+      const std::uint64_t hash = level.sets[state].Hash(level.last[state] + 1u);
+      std::size_t slot = static_cast<std::size_t>(hash >> shift_);
       while (slots_[slot] != 0) slot = (slot + 1) & mask_;
-      slots_[slot] = static_cast<std::uint32_t>(state + 1);
+      slots_[slot] = (hash & 0xFFFFFFFF00000000u) | (state + 1);
     }
   }
 
-  MeteredVector<std::uint32_t> slots_;  // a state number + 1, or 0 for none
+  MeteredVector<std::uint64_t> slots_;  // hash bits 32 to 63 and a state number + 1; 0 for none
   std::size_t mask_ = 0;
   int shift_ = 0;
 };
