@@ -4,7 +4,7 @@
 // For every list it prints the chains found per length, the time of the
 // engine, of the literal search (skipped when its exact number of examined
 // combinations is above the cap) and of the depth-first enumeration, their
-// ratios, the engine's peak storage per stored chain, and whether all three
+// ratios, the engine's peak storage per stored state, and whether all three
 // handed over the same keys. Then the target rows (target_rows.h): paired
 // engine / depth-first ratios and whole kototsuna-search runs.
 //
@@ -248,7 +248,7 @@ bool RunListRows(const Options& options) {
   }
 
   std::printf("%-24s %5s %5s %4s %3s %8s %10s %10s %10s %9s %10s %8s %6s  %s\n", "list", "n", "dens", "fold", "max",
-              "longest", "stored", "engine", "literal", "lit/eng", "dfs", "dfs/grow", "B/chain", "keys");
+              "longest", "stored", "engine", "literal", "lit/eng", "dfs", "dfs/grow", "B/stored", "keys");
   bool all_identical = true;
   for (const WordList& list : lists) all_identical = ReportList(list, options) && all_identical;
   return all_identical;

@@ -225,7 +225,9 @@ class Growth {
       result_.longest_length = end.longest;
       if (handed_over_ || count_only_) {
         // The walk over states has run, or nothing is handed over.
-      } else if (n_ <= 256) {
+        return std::move(result_);
+      }
+      if (n_ <= 256) {
         HandOver<chain_storage::Cell8>();
       } else {
         HandOver<chain_storage::Cell16>();
@@ -425,15 +427,35 @@ class Growth {
   // through `index`: for each, its first child's place in `children` goes to
   // `child_start`, then its children. The poll, when `polled`, is asked
   // once per pair tried. False on a stop.
+  //
+  // Looking a child up in a level of millions of states is a cache miss,
+  // so each child is looked up only kAhead children after its slot was
+  // prefetched; the lookups still happen in order.
   template <std::size_t W, typename Poller>
   bool ExtendStates(const chain_storage::StateLevel<W>& parents, std::size_t from, std::size_t to,
                     chain_storage::StateLevel<W>& level, chain_storage::StateIndex<W>& index,
                     chain_storage::MeteredVector<std::uint32_t>& children,
                     chain_storage::MeteredVector<std::uint32_t>& child_start, bool polled, Poller& poller) {
     using Set = ClassUses<W>;
+    struct Child {
+      std::uint64_t hash;
+      Set set;
+      std::uint32_t last;
+      std::uint32_t parent;
+      std::uint32_t free;  // words of its last class left to its parent
+    };
+    constexpr std::size_t kAhead = 8;
+    std::array<Child, kAhead> pending;
+    std::size_t first = 0;  // of the pending children, in a ring
+    std::size_t waiting = 0;
+    auto look_up = [&](const Child& child) {
+      const std::uint32_t added = index.FindOrAdd(level, child.last, child.set, child.hash);
+      level.weights.AddProduct(added, parents.weights, child.parent, child.free);
+      children.push_back(added);
+    };
     const std::size_t spare = 64 * W - 1;
     for (std::size_t state = from; state < to; ++state) {
-      child_start.push_back(static_cast<std::uint32_t>(children.size()));
+      child_start.push_back(static_cast<std::uint32_t>(children.size() + waiting));
       const Set set = parents.sets[state];
       const std::size_t a = parents.last[state];
       for (std::size_t p = successor_start_[a]; p < successor_start_[a + 1]; ++p) {
@@ -450,11 +472,20 @@ class Growth {
         } else if (cyclic_[b] != 0) {
           child = Set::Empty().WithUse(base_[b], 0);
         }
-        const std::uint32_t added = index.FindOrAdd(level, static_cast<std::uint32_t>(b), child);
-        level.weights.AddProduct(added, parents.weights, state, size_[b] - uses);
-        children.push_back(added);
+        if (waiting == kAhead) {
+          look_up(pending[first]);
+          first = (first + 1) % kAhead;
+          --waiting;
+        }
+        const std::uint64_t hash = chain_storage::StateIndex<W>::Hash(static_cast<std::uint32_t>(b), child);
+        index.Prefetch(hash);
+        pending[(first + waiting) % kAhead] = Child{hash, child, static_cast<std::uint32_t>(b),
+                                                    static_cast<std::uint32_t>(state),
+                                                    static_cast<std::uint32_t>(size_[b] - uses)};
+        ++waiting;
       }
     }
+    for (; waiting > 0; --waiting, first = (first + 1) % kAhead) look_up(pending[first]);
     return true;
   }
 
@@ -581,7 +612,9 @@ class Growth {
     for (auto& level : states) level->KeepForWalk();
     if (count_only_) {
       handed_over_ = true;  // nothing to hand over
-    } else if (n_ <= 256) {
+      return end;
+    }
+    if (n_ <= 256) {
       HandOverStates<W, chain_storage::Cell8>(states);
     } else {
       HandOverStates<W, chain_storage::Cell16>(states);

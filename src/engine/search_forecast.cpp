@@ -376,18 +376,7 @@ bool CountByGrowth(const WordTable& table, std::uint32_t limit, SearchForecast& 
     return false;
   }
   if (growth.ending == GrowthEnding::kStopped) return false;
-  forecast.exact = true;
-  if (growth.ending == GrowthEnding::kNoPair) return true;  // nothing to grow, hold or wait for
-  forecast.reach = growth.longest_length;
-  for (int k = 2; k <= growth.longest_length; ++k) {
-    const std::size_t at = static_cast<std::size_t>(k);
-    forecast.word_chains[at] = growth.word_chains[at].ToDouble();
-    forecast.stored[at] = static_cast<double>(growth.stored_by_length[at]);
-    forecast.stored_in_all += forecast.stored[at];
-  }
-  const double longest = forecast.reach > 0 ? forecast.word_chains[static_cast<std::size_t>(forecast.reach)] : 0;
-  forecast.memory_bytes = static_cast<double>(growth.peak_storage_bytes) + longest * kWalkBytesPerChain;
-  forecast.seconds = forecast.stored_in_all * kSecondsPerState + longest * kSecondsPerLongestChain;
+  forecast = ForecastFromGrowth(table, growth);
   return true;
 }
 
@@ -399,7 +388,10 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
   SearchForecast forecast;
   forecast.word_chains[1] = static_cast<double>(table.size());
   forecast.stored[1] = static_cast<double>(classes.size());
-  if (options.state_count_limit > 0 && CountByGrowth(table, options.state_count_limit, forecast)) return forecast;
+  if (options.state_count_limit > 0 && CountByGrowth(table, options.state_count_limit, forecast)) {
+    forecast.stored[1] = static_cast<double>(classes.size());
+    return forecast;
+  }
   ClassTree tree(table, classes);
 
   std::vector<std::size_t> start;
@@ -507,6 +499,24 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
   forecast.probes = probes;
   ReachDeeper(tree, deepest_path.data(), forecast, std::max(steps, kMinSteps) / kDeepSearchShare);
   Finish(forecast, table.size());
+  return forecast;
+}
+
+SearchForecast ForecastFromGrowth(const WordTable& table, const GrowthResult& growth) {
+  SearchForecast forecast;
+  forecast.exact = true;
+  forecast.word_chains[1] = static_cast<double>(table.size());
+  if (growth.ending == GrowthEnding::kNoPair) return forecast;  // nothing to grow, hold or wait for
+  forecast.reach = growth.longest_length;
+  for (int k = 2; k <= growth.longest_length; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k);
+    forecast.word_chains[at] = growth.word_chains[at].ToDouble();
+    forecast.stored[at] = static_cast<double>(growth.stored_by_length[at]);
+    forecast.stored_in_all += forecast.stored[at];
+  }
+  const double longest = forecast.reach > 0 ? forecast.word_chains[static_cast<std::size_t>(forecast.reach)] : 0;
+  forecast.memory_bytes = static_cast<double>(growth.peak_storage_bytes) + longest * kWalkBytesPerChain;
+  forecast.seconds = forecast.stored_in_all * kSecondsPerState + longest * kSecondsPerLongestChain;
   return forecast;
 }
 

@@ -12,6 +12,8 @@
 
 namespace kototsuna {
 
+struct GrowthResult;
+
 // A run whose forecast needs this many times its memory budget or more asks
 // before growing: it would almost surely stop at the budget after long work.
 inline constexpr double kForecastConsentFactor = 100;
@@ -19,8 +21,8 @@ inline constexpr double kForecastConsentFactor = 100;
 struct ForecastOptions {
   // Pairs that growth may try while the forecast counts its states (the
   // whole run but the output walk, see chain_growth.h); a run that needs
-  // no more is forecast exactly, with the memory it really held. 0 goes
-  // straight to the estimate.
+  // no more is forecast exactly, with the memory it really held, in at
+  // most a few milliseconds. 0 goes straight to the estimate.
   std::uint32_t state_count_limit = std::uint32_t{1} << 16;
   // The probing stops here even when its estimates still move. Only lists
   // far larger than the run accepts come near it, since the probing's own
@@ -81,6 +83,11 @@ struct SearchForecast {
 // through, until the estimates settle or the work bound for a list of this
 // size is spent.
 SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options = {});
+
+// The exact forecast of a growth that has ended (not stopped) without its
+// output walk (GrowthOptions::count_only): its counts, the memory it held,
+// and the walk's share estimated.
+SearchForecast ForecastFromGrowth(const WordTable& table, const GrowthResult& growth);
 
 // True when the forecast needs kForecastConsentFactor times its budget or
 // more; never when no budget was filled in.

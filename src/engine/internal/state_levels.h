@@ -38,6 +38,7 @@ class MeteredVector {
   MeteredVector& operator=(const MeteredVector&) = delete;
 
   std::size_t size() const { return size_; }
+  MemoryMeter& meter() const { return *meter_; }
   E& operator[](std::size_t i) { return data_[i]; }
   const E& operator[](std::size_t i) const { return data_[i]; }
   E* data() { return data_.get(); }
@@ -200,51 +201,76 @@ struct StateLevel {
 };
 
 // Finds a state of the level being grown by its last class and uses, or
-// adds it: open addressing over the level's own arrays. A slot keeps 32 bits
-// of the state's hash beside its number, so that a probe past another state
-// seldom has to read that state's uses.
+// adds it: open addressing, each slot holding a state's whole key beside
+// its number, so that a lookup in a level of millions of states costs one
+// cache miss rather than three.
 template <std::size_t W>
 class StateIndex {
  public:
   explicit StateIndex(MemoryMeter& meter) : slots_(meter) { Resize(64); }
 
-  std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
-    if ((level.size() + 1) * 2 > slots_.size()) Rehash(level);
-    const std::uint64_t hash = set.Hash(last + 1);
-    const std::uint64_t tag = hash & 0xFFFFFFFF00000000u;
+  static std::uint64_t Hash(std::uint32_t last, const ClassUses<W>& set) { return set.Hash(last + 1); }
+
+  // Asks the processor to fetch the slot where a key of `hash` is looked
+  // for first, so that lookups a few steps later overlap their misses.
+  void Prefetch(std::uint64_t hash) const {
+#if defined(__GNUC__)
+    __builtin_prefetch(slots_.data() + (hash >> shift_));
+#else
+    (void)hash;
+#endif
+  }
+
+  // `hash` is Hash(last, set).
+  std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set, std::uint64_t hash) {
+    if ((level.size() + 1) * 2 > slots_.size()) Rehash();
     std::size_t slot = static_cast<std::size_t>(hash >> shift_);
     for (;;) {
-      const std::uint64_t entry = slots_[slot];
-      if (entry == 0) break;
-      if ((entry & 0xFFFFFFFF00000000u) == tag) {
-        const auto state = static_cast<std::uint32_t>(entry) - 1;
-        if (level.last[state] == last && level.sets[state] == set) return state;
-      }
+      Slot& entry = slots_[slot];
+      if (entry.state == 0) break;
+      if (entry.last == last && entry.set == set) return entry.state - 1;
       slot = (slot + 1) & mask_;
     }
     const auto state = static_cast<std::uint32_t>(level.size());
     level.Add(last, set);
-    slots_[slot] = tag | (state + 1);
+    slots_[slot] = Slot{set, last, state + 1};
     return state;
+  }
+  std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
+    return FindOrAdd(level, last, set, Hash(last, set));
   }
 
  private:
+  struct Slot {
+    ClassUses<W> set;
+    std::uint32_t last;
+    std::uint32_t state;  // a state number + 1; 0 for an empty slot
+  };
+
+  std::size_t Home(std::uint32_t last, const ClassUses<W>& set) const {
+    return static_cast<std::size_t>(Hash(last, set) >> shift_);
+  }
   void Resize(std::size_t slots) {
-    slots_.Assign(slots, 0);
+    Slot empty{};
+    empty.set = ClassUses<W>::Empty();
+    slots_.Assign(slots, empty);
     mask_ = slots - 1;
     shift_ = 64 - std::countr_zero(slots);
   }
-  void Rehash(const StateLevel<W>& level) {
-    Resize(slots_.size() * 2);
-    for (std::size_t state = 0; state < level.size(); ++state) {
-      const std::uint64_t hash = level.sets[state].Hash(level.last[state] + 1u);
-      std::size_t slot = static_cast<std::size_t>(hash >> shift_);
-      while (slots_[slot] != 0) slot = (slot + 1) & mask_;
-      slots_[slot] = (hash & 0xFFFFFFFF00000000u) | (state + 1);
+  void Rehash() {
+    MeteredVector<Slot> old(slots_.meter());
+    old.Swap(slots_);
+    Resize(old.size() * 2);
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      const Slot& entry = old[i];
+      if (entry.state == 0) continue;
+      std::size_t slot = Home(entry.last, entry.set);
+      while (slots_[slot].state != 0) slot = (slot + 1) & mask_;
+      slots_[slot] = entry;
     }
   }
 
-  MeteredVector<std::uint64_t> slots_;  // hash bits 32 to 63 and a state number + 1; 0 for none
+  MeteredVector<Slot> slots_;
   std::size_t mask_ = 0;
   int shift_ = 0;
 };
