@@ -22,8 +22,9 @@ struct ForecastOptions {
   // Pairs that growth may try while the forecast counts its states (the
   // whole run but the output walk, see chain_growth.h); a run that needs
   // no more is forecast exactly, with the memory it really held, in at
-  // most a few milliseconds. 0 goes straight to the estimate.
-  std::uint32_t state_count_limit = std::uint32_t{1} << 16;
+  // most about 10 ms (the 200,000 pairs of a folded 150-word dictionary
+  // sample take 8 here). 0 goes straight to the estimate.
+  std::uint32_t state_count_limit = std::uint32_t{1} << 18;
   // The probing stops here even when its estimates still move. Only lists
   // far larger than the run accepts come near it, since the probing's own
   // work is bounded by the list's size; a list always gives the same
