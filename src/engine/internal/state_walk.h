@@ -20,9 +20,14 @@
 // chain_storage.h, in the order the walk meets them, which is list order.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/word_classes.h"
@@ -53,41 +58,55 @@ void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
   }
 }
 
+// Appends elements [begin, end) of `from` to `to`, block by block.
+template <typename E>
+void AppendRange(ChunkedArray<E>& to, const ChunkedArray<E>& from, std::size_t begin, std::size_t end) {
+  while (begin < end) {
+    const std::size_t in_block = std::min(end - begin, ChunkedArray<E>::kChunk - (begin & ChunkedArray<E>::kMask));
+    to.Append(from.At(begin), in_block);
+    begin += in_block;
+  }
+}
+
+// Sets the marks of a level whose counts and last words are complete: a
+// mark per kMarkEvery parents, as LevelBuilder sets them.
+template <typename T>
+void MarkLevel(Level<T>& level) {
+  typename ChunkedArray<T>::Reader counts(level.counts);
+  std::size_t child = 0;
+  for (std::size_t parent = 0; parent < level.counts.size(); ++parent) {
+    if (parent % Level<T>::kMarkEvery == 0) level.marks.push_back(child);
+    child += Value(counts.Next());
+  }
+}
+
 // Writes into `words` (empty, its word_count the run's words) the longest
 // word chains that the states stand for, in list order. The states of
 // length 1 are the classes, in class order, and are marked by
 // MarkLeadsToLongest.
+//
+// With two threads, each takes the next first word not yet taken and
+// walks the chains that start with it into lists of its own; the parts are
+// then appended word by word, which is list order again, since the chains
+// of a length are ordered by their first word before anything else.
 template <std::size_t W, typename T>
 class StateWalk {
  public:
   StateWalk(const std::vector<std::unique_ptr<StateLevel<W>>>& states, const WordClasses& classes, Levels<T>& words,
-            MemoryMeter& meter)
-      : states_(states), classes_(classes), words_(words), meter_(meter) {}
+            MemoryMeter& meter, unsigned threads = 1)
+      : states_(states), classes_(classes), words_(words), meter_(meter), threads_(threads) {}
 
   void Run() {
     const int longest = static_cast<int>(states_.size());
     const std::size_t n = words_.word_count;
-    taken_.assign(n, 0);
-    next_.resize(static_cast<std::size_t>(longest));
-    for (int length = 2; length <= longest; ++length) {
-      words_.Add();
-      // Small blocks: a builder per length is open at once.
-      builders_.push_back(std::make_unique<LevelBuilder<T>>(words_.At(length), meter_, n, 256));
+    for (int length = 2; length <= longest; ++length) words_.Add();
+    if (threads_ < 2 || longest < 3) {
+      Walker walker(*this, words_);
+      for (std::size_t w = 0; w < n; ++w) walker.Walk(w);
+      walker.Finish();
+    } else {
+      RunInTwo();
     }
-    const StateLevel<W>& first = *states_[0];
-    for (std::size_t w = 0; w < n; ++w) {
-      const std::uint32_t c = classes_.ClassOf(w);
-      if (c == WordClasses::kNoClass || !first.Leads(c)) {
-        builders_[0]->Slots();
-        builders_[0]->Close(0);
-        continue;
-      }
-      taken_[w] = 1;
-      Enter(1, c);
-      taken_[w] = 0;
-    }
-    for (auto& builder : builders_) builder->Flush();
-    builders_.clear();
     for (int length = 2; length <= longest; ++length) words_.At(length).ShrinkToFit();
   }
 
@@ -97,42 +116,155 @@ class StateWalk {
     std::uint32_t state;  // its state in the next length
   };
 
-  // A word chain of `length` words, shorter than the longest, in `state`:
-  // writes its children, then walks into each.
-  void Enter(int length, std::size_t state) {
-    const StateLevel<W>& here = *states_[static_cast<std::size_t>(length - 1)];
-    const StateLevel<W>& deeper = *states_[static_cast<std::size_t>(length)];
-    std::vector<Candidate>& next = next_[static_cast<std::size_t>(length)];
-    next.clear();
-    for (std::uint32_t j = here.child_start[state]; j < here.child_start[state + 1]; ++j) {
-      const std::uint32_t child = here.children[j];
-      if (!deeper.Leads(child)) continue;
-      const std::size_t c = deeper.last[child];
-      const std::uint32_t* members = classes_.Members(c);
-      const std::size_t size = classes_.SizeOf(c);
-      for (std::size_t m = 0; m < size; ++m) {
-        if (taken_[members[m]] != 0) continue;
-        // Insertion in word order: there are seldom more than a few.
-        const Candidate candidate{members[m], child};
-        std::size_t at = next.size();
-        next.push_back(candidate);
-        while (at > 0 && candidate.word < next[at - 1].word) {
-          next[at] = next[at - 1];
-          --at;
-        }
-        next[at] = candidate;
+  // Walks the chains of chosen first words into one set of lists.
+  class Walker {
+   public:
+    Walker(const StateWalk& walk, Levels<T>& words) : walk_(walk) {
+      const int longest = static_cast<int>(walk.states_.size());
+      const std::size_t n = words.word_count;
+      taken_.assign(n, 0);
+      next_.resize(static_cast<std::size_t>(longest));
+      // Small blocks: a builder per length is open at once.
+      for (int length = 2; length <= longest; ++length) {
+        builders_.push_back(std::make_unique<LevelBuilder<T>>(words.At(length), walk.meter_, n, 256));
       }
     }
-    LevelBuilder<T>& builder = *builders_[static_cast<std::size_t>(length - 1)];
-    T* const slots = builder.Slots();
-    for (std::size_t j = 0; j < next.size(); ++j) slots[j] = static_cast<T>(next[j].word);
-    builder.Close(next.size());
-    if (length + 1 == static_cast<int>(states_.size())) return;
-    for (std::size_t j = 0; j < next.size(); ++j) {
-      const Candidate candidate = next[j];
-      taken_[candidate.word] = 1;
-      Enter(length + 1, candidate.state);
-      taken_[candidate.word] = 0;
+
+    // The chains that start with word w.
+    void Walk(std::size_t w) {
+      const std::uint32_t c = walk_.classes_.ClassOf(w);
+      if (c == WordClasses::kNoClass || !walk_.states_[0]->Leads(c)) {
+        builders_[0]->Slots();
+        builders_[0]->Close(0);
+        return;
+      }
+      taken_[w] = 1;
+      Enter(1, c);
+      taken_[w] = 0;
+    }
+    void Finish() {
+      for (auto& builder : builders_) builder->Flush();
+    }
+
+   private:
+    // A word chain of `length` words, shorter than the longest, in `state`:
+    // writes its children, then walks into each.
+    void Enter(int length, std::size_t state) {
+      const StateLevel<W>& here = *walk_.states_[static_cast<std::size_t>(length - 1)];
+      const StateLevel<W>& deeper = *walk_.states_[static_cast<std::size_t>(length)];
+      std::vector<Candidate>& next = next_[static_cast<std::size_t>(length)];
+      next.clear();
+      for (std::uint32_t j = here.child_start[state]; j < here.child_start[state + 1]; ++j) {
+        const std::uint32_t child = here.children[j];
+        if (!deeper.Leads(child)) continue;
+        const std::size_t c = deeper.last[child];
+        const std::uint32_t* members = walk_.classes_.Members(c);
+        const std::size_t size = walk_.classes_.SizeOf(c);
+        for (std::size_t m = 0; m < size; ++m) {
+          if (taken_[members[m]] != 0) continue;
+          // Insertion in word order: there are seldom more than a few.
+          const Candidate candidate{members[m], child};
+          std::size_t at = next.size();
+          next.push_back(candidate);
+          while (at > 0 && candidate.word < next[at - 1].word) {
+            next[at] = next[at - 1];
+            --at;
+          }
+          next[at] = candidate;
+        }
+      }
+      LevelBuilder<T>& builder = *builders_[static_cast<std::size_t>(length - 1)];
+      T* const slots = builder.Slots();
+      for (std::size_t j = 0; j < next.size(); ++j) slots[j] = static_cast<T>(next[j].word);
+      builder.Close(next.size());
+      if (length + 1 == static_cast<int>(walk_.states_.size())) return;
+      for (std::size_t j = 0; j < next.size(); ++j) {
+        const Candidate candidate = next[j];
+        taken_[candidate.word] = 1;
+        Enter(length + 1, candidate.state);
+        taken_[candidate.word] = 0;
+      }
+    }
+
+    const StateWalk& walk_;
+    std::vector<std::uint8_t> taken_;
+    std::vector<std::vector<Candidate>> next_;  // per length: the children being walked
+    std::vector<std::unique_ptr<LevelBuilder<T>>> builders_;  // per length from 2
+  };
+
+  // Where one first word's chains lie in the lists of the part that walked
+  // them: per length, the ends of its last words and of its counts.
+  struct WordPart {
+    unsigned part = 0;
+    std::vector<std::size_t> last_end;
+    std::vector<std::size_t> counts_end;
+  };
+
+  void RunInTwo() {
+    const int longest = static_cast<int>(states_.size());
+    const std::size_t n = words_.word_count;
+    std::vector<WordPart> placed(n);
+    std::atomic<std::size_t> next_word{0};
+    std::vector<std::unique_ptr<Levels<T>>> parts;
+    for (unsigned p = 0; p < 2; ++p) {
+      parts.push_back(std::make_unique<Levels<T>>(&meter_, n));
+      for (int length = 2; length <= longest; ++length) parts.back()->Add();
+    }
+    auto walk_part = [&](unsigned p) {
+      Levels<T>& lists = *parts[p];
+      Walker walker(*this, lists);
+      for (std::size_t w = next_word.fetch_add(1); w < n; w = next_word.fetch_add(1)) {
+        walker.Walk(w);
+        walker.Finish();
+        WordPart& where = placed[w];
+        where.part = p;
+        for (int length = 2; length <= longest; ++length) {
+          where.last_end.push_back(lists.At(length).last.size());
+          where.counts_end.push_back(lists.At(length).counts.size());
+        }
+      }
+    };
+    std::exception_ptr failure;
+    std::thread second([&] {
+      try {
+        walk_part(1);
+      } catch (...) {
+        failure = std::current_exception();
+        next_word.store(n);
+      }
+    });
+    try {
+      walk_part(0);
+    } catch (...) {
+      next_word.store(n);
+      second.join();
+      throw;
+    }
+    second.join();
+    if (failure) std::rethrow_exception(failure);
+    // The parts, word by word; a word's lists begin where the previous
+    // word of the same part ended.
+    for (int length = 2; length <= longest; ++length) {
+      const std::size_t at = static_cast<std::size_t>(length - 2);
+      Level<T>& level = words_.At(length);
+      std::array<std::size_t, 2> last_begin{};
+      std::array<std::size_t, 2> counts_begin{};
+      for (std::size_t w = 0; w < n; ++w) {
+        const WordPart& where = placed[w];
+        const Level<T>& from = parts[where.part]->At(length);
+        AppendRange(level.last, from.last, last_begin[where.part], where.last_end[at]);
+        AppendRange(level.counts, from.counts, counts_begin[where.part], where.counts_end[at]);
+        last_begin[where.part] = where.last_end[at];
+        counts_begin[where.part] = where.counts_end[at];
+      }
+      MarkLevel(level);
+      // This length of both parts is copied: give it back.
+      for (auto& part : parts) {
+        Level<T>& done = part->At(length);
+        done.last.Clear();
+        done.counts.Clear();
+        done.marks.Clear();
+      }
     }
   }
 
@@ -140,9 +272,7 @@ class StateWalk {
   const WordClasses& classes_;
   Levels<T>& words_;
   MemoryMeter& meter_;
-  std::vector<std::uint8_t> taken_;
-  std::vector<std::vector<Candidate>> next_;  // per length: the children being walked
-  std::vector<std::unique_ptr<LevelBuilder<T>>> builders_;  // per length from 2
+  const unsigned threads_;
 };
 
 }  // namespace kototsuna::chain_storage
