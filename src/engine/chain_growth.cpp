@@ -629,7 +629,8 @@ class Growth {
     chain_storage::MarkLeadsToLongest(states);
     const std::size_t state_bytes = meter_.held();
     auto words = std::make_unique<StorageOf<T>>(budget_ - state_bytes, n_, table_.slot_width());
-    chain_storage::StateWalk<W, T>(states, classes_, words->levels, words->meter, threads_).Run();
+    chain_storage::StateWalk<W, T>(states, classes_, words->levels, words->meter, threads_, level_words_.ToDouble())
+        .Run();
     result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, state_bytes + words->meter.peak());
     ChainSetHandOver::Give(result_.chains, std::move(words));
     handed_over_ = true;
