@@ -48,6 +48,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -174,14 +175,16 @@ struct LongerEnding {
 template <typename C>
 class Growth {
  public:
+  // With `count_only`, growth stops before the output walk and keeps what
+  // the walk needs, for WalkLater().
   Growth(const WordTable& table, const WordClasses& classes, SearchObserver& observer, StopPoll& poll,
-         const GrowthOptions& options)
+         const GrowthOptions& options, bool count_only = false)
       : table_(table),
         classes_(classes),
         observer_(observer),
         poll_(poll),
         budget_(options.memory_budget_bytes),
-        count_only_(options.count_only),
+        count_only_(count_only),
         threads_(options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency())),
         n_(table.size()),
         m_(classes.size()),
@@ -202,6 +205,7 @@ class Growth {
 
   GrowthResult Run() {
     if (!GrowPairs()) return End({GrowthEnding::kStopped, 0});
+    pairs_by_phase_[2] = classes_.LinkCount();
     if (levels_.At(2).last.empty()) return End({GrowthEnding::kNoPair, 0});
     IndexPairs();
     FindGroups();
@@ -217,16 +221,46 @@ class Growth {
     return End(interchangeable_ ? GrowByWalking<true>() : GrowByWalking<false>());
   }
 
+  // After a Run() with count_only that ended with chains: the output walk,
+  // and the result with the chains.
+  GrowthResult WalkLater() {
+    if (walk_later_) walk_later_();
+    walk_later_ = nullptr;
+    return std::move(result_);
+  }
+
+  // Pairs tried in each phase (with count_only).
+  const std::array<std::uint64_t, kMaxChainLength + 1>& pairs_by_phase() const { return pairs_by_phase_; }
+
  private:
+  // The result's figures without its chains.
+  GrowthResult Counts() const {
+    GrowthResult counts;
+    counts.ending = result_.ending;
+    counts.longest_length = result_.longest_length;
+    counts.peak_storage_bytes = result_.peak_storage_bytes;
+    counts.stored_chains = result_.stored_chains;
+    counts.word_chains = result_.word_chains;
+    counts.stored_by_length = result_.stored_by_length;
+    return counts;
+  }
+
   GrowthResult End(LongerEnding end) {
     result_.ending = end.ending;
     result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, meter_.peak());
     if (end.ending == GrowthEnding::kExhausted || end.ending == GrowthEnding::kFullLength) {
       result_.longest_length = end.longest;
-      if (handed_over_ || count_only_) {
-        // The walk over states has run, or nothing is handed over.
-        return std::move(result_);
+      if (count_only_ && !handed_over_) {
+        walk_later_ = [this] {
+          if (n_ <= 256) {
+            HandOver<chain_storage::Cell8>();
+          } else {
+            HandOver<chain_storage::Cell16>();
+          }
+        };
       }
+      if (count_only_) return Counts();
+      if (handed_over_) return std::move(result_);  // the walk over states has run
       if (n_ <= 256) {
         HandOver<chain_storage::Cell8>();
       } else {
@@ -598,6 +632,12 @@ class Growth {
         }
         parents.child_start.push_back(static_cast<std::uint32_t>(parents.children.size()));
       }
+      if (count_only_ && k >= 3) {
+        std::uint64_t& tried = pairs_by_phase_[static_cast<std::size_t>(k)];
+        for (std::size_t state = 0; state < parents.size(); ++state) {
+          tried += successor_start_[parents.last[state] + 1] - successor_start_[parents.last[state]];
+        }
+      }
       if (level->size() == 0) {
         end = {GrowthEnding::kExhausted, k - 1};
         break;
@@ -611,7 +651,14 @@ class Growth {
     }
     for (auto& level : states) level->KeepForWalk();
     if (count_only_) {
-      handed_over_ = true;  // nothing to hand over
+      handed_over_ = true;  // by walk_later_
+      walk_later_ = [this, kept = std::make_shared<std::vector<std::unique_ptr<StateLevel>>>(std::move(states))] {
+        if (n_ <= 256) {
+          HandOverStates<W, chain_storage::Cell8>(*kept);
+        } else {
+          HandOverStates<W, chain_storage::Cell16>(*kept);
+        }
+      };
       return end;
     }
     if (n_ <= 256) {
@@ -687,6 +734,14 @@ class Growth {
         if (!completed) return {GrowthEnding::kStopped, 0};
         builder.Flush();
       }
+      if (count_only_) {
+        typename ChunkedArray<C>::Reader lasts(shorter.last);
+        std::uint64_t& tried = pairs_by_phase_[static_cast<std::size_t>(k)];
+        for (std::size_t i = 0; i < shorter.last.size(); ++i) {
+          const std::size_t c = Value(lasts.Next());
+          tried += successor_start_[c + 1] - successor_start_[c];
+        }
+      }
       level.ShrinkToFit();
       result_.stored_chains += level.last.size();
       if (level.last.empty()) {
@@ -706,6 +761,8 @@ class Growth {
   StopPoll& poll_;
   const std::size_t budget_;
   const bool count_only_;
+  std::function<void()> walk_later_;  // with count_only: the output walk, when there are chains
+  std::array<std::uint64_t, kMaxChainLength + 1> pairs_by_phase_{};
   const unsigned threads_;  // a large phase is split in two when there are two or more
   const std::size_t n_;     // words
   const std::size_t m_;  // classes
@@ -733,6 +790,89 @@ class Growth {
   bool handed_over_ = false;  // the walk over states has run
   MeteredBuffer<std::uint8_t> uses_;  // for W == 0: uses of each class by the chain walked
 };
+
+namespace {
+
+// Records the phases of a counting run, to be shown when it is replayed.
+class PhaseRecorder final : public SearchObserver {
+ public:
+  void PhaseStarted(int phase, const WideCount& count) override { phases.emplace_back(phase, count); }
+  std::vector<std::pair<int, WideCount>> phases;
+};
+
+// Stops a counting run after `limit` pairs tried.
+class PairLimit final : public StopPoll {
+ public:
+  explicit PairLimit(std::uint64_t limit) : limit_(limit) {}
+
+ protected:
+  bool Check() override { return ++pairs_ > limit_; }
+
+ private:
+  std::uint64_t limit_;
+  std::uint64_t pairs_ = 0;
+};
+
+template <typename C>
+class CountedGrowthOf final : public CountedGrowth {
+ public:
+  CountedGrowthOf(const WordTable& table, const GrowthOptions& options, std::uint64_t pair_limit)
+      : classes_(table), limit_(pair_limit), growth_(table, classes_, recorder_, limit_, options, true) {}
+
+  bool Count() {
+    counts_ = growth_.Run();
+    return counts_.ending != GrowthEnding::kStopped;
+  }
+
+  const GrowthResult& counts() const override { return counts_; }
+
+  GrowthResult Replay(SearchObserver& observer, StopPoll& poll) override {
+    for (const auto& [phase, count] : recorder_.phases) {
+      observer.PhaseStarted(phase, count);
+      const std::uint64_t pairs = growth_.pairs_by_phase()[static_cast<std::size_t>(phase)];
+      for (std::uint64_t i = 0; i < pairs; ++i) {
+        if (poll.Poll()) {
+          GrowthResult stopped;
+          stopped.ending = GrowthEnding::kStopped;
+          stopped.peak_storage_bytes = counts_.peak_storage_bytes;
+          return stopped;
+        }
+      }
+    }
+    if (counts_.ending != GrowthEnding::kExhausted && counts_.ending != GrowthEnding::kFullLength) {
+      return std::move(counts_);  // no chains to walk
+    }
+    return growth_.WalkLater();
+  }
+
+ private:
+  const WordClasses classes_;
+  PhaseRecorder recorder_;
+  PairLimit limit_;
+  Growth<C> growth_;
+  GrowthResult counts_;
+};
+
+template <typename C>
+std::unique_ptr<CountedGrowth> CountWith(const WordTable& table, const GrowthOptions& options,
+                                         std::uint64_t pair_limit) {
+  auto counted = std::make_unique<CountedGrowthOf<C>>(table, options, pair_limit);
+  try {
+    if (!counted->Count()) return nullptr;
+  } catch (const MemoryBudgetExceeded&) {
+    return nullptr;
+  }
+  return counted;
+}
+
+}  // namespace
+
+std::unique_ptr<CountedGrowth> CountGrowth(const WordTable& table, const GrowthOptions& options,
+                                           std::uint64_t pair_limit) {
+  // As GrowChains decides, from the number of classes.
+  if (WordClasses(table).size() <= 255) return CountWith<chain_storage::Cell8>(table, options, pair_limit);
+  return CountWith<chain_storage::Cell16>(table, options, pair_limit);
+}
 
 GrowthResult GrowChains(const WordTable& table, SearchObserver& observer, StopPoll& poll,
                         const GrowthOptions& options) {

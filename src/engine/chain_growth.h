@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "engine/chain_set.h"
 #include "engine/memory_budget.h"
@@ -28,9 +29,6 @@ struct GrowthOptions {
   // besides the caller's. The chains, counts and labels are the same
   // either way; how often the poll is asked is not.
   unsigned threads = 0;
-  // Counts the chains of every length and hands none over: no output walk.
-  // For a forecast that counts rather than estimates.
-  bool count_only = false;
 };
 
 struct GrowthResult {
@@ -55,5 +53,26 @@ struct GrowthResult {
 // MemoryBudgetExceeded when the budget is exceeded.
 GrowthResult GrowChains(const WordTable& table, SearchObserver& observer, StopPoll& poll,
                         const GrowthOptions& options = {});
+
+// A growth run ahead of time, without the output walk, and kept: its
+// counts make an exact forecast, and Replay() then gives the run's phases
+// and polls as growth would, and the chains, without growing again.
+class CountedGrowth {
+ public:
+  virtual ~CountedGrowth() = default;
+  // The figures of the run, without chains (GrowthResult::chains empty).
+  virtual const GrowthResult& counts() const = 0;
+  // Calls observer.PhaseStarted for each phase, each followed by one
+  // poll.Poll() per pair growth tried in it, as GrowChains on one thread
+  // would; then, unless the poll asked for a stop, walks the longest
+  // chains. Once only. Throws MemoryBudgetExceeded.
+  virtual GrowthResult Replay(SearchObserver& observer, StopPoll& poll) = 0;
+};
+
+// Grows as GrowChains does within `options` but stops before the output
+// walk; nothing when growth would try more than `pair_limit` pairs or
+// exceed the budget.
+std::unique_ptr<CountedGrowth> CountGrowth(const WordTable& table, const GrowthOptions& options,
+                                           std::uint64_t pair_limit);
 
 }  // namespace kototsuna

@@ -19,6 +19,7 @@
 #include "engine/search_forecast.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/chain_growth.h"
@@ -349,34 +350,15 @@ constexpr double kSecondsPerLongestChain = 150e-9;
 // its share of the words before it, in the compact lists.
 constexpr double kWalkBytesPerChain = 2.5;
 
-// Stops growth once it has tried `limit` pairs: a countdown, so the check
-// costs growth nothing.
-class PairLimit final : public StopPoll {
- public:
-  explicit PairLimit(std::uint32_t limit) : StopPoll(limit) {}
-
- protected:
-  bool Check() override { return true; }
-};
-
 // Counts what growth meets by running it without its output walk, and
 // fills in the exact forecast; false when growth would try more than
 // `limit` pairs or needs more than a small budget.
 bool CountByGrowth(const WordTable& table, std::uint32_t limit, SearchForecast& forecast) {
-  SearchObserver quiet;
-  PairLimit poll(limit);
   GrowthOptions options;
   options.memory_budget_bytes = std::size_t{64} << 20;
-  options.threads = 1;
-  options.count_only = true;
-  GrowthResult growth;
-  try {
-    growth = GrowChains(table, quiet, poll, options);
-  } catch (const MemoryBudgetExceeded&) {
-    return false;
-  }
-  if (growth.ending == GrowthEnding::kStopped) return false;
-  forecast = ForecastFromGrowth(table, growth);
+  const std::unique_ptr<CountedGrowth> counted = CountGrowth(table, options, limit);
+  if (!counted) return false;
+  forecast = ForecastFromGrowth(table, counted->counts());
   return true;
 }
 

@@ -86,8 +86,8 @@ struct SearchForecast {
 SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options = {});
 
 // The exact forecast of a growth that has ended (not stopped) without its
-// output walk (GrowthOptions::count_only): its counts, the memory it held,
-// and the walk's share estimated.
+// output walk (CountGrowth): its counts, the memory it held, and the walk's
+// share estimated.
 SearchForecast ForecastFromGrowth(const WordTable& table, const GrowthResult& growth);
 
 // True when the forecast needs kForecastConsentFactor times its budget or

@@ -44,9 +44,21 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold
   observer.TableBuilt(*table);
 
   SearchRunResult result;
-  // The classes are only needed for the forecast, and released before
-  // growth makes its own.
-  result.forecast = ForecastSearch(*table, WordClasses(*table), forecast_options);
+  // Growth tried first up to the forecast's counting limit is its own exact
+  // forecast, and is replayed rather than grown again.
+  std::unique_ptr<CountedGrowth> counted;
+  if (forecast_options.state_count_limit > 0) {
+    counted = CountGrowth(*table, growth_options, forecast_options.state_count_limit);
+  }
+  if (counted) {
+    result.forecast = ForecastFromGrowth(*table, counted->counts());
+  } else {
+    // The classes are only needed for the forecast, and released before
+    // growth makes its own.
+    ForecastOptions estimate_options = forecast_options;
+    estimate_options.state_count_limit = 0;
+    result.forecast = ForecastSearch(*table, WordClasses(*table), estimate_options);
+  }
   result.forecast.budget_bytes = budget;
   result.forecast.held_outside_growth_bytes = table->HeldBytes() + lines_bytes;
   observer.ForecastMade(result.forecast);
@@ -64,11 +76,12 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold
 
   GrowthResult growth;
   try {
-    growth = GrowChains(*table, observer, poll, growth_options);
+    growth = counted ? counted->Replay(observer, poll) : GrowChains(*table, observer, poll, growth_options);
   } catch (const MemoryBudgetExceeded&) {
     // Growth knows only its own share; the user set the whole budget.
     throw MemoryBudgetExceeded(BudgetExceededText(budget));
   }
+  counted.reset();
   if (!growth.chains.empty()) observer.LongestChainsFound(growth.chains);
 
   result.ending = growth.ending;
