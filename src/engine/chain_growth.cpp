@@ -619,7 +619,11 @@ class Growth {
       StateLevel& parents = *states.back();
       auto level = std::make_unique<StateLevel>(meter_);
       {
-        chain_storage::StateIndex<W> index(meter_);
+        // Room for about as many states and twice as many children as
+        // the parents: most levels grow, few by much more.
+        level->Reserve(parents.size());
+        parents.children.Reserve(2 * parents.size());
+        chain_storage::StateIndex<W> index(meter_, parents.size());
         parents.child_start.Reserve(parents.size() + 1);
         const bool polled = k >= 3;
         if (threads_ < 2 || parents.size() < kSplitStates) {
@@ -816,8 +820,9 @@ class PairLimit final : public StopPoll {
 template <typename C>
 class CountedGrowthOf final : public CountedGrowth {
  public:
-  CountedGrowthOf(const WordTable& table, const GrowthOptions& options, std::uint64_t pair_limit)
-      : classes_(table), limit_(pair_limit), growth_(table, classes_, recorder_, limit_, options, true) {}
+  CountedGrowthOf(const WordTable& table, WordClasses&& classes, const GrowthOptions& options,
+                  std::uint64_t pair_limit)
+      : classes_(std::move(classes)), limit_(pair_limit), growth_(table, classes_, recorder_, limit_, options, true) {}
 
   bool Count() {
     counts_ = growth_.Run();
@@ -854,9 +859,9 @@ class CountedGrowthOf final : public CountedGrowth {
 };
 
 template <typename C>
-std::unique_ptr<CountedGrowth> CountWith(const WordTable& table, const GrowthOptions& options,
+std::unique_ptr<CountedGrowth> CountWith(const WordTable& table, WordClasses&& classes, const GrowthOptions& options,
                                          std::uint64_t pair_limit) {
-  auto counted = std::make_unique<CountedGrowthOf<C>>(table, options, pair_limit);
+  auto counted = std::make_unique<CountedGrowthOf<C>>(table, std::move(classes), options, pair_limit);
   try {
     if (!counted->Count()) return nullptr;
   } catch (const MemoryBudgetExceeded&) {
@@ -869,9 +874,10 @@ std::unique_ptr<CountedGrowth> CountWith(const WordTable& table, const GrowthOpt
 
 std::unique_ptr<CountedGrowth> CountGrowth(const WordTable& table, const GrowthOptions& options,
                                            std::uint64_t pair_limit) {
+  WordClasses classes(table);
   // As GrowChains decides, from the number of classes.
-  if (WordClasses(table).size() <= 255) return CountWith<chain_storage::Cell8>(table, options, pair_limit);
-  return CountWith<chain_storage::Cell16>(table, options, pair_limit);
+  if (classes.size() <= 255) return CountWith<chain_storage::Cell8>(table, std::move(classes), options, pair_limit);
+  return CountWith<chain_storage::Cell16>(table, std::move(classes), options, pair_limit);
 }
 
 GrowthResult GrowChains(const WordTable& table, SearchObserver& observer, StopPoll& poll,

@@ -21,10 +21,12 @@ inline constexpr double kForecastConsentFactor = 100;
 struct ForecastOptions {
   // Pairs that growth may try while the forecast counts its states (the
   // whole run but the output walk, see chain_growth.h); a run that needs
-  // no more is forecast exactly, with the memory it really held, in at
-  // most about 10 ms (the 200,000 pairs of a folded 150-word dictionary
-  // sample take 8 here). 0 goes straight to the estimate.
-  std::uint32_t state_count_limit = std::uint32_t{1} << 18;
+  // no more is forecast exactly, with the memory it really held; a run
+  // (RunEngineSearch) then keeps that growth instead of growing again. At
+  // most some tens of milliseconds (a folded 150-word dictionary sample
+  // tries about 200,000 pairs in 8 ms here). 0 goes straight to the
+  // estimate.
+  std::uint32_t state_count_limit = std::uint32_t{1} << 20;
   // The probing stops here even when its estimates still move. Only lists
   // far larger than the run accepts come near it, since the probing's own
   // work is bounded by the list's size; a list always gives the same

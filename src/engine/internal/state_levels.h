@@ -98,6 +98,7 @@ class StateWeights {
   explicit StateWeights(MemoryMeter& meter) : small_(meter) {}
 
   std::size_t size() const { return small_.size(); }
+  void Reserve(std::size_t count) { small_.Reserve(count); }
   void Push(std::uint64_t value) { small_.push_back(value); }
   // Weight i += value, both small.
   void Add(std::size_t i, std::uint64_t value) { small_[i] += value; }
@@ -179,6 +180,11 @@ struct StateLevel {
       : last(meter), sets(meter), weights(meter), child_start(meter), children(meter), leads(meter) {}
 
   std::size_t size() const { return last.size(); }
+  void Reserve(std::size_t states) {
+    last.Reserve(states);
+    sets.Reserve(states);
+    weights.Reserve(states);
+  }
   void Add(std::uint32_t last_class, const ClassUses<W>& set) {
     last.push_back(static_cast<std::uint16_t>(last_class));
     sets.push_back(set);
@@ -207,7 +213,10 @@ struct StateLevel {
 template <std::size_t W>
 class StateIndex {
  public:
-  explicit StateIndex(MemoryMeter& meter) : slots_(meter) { Resize(64); }
+  // Room for `expected` states before the first rehash.
+  explicit StateIndex(MemoryMeter& meter, std::size_t expected = 0) : slots_(meter) {
+    Resize(std::bit_ceil(std::max<std::size_t>(64, 2 * expected)));
+  }
 
   static std::uint64_t Hash(std::uint32_t last, const ClassUses<W>& set) { return set.Hash(last + 1); }
 
