@@ -513,9 +513,9 @@ class Growth {
         }
         const std::uint64_t hash = chain_storage::StateIndex<W>::Hash(static_cast<std::uint32_t>(b), child);
         index.Prefetch(hash);
-        pending[(first + waiting) % kAhead] = Child{hash, child, static_cast<std::uint32_t>(b),
-                                                    static_cast<std::uint32_t>(state),
-                                                    static_cast<std::uint32_t>(size_[b] - uses)};
+        pending[(first + waiting) % kAhead] =
+            Child{hash, child, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(state),
+                  static_cast<std::uint32_t>(size_[b] - uses)};
         ++waiting;
       }
     }
@@ -608,7 +608,8 @@ class Growth {
     // Length 1: one state per class, in class order.
     states.push_back(std::make_unique<StateLevel>(meter_));
     for (std::size_t c = 0; c < m_; ++c) {
-      states.back()->Add(static_cast<std::uint32_t>(c), cyclic_[c] != 0 ? Set::Empty().WithUse(base_[c], 0) : Set::Empty());
+      states.back()->Add(static_cast<std::uint32_t>(c),
+                         cyclic_[c] != 0 ? Set::Empty().WithUse(base_[c], 0) : Set::Empty());
       states.back()->weights.Add(c, size_[c]);
     }
     LongerEnding end{GrowthEnding::kFullLength, kMaxChainLength};
@@ -627,8 +628,8 @@ class Growth {
         parents.child_start.Reserve(parents.size() + 1);
         const bool polled = k >= 3;
         if (threads_ < 2 || parents.size() < kSplitStates) {
-          if (!ExtendStates<W>(parents, 0, parents.size(), *level, index, parents.children, parents.child_start,
-                               polled, poll_)) {
+          if (!ExtendStates<W>(parents, 0, parents.size(), *level, index, parents.children, parents.child_start, polled,
+                               poll_)) {
             return {GrowthEnding::kStopped, 0};
           }
         } else if (!ExtendStatesInTwo<W>(parents, *level, index, polled)) {
@@ -713,7 +714,8 @@ class Growth {
             levels_, k - 1,
             [&](int c) {
               const std::size_t cls = static_cast<std::size_t>(c);
-              if constexpr (kCount) path_weights[path_depth + 1].Times(path_weights[path_depth], size_[cls] - uses_[cls]);
+              if constexpr (kCount)
+                path_weights[path_depth + 1].Times(path_weights[path_depth], size_[cls] - uses_[cls]);
               ++path_depth;
               ++uses_[cls];
             },
@@ -729,8 +731,7 @@ class Growth {
               std::uint64_t factor_sum = 0;
               const std::optional<std::size_t> added = Extend<kCount>(
                   builder, tail, [this](std::size_t p) { return uses_[successors_[p]] >= size_[successors_[p]]; },
-                  [this](std::size_t p) { return size_[successors_[p]] - uses_[successors_[p]]; }, factor_sum,
-                  poll_);
+                  [this](std::size_t p) { return size_[successors_[p]] - uses_[successors_[p]]; }, factor_sum, poll_);
               --uses_[tail];
               if constexpr (kCount) weight.AddTimes(words, factor_sum);
               return added.has_value();
@@ -769,7 +770,7 @@ class Growth {
   std::array<std::uint64_t, kMaxChainLength + 1> pairs_by_phase_{};
   const unsigned threads_;  // a large phase is split in two when there are two or more
   const std::size_t n_;     // words
-  const std::size_t m_;  // classes
+  const std::size_t m_;     // classes
   GrowthResult result_;
   // Declared before every working array, which release into its meter.
   std::unique_ptr<StorageOf<C>> storage_;
@@ -791,7 +792,7 @@ class Growth {
   MeteredBuffer<std::uint8_t> width_;   // its bits there: min(words, 24)
   MeteredBuffer<std::uint8_t> cyclic_;  // 1 when the class can come back in a chain
   std::size_t largest_group_bits_ = 0;
-  bool handed_over_ = false;  // the walk over states has run
+  bool handed_over_ = false;          // the walk over states has run
   MeteredBuffer<std::uint8_t> uses_;  // for W == 0: uses of each class by the chain walked
 };
 
@@ -820,8 +821,7 @@ class PairLimit final : public StopPoll {
 template <typename C>
 class CountedGrowthOf final : public CountedGrowth {
  public:
-  CountedGrowthOf(const WordTable& table, WordClasses&& classes, const GrowthOptions& options,
-                  std::uint64_t pair_limit)
+  CountedGrowthOf(const WordTable& table, WordClasses&& classes, const GrowthOptions& options, std::uint64_t pair_limit)
       : classes_(std::move(classes)), limit_(pair_limit), growth_(table, classes_, recorder_, limit_, options, true) {}
 
   bool Count() {

@@ -472,7 +472,8 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
     // gives the same forecast.
     const double probing_seconds = static_cast<double>(steps) * kSecondsPerProbeStep;
     const double growth_seconds = now.stored * kSecondsPerStoredChain;
-    const bool enough = (settled && probing_seconds >= 0.05 * growth_seconds) || probing_seconds >= 0.1 * growth_seconds;
+    const bool enough =
+        (settled && probing_seconds >= 0.05 * growth_seconds) || probing_seconds >= 0.1 * growth_seconds;
     if (enough || steps >= step_limit || Clock::now() >= deadline) break;
     previous = now;
     have_previous = true;

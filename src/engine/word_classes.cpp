@@ -21,8 +21,8 @@ WordClasses::WordClasses(const WordTable& table) : class_of_(table.size(), kNoCl
     if (!table.TakesPart(w)) continue;
     const std::uint32_t head = number_of(table[w].head);
     const std::uint32_t tail = number_of(table[w].tail);
-    const auto [found, added] = class_by_ends.try_emplace(std::uint64_t{head} << 32 | tail,
-                                                          static_cast<std::uint32_t>(members.size()));
+    const auto [found, added] =
+        class_by_ends.try_emplace(std::uint64_t{head} << 32 | tail, static_cast<std::uint32_t>(members.size()));
     if (added) {
       members.emplace_back();
       class_head.push_back(head);

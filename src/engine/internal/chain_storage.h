@@ -458,8 +458,7 @@ bool WalkChains(const Levels<T>& all, int length, Enter&& enter, Leave&& leave, 
 template <typename T>
 class StorageOf final : public ChainSet::Storage {
  public:
-  StorageOf(std::size_t budget, std::size_t word_count, int slot_width,
-            std::atomic<std::size_t>* published = nullptr)
+  StorageOf(std::size_t budget, std::size_t word_count, int slot_width, std::atomic<std::size_t>* published = nullptr)
       : meter(budget, published), levels(&meter, word_count), slot_width_(slot_width) {}
 
   std::size_t size() const override { return levels.levels.empty() ? 0 : levels.levels.back()->last.size(); }

@@ -74,7 +74,9 @@ class LeadsToLongest {
     bytes_ += words * sizeof(std::uint64_t);
     bits_[static_cast<std::size_t>(length)].assign(words, all ? ~std::uint64_t{0} : 0);
   }
-  void Set(int length, std::size_t i) { bits_[static_cast<std::size_t>(length)][i >> 6] |= std::uint64_t{1} << (i & 63); }
+  void Set(int length, std::size_t i) {
+    bits_[static_cast<std::size_t>(length)][i >> 6] |= std::uint64_t{1} << (i & 63);
+  }
 
   MemoryMeter& meter_;
   std::size_t bytes_ = 0;
@@ -186,7 +188,7 @@ class LongestWalk {
   MemoryMeter& meter_;
   LeadsToLongest leads_;
   std::vector<std::uint8_t> taken_;
-  std::vector<std::vector<Candidate>> next_;  // per length: the children being walked
+  std::vector<std::vector<Candidate>> next_;                // per length: the children being walked
   std::vector<std::unique_ptr<LevelBuilder<T>>> builders_;  // per length from 2
 };
 

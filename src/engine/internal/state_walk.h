@@ -198,7 +198,7 @@ class StateWalk {
 
     const StateWalk& walk_;
     std::vector<std::uint8_t> taken_;
-    std::vector<std::vector<Candidate>> next_;  // per length: the children being walked
+    std::vector<std::vector<Candidate>> next_;                // per length: the children being walked
     std::vector<std::unique_ptr<LevelBuilder<T>>> builders_;  // per length from 2
   };
 
