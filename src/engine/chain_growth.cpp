@@ -203,6 +203,11 @@ class Growth {
         cyclic_(meter_),
         uses_(meter_) {}
 
+  // The kept states release into the storage's meter: they go first.
+  ~Growth() { walk_later_ = nullptr; }
+  Growth(const Growth&) = delete;
+  Growth& operator=(const Growth&) = delete;
+
   GrowthResult Run() {
     if (!GrowPairs()) return End({GrowthEnding::kStopped, 0});
     pairs_by_phase_[2] = classes_.LinkCount();
