@@ -89,13 +89,15 @@ constexpr std::size_t kEngineBudget = std::size_t{3} << 30;
 EngineRun RunEngine(const WordList& list, double min_total_seconds) {
   EngineRun run;
   double total = 0;
+  // Read once, outside the timed runs.
+  const std::size_t engine_budget = std::min(MemoryBudgetFromEnvironment(), kEngineBudget);
   for (int repeat = 0; repeat < 3 || total < min_total_seconds; ++repeat) {
     TimingView view;
     view.record = repeat == 0;
     NeverStop poll;
     const Clock::time_point start = Clock::now();
     GrowthOptions growth_options;
-    growth_options.memory_budget_bytes = std::min<std::size_t>(growth_options.memory_budget_bytes, kEngineBudget);
+    growth_options.memory_budget_bytes = engine_budget;
     SearchRunResult result = RunEngineSearch(list.items, list.fold, start, view, poll, growth_options);
     // Every line rendered once, as writing the result file does.
     std::size_t bytes = 0;

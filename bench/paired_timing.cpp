@@ -63,13 +63,15 @@ PairedTimes TimeInPairs(const WordList& list, int pairs, double cap_seconds) {
   PairedTimes times;
   std::vector<std::string> engine_keys;
   bool first = true;  // the run whose counts and keys are kept
+  // Read once, outside the timed runs.
+  const std::size_t engine_budget = std::min(MemoryBudgetFromEnvironment(), kEngineBudget);
   auto run_engine = [&]() -> double {
     CountingView view;
     view.record = first;
     const Clock::time_point start = Clock::now();
     DeadlinePoll poll(After(start, cap_seconds));
     GrowthOptions options;
-    options.memory_budget_bytes = std::min(options.memory_budget_bytes, kEngineBudget);
+    options.memory_budget_bytes = engine_budget;
     try {
       const SearchRunResult result = RunEngineSearch(list.items, list.fold, start, view, poll, options);
       const double seconds = Seconds(Clock::now() - start);

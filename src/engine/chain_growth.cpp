@@ -183,9 +183,9 @@ class Growth {
         classes_(classes),
         observer_(observer),
         poll_(poll),
-        budget_(options.memory_budget_bytes),
+        budget_(options.memory_budget_bytes ? *options.memory_budget_bytes : MemoryBudgetFromEnvironment()),
         count_only_(count_only),
-        threads_(options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency())),
+        threads_(options.threads),
         n_(table.size()),
         m_(classes.size()),
         storage_(std::make_unique<StorageOf<C>>(budget_, m_, table.slot_width(), options.memory_in_use)),
@@ -238,6 +238,11 @@ class Growth {
   const std::array<std::uint64_t, kMaxChainLength + 1>& pairs_by_phase() const { return pairs_by_phase_; }
 
  private:
+  unsigned Threads() {
+    if (threads_ == 0) threads_ = std::max(1u, std::thread::hardware_concurrency());
+    return threads_;
+  }
+
   // The result's figures without its chains.
   GrowthResult Counts() const {
     GrowthResult counts;
@@ -632,7 +637,7 @@ class Growth {
         chain_storage::StateIndex<W> index(meter_, parents.size());
         parents.child_start.Reserve(parents.size() + 1);
         const bool polled = k >= 3;
-        if (threads_ < 2 || parents.size() < kSplitStates) {
+        if (parents.size() < kSplitStates || Threads() < 2) {
           if (!ExtendStates<W>(parents, 0, parents.size(), *level, index, parents.children, parents.child_start, polled,
                                poll_)) {
             return {GrowthEnding::kStopped, 0};
@@ -686,8 +691,9 @@ class Growth {
     chain_storage::MarkLeadsToLongest(states);
     const std::size_t state_bytes = meter_.held();
     auto words = std::make_unique<StorageOf<T>>(budget_ - state_bytes, n_, table_.slot_width());
-    chain_storage::StateWalk<W, T>(states, classes_, words->levels, words->meter, threads_, level_words_.ToDouble())
-        .Run();
+    using Walk = chain_storage::StateWalk<W, T>;
+    const unsigned threads = level_words_.ToDouble() >= Walk::kSplitChains ? Threads() : 1;
+    Walk(states, classes_, words->levels, words->meter, threads).Run();
     result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, state_bytes + words->meter.peak());
     ChainSetHandOver::Give(result_.chains, std::move(words));
     handed_over_ = true;
@@ -773,7 +779,9 @@ class Growth {
   const bool count_only_;
   std::function<void()> walk_later_;  // with count_only: the output walk, when there are chains
   std::array<std::uint64_t, kMaxChainLength + 1> pairs_by_phase_{};
-  const unsigned threads_;  // a large phase is split in two when there are two or more
+  // A large phase is split in two when there are two or more; 0 until
+  // asked, since asking the system costs more than a small search.
+  unsigned threads_;
   const std::size_t n_;     // words
   const std::size_t m_;     // classes
   GrowthResult result_;

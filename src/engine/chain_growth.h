@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/chain_set.h"
 #include "engine/memory_budget.h"
@@ -19,9 +20,10 @@
 namespace kototsuna {
 
 struct GrowthOptions {
-  // Bytes growth may hold for its chain lists. Defaults to the run's whole
-  // budget as the environment or the machine gives it (memory_budget.h).
-  std::size_t memory_budget_bytes = MemoryBudgetFromEnvironment();
+  // Bytes growth may hold for its chain lists. Unset: the run's whole
+  // budget as the environment or the machine gives it (memory_budget.h),
+  // read when the run starts; reading it costs more than a small search.
+  std::optional<std::size_t> memory_budget_bytes;
   // When set, kept equal to the bytes growth holds, so that another thread
   // can show them while the run works.
   std::atomic<std::size_t>* memory_in_use = nullptr;

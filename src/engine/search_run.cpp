@@ -37,10 +37,10 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold
   observer.PhaseStarted(1, 0);
   auto table = std::make_shared<const WordTable>(items, fold);
   GrowthOptions growth_options = options;
-  const std::size_t budget = options.memory_budget_bytes;
+  const std::size_t budget = options.memory_budget_bytes ? *options.memory_budget_bytes : MemoryBudgetFromEnvironment();
   const std::size_t lines_bytes = TableLinesBytes(*table);
-  growth_options.memory_budget_bytes = RemainingBudget(budget, table->HeldBytes(), budget);
-  growth_options.memory_budget_bytes = RemainingBudget(growth_options.memory_budget_bytes, lines_bytes, budget);
+  growth_options.memory_budget_bytes =
+      RemainingBudget(RemainingBudget(budget, table->HeldBytes(), budget), lines_bytes, budget);
   observer.TableBuilt(*table);
 
   SearchRunResult result;

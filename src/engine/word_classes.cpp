@@ -1,49 +1,76 @@
 // Grouping the word table into classes of interchangeable words.
 #include "engine/word_classes.h"
 
+#include <algorithm>
+#include <bit>
 #include <string>
-#include <unordered_map>
 
 namespace kototsuna {
+namespace {
+
+// A word end as a number: its bytes and its length. Ends are at most two
+// bytes (word_table.cpp), so equal numbers mean equal ends.
+std::uint32_t EndCode(const std::string& unit) {
+  std::uint32_t code = static_cast<std::uint32_t>(unit.size()) << 16;
+  for (std::size_t i = 0; i < unit.size() && i < 2; ++i) {
+    code |= std::uint32_t{static_cast<unsigned char>(unit[i])} << (8 * (1 - i));
+  }
+  return code;
+}
+
+}  // namespace
 
 WordClasses::WordClasses(const WordTable& table) : class_of_(table.size(), kNoClass) {
-  // Ends as small numbers, so that classes are found by one hash lookup per
-  // word rather than by comparing strings in a tree.
-  std::unordered_map<std::string, std::uint32_t> unit_number;
-  auto number_of = [&unit_number](const std::string& unit) {
-    return unit_number.try_emplace(unit, static_cast<std::uint32_t>(unit_number.size())).first->second;
-  };
-  std::unordered_map<std::uint64_t, std::uint32_t> class_by_ends;
-  std::vector<std::vector<std::uint32_t>> members;
+  // Classes are found by their two ends packed in one number, in a small
+  // open-addressing table: a search of a few hundred words is over in well
+  // under a millisecond, and strings in node-based maps would take most of it.
   std::vector<std::uint32_t> class_head;
   std::vector<std::uint32_t> class_tail;
+  std::vector<std::uint32_t> class_size;
+  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(16, 2 * table.size()));
+  std::vector<std::uint64_t> slot_ends(slots);
+  std::vector<std::uint32_t> slot_class(slots, kNoClass);
   for (std::size_t w = 0; w < table.size(); ++w) {
     if (!table.TakesPart(w)) continue;
-    const std::uint32_t head = number_of(table[w].head);
-    const std::uint32_t tail = number_of(table[w].tail);
-    const auto [found, added] =
-        class_by_ends.try_emplace(std::uint64_t{head} << 32 | tail, static_cast<std::uint32_t>(members.size()));
-    if (added) {
-      members.emplace_back();
+    const std::uint32_t head = EndCode(table[w].head);
+    const std::uint32_t tail = EndCode(table[w].tail);
+    const std::uint64_t ends = std::uint64_t{head} << 32 | tail;
+    std::size_t slot = static_cast<std::size_t>((ends * 0x9E3779B97F4A7C15u) >> 32) & (slots - 1);
+    while (slot_class[slot] != kNoClass && slot_ends[slot] != ends) slot = (slot + 1) & (slots - 1);
+    if (slot_class[slot] == kNoClass) {
+      slot_ends[slot] = ends;
+      slot_class[slot] = static_cast<std::uint32_t>(class_size.size());
       class_head.push_back(head);
       class_tail.push_back(tail);
+      class_size.push_back(0);
     }
-    members[found->second].push_back(static_cast<std::uint32_t>(w));
-    class_of_[w] = found->second;
+    class_of_[w] = slot_class[slot];
+    ++class_size[slot_class[slot]];
   }
-  member_start_.push_back(0);
-  for (const auto& words : members) {
-    members_.insert(members_.end(), words.begin(), words.end());
-    member_start_.push_back(members_.size());
+  const std::size_t classes = class_size.size();
+
+  // Members by class, each class's words ascending as the table has them.
+  member_start_.assign(classes + 1, 0);
+  for (std::size_t c = 0; c < classes; ++c) member_start_[c + 1] = member_start_[c] + class_size[c];
+  members_.resize(member_start_[classes]);
+  std::vector<std::size_t> filled(member_start_.begin(), member_start_.end() - 1);
+  for (std::size_t w = 0; w < table.size(); ++w) {
+    if (class_of_[w] != kNoClass) members_[filled[class_of_[w]]++] = static_cast<std::uint32_t>(w);
   }
 
-  // Classes by head, ascending, to give each class its successors in order.
-  std::vector<std::vector<std::uint32_t>> by_head(unit_number.size());
-  for (std::uint32_t c = 0; c < members.size(); ++c) by_head[class_head[c]].push_back(c);
+  // Classes keyed by head, then number: the classes a tail leads to are
+  // one run of the sorted keys, already in class order.
+  std::vector<std::uint64_t> by_head(classes);
+  for (std::uint32_t c = 0; c < classes; ++c) by_head[c] = std::uint64_t{class_head[c]} << 32 | c;
+  std::sort(by_head.begin(), by_head.end());
+  successor_start_.reserve(classes + 1);
   successor_start_.push_back(0);
-  for (std::uint32_t c = 0; c < members.size(); ++c) {
-    for (const std::uint32_t next : by_head[class_tail[c]]) {
-      if (next != c || members[c].size() > 1) successors_.push_back(next);
+  for (std::uint32_t c = 0; c < classes; ++c) {
+    const std::uint64_t head = class_tail[c];
+    auto next = std::lower_bound(by_head.begin(), by_head.end(), head << 32);
+    for (; next != by_head.end() && (*next >> 32) == head; ++next) {
+      const auto follower = static_cast<std::uint32_t>(*next);
+      if (follower != c || class_size[c] > 1) successors_.push_back(follower);
     }
     successor_start_.push_back(successors_.size());
   }

@@ -187,11 +187,12 @@ void MainWindow::runSearch() {
   const std::vector<std::string> words = document_.items();
   const bool fold = foldCheckBox->isChecked();
   GrowthOptions options;
-  if (setup_.memory_budget_bytes) options.memory_budget_bytes = *setup_.memory_budget_bytes;
+  options.memory_budget_bytes =
+      setup_.memory_budget_bytes ? *setup_.memory_budget_bytes : MemoryBudgetFromEnvironment();
   forecast_text_.clear();
   growth_bytes_ = 0;
   held_outside_growth_ = 0;
-  run_budget_ = options.memory_budget_bytes;
+  run_budget_ = *options.memory_budget_bytes;
   options.memory_in_use = &growth_bytes_;
   // Read on the window's thread; shows nothing until the forecast came.
   QTimer progress;

@@ -243,7 +243,7 @@ TEST(ForecastRunTest, FarBeyondTheBudgetTheObserverDecides) {
   ASSERT_EQ(declining.forecasts.size(), 1u);
   EXPECT_EQ(declining.forecast_after_phases, 1u);  // right after PHASE1
   EXPECT_EQ(declining.phases.size(), 1u);          // no growth, no output stage
-  EXPECT_EQ(declining.forecasts[0].budget_bytes, options.memory_budget_bytes);
+  EXPECT_EQ(declining.forecasts[0].budget_bytes, *options.memory_budget_bytes);
   EXPECT_GT(declining.forecasts[0].held_outside_growth_bytes, 0u);
   EXPECT_TRUE(FarBeyondBudget(declining.forecasts[0]));
   EXPECT_EQ(declining.outcome, std::string(kDeclinedText));
@@ -277,7 +277,7 @@ TEST(ForecastRunTest, WithinReachNobodyIsAsked) {
   EXPECT_EQ(result.longest_length, 4);
   // Counted by growth: the memory is what it held for the count.
   EXPECT_GT(result.forecast.memory_bytes, 0);
-  EXPECT_LE(result.forecast.memory_bytes, static_cast<double>(options.memory_budget_bytes));
+  EXPECT_LE(result.forecast.memory_bytes, static_cast<double>(*options.memory_budget_bytes));
   EXPECT_EQ(ForecastText(result.forecast),
             "予測: 最長4連続、1通り、メモリ約" + BytesText(result.forecast.memory_bytes) + "、1秒未満");
 }

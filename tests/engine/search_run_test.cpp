@@ -336,7 +336,7 @@ TEST(MemoryBudgetTest, RunWithinTheBudgetReportsItsPeak) {
   const GrowthResult result = GrowChains(table, view, poll, options);
   EXPECT_EQ(result.longest_length, 4);
   EXPECT_GT(result.peak_storage_bytes, 0u);
-  EXPECT_LE(result.peak_storage_bytes, options.memory_budget_bytes);
+  EXPECT_LE(result.peak_storage_bytes, *options.memory_budget_bytes);
 }
 
 TEST(MemoryBudgetTest, TheBudgetCoversTheTableAndTheResultsLeftBehind) {

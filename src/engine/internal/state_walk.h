@@ -92,15 +92,13 @@ void MarkLevel(Level<T>& level) {
 template <std::size_t W, typename T>
 class StateWalk {
  public:
-  // `longest_chains`: how many there are, for deciding whether a second
-  // thread pays.
+  // Fewer longest chains than this are best walked on one thread: starting
+  // the second would cost more than it saves.
+  static constexpr double kSplitChains = 16384;
+
   StateWalk(const std::vector<std::unique_ptr<StateLevel<W>>>& states, const WordClasses& classes, Levels<T>& words,
-            MemoryMeter& meter, unsigned threads = 1, double longest_chains = 0)
-      : states_(states),
-        classes_(classes),
-        words_(words),
-        meter_(meter),
-        threads_(longest_chains >= kSplitChains ? threads : 1) {}
+            MemoryMeter& meter, unsigned threads = 1)
+      : states_(states), classes_(classes), words_(words), meter_(meter), threads_(threads) {}
 
   void Run() {
     const int longest = static_cast<int>(states_.size());
@@ -117,10 +115,6 @@ class StateWalk {
   }
 
  private:
-  // Fewer longest chains than this are walked on one thread: starting the
-  // second would cost more than it saves.
-  static constexpr double kSplitChains = 16384;
-
   struct Candidate {
     std::uint32_t word;
     std::uint32_t state;  // its state in the next length
