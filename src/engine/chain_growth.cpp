@@ -162,6 +162,10 @@ class FlagPoll {
 // second would cost more to start than it saves.
 constexpr std::size_t kSplitStates = std::size_t{1} << 12;
 
+// Index slots that fit in a core's cache, well enough that a lookup
+// costs no miss worth hiding.
+constexpr std::size_t kCachedSlots = std::size_t{1} << 13;
+
 // How phases 3 to 24 ended.
 struct LongerEnding {
   GrowthEnding ending;
@@ -252,6 +256,7 @@ class Growth {
     counts.stored_chains = result_.stored_chains;
     counts.word_chains = result_.word_chains;
     counts.stored_by_length = result_.stored_by_length;
+    counts.phases_on_two_threads = result_.phases_on_two_threads;
     return counts;
   }
 
@@ -470,23 +475,35 @@ class Growth {
   // Extends the states `from` to `to` of `parents` into `level`, found
   // through `index`: for each, its first child's place in `children` goes to
   // `child_start`, then its children. The poll, when `polled`, is asked
-  // once per pair tried. False on a stop.
+  // once per pair tried. Returns how many children all parts have, or
+  // nothing on a stop.
+  //
+  // With kSplit, the phase's children are shared between threads by their
+  // last class: this call looks up only children whose class `owner` gives
+  // to `part`, and writes each, tagged with `tag`, to its place in
+  // `children`, which is already sized for them all; only part 0 writes
+  // `child_start`. Every part walks every pair, so each knows every
+  // child's place, and part 0 asks the poll as often as one thread would.
   //
   // Looking a child up in a level of millions of states is a cache miss,
   // so each child is looked up only kAhead children after its slot was
   // prefetched; the lookups still happen in order.
-  template <std::size_t W, typename Poller>
-  bool ExtendStates(const chain_storage::StateLevel<W>& parents, std::size_t from, std::size_t to,
-                    chain_storage::StateLevel<W>& level, chain_storage::StateIndex<W>& index,
-                    chain_storage::MeteredVector<std::uint32_t>& children,
-                    chain_storage::MeteredVector<std::uint32_t>& child_start, bool polled, Poller& poller) {
+  template <std::size_t W, bool kSplit = false, typename Poller>
+  std::optional<std::uint32_t> ExtendStates(const chain_storage::StateLevel<W>& parents, std::size_t from,
+                                            std::size_t to, chain_storage::StateLevel<W>& level,
+                                            chain_storage::StateIndex<W>& index,
+                                            chain_storage::MeteredVector<std::uint32_t>& children,
+                                            chain_storage::MeteredVector<std::uint32_t>& child_start, bool polled,
+                                            Poller& poller, const std::uint8_t* owner = nullptr, std::uint8_t part = 0,
+                                            std::uint32_t tag = 0) {
     using Set = ClassUses<W>;
     struct Child {
       std::uint64_t hash;
       Set set;
       std::uint32_t last;
       std::uint32_t parent;
-      std::uint32_t free;  // words of its last class left to its parent
+      std::uint32_t free;   // words of its last class left to its parent
+      std::uint32_t place;  // in `children`, with kSplit
     };
     constexpr std::size_t kAhead = 8;
     std::array<Child, kAhead> pending;
@@ -495,17 +512,34 @@ class Growth {
     auto look_up = [&](const Child& child) {
       const std::uint32_t added = index.FindOrAdd(level, child.last, child.set, child.hash);
       level.weights.AddProduct(added, parents.weights, child.parent, child.free);
-      children.push_back(added);
+      if constexpr (kSplit) {
+        children[child.place] = added | tag;
+      } else {
+        children.push_back(added);
+      }
     };
     const std::size_t spare = 64 * W - 1;
+    // An index that stays in the cache gains nothing from the ring.
+    const bool prefetching = index.slot_count() > kCachedSlots;
+    std::uint32_t place = 0;  // children of all parts so far
     for (std::size_t state = from; state < to; ++state) {
-      child_start.push_back(static_cast<std::uint32_t>(children.size() + waiting));
+      if (!kSplit) {
+        child_start.push_back(static_cast<std::uint32_t>(children.size() + waiting));
+      } else if (part == 0) {
+        child_start.push_back(place);
+      }
       const Set set = parents.sets[state];
       const std::size_t a = parents.last[state];
       for (std::size_t p = successor_start_[a]; p < successor_start_[a + 1]; ++p) {
-        if (polled && poller.Poll()) return false;
+        if (polled && poller.Poll()) return std::nullopt;
         if (set.Has(successor_full_[p])) continue;  // the class is used up
         const std::size_t b = successors_[p];
+        if constexpr (kSplit) {
+          if (owner[b] != part) {
+            ++place;
+            continue;
+          }
+        }
         const std::size_t uses = set.Uses(successor_base_[p], successor_width_[p]);
         // Within the group the uses carry on; a chain entering a group
         // starts its uses afresh; a class no chain can come back to needs
@@ -516,50 +550,89 @@ class Growth {
         } else if (cyclic_[b] != 0) {
           child = Set::Empty().WithUse(base_[b], 0);
         }
+        const Child found{chain_storage::StateIndex<W>::Hash(static_cast<std::uint32_t>(b), child),
+                          child,
+                          static_cast<std::uint32_t>(b),
+                          static_cast<std::uint32_t>(state),
+                          static_cast<std::uint32_t>(size_[b] - uses),
+                          place++};
+        if (!prefetching) {
+          look_up(found);
+          continue;
+        }
         if (waiting == kAhead) {
           look_up(pending[first]);
           first = (first + 1) % kAhead;
           --waiting;
         }
-        const std::uint64_t hash = chain_storage::StateIndex<W>::Hash(static_cast<std::uint32_t>(b), child);
-        index.Prefetch(hash);
-        pending[(first + waiting) % kAhead] =
-            Child{hash, child, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(state),
-                  static_cast<std::uint32_t>(size_[b] - uses)};
+        index.Prefetch(found.hash);
+        pending[(first + waiting) % kAhead] = found;
         ++waiting;
       }
     }
     for (; waiting > 0; --waiting, first = (first + 1) % kAhead) look_up(pending[first]);
-    return true;
+    return place;
   }
 
-  // Extends `parents` into `level` in two halves, the second on its own
-  // thread into a level of its own, whose states are then found or added in
-  // `level` and its children renumbered, so the phase ends with the states,
-  // weights and children one thread would have made (perhaps numbered
-  // otherwise). The second half reads a stop flag that this thread sets
-  // from the run's poll, which it keeps asking while it waits. False on a
-  // stop.
+  // Gives each class to one of two parts so that the states ending in
+  // either are about as many. The parents of a phase that end in a class
+  // stand in for the children that will: a level's share per class changes
+  // slowly from one length to the next.
+  template <std::size_t W>
+  void ShareClasses(const chain_storage::StateLevel<W>& parents) {
+    std::vector<std::uint64_t> ending(m_, 0);
+    for (std::size_t state = 0; state < parents.size(); ++state) ++ending[parents.last[state]];
+    std::vector<std::uint32_t> order(m_);
+    for (std::uint32_t c = 0; c < m_; ++c) order[c] = c;
+    std::stable_sort(order.begin(), order.end(),
+                     [&ending](std::uint32_t a, std::uint32_t b) { return ending[a] > ending[b]; });
+    owner_.assign(m_, 0);
+    std::array<std::uint64_t, 2> load{};
+    for (const std::uint32_t c : order) {
+      const std::uint8_t part = load[1] < load[0] ? 1 : 0;
+      owner_[c] = part;
+      load[part] += ending[c] + 1;
+    }
+  }
+
+  // Extends `parents` into `level` on two threads, each looking up the
+  // children of its own classes in a level and index of its own and
+  // writing them to their places in the phase's children. The second
+  // thread's states then follow the first's, and its children are
+  // renumbered to match, so the phase ends with the states, weights and
+  // children one thread would have made (numbered otherwise). The second
+  // thread reads a stop flag that this thread sets from the run's poll,
+  // which it keeps asking while it waits. False on a stop.
+  //
+  // Since a state's key includes its last class, no state can arise in
+  // both parts: nothing is looked up twice.
   template <std::size_t W>
   bool ExtendStatesInTwo(chain_storage::StateLevel<W>& parents, chain_storage::StateLevel<W>& level,
                          chain_storage::StateIndex<W>& index, bool polled) {
     using StateLevel = chain_storage::StateLevel<W>;
-    const std::size_t half = parents.size() / 2;
+    ShareClasses(parents);
+    std::size_t pairs = 0;  // at least as many as the children
+    for (std::size_t state = 0; state < parents.size(); ++state) {
+      pairs += successor_start_[parents.last[state] + 1] - successor_start_[parents.last[state]];
+    }
+    constexpr std::uint32_t kSecond = std::uint32_t{1} << 31;  // tags the second part's states
+    if (pairs >= kSecond) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
+    parents.children.Resize(pairs);
     StateLevel second(meter_);
-    chain_storage::MeteredVector<std::uint32_t> second_children(meter_);
-    chain_storage::MeteredVector<std::uint32_t> second_start(meter_);
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     std::exception_ptr failure;
-    bool second_completed = true;
+    bool second_completed = false;
     std::thread worker([&] {
       try {
-        chain_storage::StateIndex<W> second_index(meter_);
+        chain_storage::StateIndex<W> second_index(meter_, parents.size() / 2);
+        chain_storage::MeteredVector<std::uint32_t> unused(meter_);
         FlagPoll flag(stop);
-        second_completed = ExtendStates<W>(parents, half, parents.size(), second, second_index, second_children,
-                                           second_start, polled, flag);
+        second_completed = ExtendStates<W, true>(parents, 0, parents.size(), second, second_index, parents.children,
+                                                 unused, polled, flag, owner_.data(), 1, kSecond)
+                               .has_value();
       } catch (...) {
         failure = std::current_exception();
       }
@@ -568,11 +641,16 @@ class Growth {
       finished.notify_one();
     });
     bool completed = false;
+    std::uint32_t written = 0;
     try {
-      completed = ExtendStates<W>(parents, 0, half, level, index, parents.children, parents.child_start, polled, poll_);
+      const std::optional<std::uint32_t> placed =
+          ExtendStates<W, true>(parents, 0, parents.size(), level, index, parents.children, parents.child_start, polled,
+                                poll_, owner_.data(), 0, 0);
+      completed = placed.has_value();
+      written = placed.value_or(0);
       if (!completed) stop.store(true, std::memory_order_relaxed);
       std::unique_lock<std::mutex> lock(mutex);
-      // Woken as soon as the second half is done; the poll is asked every
+      // Woken as soon as the second part is done; the poll is asked every
       // millisecond until then.
       while (!finished.wait_for(lock, std::chrono::milliseconds(1), [&done] { return done; })) {
         if (completed && polled && poll_.CheckNow()) {
@@ -588,18 +666,39 @@ class Growth {
     worker.join();
     if (failure) std::rethrow_exception(failure);
     if (!completed || !second_completed) return false;
-    chain_storage::MeteredVector<std::uint32_t> renumbered(meter_);
-    renumbered.Reserve(second.size());
-    for (std::size_t state = 0; state < second.size(); ++state) {
-      const std::uint32_t found = index.FindOrAdd(level, second.last[state], second.sets[state]);
-      level.weights.AddFrom(found, second.weights, state);
-      renumbered.push_back(found);
-    }
-    const auto offset = static_cast<std::uint32_t>(parents.children.size());
-    for (std::size_t i = 0; i < second_start.size(); ++i) parents.child_start.push_back(offset + second_start[i]);
-    parents.children.Reserve(parents.children.size() + second_children.size());
-    for (std::size_t i = 0; i < second_children.size(); ++i) parents.children.push_back(renumbered[second_children[i]]);
+    parents.children.Truncate(written);
+    MergeInFirstSeenOrder(parents.children, level, second, kSecond);
     return true;
+  }
+
+  // Makes `first` the states of both parts, numbered in the order the
+  // children meet them, as one thread would have numbered them: the walk
+  // then finds the states of neighbouring chains near each other in
+  // memory, which on large lists is worth more than the copy costs.
+  // `children` refer to the states of `second` by their number | `tag`,
+  // and are renumbered.
+  template <std::size_t W>
+  void MergeInFirstSeenOrder(chain_storage::MeteredVector<std::uint32_t>& children, chain_storage::StateLevel<W>& first,
+                             const chain_storage::StateLevel<W>& second, std::uint32_t tag) {
+    const std::size_t first_size = first.size();
+    const std::size_t total = first_size + second.size();
+    constexpr std::uint32_t kUnseen = ~std::uint32_t{0};
+    chain_storage::MeteredVector<std::uint32_t> number(meter_);
+    number.Assign(total, kUnseen);
+    std::uint32_t seen = 0;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const std::uint32_t child = children[i];
+      const std::size_t state = (child & tag) != 0 ? first_size + (child & ~tag) : child;
+      if (number[state] == kUnseen) number[state] = seen++;
+      children[i] = number[state];
+    }
+    chain_storage::StateLevel<W> merged(meter_);
+    merged.Resize(total);
+    for (std::size_t state = 0; state < first_size; ++state) merged.Copy(number[state], first, state);
+    for (std::size_t state = 0; state < second.size(); ++state) {
+      merged.Copy(number[first_size + state], second, state);
+    }
+    first.SwapStates(merged);
   }
 
   // PHASE2's states and PHASE3 to PHASE24 over states of W 64-bit words of
@@ -642,7 +741,9 @@ class Growth {
                                poll_)) {
             return {GrowthEnding::kStopped, 0};
           }
-        } else if (!ExtendStatesInTwo<W>(parents, *level, index, polled)) {
+        } else if (ExtendStatesInTwo<W>(parents, *level, index, polled)) {
+          ++result_.phases_on_two_threads;
+        } else {
           return {GrowthEnding::kStopped, 0};
         }
         parents.child_start.push_back(static_cast<std::uint32_t>(parents.children.size()));
@@ -782,8 +883,8 @@ class Growth {
   // A large phase is split in two when there are two or more; 0 until
   // asked, since asking the system costs more than a small search.
   unsigned threads_;
-  const std::size_t n_;     // words
-  const std::size_t m_;     // classes
+  const std::size_t n_;  // words
+  const std::size_t m_;  // classes
   GrowthResult result_;
   // Declared before every working array, which release into its meter.
   std::unique_ptr<StorageOf<C>> storage_;
@@ -804,6 +905,7 @@ class Growth {
   MeteredBuffer<std::uint16_t> base_;   // the first bit of a cyclic class in its group's set
   MeteredBuffer<std::uint8_t> width_;   // its bits there: min(words, 24)
   MeteredBuffer<std::uint8_t> cyclic_;  // 1 when the class can come back in a chain
+  std::vector<std::uint8_t> owner_;     // per class, the part of a split phase that looks its states up
   std::size_t largest_group_bits_ = 0;
   bool handed_over_ = false;          // the walk over states has run
   MeteredBuffer<std::uint8_t> uses_;  // for W == 0: uses of each class by the chain walked

@@ -29,7 +29,8 @@ struct GrowthOptions {
   std::atomic<std::size_t>* memory_in_use = nullptr;
   // Threads a large phase is split over: 0 for one per core, 1 for none
   // besides the caller's. The chains, counts and labels are the same
-  // either way; how often the poll is asked is not.
+  // either way; the poll is asked for every pair tried either way, and
+  // also while one thread waits for the other.
   unsigned threads = 0;
 };
 
@@ -44,6 +45,7 @@ struct GrowthResult {
   std::array<WideCount, kMaxChainLength + 1> word_chains{};
   // [k]: what growth stored for length k (the same kind as stored_chains).
   std::array<std::uint64_t, kMaxChainLength + 1> stored_by_length{};
+  int phases_on_two_threads = 0;  // phases whose states two threads looked up
 };
 
 // Runs PHASE2 to PHASE24 over `table`. At the start of each phase k it calls

@@ -572,7 +572,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, ChainSetReadTest,
 
 // Large phases split over two threads must end exactly as on one: the
 // same chains in the same order, the same labels, the same stored chains.
-// Only the poll is asked less often, by the thread that asks it.
+// The poll is asked for every pair tried, as on one thread, and a few
+// times more while the first thread waits for the second.
 TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
   struct Case {
     ReadCase list;
@@ -599,8 +600,9 @@ TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
     EXPECT_EQ(on_two.stored_chains, on_one.stored_chains);
     EXPECT_EQ(two_view.phases, one_view.phases);
     EXPECT_EQ(on_two.chains.Keys(), on_one.chains.Keys());
-    // The second thread's share was not polled: the split did happen.
-    EXPECT_LT(two_poll.checks(), one_poll.checks());
+    EXPECT_GE(two_poll.checks(), one_poll.checks());
+    EXPECT_EQ(on_one.phases_on_two_threads, 0);
+    EXPECT_GT(on_two.phases_on_two_threads, 0);
   }
 }
 

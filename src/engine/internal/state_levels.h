@@ -55,6 +55,13 @@ class MeteredVector {
     std::fill_n(data_.get(), count, value);
     size_ = count;
   }
+  // `count` elements, those beyond the present size left uninitialised.
+  void Resize(std::size_t count) {
+    Reserve(count);
+    size_ = count;
+  }
+  // The first `count` elements kept; the capacity stays.
+  void Truncate(std::size_t count) { size_ = std::min(size_, count); }
   void Reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
     meter_->Acquire(capacity * sizeof(E));
@@ -140,6 +147,22 @@ class StateWeights {
     }
     wide_[static_cast<std::size_t>(to & ~kAside)] += added;
   }
+  // `count` weights, those beyond the present size to be set by Copy().
+  void Resize(std::size_t count) { small_.Resize(count); }
+  // Weight i = weight j of `other`.
+  void Copy(std::size_t i, const StateWeights& other, std::size_t j) {
+    const std::uint64_t value = other.small_[j];
+    if ((value & kAside) == 0) {
+      small_[i] = value;
+      return;
+    }
+    wide_.push_back(other.wide_[static_cast<std::size_t>(value & ~kAside)]);
+    small_[i] = kAside | (wide_.size() - 1);
+  }
+  void Swap(StateWeights& other) noexcept {
+    small_.Swap(other.small_);
+    wide_.swap(other.wide_);
+  }
   // The sum of all weights.
   WideCount Total() const {
     WideCount total;
@@ -190,6 +213,24 @@ struct StateLevel {
     sets.push_back(set);
     weights.Push(0);
   }
+  // `count` states, those beyond the present size to be set by Copy().
+  void Resize(std::size_t count) {
+    last.Resize(count);
+    sets.Resize(count);
+    weights.Resize(count);
+  }
+  // State i = state j of `other`.
+  void Copy(std::size_t i, const StateLevel& other, std::size_t j) {
+    last[i] = other.last[j];
+    sets[i] = other.sets[j];
+    weights.Copy(i, other.weights, j);
+  }
+  // Swaps the states, not the children: for a level still being grown.
+  void SwapStates(StateLevel& other) noexcept {
+    last.Swap(other.last);
+    sets.Swap(other.sets);
+    weights.Swap(other.weights);
+  }
   // Drops what only growth needs, once the next length is grown.
   void KeepForWalk() {
     sets.Clear();
@@ -219,6 +260,7 @@ class StateIndex {
   }
 
   static std::uint64_t Hash(std::uint32_t last, const ClassUses<W>& set) { return set.Hash(last + 1); }
+  std::size_t slot_count() const { return slots_.size(); }
 
   // Asks the processor to fetch the slot where a key of `hash` is looked
   // for first, so that lookups a few steps later overlap their misses.
