@@ -31,6 +31,7 @@
 
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
+#include "internal/walk_candidates.h"
 
 namespace kototsuna::chain_storage {
 
@@ -137,10 +138,8 @@ class LongestWalk {
   }
 
  private:
-  struct Candidate {
-    std::uint32_t word;
-    std::uint32_t node;  // its class chain's index in the next class level
-  };
+  // A candidate's node is its class chain's index in the next class level.
+  using Candidate = WalkCandidate;
 
   // A word chain of `length` words, shorter than the longest, whose class
   // chain has `count` children in class level length + 1 from index
@@ -153,20 +152,7 @@ class LongestWalk {
     for (std::size_t i = first; i < first + count; ++i) {
       const std::size_t c = Value(classes.Next());
       if (!LeadsToLongest::Has(leads, i)) continue;
-      const std::uint32_t* members = word_classes_.Members(c);
-      const std::size_t size = word_classes_.SizeOf(c);
-      for (std::size_t j = 0; j < size; ++j) {
-        if (taken_[members[j]] != 0) continue;
-        // Insertion in word order: there are seldom more than a few.
-        const Candidate candidate{members[j], static_cast<std::uint32_t>(i)};
-        std::size_t at = next.size();
-        next.push_back(candidate);
-        while (at > 0 && candidate.word < next[at - 1].word) {
-          next[at] = next[at - 1];
-          --at;
-        }
-        next[at] = candidate;
-      }
+      AddFreeWords(word_classes_, c, static_cast<std::uint32_t>(i), taken_, next);
     }
     LevelBuilder<T>& builder = *builders_[static_cast<std::size_t>(length - 1)];
     T* const slots = builder.Slots();

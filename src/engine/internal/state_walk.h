@@ -33,6 +33,7 @@
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
 #include "internal/state_levels.h"
+#include "internal/walk_candidates.h"
 
 namespace kototsuna::chain_storage {
 
@@ -115,10 +116,8 @@ class StateWalk {
   }
 
  private:
-  struct Candidate {
-    std::uint32_t word;
-    std::uint32_t state;  // its state in the next length
-  };
+  // A candidate's node is its state in the next length.
+  using Candidate = WalkCandidate;
 
   // Walks the chains of chosen first words into one set of lists.
   class Walker {
@@ -161,21 +160,7 @@ class StateWalk {
       for (std::uint32_t j = here.child_start[state]; j < here.child_start[state + 1]; ++j) {
         const std::uint32_t child = here.children[j];
         if (!deeper.Leads(child)) continue;
-        const std::size_t c = deeper.last[child];
-        const std::uint32_t* members = walk_.classes_.Members(c);
-        const std::size_t size = walk_.classes_.SizeOf(c);
-        for (std::size_t m = 0; m < size; ++m) {
-          if (taken_[members[m]] != 0) continue;
-          // Insertion in word order: there are seldom more than a few.
-          const Candidate candidate{members[m], child};
-          std::size_t at = next.size();
-          next.push_back(candidate);
-          while (at > 0 && candidate.word < next[at - 1].word) {
-            next[at] = next[at - 1];
-            --at;
-          }
-          next[at] = candidate;
-        }
+        AddFreeWords(walk_.classes_, deeper.last[child], child, taken_, next);
       }
       LevelBuilder<T>& builder = *builders_[static_cast<std::size_t>(length - 1)];
       T* const slots = builder.Slots();
@@ -185,7 +170,7 @@ class StateWalk {
       for (std::size_t j = 0; j < next.size(); ++j) {
         const Candidate candidate = next[j];
         taken_[candidate.word] = 1;
-        Enter(length + 1, candidate.state);
+        Enter(length + 1, candidate.node);
         taken_[candidate.word] = 0;
       }
     }
