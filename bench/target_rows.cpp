@@ -99,6 +99,9 @@ bool PrintRatioRow(const WordList& list, const TargetOptions& options, double ta
 void PrintToolRow(const std::string& name, const ToolRun& run, double timeout, const std::string& targets) {
   std::printf("%-22s %9s %9.0f MB  %-28s  %s\n", name.c_str(), Time(run.seconds).c_str(),
               static_cast<double>(run.peak_rss_kb) / 1024.0, HowItEnded(run, timeout).c_str(), targets.c_str());
+  if (!run.forecast_line.empty() && run.forecast_line != run.last_error_line) {
+    std::printf("    forecast line:    %s\n", run.forecast_line.c_str());
+  }
   std::printf("    last stderr line: %s\n", run.last_error_line.empty() ? "(none)" : run.last_error_line.c_str());
   std::fflush(stdout);
 }

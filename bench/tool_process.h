@@ -14,6 +14,7 @@ struct ToolRun {
   int signal = 0;               // when a signal ended it
   long peak_rss_kb = 0;         // its own peak resident memory, from wait4
   std::string last_error_line;  // the last non-empty line it wrote to stderr
+  std::string forecast_line;    // the first stderr line that begins with the forecast's label
 };
 
 // Runs `args` (args[0] the program) with stdout thrown away and stderr kept

@@ -35,8 +35,14 @@ struct ForecastOptions {
   // The random probes' seed: the same list always gives the same forecast.
   std::uint64_t seed = 0x6B6F746F74756E61u;
   // Class chains counted one by one before probing starts. A tree of class
-  // chains this small is counted whole and the forecast is exact.
-  std::size_t enumeration_limit = std::size_t{1} << 13;
+  // chains this small is counted whole and the forecast is exact. The
+  // deeper the counted top, the steadier the probes below it: on a 200-word
+  // dictionary sample (25 million longest chains of 24), 2^13 put the
+  // counts of lengths 21 to 24 a hundred thousand times too low and the
+  // memory at a third of what the run held; 2^18 (4 MB) keeps lengths up
+  // to 22 within a factor of 2 and the memory within 2, the longest
+  // lengths still hit or miss.
+  std::size_t enumeration_limit = std::size_t{1} << 18;
   // Steps down the tree the probes may take in all; 0 sets it by the list's
   // size (a few dozen words get a few milliseconds, 9999 well under a
   // second).

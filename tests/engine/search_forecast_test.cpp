@@ -71,10 +71,12 @@ TrueCounts RunAndCount(const std::vector<std::string>& items) {
 }
 
 // Forecast options that leave the counting to the class chains and their
-// probes, as for lists too large for growth to count.
+// probes, as for lists too large for growth to count. The counted top is
+// kept small: the default would count most lists here whole.
 ForecastOptions Probing() {
   ForecastOptions options;
   options.state_count_limit = 0;
+  options.enumeration_limit = std::size_t{1} << 13;
   return options;
 }
 
