@@ -38,8 +38,10 @@
 namespace kototsuna::chain_storage {
 
 // Marks, from the longest length down, every state with a marked child;
-// the longest length is marked whole. `levels[i]` holds the states of
-// length i + 1.
+// the longest length is marked whole. Each state's children are cut down
+// to the marked ones, in place: the walk then reads only what leads on,
+// and since most chains of a large run never reach the longest length,
+// far less. `levels[i]` holds the states of length i + 1.
 template <std::size_t W>
 void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
   StateLevel<W>& longest = *levels.back();
@@ -48,14 +50,19 @@ void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
     StateLevel<W>& level = *levels[i];
     const StateLevel<W>& next = *levels[i + 1];
     level.leads.Assign((level.size() + 63) / 64, 0);
+    std::uint32_t kept = 0;
+    std::uint32_t begin = level.child_start[0];
     for (std::size_t state = 0; state < level.size(); ++state) {
-      for (std::uint32_t j = level.child_start[state]; j < level.child_start[state + 1]; ++j) {
-        if (next.Leads(level.children[j])) {
-          level.leads[state >> 6] |= std::uint64_t{1} << (state & 63);
-          break;
-        }
+      const std::uint32_t end = level.child_start[state + 1];
+      level.child_start[state] = kept;
+      for (std::uint32_t j = begin; j < end; ++j) {
+        if (next.Leads(level.children[j])) level.children[kept++] = level.children[j];
       }
+      if (kept != level.child_start[state]) level.leads[state >> 6] |= std::uint64_t{1} << (state & 63);
+      begin = end;
     }
+    level.child_start[level.size()] = kept;
+    level.children.Truncate(kept);
   }
 }
 
@@ -158,8 +165,7 @@ class StateWalk {
       std::vector<Candidate>& next = next_[static_cast<std::size_t>(length)];
       next.clear();
       for (std::uint32_t j = here.child_start[state]; j < here.child_start[state + 1]; ++j) {
-        const std::uint32_t child = here.children[j];
-        if (!deeper.Leads(child)) continue;
+        const std::uint32_t child = here.children[j];  // leads on (MarkLeadsToLongest)
         AddFreeWords(walk_.classes_, deeper.last[child], child, taken_, next);
       }
       LevelBuilder<T>& builder = *builders_[static_cast<std::size_t>(length - 1)];
