@@ -920,35 +920,52 @@ class PhaseRecorder final : public SearchObserver {
   std::vector<std::pair<int, WideCount>> phases;
 };
 
-// Stops a counting run after `limit` pairs tried.
+// Stops a counting run after `limit` pairs tried, or when the run's own
+// poll, asked every kRunEvery pairs, asks for a stop.
 class PairLimit final : public StopPoll {
  public:
-  explicit PairLimit(std::uint64_t limit) : limit_(limit) {}
+  PairLimit(std::uint64_t limit, StopPoll* run) : limit_(limit), run_(run) {}
+
+  bool run_stopped() const { return run_stopped_; }
 
  protected:
-  bool Check() override { return ++pairs_ > limit_; }
+  bool Check() override {
+    if (++pairs_ > limit_) return true;
+    if (run_ != nullptr && pairs_ % kRunEvery == 0 && run_->CheckNow()) run_stopped_ = true;
+    return run_stopped_;
+  }
 
  private:
+  // Often enough that a stop takes effect within a millisecond or so.
+  static constexpr std::uint64_t kRunEvery = 4096;
+
   std::uint64_t limit_;
+  StopPoll* run_;
   std::uint64_t pairs_ = 0;
+  bool run_stopped_ = false;
 };
 
 template <typename C>
 class CountedGrowthOf final : public CountedGrowth {
  public:
-  CountedGrowthOf(const WordTable& table, WordClasses&& classes, const GrowthOptions& options, std::uint64_t pair_limit)
-      : classes_(std::move(classes)), limit_(pair_limit), growth_(table, classes_, recorder_, limit_, options, true) {}
+  CountedGrowthOf(const WordTable& table, WordClasses&& classes, const GrowthOptions& options, std::uint64_t pair_limit,
+                  StopPoll* run_poll)
+      : classes_(std::move(classes)),
+        limit_(pair_limit, run_poll),
+        growth_(table, classes_, recorder_, limit_, options, true) {}
 
   bool Count() {
     counts_ = growth_.Run();
     return counts_.ending != GrowthEnding::kStopped;
   }
+  bool StoppedByRun() const { return limit_.run_stopped(); }
 
   const GrowthResult& counts() const override { return counts_; }
 
   GrowthResult Replay(SearchObserver& observer, StopPoll& poll) override {
     for (const auto& [phase, count] : recorder_.phases) {
       observer.PhaseStarted(phase, count);
+      if (StoppedByRun()) continue;  // the labels shown until the stop, nothing more
       const std::uint64_t pairs = growth_.pairs_by_phase()[static_cast<std::size_t>(phase)];
       for (std::uint64_t i = 0; i < pairs; ++i) {
         if (poll.Poll()) {
@@ -960,7 +977,7 @@ class CountedGrowthOf final : public CountedGrowth {
       }
     }
     if (counts_.ending != GrowthEnding::kExhausted && counts_.ending != GrowthEnding::kFullLength) {
-      return std::move(counts_);  // no chains to walk
+      return std::move(counts_);  // no chains to walk, or stopped
     }
     return growth_.WalkLater();
   }
@@ -975,10 +992,10 @@ class CountedGrowthOf final : public CountedGrowth {
 
 template <typename C>
 std::unique_ptr<CountedGrowth> CountWith(const WordTable& table, WordClasses&& classes, const GrowthOptions& options,
-                                         std::uint64_t pair_limit) {
-  auto counted = std::make_unique<CountedGrowthOf<C>>(table, std::move(classes), options, pair_limit);
+                                         std::uint64_t pair_limit, StopPoll* run_poll) {
+  auto counted = std::make_unique<CountedGrowthOf<C>>(table, std::move(classes), options, pair_limit, run_poll);
   try {
-    if (!counted->Count()) return nullptr;
+    if (!counted->Count() && !counted->StoppedByRun()) return nullptr;
   } catch (const MemoryBudgetExceeded&) {
     return nullptr;
   }
@@ -988,11 +1005,13 @@ std::unique_ptr<CountedGrowth> CountWith(const WordTable& table, WordClasses&& c
 }  // namespace
 
 std::unique_ptr<CountedGrowth> CountGrowth(const WordTable& table, const GrowthOptions& options,
-                                           std::uint64_t pair_limit) {
+                                           std::uint64_t pair_limit, StopPoll* run_poll) {
   WordClasses classes(table);
   // As GrowChains decides, from the number of classes.
-  if (classes.size() <= 255) return CountWith<chain_storage::Cell8>(table, std::move(classes), options, pair_limit);
-  return CountWith<chain_storage::Cell16>(table, std::move(classes), options, pair_limit);
+  if (classes.size() <= 255) {
+    return CountWith<chain_storage::Cell8>(table, std::move(classes), options, pair_limit, run_poll);
+  }
+  return CountWith<chain_storage::Cell16>(table, std::move(classes), options, pair_limit, run_poll);
 }
 
 GrowthResult GrowChains(const WordTable& table, SearchObserver& observer, StopPoll& poll,

@@ -75,8 +75,11 @@ class CountedGrowth {
 
 // Grows as GrowChains does within `options` but stops before the output
 // walk; nothing when growth would try more than `pair_limit` pairs or
-// exceed the budget.
+// exceed the budget. `run_poll`, when given, is asked (CheckNow) every few
+// thousand pairs: when it asks for a stop, the counted growth's counts end
+// kStopped, and Replay() gives the phases reached and the stop, without
+// polls.
 std::unique_ptr<CountedGrowth> CountGrowth(const WordTable& table, const GrowthOptions& options,
-                                           std::uint64_t pair_limit);
+                                           std::uint64_t pair_limit, StopPoll* run_poll = nullptr);
 
 }  // namespace kototsuna

@@ -45,14 +45,16 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold
 
   SearchRunResult result;
   // Growth tried first up to the forecast's counting limit is its own exact
-  // forecast, and is replayed rather than grown again.
+  // forecast, and is replayed rather than grown again. A stop while it
+  // counts ends the run as a stop in growth would, with no forecast.
   std::unique_ptr<CountedGrowth> counted;
   if (forecast_options.state_count_limit > 0) {
-    counted = CountGrowth(*table, growth_options, forecast_options.state_count_limit);
+    counted = CountGrowth(*table, growth_options, forecast_options.state_count_limit, &poll);
   }
-  if (counted) {
+  const bool stopped_while_counting = counted && counted->counts().ending == GrowthEnding::kStopped;
+  if (counted && !stopped_while_counting) {
     result.forecast = ForecastFromGrowth(*table, counted->counts());
-  } else {
+  } else if (!counted) {
     // The classes are only needed for the forecast, and released before
     // growth makes its own.
     ForecastOptions estimate_options = forecast_options;
@@ -61,8 +63,9 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold
   }
   result.forecast.budget_bytes = budget;
   result.forecast.held_outside_growth_bytes = table->HeldBytes() + lines_bytes;
-  observer.ForecastMade(result.forecast);
-  if (FarBeyondBudget(result.forecast) && !observer.ProceedDespiteForecast(result.forecast)) {
+  if (!stopped_while_counting) observer.ForecastMade(result.forecast);
+  if (!stopped_while_counting && FarBeyondBudget(result.forecast) &&
+      !observer.ProceedDespiteForecast(result.forecast)) {
     result.ending = GrowthEnding::kStopped;
     result.declined = true;
     SearchOutcome outcome;

@@ -342,8 +342,8 @@ TEST_F(SearchTest, LongRunRepaintsAndAnswersAStopClickThroughTheEventLoop) {
   setup.memory_budget_bytes = std::size_t{512} << 20;  // ends the test, should the stop be missed
   ShowWithList(list, setup, 256);
   PaintCounter gauge_paints(window_->progressGauge);
-  // The forecast is far beyond the budget; going on, the stop ends the run.
-  dialogs_.ExpectQuestion(true);
+  // The click comes while the run counts its chains for the forecast: the
+  // stop ends it before the forecast (far beyond the budget) could ask.
   bool clicked_during_run = false;
   QTimer::singleShot(0, window_.get(), [&] {
     clicked_during_run = window_->searching();
