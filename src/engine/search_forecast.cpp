@@ -60,6 +60,10 @@ constexpr std::size_t kMaxSteps = 20000000;
 // share of the probes' steps.
 constexpr std::size_t kDeepSearchShare = 4;
 
+// Probes between asking the run whether to stop: a probe is at most 24
+// steps, so this is well under a millisecond.
+constexpr std::uint64_t kProbesBetweenStopChecks = 256;
+
 // Probes between looks at the estimates and the clock.
 constexpr std::uint64_t kFirstCheckpoint = 256;
 // Estimates that moved by less than this factor since the previous
@@ -364,7 +368,8 @@ bool CountByGrowth(const WordTable& table, std::uint32_t limit, SearchForecast& 
 
 }  // namespace
 
-SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options) {
+SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options,
+                              StopPoll* run_poll) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + options.time_limit;
   SearchForecast forecast;
@@ -453,6 +458,10 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
     }
     tree.Clear();
     ++probes;
+    if (run_poll != nullptr && probes % kProbesBetweenStopChecks == 0 && run_poll->CheckNow()) {
+      forecast.stopped = true;
+      return forecast;
+    }
 
     if (probes < checkpoint && steps < step_limit) continue;
     for (int k = counted + 1; k <= kMaxChainLength; ++k) {

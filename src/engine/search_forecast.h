@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/search_texts.h"
+#include "engine/stop_poll.h"
 #include "engine/word_classes.h"
 #include "engine/word_table.h"
 
@@ -74,6 +75,9 @@ struct SearchForecast {
   double seconds = 0;
   // Random probes made (0 when exact).
   std::uint64_t probes = 0;
+  // The run's poll asked for a stop before the forecast was done; the
+  // figures are then unfinished.
+  bool stopped = false;
 
   // Filled in by the run (RunEngineSearch), 0 from ForecastSearch alone:
   // the run's whole memory budget and what the run holds outside growth
@@ -90,8 +94,10 @@ struct SearchForecast {
 // options.enumeration_limit in all, and below that estimated by Knuth's
 // random probes, each weighted by the product of the branching it passed
 // through, until the estimates settle or the work bound for a list of this
-// size is spent.
-SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options = {});
+// size is spent. `run_poll`, when given, is asked (CheckNow) every few
+// hundred probes, and a stop ends the forecast at once (stopped).
+SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options = {},
+                              StopPoll* run_poll = nullptr);
 
 // The exact forecast of a growth that has ended (not stopped) without its
 // output walk (CountGrowth): its counts, the memory it held, and the walk's

@@ -45,27 +45,28 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold
 
   SearchRunResult result;
   // Growth tried first up to the forecast's counting limit is its own exact
-  // forecast, and is replayed rather than grown again. A stop while it
-  // counts ends the run as a stop in growth would, with no forecast.
+  // forecast, and is replayed rather than grown again. A stop while the
+  // forecast is made ends the run as a stop in growth would, with no
+  // forecast.
   std::unique_ptr<CountedGrowth> counted;
   if (forecast_options.state_count_limit > 0) {
     counted = CountGrowth(*table, growth_options, forecast_options.state_count_limit, &poll);
   }
-  const bool stopped_while_counting = counted && counted->counts().ending == GrowthEnding::kStopped;
-  if (counted && !stopped_while_counting) {
+  bool stopped_before_growth = counted && counted->counts().ending == GrowthEnding::kStopped;
+  if (counted && !stopped_before_growth) {
     result.forecast = ForecastFromGrowth(*table, counted->counts());
   } else if (!counted) {
     // The classes are only needed for the forecast, and released before
     // growth makes its own.
     ForecastOptions estimate_options = forecast_options;
     estimate_options.state_count_limit = 0;
-    result.forecast = ForecastSearch(*table, WordClasses(*table), estimate_options);
+    result.forecast = ForecastSearch(*table, WordClasses(*table), estimate_options, &poll);
+    stopped_before_growth = result.forecast.stopped;
   }
   result.forecast.budget_bytes = budget;
   result.forecast.held_outside_growth_bytes = table->HeldBytes() + lines_bytes;
-  if (!stopped_while_counting) observer.ForecastMade(result.forecast);
-  if (!stopped_while_counting && FarBeyondBudget(result.forecast) &&
-      !observer.ProceedDespiteForecast(result.forecast)) {
+  if (!stopped_before_growth) observer.ForecastMade(result.forecast);
+  if (!stopped_before_growth && FarBeyondBudget(result.forecast) && !observer.ProceedDespiteForecast(result.forecast)) {
     result.ending = GrowthEnding::kStopped;
     result.declined = true;
     SearchOutcome outcome;
@@ -79,7 +80,13 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold
 
   GrowthResult growth;
   try {
-    growth = counted ? counted->Replay(observer, poll) : GrowChains(*table, observer, poll, growth_options);
+    if (counted) {
+      growth = counted->Replay(observer, poll);
+    } else if (stopped_before_growth) {
+      growth.ending = GrowthEnding::kStopped;
+    } else {
+      growth = GrowChains(*table, observer, poll, growth_options);
+    }
   } catch (const MemoryBudgetExceeded&) {
     // Growth knows only its own share; the user set the whole budget.
     throw MemoryBudgetExceeded(BudgetExceededText(budget));

@@ -265,28 +265,35 @@ TEST(ForecastRunTest, FarBeyondTheBudgetTheObserverDecides) {
   EXPECT_TRUE(RunEngineSearch(dense, false, {}, silent, poll, options).declined);
 }
 
-// The count that makes the forecast asks the run's poll every 4096 pairs:
-// a stop then ends the run at once, as a stop in growth would, with the
-// phases counted so far and no forecast.
-TEST(ForecastRunTest, AStopWhileCountingEndsTheRunWithoutAForecast) {
-  const std::vector<std::string> dense = SeededList(5, 20, 2);  // far more pairs than 2 × 4096
+// Making the forecast asks the run's poll, every 4096 pairs while growth
+// counts, every 256 probes while probes estimate: a stop then ends the run
+// at once, as a stop in growth would, with the phases counted so far and
+// no forecast.
+TEST(ForecastRunTest, AStopWhileTheForecastIsMadeEndsTheRunWithoutAForecast) {
+  const std::vector<std::string> dense = SeededList(5, 20, 2);  // far more pairs and probes than asked for
   GrowthOptions options;
   options.memory_budget_bytes = std::size_t{64} << 20;
-  RecordingView view;
-  CountingPoll poll(2);
-  const SearchRunResult result = RunEngineSearch(dense, false, {}, view, poll, options);
-  EXPECT_EQ(result.ending, GrowthEnding::kStopped);
-  EXPECT_FALSE(result.declined);
-  EXPECT_EQ(poll.checks(), 2u);  // not asked again once stopped
-  EXPECT_TRUE(view.forecasts.empty());
-  EXPECT_EQ(view.forecast_questions, 0);
-  EXPECT_EQ(view.outcome, std::string(kStoppedText));
-  EXPECT_FALSE(view.has_results);
-  EXPECT_TRUE(result.result_lines.empty());
-  // PHASE1, the phases counted until the stop, then the output steps.
-  ASSERT_GT(view.phases.size(), 3u);
-  EXPECT_EQ(view.phases[1].first, 2);
-  EXPECT_EQ(view.phases.back().first, 26);
+  for (const bool probing : {false, true}) {
+    SCOPED_TRACE(probing ? "probing" : "counting");
+    ForecastOptions forecast_options;
+    if (probing) forecast_options = Probing();
+    RecordingView view;
+    CountingPoll poll(2);
+    const SearchRunResult result = RunEngineSearch(dense, false, {}, view, poll, options, forecast_options);
+    EXPECT_EQ(result.ending, GrowthEnding::kStopped);
+    EXPECT_FALSE(result.declined);
+    EXPECT_EQ(poll.checks(), 2u);  // not asked again once stopped
+    EXPECT_TRUE(view.forecasts.empty());
+    EXPECT_EQ(view.forecast_questions, 0);
+    EXPECT_EQ(view.outcome, std::string(kStoppedText));
+    EXPECT_FALSE(view.has_results);
+    EXPECT_TRUE(result.result_lines.empty());
+    // PHASE1, the phases counted until the stop (none while probing), then
+    // the output steps.
+    ASSERT_GE(view.phases.size(), 3u);
+    EXPECT_EQ(view.phases[1].first, probing ? 25 : 2);
+    EXPECT_EQ(view.phases.back().first, 26);
+  }
 }
 
 TEST(ForecastRunTest, WithinReachNobodyIsAsked) {

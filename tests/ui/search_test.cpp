@@ -342,8 +342,9 @@ TEST_F(SearchTest, LongRunRepaintsAndAnswersAStopClickThroughTheEventLoop) {
   setup.memory_budget_bytes = std::size_t{512} << 20;  // ends the test, should the stop be missed
   ShowWithList(list, setup, 256);
   PaintCounter gauge_paints(window_->progressGauge);
-  // The click comes while the run counts its chains for the forecast: the
-  // stop ends it before the forecast (far beyond the budget) could ask.
+  // The click comes while the run makes its forecast (counting, then
+  // probing): the stop ends it before the forecast, far beyond the budget,
+  // could ask.
   bool clicked_during_run = false;
   QTimer::singleShot(0, window_.get(), [&] {
     clicked_during_run = window_->searching();
@@ -390,6 +391,12 @@ TEST_F(SearchTest, AForecastFarBeyondTheBudgetAsksAndNoRunsNothing) {
   setup.memory_budget_bytes = std::size_t{64} << 10;
   ShowWithList(FiveKanaSquared(), setup);
   dialogs_.ExpectQuestion(false);
+  // Making the forecast asks the poll too; growth would ask it after the
+  // question.
+  int polls_after_question = 0;
+  on_poll_ = [&] {
+    if (!dialogs_.questions.empty()) ++polls_after_question;
+  };
   Search();
   ASSERT_EQ(dialogs_.questions.size(), 1u);
   const QString question = dialogs_.questions[0];
@@ -397,7 +404,7 @@ TEST_F(SearchTest, AForecastFarBeyondTheBudgetAsksAndNoRunsNothing) {
   EXPECT_TRUE(question.contains("最長しりとり（上限なし）")) << question.toStdString();
   EXPECT_TRUE(question.contains("F6")) << question.toStdString();
   EXPECT_TRUE(question.endsWith("それでも検索を実行しますか？")) << question.toStdString();
-  EXPECT_EQ(polls_, 0);  // growth never started
+  EXPECT_EQ(polls_after_question, 0);  // growth never started
   EXPECT_EQ(Outcome(), QString::fromUtf8(kDeclinedText.data(), static_cast<qsizetype>(kDeclinedText.size())));
   EXPECT_EQ(LockSet(), Unlocked(false));
   EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
