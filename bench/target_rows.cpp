@@ -142,7 +142,7 @@ bool RunTargetRows(const TargetOptions& options) {
 
   std::printf(
       "\n== Targets: whole kototsuna-search runs as a child process (stdout thrown away; time is wall time,\n"
-      "   memory the child's own peak resident set from wait4)\n");
+      "   memory the child's own peak resident set, sampled from /proc every 5 ms)\n");
   std::printf("%-22s %9s %12s  %-28s  %s\n", "list", "time", "peak RSS", "ended", "targets");
   if (!have_dictionary) {
     std::printf("skipped: %s is missing (install the skkdic package)\n", options.dictionary.c_str());

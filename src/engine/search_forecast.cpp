@@ -49,12 +49,13 @@ constexpr double kSecondsPerProbeStep = 25e-9;
 
 // Probing work allowed by default, in steps down the tree, per word of the
 // list, with a floor and a ceiling. Real lists need many probes: their
-// deep chains hang off few beginnings, and on a 200-word dictionary sample
-// 4 million steps put length 20 a hundred times too low where 20 million
-// (about half a second) come within a factor of 3.
+// deep chains hang off few beginnings. On a 200-word dictionary sample,
+// below a counted top of 2^18 class chains, 12 million steps (about 0.6 s
+// here, so that the time limit seldom cuts them short) keep every length
+// within a factor of 3.
 constexpr std::size_t kStepsPerWord = 100000;
 constexpr std::size_t kMinSteps = 40000;
-constexpr std::size_t kMaxSteps = 20000000;
+constexpr std::size_t kMaxSteps = 12000000;
 
 // The depth-first search for chains longer than the probes met gets this
 // share of the probes' steps.
