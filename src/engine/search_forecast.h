@@ -40,8 +40,11 @@ struct ForecastOptions {
   // deeper the counted top, the steadier the probes below it: on a 200-word
   // dictionary sample (25 million longest chains of 24), 2^13 put the
   // counts of lengths 21 to 24 a hundred thousand times too low and the
-  // memory at a third of what the run held; 2^18 (4 MB) keeps every
-  // length within a factor of 3 and the memory within 20 %.
+  // memory at a third of what the run held; 2^18 (4 MB) keeps lengths up
+  // to 22 within a factor of 2 and the memory within 2 for every seed
+  // tried, and with the default seed every length within 3; the longest
+  // lengths stay hit or miss (other seeds put length 24 anywhere from 1.5
+  // times too high to a million times too low).
   std::size_t enumeration_limit = std::size_t{1} << 18;
   // Steps down the tree the probes may take in all; 0 sets it by the list's
   // size (a few dozen words get a few milliseconds, 9999 well under a
