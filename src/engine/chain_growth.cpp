@@ -597,12 +597,12 @@ class Growth {
 
   // Extends `parents` into `level` on two threads, each looking up the
   // children of its own classes in a level and index of its own and
-  // writing them to their places in the phase's children. The second
-  // thread's states then follow the first's, and its children are
-  // renumbered to match, so the phase ends with the states, weights and
-  // children one thread would have made (numbered otherwise). The second
-  // thread reads a stop flag that this thread sets from the run's poll,
-  // which it keeps asking while it waits. False on a stop.
+  // writing them to their places in the phase's children. Both parts'
+  // states are then merged and numbered as one thread numbers them
+  // (MergeInFirstSeenOrder), so the phase ends with exactly the states,
+  // weights and children one thread would have made. The second thread
+  // reads a stop flag that this thread sets from the run's poll, which it
+  // keeps asking while it waits. False on a stop.
   //
   // Since a state's key includes its last class, no state can arise in
   // both parts: nothing is looked up twice.
