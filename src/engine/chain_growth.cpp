@@ -498,19 +498,21 @@ class Growth {
                                             std::uint32_t tag = 0) {
     using Set = ClassUses<W>;
     struct Child {
-      std::uint64_t hash;
+      std::uint64_t hash;  // unset when entering
       Set set;
       std::uint32_t last;
       std::uint32_t parent;
       std::uint32_t free;   // words of its last class left to its parent
       std::uint32_t place;  // in `children`, with kSplit
+      bool entering;        // the chain has just entered its last class's group
     };
     constexpr std::size_t kAhead = 8;
     std::array<Child, kAhead> pending;
     std::size_t first = 0;  // of the pending children, in a ring
     std::size_t waiting = 0;
     auto look_up = [&](const Child& child) {
-      const std::uint32_t added = index.FindOrAdd(level, child.last, child.set, child.hash);
+      const std::uint32_t added = child.entering ? index.FindOrAddEntering(level, child.last, child.set)
+                                                 : index.FindOrAdd(level, child.last, child.set, child.hash);
       level.weights.AddProduct(added, parents.weights, child.parent, child.free);
       if constexpr (kSplit) {
         children[child.place] = added | tag;
@@ -544,18 +546,20 @@ class Growth {
         // Within the group the uses carry on; a chain entering a group
         // starts its uses afresh; a class no chain can come back to needs
         // none.
+        const bool entering = successor_base_[p] == spare;
         Set child = Set::Empty();
-        if (successor_base_[p] != spare) {
+        if (!entering) {
           child = set.WithUse(base_[b], uses);
         } else if (cyclic_[b] != 0) {
           child = Set::Empty().WithUse(base_[b], 0);
         }
-        const Child found{chain_storage::StateIndex<W>::Hash(static_cast<std::uint32_t>(b), child),
+        const Child found{entering ? 0 : chain_storage::StateIndex<W>::Hash(static_cast<std::uint32_t>(b), child),
                           child,
                           static_cast<std::uint32_t>(b),
                           static_cast<std::uint32_t>(state),
                           static_cast<std::uint32_t>(size_[b] - uses),
-                          place++};
+                          place++,
+                          entering};
         if (!prefetching) {
           look_up(found);
           continue;
@@ -565,7 +569,7 @@ class Growth {
           first = (first + 1) % kAhead;
           --waiting;
         }
-        index.Prefetch(found.hash);
+        if (!entering) index.Prefetch(found.hash);
         pending[(first + waiting) % kAhead] = found;
         ++waiting;
       }
@@ -627,7 +631,7 @@ class Growth {
     bool second_completed = false;
     std::thread worker([&] {
       try {
-        chain_storage::StateIndex<W> second_index(meter_, parents.size() / 2);
+        chain_storage::StateIndex<W> second_index(meter_, parents.size() / 2, m_);
         chain_storage::MeteredVector<std::uint32_t> unused(meter_);
         FlagPoll flag(stop);
         second_completed = ExtendStates<W, true>(parents, 0, parents.size(), second, second_index, parents.children,
@@ -733,7 +737,7 @@ class Growth {
         // the parents: most levels grow, few by much more.
         level->Reserve(parents.size());
         parents.children.Reserve(2 * parents.size());
-        chain_storage::StateIndex<W> index(meter_, parents.size());
+        chain_storage::StateIndex<W> index(meter_, parents.size(), m_);
         parents.child_start.Reserve(parents.size() + 1);
         const bool polled = k >= 3;
         if (parents.size() < kSplitStates || Threads() < 2) {
@@ -921,24 +925,35 @@ class PhaseRecorder final : public SearchObserver {
 };
 
 // Stops a counting run after `limit` pairs tried, or when the run's own
-// poll, asked every kRunEvery pairs, asks for a stop.
+// poll, asked every kRunEvery pairs, asks for a stop. Growth's polls reach
+// it only every kEvery pairs, since a call for every pair costs a counting
+// run of a small list a tenth of its time; the pairs are counted exactly
+// afterwards (CountWith).
 class PairLimit final : public StopPoll {
  public:
-  PairLimit(std::uint64_t limit, StopPoll* run) : limit_(limit), run_(run) {}
+  PairLimit(std::uint64_t limit, StopPoll* run) : StopPoll(Every(limit)), every_(Every(limit)), limit_(limit), run_(run) {}
 
   bool run_stopped() const { return run_stopped_; }
 
  protected:
   bool Check() override {
-    if (++pairs_ > limit_) return true;
-    if (run_ != nullptr && pairs_ % kRunEvery == 0 && run_->CheckNow()) run_stopped_ = true;
+    pairs_ += every_;
+    if (pairs_ > limit_) return true;
+    if (run_ != nullptr && pairs_ % kRunEvery < every_ && run_->CheckNow()) run_stopped_ = true;
     return run_stopped_;
   }
 
  private:
   // Often enough that a stop takes effect within a millisecond or so.
   static constexpr std::uint64_t kRunEvery = 4096;
+  static constexpr std::uint32_t kEvery = 64;
 
+  // A limit below kEvery is still met at its pair.
+  static std::uint32_t Every(std::uint64_t limit) {
+    return limit < kEvery ? static_cast<std::uint32_t>(limit + 1) : kEvery;
+  }
+
+  std::uint32_t every_;
   std::uint64_t limit_;
   StopPoll* run_;
   std::uint64_t pairs_ = 0;
@@ -951,12 +966,17 @@ class CountedGrowthOf final : public CountedGrowth {
   CountedGrowthOf(const WordTable& table, WordClasses&& classes, const GrowthOptions& options, std::uint64_t pair_limit,
                   StopPoll* run_poll)
       : classes_(std::move(classes)),
+        pair_limit_(pair_limit),
         limit_(pair_limit, run_poll),
         growth_(table, classes_, recorder_, limit_, options, true) {}
 
+  // False when stopped, or when growth tried more pairs than the limit:
+  // the limit's own checks come only every few pairs.
   bool Count() {
     counts_ = growth_.Run();
-    return counts_.ending != GrowthEnding::kStopped;
+    std::uint64_t pairs = 0;
+    for (const std::uint64_t tried : growth_.pairs_by_phase()) pairs += tried;
+    return counts_.ending != GrowthEnding::kStopped && pairs <= pair_limit_;
   }
   bool StoppedByRun() const { return limit_.run_stopped(); }
 
@@ -984,6 +1004,7 @@ class CountedGrowthOf final : public CountedGrowth {
 
  private:
   const WordClasses classes_;
+  std::uint64_t pair_limit_;
   PhaseRecorder recorder_;
   PairLimit limit_;
   Growth<C> growth_;

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -162,6 +163,17 @@ class ChunkedArray {
 
   // Appends values[0..count).
   void Append(const E* values, std::size_t count) {
+    // A first block still growing goes straight to the size that holds
+    // them, rather than doubling step by step and copying each time.
+    if (chunks_.size() == written_chunks_ && chunks_.size() <= 1 && last_capacity_ < kChunk &&
+        size_ + count > last_capacity_) {
+      const std::size_t capacity = std::min(kChunk, std::bit_ceil(std::max<std::size_t>(16, size_ + count)));
+      if (chunks_.empty()) {
+        Start(capacity);
+      } else {
+        Resize(capacity);
+      }
+    }
     while (count > 0) {
       if (cursor_ == chunk_end_) Grow();
       const std::size_t part = std::min(count, static_cast<std::size_t>(chunk_end_ - cursor_));
@@ -243,7 +255,11 @@ class ChunkedArray {
       Resize(std::min(kChunk, std::max<std::size_t>(16, last_capacity_ * 2)));
       return;
     }
-    const std::size_t capacity = chunks_.empty() ? 16 : kChunk;
+    Start(chunks_.empty() ? 16 : kChunk);
+  }
+
+  // Adds a block of `capacity` elements and writes on in it.
+  void Start(std::size_t capacity) {
     if (chunks_.size() == chunks_.capacity()) ReserveTable();
     meter_->Acquire(capacity * sizeof(E));
     chunks_.emplace_back(new E[capacity]);

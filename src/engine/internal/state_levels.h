@@ -251,12 +251,21 @@ struct StateLevel {
 // adds it: open addressing, each slot holding a state's whole key beside
 // its number, so that a lookup in a level of millions of states costs one
 // cache miss rather than three.
+//
+// A chain that has just entered its last class's group (or a class on no
+// cycle) has used nothing else there, so its state is fixed by that class
+// alone: such states are found by class in a plain array instead
+// (FindOrAddEntering): on dictionary samples two lookups in three or more.
+// No state found one way can be found the other, since a chain that stays
+// in a group has used at least two of its words.
 template <std::size_t W>
 class StateIndex {
  public:
-  // Room for `expected` states before the first rehash.
-  explicit StateIndex(MemoryMeter& meter, std::size_t expected = 0) : slots_(meter) {
+  // Room for `expected` states before the first rehash; `classes` is the
+  // number of classes a state may end in.
+  StateIndex(MemoryMeter& meter, std::size_t expected, std::size_t classes) : slots_(meter), entering_(meter) {
     Resize(std::bit_ceil(std::max<std::size_t>(64, 2 * expected)));
+    entering_.Assign(classes, 0);
   }
 
   static std::uint64_t Hash(std::uint32_t last, const ClassUses<W>& set) { return set.Hash(last + 1); }
@@ -274,7 +283,7 @@ class StateIndex {
 
   // `hash` is Hash(last, set).
   std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set, std::uint64_t hash) {
-    if ((level.size() + 1) * 2 > slots_.size()) Rehash();
+    if ((indexed_ + 1) * 2 > slots_.size()) Rehash();
     std::size_t slot = static_cast<std::size_t>(hash >> shift_);
     for (;;) {
       Slot& entry = slots_[slot];
@@ -285,10 +294,21 @@ class StateIndex {
     const auto state = static_cast<std::uint32_t>(level.size());
     level.Add(last, set);
     slots_[slot] = Slot{set, last, state + 1};
+    ++indexed_;
     return state;
   }
   std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
     return FindOrAdd(level, last, set, Hash(last, set));
+  }
+  // The state of chains that have just entered class `last`, whose uses
+  // are then always `set`.
+  std::uint32_t FindOrAddEntering(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
+    std::uint32_t& entry = entering_[last];
+    if (entry == 0) {
+      entry = static_cast<std::uint32_t>(level.size()) + 1;
+      level.Add(last, set);
+    }
+    return entry - 1;
   }
 
  private:
@@ -322,6 +342,8 @@ class StateIndex {
   }
 
   MeteredVector<Slot> slots_;
+  MeteredVector<std::uint32_t> entering_;  // per class: a state number + 1; 0 for none yet
+  std::size_t indexed_ = 0;                // states in slots_
   std::size_t mask_ = 0;
   int shift_ = 0;
 };
