@@ -6,7 +6,8 @@
 //   byte 0      bit 0: fold; bits 1..7 modulo 25: the phase to stop in (below
 //               2: never stop)
 //   byte 1      modulo 8: how often the poll reaches its check, one of
-//               kCheckEvery (every combination, or every few)
+//               kCheckEvery (every combination, or every few); bit 3:
+//               every phase shared between two threads
 //   then, per item, a descriptor byte d:
 //     d % 7     the item's length in bytes (0 to 6)
 //     d & 0x80  raw: the next bytes of the input are the item, as they are
@@ -76,6 +77,7 @@ struct Case {
   bool fold = false;
   int stop_phase = 0;  // 0: never
   std::uint32_t check_every = 1;
+  bool split = false;  // every phase shared between two threads
   std::vector<std::string> items;
 };
 
@@ -87,6 +89,7 @@ Case Decode(const std::uint8_t* data, std::size_t size) {
   c.stop_phase = phase >= 2 ? phase : 0;
   if (size < 2) return c;
   c.check_every = kCheckEvery[data[1] % 8];
+  c.split = (data[1] & 0x08) != 0;
   std::size_t at = 2;
   while (at < size && c.items.size() < kMaxItems) {
     const std::uint8_t d = data[at++];
@@ -205,8 +208,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RecordingView view;
   StopAtPhase poll(view, c.stop_phase, c.check_every);
+  kototsuna::GrowthOptions options;
+  if (c.split) {
+    options.threads = 2;
+    options.split_states = 1;
+  }
   const kototsuna::SearchRunResult result =
-      kototsuna::RunEngineSearch(c.items, c.fold, SearchObserver::Clock::time_point{}, view, poll);
+      kototsuna::RunEngineSearch(c.items, c.fold, SearchObserver::Clock::time_point{}, view, poll, options);
 
   if (const int j = poll.stopped_in(); j != 0) {
     // Had the engine passed through phase k without a check, it would have

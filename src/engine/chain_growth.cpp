@@ -158,9 +158,14 @@ class FlagPoll {
   std::uint32_t countdown_ = kEvery;
 };
 
-// Phases with fewer states to extend than this run on one thread: the
-// second would cost more to start than it saves.
-constexpr std::size_t kSplitStates = std::size_t{1} << 12;
+// Phases with fewer states to extend than this run on one thread. Both
+// threads walk every pair and the states are copied once more, which pays
+// only when looking the children up misses the cache: measured on a
+// 200-word dictionary sample, phases of 460,000 states and more ran 10 to
+// 25 % faster on two threads, those of 15,000 to 300,000 no faster; a
+// dense 100-word list's phases of 27,000 states and a folded 150-word
+// sample's of 5,000 ran slower.
+constexpr std::size_t kSplitStates = std::size_t{1} << 16;
 
 // Index slots that fit in a core's cache, well enough that a lookup
 // costs no miss worth hiding.
@@ -190,6 +195,7 @@ class Growth {
         budget_(options.memory_budget_bytes ? *options.memory_budget_bytes : MemoryBudgetFromEnvironment()),
         count_only_(count_only),
         threads_(options.threads),
+        split_states_(options.split_states != 0 ? options.split_states : kSplitStates),
         n_(table.size()),
         m_(classes.size()),
         storage_(std::make_unique<StorageOf<C>>(budget_, m_, table.slot_width(), options.memory_in_use)),
@@ -481,8 +487,9 @@ class Growth {
   // With kSplit, the phase's children are shared between threads by their
   // last class: this call looks up only children whose class `owner` gives
   // to `part`, and writes each, tagged with `tag`, to its place in
-  // `children`, which is already sized for them all; only part 0 writes
-  // `child_start`. Every part walks every pair, so each knows every
+  // `children`, which is already sized for them all and is this part's
+  // own; a part other than 0 writes 0 at the others' places. Only part 0
+  // writes `child_start`. Every part walks every pair, so each knows every
   // child's place, and part 0 asks the poll as often as one thread would.
   //
   // Looking a child up in a level of millions of states is a cache miss,
@@ -538,6 +545,7 @@ class Growth {
         const std::size_t b = successors_[p];
         if constexpr (kSplit) {
           if (owner[b] != part) {
+            if (part != 0) children[place] = 0;  // untagged: the first part's
             ++place;
             continue;
           }
@@ -606,22 +614,24 @@ class Growth {
   // (MergeInFirstSeenOrder), so the phase ends with exactly the states,
   // weights and children one thread would have made. The second thread
   // reads a stop flag that this thread sets from the run's poll, which it
-  // keeps asking while it waits. False on a stop.
+  // keeps asking while it waits. `pairs`: the pairs the phase tries, which
+  // is room enough for its children. False on a stop.
   //
   // Since a state's key includes its last class, no state can arise in
   // both parts: nothing is looked up twice.
   template <std::size_t W>
   bool ExtendStatesInTwo(chain_storage::StateLevel<W>& parents, chain_storage::StateLevel<W>& level,
-                         chain_storage::StateIndex<W>& index, bool polled) {
+                         chain_storage::StateIndex<W>& index, std::size_t pairs, bool polled) {
     using StateLevel = chain_storage::StateLevel<W>;
     ShareClasses(parents);
-    std::size_t pairs = 0;  // at least as many as the children
-    for (std::size_t state = 0; state < parents.size(); ++state) {
-      pairs += successor_start_[parents.last[state] + 1] - successor_start_[parents.last[state]];
-    }
     constexpr std::uint32_t kSecond = std::uint32_t{1} << 31;  // tags the second part's states
     if (pairs >= kSecond) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
     parents.children.Resize(pairs);
+    // The second part writes its children to an array of its own: were
+    // both to write into one, neighbouring children of different parts
+    // would share cache lines that the two cores then pass back and forth.
+    chain_storage::MeteredVector<std::uint32_t> second_children(meter_);
+    second_children.Resize(pairs);
     StateLevel second(meter_);
     std::atomic<bool> stop{false};
     std::mutex mutex;
@@ -634,7 +644,7 @@ class Growth {
         chain_storage::StateIndex<W> second_index(meter_, parents.size() / 2, m_);
         chain_storage::MeteredVector<std::uint32_t> unused(meter_);
         FlagPoll flag(stop);
-        second_completed = ExtendStates<W, true>(parents, 0, parents.size(), second, second_index, parents.children,
+        second_completed = ExtendStates<W, true>(parents, 0, parents.size(), second, second_index, second_children,
                                                  unused, polled, flag, owner_.data(), 1, kSecond)
                                .has_value();
       } catch (...) {
@@ -671,7 +681,7 @@ class Growth {
     if (failure) std::rethrow_exception(failure);
     if (!completed || !second_completed) return false;
     parents.children.Truncate(written);
-    MergeInFirstSeenOrder(parents.children, level, second, kSecond);
+    MergeInFirstSeenOrder(parents.children, second_children, level, second, kSecond);
     return true;
   }
 
@@ -679,11 +689,14 @@ class Growth {
   // children meet them, as one thread would have numbered them: the walk
   // then finds the states of neighbouring chains near each other in
   // memory, which on large lists is worth more than the copy costs.
-  // `children` refer to the states of `second` by their number | `tag`,
-  // and are renumbered.
+  // Each child is in `children`, as a state of `first`, unless
+  // `second_children` holds it at the same place, as a state of `second`
+  // by its number | `tag`. The children end in `children`, renumbered.
   template <std::size_t W>
-  void MergeInFirstSeenOrder(chain_storage::MeteredVector<std::uint32_t>& children, chain_storage::StateLevel<W>& first,
-                             const chain_storage::StateLevel<W>& second, std::uint32_t tag) {
+  void MergeInFirstSeenOrder(chain_storage::MeteredVector<std::uint32_t>& children,
+                             const chain_storage::MeteredVector<std::uint32_t>& second_children,
+                             chain_storage::StateLevel<W>& first, const chain_storage::StateLevel<W>& second,
+                             std::uint32_t tag) {
     const std::size_t first_size = first.size();
     const std::size_t total = first_size + second.size();
     constexpr std::uint32_t kUnseen = ~std::uint32_t{0};
@@ -691,8 +704,8 @@ class Growth {
     number.Assign(total, kUnseen);
     std::uint32_t seen = 0;
     for (std::size_t i = 0; i < children.size(); ++i) {
-      const std::uint32_t child = children[i];
-      const std::size_t state = (child & tag) != 0 ? first_size + (child & ~tag) : child;
+      const std::uint32_t other = second_children[i];
+      const std::size_t state = (other & tag) != 0 ? first_size + (other & ~tag) : children[i];
       if (number[state] == kUnseen) number[state] = seen++;
       children[i] = number[state];
     }
@@ -732,32 +745,32 @@ class Growth {
       if (k >= 3) observer_.PhaseStarted(k, level_words_);
       StateLevel& parents = *states.back();
       auto level = std::make_unique<StateLevel>(meter_);
+      // Every pair tried: at least as many as the children.
+      std::size_t pairs = 0;
+      for (std::size_t state = 0; state < parents.size(); ++state) {
+        pairs += successor_start_[parents.last[state] + 1] - successor_start_[parents.last[state]];
+      }
       {
-        // Room for about as many states and twice as many children as
-        // the parents: most levels grow, few by much more.
+        // Room for about as many states as the parents: most levels grow,
+        // few by much more.
         level->Reserve(parents.size());
-        parents.children.Reserve(2 * parents.size());
         chain_storage::StateIndex<W> index(meter_, parents.size(), m_);
         parents.child_start.Reserve(parents.size() + 1);
         const bool polled = k >= 3;
-        if (parents.size() < kSplitStates || Threads() < 2) {
+        if (parents.size() < split_states_ || Threads() < 2) {
+          parents.children.Reserve(pairs);
           if (!ExtendStates<W>(parents, 0, parents.size(), *level, index, parents.children, parents.child_start, polled,
                                poll_)) {
             return {GrowthEnding::kStopped, 0};
           }
-        } else if (ExtendStatesInTwo<W>(parents, *level, index, polled)) {
+        } else if (ExtendStatesInTwo<W>(parents, *level, index, pairs, polled)) {
           ++result_.phases_on_two_threads;
         } else {
           return {GrowthEnding::kStopped, 0};
         }
         parents.child_start.push_back(static_cast<std::uint32_t>(parents.children.size()));
       }
-      if (count_only_ && k >= 3) {
-        std::uint64_t& tried = pairs_by_phase_[static_cast<std::size_t>(k)];
-        for (std::size_t state = 0; state < parents.size(); ++state) {
-          tried += successor_start_[parents.last[state] + 1] - successor_start_[parents.last[state]];
-        }
-      }
+      if (count_only_ && k >= 3) pairs_by_phase_[static_cast<std::size_t>(k)] = pairs;
       if (level->size() == 0) {
         end = {GrowthEnding::kExhausted, k - 1};
         break;
@@ -887,6 +900,7 @@ class Growth {
   // A large phase is split in two when there are two or more; 0 until
   // asked, since asking the system costs more than a small search.
   unsigned threads_;
+  const std::size_t split_states_;  // GrowthOptions::split_states, or the default
   const std::size_t n_;  // words
   const std::size_t m_;  // classes
   GrowthResult result_;
@@ -986,14 +1000,25 @@ class CountedGrowthOf final : public CountedGrowth {
     for (const auto& [phase, count] : recorder_.phases) {
       observer.PhaseStarted(phase, count);
       if (StoppedByRun()) continue;  // the labels shown until the stop, nothing more
-      const std::uint64_t pairs = growth_.pairs_by_phase()[static_cast<std::size_t>(phase)];
-      for (std::uint64_t i = 0; i < pairs; ++i) {
-        if (poll.Poll()) {
-          GrowthResult stopped;
-          stopped.ending = GrowthEnding::kStopped;
-          stopped.peak_storage_bytes = counts_.peak_storage_bytes;
-          return stopped;
+      // A pair at a time only where the poll may check; runs of pairs
+      // that cannot reach it are passed in one step.
+      constexpr std::uint64_t kRun = 256;
+      std::uint64_t left = growth_.pairs_by_phase()[static_cast<std::size_t>(phase)];
+      while (left > 0) {
+        const std::uint64_t run = std::min(left, kRun);
+        if (poll.PollQuietly(static_cast<std::uint32_t>(run))) {
+          left -= run;
+          continue;
         }
+        for (std::uint64_t i = 0; i < run; ++i) {
+          if (poll.Poll()) {
+            GrowthResult stopped;
+            stopped.ending = GrowthEnding::kStopped;
+            stopped.peak_storage_bytes = counts_.peak_storage_bytes;
+            return stopped;
+          }
+        }
+        left -= run;
       }
     }
     if (counts_.ending != GrowthEnding::kExhausted && counts_.ending != GrowthEnding::kFullLength) {

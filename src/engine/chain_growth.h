@@ -32,6 +32,11 @@ struct GrowthOptions {
   // either way; the poll is asked for every pair tried either way, and
   // also while one thread waits for the other.
   unsigned threads = 0;
+  // Phases that extend fewer states than this stay on one thread; 0 for
+  // the engine's own threshold, below which the second thread has been
+  // measured to cost more than it saves. Tests set it low to split small
+  // runs.
+  std::size_t split_states = 0;
 };
 
 struct GrowthResult {

@@ -27,6 +27,9 @@ WordClasses::WordClasses(const WordTable& table) : class_of_(table.size(), kNoCl
   std::vector<std::uint32_t> class_head;
   std::vector<std::uint32_t> class_tail;
   std::vector<std::uint32_t> class_size;
+  class_head.reserve(table.size());
+  class_tail.reserve(table.size());
+  class_size.reserve(table.size());
   const std::size_t slots = std::bit_ceil(std::max<std::size_t>(16, 2 * table.size()));
   std::vector<std::uint64_t> slot_ends(slots);
   std::vector<std::uint32_t> slot_class(slots, kNoClass);
@@ -63,12 +66,22 @@ WordClasses::WordClasses(const WordTable& table) : class_of_(table.size(), kNoCl
   std::vector<std::uint64_t> by_head(classes);
   for (std::uint32_t c = 0; c < classes; ++c) by_head[c] = std::uint64_t{class_head[c]} << 32 | c;
   std::sort(by_head.begin(), by_head.end());
+  // Each class's run first, so that the links are stored in one go.
+  std::vector<std::size_t> run_start(classes);
+  std::size_t links = 0;
+  for (std::uint32_t c = 0; c < classes; ++c) {
+    const std::uint64_t head = class_tail[c];
+    auto next = std::lower_bound(by_head.begin(), by_head.end(), head << 32);
+    run_start[c] = static_cast<std::size_t>(next - by_head.begin());
+    for (; next != by_head.end() && (*next >> 32) == head; ++next) ++links;
+  }
+  successors_.reserve(links);
   successor_start_.reserve(classes + 1);
   successor_start_.push_back(0);
   for (std::uint32_t c = 0; c < classes; ++c) {
     const std::uint64_t head = class_tail[c];
-    auto next = std::lower_bound(by_head.begin(), by_head.end(), head << 32);
-    for (; next != by_head.end() && (*next >> 32) == head; ++next) {
+    for (auto next = by_head.begin() + static_cast<std::ptrdiff_t>(run_start[c]);
+         next != by_head.end() && (*next >> 32) == head; ++next) {
       const auto follower = static_cast<std::uint32_t>(*next);
       if (follower != c || class_size[c] > 1) successors_.push_back(follower);
     }

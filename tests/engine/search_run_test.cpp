@@ -593,6 +593,7 @@ TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
     one.threads = 1;
     GrowthOptions two;
     two.threads = 2;
+    two.split_states = 256;  // these lists' phases are too small to be split otherwise
     const GrowthResult on_one = GrowChains(table, one_view, one_poll, one);
     const GrowthResult on_two = GrowChains(table, two_view, two_poll, two);
     EXPECT_EQ(on_two.ending, on_one.ending);
@@ -613,6 +614,7 @@ TEST(ThreadsTest, StopEndsBothThreads) {
   const std::uint64_t combinations = Enumerate(table).combinations;
   GrowthOptions two;
   two.threads = 2;
+  two.split_states = 256;
   for (const std::uint64_t stop_at : {combinations / 3, combinations / 2}) {
     RecordingView view;
     CountingPoll poll(stop_at);

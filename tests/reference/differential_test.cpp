@@ -52,9 +52,15 @@ struct EngineRun {
   RecordingView view{SearchObserver::Clock::time_point{}};
 };
 
-void RunEngine(const std::vector<std::string>& items, bool fold, int stop_phase, EngineRun& run) {
+// With `split`, every phase is shared between two threads, however small.
+void RunEngine(const std::vector<std::string>& items, bool fold, int stop_phase, bool split, EngineRun& run) {
   StopAtPhase poll(run.view, stop_phase);
-  run.result = RunEngineSearch(items, fold, SearchObserver::Clock::time_point{}, run.view, poll);
+  GrowthOptions options;
+  if (split) {
+    options.threads = 2;
+    options.split_states = 1;
+  }
+  run.result = RunEngineSearch(items, fold, SearchObserver::Clock::time_point{}, run.view, poll, options);
 }
 
 literal::Trace RunLiteral(const std::vector<std::string>& items, bool fold, int stop_phase, std::uint64_t cap) {
@@ -184,9 +190,13 @@ std::string RunBoth(const std::vector<std::string>& items, bool fold, int stop_p
     return {};
   }
   if (gave_up) *gave_up = false;
-  EngineRun engine;
-  RunEngine(items, fold, stop_phase, engine);
-  return Differences(literal, engine);
+  for (const bool split : {false, true}) {
+    EngineRun engine;
+    RunEngine(items, fold, stop_phase, split, engine);
+    const std::string differences = Differences(literal, engine);
+    if (!differences.empty()) return (split ? "with every phase on two threads:\n" : "") + differences;
+  }
+  return {};
 }
 
 // Drops words one at a time while the disagreement stays, so the report
