@@ -539,7 +539,8 @@ class Growth {
       }
       const Set set = parents.sets[state];
       const std::size_t a = parents.last[state];
-      for (std::size_t p = successor_start_[a]; p < successor_start_[a + 1]; ++p) {
+      const std::size_t pairs_end = successor_start_[a + 1];  // read once: the stores below might alias it
+      for (std::size_t p = successor_start_[a]; p < pairs_end; ++p) {
         if (polled && poller.Poll()) return std::nullopt;
         if (set.Has(successor_full_[p])) continue;  // the class is used up
         const std::size_t b = successors_[p];

@@ -44,8 +44,10 @@ class MeteredVector {
   E* data() { return data_.get(); }
   const E* data() const { return data_.get(); }
 
+  // Growing is kept out of line, so that the common case is inlined where
+  // growth appends a child per pair.
   void push_back(const E& value) {
-    if (size_ == capacity_) Reserve(std::max<std::size_t>(16, capacity_ * 2));
+    if (size_ == capacity_) [[unlikely]] Grow();
     data_[size_++] = value;
   }
   // `count` elements, all equal to `value`.
@@ -92,6 +94,8 @@ class MeteredVector {
   }
 
  private:
+  [[gnu::noinline]] void Grow() { Reserve(std::max<std::size_t>(16, capacity_ * 2)); }
+
   MemoryMeter* meter_;
   std::unique_ptr<E[]> data_;
   std::size_t size_ = 0;
@@ -119,17 +123,11 @@ class StateWeights {
     const std::uint64_t from = parents.small_[parent];
     std::uint64_t& to = small_[i];
     // Below 2^48 × 2^14 plus below 2^62 stays below 2^63, off the aside bit.
-    if (from < (std::uint64_t{1} << 48) && to < (std::uint64_t{1} << 62)) {
+    if (from < (std::uint64_t{1} << 48) && to < (std::uint64_t{1} << 62)) [[likely]] {
       to += from * factor;
       return;
     }
-    WideCount product = parents.Get(parent);
-    product *= factor;
-    if ((to & kAside) == 0) {
-      wide_.push_back(WideCount(to));
-      to = kAside | (wide_.size() - 1);
-    }
-    wide_[static_cast<std::size_t>(to & ~kAside)] += product;
+    AddWideProduct(to, parents.Get(parent), factor);
   }
   // Weight i += weight j of `other`.
   void AddFrom(std::size_t i, const StateWeights& other, std::size_t j) {
@@ -189,6 +187,17 @@ class StateWeights {
 
  private:
   static constexpr std::uint64_t kAside = std::uint64_t{1} << 63;
+
+  // Weight `to` += product × factor, once either no longer fits 63 bits.
+  [[gnu::noinline]] void AddWideProduct(std::uint64_t& to, WideCount product, std::uint64_t factor) {
+    product *= factor;
+    if ((to & kAside) == 0) {
+      wide_.push_back(WideCount(to));
+      to = kAside | (wide_.size() - 1);
+    }
+    wide_[static_cast<std::size_t>(to & ~kAside)] += product;
+  }
+
   MeteredVector<std::uint64_t> small_;
   std::vector<WideCount> wide_;  // rare: counts of 2^63 and more
 };
