@@ -12,12 +12,13 @@ namespace {
 
 // Bytes of every TangoLine of `table` held as strings in a vector, as a
 // presentation keeps them (the window's debug list) as long as the results.
-// Made and measured one at a time, so nothing is held for it here.
+// A line holds no more than its text, so its length tells its bytes; a
+// short one lives inside its string.
 std::size_t TableLinesBytes(const WordTable& table) {
   std::size_t bytes = table.size() * sizeof(std::string);
   for (std::size_t n = 0; n < table.size(); ++n) {
-    const std::string line = table.TangoLine(n);
-    if (line.capacity() > sizeof(std::string) - 1) bytes += line.capacity() + 1;
+    const std::size_t length = table.TangoLineLength(n);
+    if (length > sizeof(std::string) - 1) bytes += length + 1;
   }
   return bytes;
 }

@@ -56,13 +56,20 @@ WordTable::WordTable(const std::vector<std::string>& items, bool fold) : slot_wi
 
 std::string WordTable::TangoLine(std::size_t n) const {
   const WordRecord& record = records_[n];
-  std::string line = std::to_string(n);
-  line += ' ';
-  line += record.word;
-  line += ' ';
-  line += record.head;
-  line += record.tail;
+  const std::string number = std::to_string(n);
+  std::string line(TangoLineLength(n), ' ');
+  auto at = std::copy(number.begin(), number.end(), line.begin());
+  at = std::copy(record.word.begin(), record.word.end(), at + 1);
+  at = std::copy(record.head.begin(), record.head.end(), at + 1);
+  std::copy(record.tail.begin(), record.tail.end(), at);
   return line;
+}
+
+std::size_t WordTable::TangoLineLength(std::size_t n) const {
+  const WordRecord& record = records_[n];
+  std::size_t digits = 1;
+  for (std::size_t rest = n; rest >= 10; rest /= 10) ++digits;
+  return digits + 1 + record.word.size() + 1 + record.head.size() + record.tail.size();
 }
 
 std::size_t WordTable::HeldBytes() const {

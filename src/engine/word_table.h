@@ -48,8 +48,11 @@ class WordTable {
 
   // The debug list's line for record n, in Shift-JIS: the unpadded decimal
   // number, a space, the word, a space, then head and tail run together
-  // ("7 さかな さな").
+  // ("7 さかな さな"). Made at its length in one piece, so that it holds
+  // no more than its text.
   std::string TangoLine(std::size_t n) const;
+  // The length of TangoLine(n), in bytes, without making it.
+  std::size_t TangoLineLength(std::size_t n) const;
 
   // Bytes the table holds, for the run's memory budget.
   std::size_t HeldBytes() const;

@@ -92,6 +92,22 @@ TEST(WordTableTest, DuplicatesGetTheirOwnRecords) {
   EXPECT_EQ(table.TangoLine(1), Sjis("1 すし すし"));
 }
 
+// The run counts the lines' memory from their lengths without making them.
+TEST(WordTableTest, LineLengthIsTheLinesLength) {
+  std::vector<std::string> items(101, Sjis("あい"));
+  items[0] = "";
+  items[1] = "a";
+  items[9] = Sjis("ざんしょ");
+  items[10] = Sjis("きつね");
+  items[100] = Sjis("りす");
+  for (const bool fold : {false, true}) {
+    const WordTable table(items, fold);
+    for (const std::size_t n : {0, 1, 9, 10, 99, 100}) {
+      EXPECT_EQ(table.TangoLineLength(n), table.TangoLine(n).size()) << n << " fold " << fold;
+    }
+  }
+}
+
 TEST(WordTableTest, HundredAndOneItemsUseWideSlots) {
   std::vector<std::string> items(101, Sjis("あい"));
   items[100] = Sjis("りす");
