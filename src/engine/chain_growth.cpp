@@ -161,10 +161,10 @@ class FlagPoll {
 // Phases with fewer states to extend than this run on one thread. Both
 // threads walk every pair and the states are copied once more, which pays
 // only when looking the children up misses the cache: measured on a
-// 200-word dictionary sample, phases of 460,000 states and more ran 10 to
-// 25 % faster on two threads, those of 15,000 to 300,000 no faster; a
-// dense 100-word list's phases of 27,000 states and a folded 150-word
-// sample's of 5,000 ran slower.
+// 200-word dictionary sample, phases of 460,000 states and more were
+// mostly 5 to 25 % faster on two threads, those of 15,000 to 300,000 no
+// faster; a dense 100-word list's phases of 27,000 states and a folded
+// 150-word sample's of 5,000 ran slower.
 constexpr std::size_t kSplitStates = std::size_t{1} << 16;
 
 // Index slots that fit in a core's cache, well enough that a lookup

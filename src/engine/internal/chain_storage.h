@@ -113,6 +113,9 @@ class ChunkedArray {
                                                        : 0);
   static constexpr std::size_t kChunk = std::size_t{1} << kShift;
   static constexpr std::size_t kMask = kChunk - 1;
+  // Unused bytes that ShrinkToFit leaves in place: a small search's many
+  // short lists would otherwise each be copied once more.
+  static constexpr std::size_t kWorthShrinking = 1024;
 
   explicit ChunkedArray(MemoryMeter* meter) : meter_(meter) {}
   ~ChunkedArray() { Clear(); }
@@ -211,7 +214,8 @@ class ChunkedArray {
     cursor_ = chunk_end_ = nullptr;
   }
 
-  // Gives back the unused end of the last block; the array is complete.
+  // Gives back the unused end of the last block, unless it is too small
+  // to be worth a copy; the array is complete.
   void ShrinkToFit() {
     while (chunks_.size() > written_chunks_) {
       meter_->Release(last_capacity_ * sizeof(E));
@@ -223,7 +227,7 @@ class ChunkedArray {
       return;
     }
     const std::size_t used = size_ - ((chunks_.size() - 1) << kShift);
-    if (used == last_capacity_) return;
+    if ((last_capacity_ - used) * sizeof(E) < kWorthShrinking) return;
     Resize(used);
   }
 

@@ -73,8 +73,9 @@ class MeteredVector {
     meter_->Release(capacity_ * sizeof(E));
     capacity_ = capacity;
   }
+  // Leaves fewer than 1 KiB of unused room in place, not worth a copy.
   void ShrinkToFit() {
-    if (size_ == capacity_) return;
+    if ((capacity_ - size_) * sizeof(E) < 1024) return;
     std::unique_ptr<E[]> fitted(size_ == 0 ? nullptr : new E[size_]);
     std::copy_n(data_.get(), size_, fitted.get());
     data_ = std::move(fitted);
