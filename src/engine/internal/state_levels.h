@@ -307,9 +307,6 @@ class StateIndex {
     ++indexed_;
     return state;
   }
-  std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
-    return FindOrAdd(level, last, set, Hash(last, set));
-  }
   // The state of chains that have just entered class `last`, whose uses
   // are then always `set`.
   std::uint32_t FindOrAddEntering(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
