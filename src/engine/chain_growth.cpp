@@ -478,26 +478,30 @@ class Growth {
     }
   }
 
-  // Extends the states `from` to `to` of `parents` into `level`, found
-  // through `index`: for each, its first child's place in `children` goes to
-  // `child_start`, then its children. The poll, when `polled`, is asked
-  // once per pair tried. Returns how many children all parts have, or
-  // nothing on a stop.
+  // Extends the states of `parents` into `level`, found through `index`:
+  // each state's first child's place in `children` goes to `child_start`
+  // at the state's number, and its children to their places. Both arrays
+  // are already sized: `children` for every pair the phase tries, and
+  // `child_start` for a place per state, which leaves the place one past
+  // the last to the caller. Writing by place keeps a capacity check and a
+  // call out of the loop that runs once per pair. The poll, when `polled`,
+  // is asked once per pair tried. Returns how many children all parts
+  // have, or nothing on a stop.
   //
   // With kSplit, the phase's children are shared between threads by their
   // last class: this call looks up only children whose class `owner` gives
   // to `part`, and writes each, tagged with `tag`, to its place in
-  // `children`, which is already sized for them all and is this part's
-  // own; a part other than 0 writes 0 at the others' places. Only part 0
-  // writes `child_start`. Every part walks every pair, so each knows every
-  // child's place, and part 0 asks the poll as often as one thread would.
+  // `children`, which is this part's own; a part other than 0 writes 0 at
+  // the others' places. Only part 0 writes `child_start`. Every part walks
+  // every pair, so each knows every child's place, and part 0 asks the poll
+  // as often as one thread would.
   //
   // Looking a child up in a level of millions of states is a cache miss,
   // so each child is looked up only kAhead children after its slot was
   // prefetched; the lookups still happen in order.
   template <std::size_t W, bool kSplit = false, typename Poller>
-  std::optional<std::uint32_t> ExtendStates(const chain_storage::StateLevel<W>& parents, std::size_t from,
-                                            std::size_t to, chain_storage::StateLevel<W>& level,
+  std::optional<std::uint32_t> ExtendStates(const chain_storage::StateLevel<W>& parents,
+                                            chain_storage::StateLevel<W>& level,
                                             chain_storage::StateIndex<W>& index,
                                             chain_storage::MeteredVector<std::uint32_t>& children,
                                             chain_storage::MeteredVector<std::uint32_t>& child_start, bool polled,
@@ -513,6 +517,8 @@ class Growth {
       std::uint32_t place;  // in `children`, with kSplit
       bool entering;        // the chain has just entered its last class's group
     };
+    std::uint32_t* const child_at = children.data();
+    std::uint32_t* const start_at = child_start.data();
     constexpr std::size_t kAhead = 8;
     std::array<Child, kAhead> pending;
     std::size_t first = 0;  // of the pending children, in a ring
@@ -521,22 +527,14 @@ class Growth {
       const std::uint32_t added = child.entering ? index.FindOrAddEntering(level, child.last, child.set)
                                                  : index.FindOrAdd(level, child.last, child.set, child.hash);
       level.weights.AddProduct(added, parents.weights, child.parent, child.free);
-      if constexpr (kSplit) {
-        children[child.place] = added | tag;
-      } else {
-        children.push_back(added);
-      }
+      child_at[child.place] = added | tag;
     };
     const std::size_t spare = 64 * W - 1;
     // An index that stays in the cache gains nothing from the ring.
     const bool prefetching = index.slot_count() > kCachedSlots;
     std::uint32_t place = 0;  // children of all parts so far
-    for (std::size_t state = from; state < to; ++state) {
-      if (!kSplit) {
-        child_start.push_back(static_cast<std::uint32_t>(children.size() + waiting));
-      } else if (part == 0) {
-        child_start.push_back(place);
-      }
+    for (std::size_t state = 0; state < parents.size(); ++state) {
+      if (!kSplit || part == 0) start_at[state] = place;
       const Set set = parents.sets[state];
       const std::size_t a = parents.last[state];
       const std::size_t pairs_end = successor_start_[a + 1];  // read once: the stores below might alias it
@@ -546,7 +544,7 @@ class Growth {
         const std::size_t b = successors_[p];
         if constexpr (kSplit) {
           if (owner[b] != part) {
-            if (part != 0) children[place] = 0;  // untagged: the first part's
+            if (part != 0) child_at[place] = 0;  // untagged: the first part's
             ++place;
             continue;
           }
@@ -645,7 +643,7 @@ class Growth {
         chain_storage::StateIndex<W> second_index(meter_, parents.size() / 2, m_);
         chain_storage::MeteredVector<std::uint32_t> unused(meter_);
         FlagPoll flag(stop);
-        second_completed = ExtendStates<W, true>(parents, 0, parents.size(), second, second_index, second_children,
+        second_completed = ExtendStates<W, true>(parents, second, second_index, second_children,
                                                  unused, polled, flag, owner_.data(), 1, kSecond)
                                .has_value();
       } catch (...) {
@@ -659,8 +657,8 @@ class Growth {
     std::uint32_t written = 0;
     try {
       const std::optional<std::uint32_t> placed =
-          ExtendStates<W, true>(parents, 0, parents.size(), level, index, parents.children, parents.child_start, polled,
-                                poll_, owner_.data(), 0, 0);
+          ExtendStates<W, true>(parents, level, index, parents.children, parents.child_start, polled, poll_,
+                                owner_.data(), 0, 0);
       completed = placed.has_value();
       written = placed.value_or(0);
       if (!completed) stop.store(true, std::memory_order_relaxed);
@@ -682,6 +680,7 @@ class Growth {
     if (failure) std::rethrow_exception(failure);
     if (!completed || !second_completed) return false;
     parents.children.Truncate(written);
+    parents.child_start[parents.size()] = written;
     MergeInFirstSeenOrder(parents.children, second_children, level, second, kSecond);
     return true;
   }
@@ -756,20 +755,20 @@ class Growth {
         // few by much more.
         level->Reserve(parents.size());
         chain_storage::StateIndex<W> index(meter_, parents.size(), m_);
-        parents.child_start.Reserve(parents.size() + 1);
+        parents.child_start.Resize(parents.size() + 1);
         const bool polled = k >= 3;
         if (parents.size() < split_states_ || Threads() < 2) {
-          parents.children.Reserve(pairs);
-          if (!ExtendStates<W>(parents, 0, parents.size(), *level, index, parents.children, parents.child_start, polled,
-                               poll_)) {
-            return {GrowthEnding::kStopped, 0};
-          }
+          parents.children.Resize(pairs);
+          const std::optional<std::uint32_t> placed =
+              ExtendStates<W>(parents, *level, index, parents.children, parents.child_start, polled, poll_);
+          if (!placed) return {GrowthEnding::kStopped, 0};
+          parents.children.Truncate(*placed);
+          parents.child_start[parents.size()] = *placed;
         } else if (ExtendStatesInTwo<W>(parents, *level, index, pairs, polled)) {
           ++result_.phases_on_two_threads;
         } else {
           return {GrowthEnding::kStopped, 0};
         }
-        parents.child_start.push_back(static_cast<std::uint32_t>(parents.children.size()));
       }
       if (count_only_ && k >= 3) pairs_by_phase_[static_cast<std::size_t>(k)] = pairs;
       if (level->size() == 0) {
