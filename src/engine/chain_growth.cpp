@@ -560,17 +560,24 @@ class Growth {
         } else if (cyclic_[b] != 0) {
           child = Set::Empty().WithUse(base_[b], 0);
         }
-        const Child found{entering ? 0 : chain_storage::StateIndex<W>::Hash(static_cast<std::uint32_t>(b), child),
-                          child,
-                          static_cast<std::uint32_t>(b),
-                          static_cast<std::uint32_t>(state),
-                          static_cast<std::uint32_t>(size_[b] - uses),
-                          place++,
-                          entering};
+        const auto last = static_cast<std::uint32_t>(b);
+        const auto free = static_cast<std::uint32_t>(size_[b] - uses);
         if (!prefetching) {
-          look_up(found);
+          // Straight to the lookup, with nothing held for later.
+          const std::uint32_t added =
+              entering ? index.FindOrAddEntering(level, last, child)
+                       : index.FindOrAdd(level, last, child, chain_storage::StateIndex<W>::Hash(last, child));
+          level.weights.AddProduct(added, parents.weights, state, free);
+          child_at[place++] = added | tag;
           continue;
         }
+        const Child found{entering ? 0 : chain_storage::StateIndex<W>::Hash(last, child),
+                          child,
+                          last,
+                          static_cast<std::uint32_t>(state),
+                          free,
+                          place++,
+                          entering};
         if (waiting == kAhead) {
           look_up(pending[first]);
           first = (first + 1) % kAhead;
