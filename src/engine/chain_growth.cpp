@@ -645,6 +645,7 @@ class Growth {
     bool done = false;
     std::exception_ptr failure;
     bool second_completed = false;
+    const MemoryMeter::SharedUse shared(meter_);  // ends after the join below
     std::thread worker([&] {
       try {
         chain_storage::StateIndex<W> second_index(meter_, parents.size() / 2, m_);

@@ -7,6 +7,14 @@ namespace kototsuna::chain_storage {
 
 void MemoryMeter::Acquire(std::size_t bytes) {
   std::size_t held = held_.load(std::memory_order_relaxed);
+  if (sharers_ == 0) {
+    if (bytes > budget_ || held > budget_ - bytes) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
+    held += bytes;
+    held_.store(held, std::memory_order_relaxed);
+    if (held > peak_.load(std::memory_order_relaxed)) peak_.store(held, std::memory_order_relaxed);
+    if (published_ != nullptr) published_->store(held, std::memory_order_relaxed);
+    return;
+  }
   do {
     if (bytes > budget_ || held > budget_ - bytes) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
   } while (!held_.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));

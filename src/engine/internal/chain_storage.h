@@ -84,9 +84,31 @@ class MemoryMeter {
   // new) when that would go over the budget.
   void Acquire(std::size_t bytes);
   void Release(std::size_t bytes) {
-    const std::size_t held = held_.fetch_sub(bytes, std::memory_order_relaxed) - bytes;
+    std::size_t held;
+    if (sharers_ == 0) {
+      held = held_.load(std::memory_order_relaxed) - bytes;
+      held_.store(held, std::memory_order_relaxed);
+    } else {
+      held = held_.fetch_sub(bytes, std::memory_order_relaxed) - bytes;
+    }
     if (published_ != nullptr) published_->store(held, std::memory_order_relaxed);
   }
+
+  // While one lives, threads other than the meter's own may count on it.
+  // Otherwise the counts are plain loads and stores: a small search asks
+  // the meter hundreds of times, and a locked instruction each time cost
+  // it several per cent. Made and ended by the meter's own thread, before
+  // the others start and after they are joined.
+  class SharedUse {
+   public:
+    explicit SharedUse(MemoryMeter& meter) : meter_(meter) { ++meter_.sharers_; }
+    ~SharedUse() { --meter_.sharers_; }
+    SharedUse(const SharedUse&) = delete;
+    SharedUse& operator=(const SharedUse&) = delete;
+
+   private:
+    MemoryMeter& meter_;
+  };
 
   std::size_t held() const { return held_.load(std::memory_order_relaxed); }
   std::size_t peak() const { return peak_.load(std::memory_order_relaxed); }
@@ -96,6 +118,7 @@ class MemoryMeter {
   std::atomic<std::size_t>* published_;
   std::atomic<std::size_t> held_{0};
   std::atomic<std::size_t> peak_{0};
+  int sharers_ = 0;  // SharedUse objects alive
 };
 
 // An append-only array in blocks of 64 KiB, so growing it never

@@ -220,6 +220,7 @@ class StateWalk {
       }
     };
     std::exception_ptr failure;
+    const MemoryMeter::SharedUse shared(meter_);  // ends after the join below
     std::thread second([&] {
       try {
         walk_part(1);
