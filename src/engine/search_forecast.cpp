@@ -71,7 +71,7 @@ constexpr std::uint64_t kFirstCheckpoint = 256;
 // checkpoint (at half as many probes) have settled.
 constexpr double kSettledRatio = 1.05;
 
-std::uint32_t UnitCode(const std::string& unit) {
+std::uint32_t UnitCode(std::string_view unit) {
   std::uint32_t code = 0;
   for (const char c : unit) code = code << 8 | static_cast<unsigned char>(c);
   return code;

@@ -10,7 +10,7 @@ namespace {
 
 // A word end as a number: its bytes and its length. Ends are at most two
 // bytes (word_table.cpp), so equal numbers mean equal ends.
-std::uint32_t EndCode(const std::string& unit) {
+std::uint32_t EndCode(std::string_view unit) {
   std::uint32_t code = static_cast<std::uint32_t>(unit.size()) << 16;
   for (std::size_t i = 0; i < unit.size() && i < 2; ++i) {
     code |= std::uint32_t{static_cast<unsigned char>(unit[i])} << (8 * (1 - i));

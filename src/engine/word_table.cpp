@@ -39,18 +39,38 @@ void AppendKey(const int* words, int length, int width, std::string& out) {
 }
 
 WordTable::WordTable(const std::vector<std::string>& items, bool fold) : slot_width_(SlotWidth(items.size())) {
-  records_.reserve(items.size());
-  for (const std::string& item : items) {
-    // Byte-wise ends, whatever the character boundaries; an item shorter
-    // than two bytes keeps what it has (and later forms no pair).
-    const std::size_t unit = std::min<std::size_t>(2, item.size());
-    std::string head = item.substr(0, unit);
-    std::string tail = item.substr(item.size() - unit);
-    if (fold) {
-      head = FoldKana(head);
-      tail = FoldKana(tail);
+  // Byte-wise ends, whatever the character boundaries; an item shorter
+  // than two bytes keeps what it has (and later forms no pair).
+  auto unit_of = [](const std::string& item) { return std::min<std::size_t>(2, item.size()); };
+  std::vector<std::string> folded_ends;  // head, tail per item; short strings, kept inline
+  if (fold) {
+    folded_ends.reserve(2 * items.size());
+    for (const std::string& item : items) {
+      const std::size_t unit = unit_of(item);
+      folded_ends.push_back(FoldKana(std::string_view(item).substr(0, unit)));
+      folded_ends.push_back(FoldKana(std::string_view(item).substr(item.size() - unit)));
     }
-    records_.push_back(WordRecord{item, std::move(head), std::move(tail)});
+  }
+  for (const std::string& item : items) text_bytes_ += item.size();
+  for (const std::string& end : folded_ends) text_bytes_ += end.size();
+  text_ = std::make_unique<char[]>(text_bytes_);
+  char* at = text_.get();
+  auto keep = [&at](std::string_view text) {
+    const std::string_view kept(at, text.size());
+    at = std::copy(text.begin(), text.end(), at);
+    return kept;
+  };
+  records_.reserve(items.size());
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const std::string_view word = keep(items[n]);
+    const std::size_t unit = unit_of(items[n]);
+    records_.push_back(WordRecord{word, word.substr(0, unit), word.substr(word.size() - unit)});
+  }
+  if (fold) {
+    for (std::size_t n = 0; n < items.size(); ++n) {
+      records_[n].head = keep(folded_ends[2 * n]);
+      records_[n].tail = keep(folded_ends[2 * n + 1]);
+    }
   }
 }
 
@@ -72,15 +92,6 @@ std::size_t WordTable::TangoLineLength(std::size_t n) const {
   return digits + 1 + record.word.size() + 1 + record.head.size() + record.tail.size();
 }
 
-std::size_t WordTable::HeldBytes() const {
-  std::size_t bytes = records_.capacity() * sizeof(WordRecord);
-  for (const WordRecord& record : records_) {
-    // Short strings live inside the record; longer ones on the heap.
-    for (const std::string* text : {&record.word, &record.head, &record.tail}) {
-      if (text->capacity() > sizeof(std::string) - 1) bytes += text->capacity() + 1;
-    }
-  }
-  return bytes;
-}
+std::size_t WordTable::HeldBytes() const { return records_.capacity() * sizeof(WordRecord) + text_bytes_; }
 
 }  // namespace kototsuna

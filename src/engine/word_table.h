@@ -2,17 +2,20 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kototsuna {
 
 // The search's record of one list item. ("Tango" in older names, such as
-// TangoLine and the window's LB_Tango, means word.)
+// TangoLine and the window's LB_Tango, means word.) It views text that its
+// table holds, and is valid as long as the table is.
 struct WordRecord {
-  std::string word;  // the list item, byte for byte, never folded
-  std::string head;  // its first kana unit, folded when the option is on
-  std::string tail;  // its last kana unit, folded when the option is on
+  std::string_view word;  // the list item, byte for byte, never folded
+  std::string_view head;  // its first kana unit, folded when the option is on
+  std::string_view tail;  // its last kana unit, folded when the option is on
 };
 
 // The two-digit text of a word number from 0 to 99: 0 gives "00", 9 "09",
@@ -38,6 +41,9 @@ class WordTable {
   // Builds the table from the list items in order; with `fold`, head and
   // tail are passed through FoldKana.
   WordTable(const std::vector<std::string>& items, bool fold);
+  // The records view text_, which a copy would not carry along.
+  WordTable(const WordTable&) = delete;
+  WordTable& operator=(const WordTable&) = delete;
 
   std::size_t size() const { return records_.size(); }
   const WordRecord& operator[](std::size_t n) const { return records_[n]; }
@@ -58,6 +64,11 @@ class WordTable {
   std::size_t HeldBytes() const;
 
  private:
+  // Every item, then the folded ends, run together: one allocation rather
+  // than a string or three per word, which on a small list took a tenth
+  // of a whole search. Without folding, the ends view the items.
+  std::unique_ptr<char[]> text_;
+  std::size_t text_bytes_ = 0;
   std::vector<WordRecord> records_;
   int slot_width_;
 };

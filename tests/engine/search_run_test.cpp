@@ -416,7 +416,7 @@ Enumeration Enumerate(const WordTable& table) {
   std::vector<std::pair<std::string, std::string>> ends;
   for (std::size_t w = 0; w < n; ++w) {
     if (!table.TakesPart(w)) continue;
-    const auto [it, added] = class_of.try_emplace({table[w].head, table[w].tail}, size.size());
+    const auto [it, added] = class_of.try_emplace({std::string(table[w].head), std::string(table[w].tail)}, size.size());
     if (added) {
       size.push_back(0);
       ends.push_back(it->first);
