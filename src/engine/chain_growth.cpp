@@ -540,8 +540,13 @@ class Growth {
       const std::size_t pairs_end = successor_start_[a + 1];  // read once: the stores below might alias it
       for (std::size_t p = successor_start_[a]; p < pairs_end; ++p) {
         if (polled && poller.Poll()) return std::nullopt;
-        if (set.Has(successor_full_[p])) continue;  // the class is used up
         const std::size_t b = successors_[p];
+        // A chain entering b's group has never been in it (it could not
+        // have come back), so b is unused and the child's state is b's
+        // alone: on dictionary samples most pairs, taken here without
+        // reading the parent's uses.
+        const bool entering = successor_base_[p] == spare;
+        if (!entering && set.Has(successor_full_[p])) continue;  // the class is used up
         if constexpr (kSplit) {
           if (owner[b] != part) {
             if (part != 0) child_at[place] = 0;  // untagged: the first part's
@@ -549,11 +554,17 @@ class Growth {
             continue;
           }
         }
+        if (entering && !prefetching) {
+          const Set child = cyclic_[b] != 0 ? Set::Empty().WithUse(base_[b], 0) : Set::Empty();
+          const std::uint32_t added = index.FindOrAddEntering(level, static_cast<std::uint32_t>(b), child);
+          level.weights.AddProduct(added, parents.weights, state, size_[b]);
+          child_at[place++] = added | tag;
+          continue;
+        }
         const std::size_t uses = set.Uses(successor_base_[p], successor_width_[p]);
         // Within the group the uses carry on; a chain entering a group
         // starts its uses afresh; a class no chain can come back to needs
         // none.
-        const bool entering = successor_base_[p] == spare;
         Set child = Set::Empty();
         if (!entering) {
           child = set.WithUse(base_[b], uses);
