@@ -309,13 +309,12 @@ class StateIndex {
   }
   // The state of chains that have just entered class `last`, whose uses
   // are then always `set`.
-  std::uint32_t FindOrAddEntering(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
-    std::uint32_t& entry = entering_[last];
-    if (entry == 0) {
-      entry = static_cast<std::uint32_t>(level.size()) + 1;
-      level.Add(last, set);
-    }
-    return entry - 1;
+  // Inlined where growth calls it once per pair; adding is kept aside.
+  [[gnu::always_inline]] std::uint32_t FindOrAddEntering(StateLevel<W>& level, std::uint32_t last,
+                                                         const ClassUses<W>& set) {
+    const std::uint32_t entry = entering_[last];
+    if (entry != 0) [[likely]] return entry - 1;
+    return AddEntering(level, last, set);
   }
 
  private:
@@ -325,6 +324,12 @@ class StateIndex {
     std::uint32_t state;  // a state number + 1; 0 for an empty slot
   };
 
+  [[gnu::noinline]] std::uint32_t AddEntering(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
+    const auto state = static_cast<std::uint32_t>(level.size());
+    entering_[last] = state + 1;
+    level.Add(last, set);
+    return state;
+  }
   std::size_t Home(std::uint32_t last, const ClassUses<W>& set) const {
     return static_cast<std::size_t>(Hash(last, set) >> shift_);
   }
