@@ -759,6 +759,7 @@ class Growth {
     }
     LongerEnding end{GrowthEnding::kFullLength, kMaxChainLength};
     result_.stored_chains = 0;  // states, from length 2 on
+    std::optional<chain_storage::StateIndex<W>> index;
     for (int k = 2; k <= kMaxChainLength; ++k) {
       // PHASE2's label was given by GrowPairs, which also asked the poll.
       if (k >= 3) observer_.PhaseStarted(k, level_words_);
@@ -773,17 +774,23 @@ class Growth {
         // Room for about as many states as the parents: most levels grow,
         // few by much more.
         level->Reserve(parents.size());
-        chain_storage::StateIndex<W> index(meter_, parents.size(), m_);
+        // One index for all phases: a small search's phases are many and
+        // short, and each new index cost two allocations.
+        if (!index) {
+          index.emplace(meter_, parents.size(), m_);
+        } else {
+          index->Reset(parents.size());
+        }
         parents.child_start.Resize(parents.size() + 1);
         const bool polled = k >= 3;
         if (parents.size() < split_states_ || Threads() < 2) {
           parents.children.Resize(pairs);
           const std::optional<std::uint32_t> placed =
-              ExtendStates<W>(parents, *level, index, parents.children, parents.child_start, polled, poll_);
+              ExtendStates<W>(parents, *level, *index, parents.children, parents.child_start, polled, poll_);
           if (!placed) return {GrowthEnding::kStopped, 0};
           parents.children.Truncate(*placed);
           parents.child_start[parents.size()] = *placed;
-        } else if (ExtendStatesInTwo<W>(parents, *level, index, pairs, polled)) {
+        } else if (ExtendStatesInTwo<W>(parents, *level, *index, pairs, polled)) {
           ++result_.phases_on_two_threads;
         } else {
           return {GrowthEnding::kStopped, 0};
@@ -801,6 +808,7 @@ class Growth {
       parents.KeepForWalk();
       states.push_back(std::move(level));
     }
+    index.reset();  // before the walk, whose budget is what growth leaves
     for (auto& level : states) level->KeepForWalk();
     if (count_only_) {
       handed_over_ = true;  // by walk_later_

@@ -274,8 +274,23 @@ class StateIndex {
   // Room for `expected` states before the first rehash; `classes` is the
   // number of classes a state may end in.
   StateIndex(MemoryMeter& meter, std::size_t expected, std::size_t classes) : slots_(meter), entering_(meter) {
-    Resize(std::bit_ceil(std::max<std::size_t>(64, 2 * expected)));
+    Resize(SlotsFor(expected));
     entering_.Assign(classes, 0);
+  }
+
+  // Empties the index for a level expected to have `expected` states,
+  // keeping its arrays where their sizes stay.
+  void Reset(std::size_t expected) {
+    const std::size_t slots = SlotsFor(expected);
+    if (slots == slots_.size()) {
+      Slot empty{};
+      empty.set = ClassUses<W>::Empty();
+      std::fill_n(slots_.data(), slots, empty);
+    } else {
+      Resize(slots);
+    }
+    std::fill_n(entering_.data(), entering_.size(), 0);
+    indexed_ = 0;
   }
 
   static std::uint64_t Hash(std::uint32_t last, const ClassUses<W>& set) { return set.Hash(last + 1); }
@@ -330,6 +345,7 @@ class StateIndex {
     level.Add(last, set);
     return state;
   }
+  static std::size_t SlotsFor(std::size_t expected) { return std::bit_ceil(std::max<std::size_t>(64, 2 * expected)); }
   std::size_t Home(std::uint32_t last, const ClassUses<W>& set) const {
     return static_cast<std::size_t>(Hash(last, set) >> shift_);
   }
