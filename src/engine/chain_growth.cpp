@@ -760,11 +760,17 @@ class Growth {
     LongerEnding end{GrowthEnding::kFullLength, kMaxChainLength};
     result_.stored_chains = 0;  // states, from length 2 on
     std::optional<chain_storage::StateIndex<W>> index;
+    // Holds the arrays of uses and weights of the last level grown from,
+    // for the next level to fill: a small search's phases are many and
+    // short, and fresh arrays cost an allocation each.
+    auto given = std::make_unique<StateLevel>(meter_);
     for (int k = 2; k <= kMaxChainLength; ++k) {
       // PHASE2's label was given by GrowPairs, which also asked the poll.
       if (k >= 3) observer_.PhaseStarted(k, level_words_);
       StateLevel& parents = *states.back();
       auto level = std::make_unique<StateLevel>(meter_);
+      level->sets.Swap(given->sets);
+      level->weights.Swap(given->weights);
       // Every pair tried: at least as many as the children.
       std::size_t pairs = 0;
       for (std::size_t state = 0; state < parents.size(); ++state) {
@@ -805,10 +811,12 @@ class Growth {
       result_.stored_by_length[static_cast<std::size_t>(k)] = level->size();
       level_words_ = level->weights.Total();
       result_.word_chains[static_cast<std::size_t>(k)] = level_words_;
-      parents.KeepForWalk();
+      parents.KeepForWalkGiving(*given);
       states.push_back(std::move(level));
     }
-    index.reset();  // before the walk, whose budget is what growth leaves
+    // Before the walk, whose budget is what growth leaves.
+    index.reset();
+    given.reset();
     for (auto& level : states) level->KeepForWalk();
     if (count_only_) {
       handed_over_ = true;  // by walk_later_

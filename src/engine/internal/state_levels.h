@@ -185,6 +185,11 @@ class StateWeights {
     small_.Clear();
     std::vector<WideCount>().swap(wide_);
   }
+  // No weights, the room kept.
+  void Empty() {
+    small_.Truncate(0);
+    wide_.clear();
+  }
 
  private:
   static constexpr std::uint64_t kAside = std::uint64_t{1} << 63;
@@ -244,6 +249,17 @@ struct StateLevel {
   // Drops what only growth needs, once the next length is grown.
   void KeepForWalk() {
     sets.Clear();
+    weights.Clear();
+    children.ShrinkToFit();
+  }
+  // As KeepForWalk, but hands the arrays of uses and weights to `next`,
+  // a level not yet grown, whose own go: they are about the size it needs.
+  void KeepForWalkGiving(StateLevel& next) {
+    sets.Truncate(0);
+    sets.Swap(next.sets);
+    sets.Clear();
+    weights.Empty();
+    weights.Swap(next.weights);
     weights.Clear();
     children.ShrinkToFit();
   }
