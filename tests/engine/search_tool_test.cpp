@@ -62,7 +62,7 @@ TEST_F(SearchToolTest, WritesResultLinesAndEveryLabel) {
   const std::vector<std::string> lines = run.ErrLines();
   ASSERT_EQ(lines.size(), 8u) << run.err;
   EXPECT_EQ(lines[0], "PHASE1  ");
-  EXPECT_EQ(lines[1], "予測: 最長4連続、1通り、メモリ約8.3 KB、1秒未満");
+  EXPECT_EQ(lines[1], "予測: 最長4連続、1通り、メモリ約8.2 KB、1秒未満");
   EXPECT_EQ(lines[2], "PHASE2  4通り検索中");
   EXPECT_EQ(lines[5], "PHASE5  1通り検索中");
   EXPECT_EQ(lines[6], "結果出力中");

@@ -372,7 +372,7 @@ TEST_F(SearchTest, TheStatusBarShowsTheForecastThenTimeAndMemoryWhileGrowing) {
   MainWindowSetup setup;
   setup.memory_budget_bytes = std::size_t{64} << 20;
   ShowWithList(Sjis(kWorkedExample), setup);
-  const QString forecast = "予測: 最長4連続、1通り、メモリ約8.3 KB、1秒未満";
+  const QString forecast = "予測: 最長4連続、1通り、メモリ約8.2 KB、1秒未満";
   QString during;
   on_poll_ = [&] {
     if (during.isEmpty()) during = window_->statusLine->currentMessage();

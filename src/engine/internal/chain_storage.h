@@ -41,6 +41,7 @@
 #include "engine/chain_set.h"
 #include "engine/memory_budget.h"
 #include "engine/search_texts.h"
+#include "engine/internal/block_table.h"
 
 namespace kototsuna {
 
@@ -260,7 +261,7 @@ class ChunkedArray {
       meter_->Release(((chunks_.size() - 1) * kChunk + last_capacity_) * sizeof(E));
     }
     meter_->Release(table_bytes_);
-    std::vector<std::unique_ptr<E[]>>().swap(chunks_);
+    chunks_.clear();
     table_bytes_ = 0;
     size_ = 0;
     written_chunks_ = 0;
@@ -319,8 +320,8 @@ class ChunkedArray {
   }
 
   MemoryMeter* meter_;
-  std::vector<std::unique_ptr<E[]>> chunks_;
-  std::size_t table_bytes_ = 0;
+  BlockTable<E> chunks_;
+  std::size_t table_bytes_ = 0;  // of a table grown out of place
   std::size_t size_ = 0;
   std::size_t written_chunks_ = 0;  // blocks in use; more may be kept
   std::size_t last_capacity_ = 0;   // of the last block; the others are full
