@@ -387,11 +387,12 @@ class LevelBuilder {
         block_(block),
         first_parent_(first_parent),
         bytes_((2 * block + most_children) * sizeof(T)),
-        children_((meter_.Acquire(bytes_), new T[block + most_children])),
-        counts_(new T[block]) {}
+        // Children first, then counts, in one allocation.
+        buffer_((meter_.Acquire(bytes_), new T[2 * block + most_children])),
+        children_(buffer_.get()),
+        counts_(buffer_.get() + block + most_children) {}
   ~LevelBuilder() {
-    children_.reset();
-    counts_.reset();
+    buffer_.reset();
     meter_.Release(bytes_);
   }
   LevelBuilder(const LevelBuilder&) = delete;
@@ -401,7 +402,7 @@ class LevelBuilder {
   // `most_children` of them.
   T* Slots() {
     if (child_fill_ >= block_ || count_fill_ == block_) Flush();
-    return children_.get() + child_fill_;
+    return children_ + child_fill_;
   }
   // The parent whose children were written at Slots() has `count` of them.
   void Close(std::size_t count) {
@@ -416,8 +417,8 @@ class LevelBuilder {
       if ((first_parent + j) % Level<T>::kMarkEvery == 0) level_.marks.push_back(child_index);
       child_index += Value(counts_[j]);
     }
-    level_.last.Append(children_.get(), child_fill_);
-    level_.counts.Append(counts_.get(), count_fill_);
+    level_.last.Append(children_, child_fill_);
+    level_.counts.Append(counts_, count_fill_);
     child_fill_ = 0;
     count_fill_ = 0;
   }
@@ -428,8 +429,9 @@ class LevelBuilder {
   std::size_t block_;
   std::size_t first_parent_;
   std::size_t bytes_;
-  std::unique_ptr<T[]> children_;
-  std::unique_ptr<T[]> counts_;
+  std::unique_ptr<T[]> buffer_;
+  T* children_;
+  T* counts_;
   std::size_t child_fill_ = 0;
   std::size_t count_fill_ = 0;
 };
