@@ -202,6 +202,7 @@ class Growth {
         meter_(storage_->meter),
         levels_(storage_->levels),
         successor_start_(meter_),
+        successor_count_(meter_),
         successors_(meter_),
         size_(meter_),
         successor_full_(meter_),
@@ -341,6 +342,7 @@ class Growth {
   void IndexPairs() {
     const Level<C>& pairs = levels_.At(2);
     successor_start_.Reset(m_ + 1);
+    successor_count_.Reset(m_);
     successors_.Reset(pairs.last.size());
     typename ChunkedArray<C>::Reader counts(pairs.counts);
     typename ChunkedArray<C>::Reader lasts(pairs.last);
@@ -348,6 +350,7 @@ class Growth {
     for (std::size_t a = 0; a < m_; ++a) {
       successor_start_[a] = static_cast<std::uint32_t>(p);
       const std::size_t count = Value(counts.Next());
+      successor_count_[a] = static_cast<std::uint32_t>(count);
       most_successors_ = std::max(most_successors_, count);
       for (std::size_t c = 0; c < count; ++c) successors_[p++] = static_cast<std::uint16_t>(Value(lasts.Next()));
     }
@@ -555,8 +558,9 @@ class Growth {
           }
         }
         if (entering && !prefetching) {
-          const Set child = cyclic_[b] != 0 ? Set::Empty().WithUse(base_[b], 0) : Set::Empty();
-          const std::uint32_t added = index.FindOrAddEntering(level, static_cast<std::uint32_t>(b), child);
+          const std::uint32_t added = index.FindOrAddEntering(level, static_cast<std::uint32_t>(b), [&] {
+            return cyclic_[b] != 0 ? Set::Empty().WithUse(base_[b], 0) : Set::Empty();
+          });
           level.weights.AddProduct(added, parents.weights, state, size_[b]);
           child_at[place++] = added | tag;
           continue;
@@ -774,7 +778,7 @@ class Growth {
       // Every pair tried: at least as many as the children.
       std::size_t pairs = 0;
       for (std::size_t state = 0; state < parents.size(); ++state) {
-        pairs += successor_start_[parents.last[state] + 1] - successor_start_[parents.last[state]];
+        pairs += successor_count_[parents.last[state]];
       }
       {
         // Room for about as many states as the parents: most levels grow,
@@ -946,6 +950,7 @@ class Growth {
   WideCount level_words_;  // word chains of the last level made
 
   MeteredBuffer<std::uint32_t> successor_start_;
+  MeteredBuffer<std::uint32_t> successor_count_;  // per class: successor_start_'s step, read once per state
   MeteredBuffer<std::uint16_t> successors_;
   MeteredBuffer<std::uint32_t> size_;  // words per class
   bool interchangeable_ = false;       // some class has more than one word

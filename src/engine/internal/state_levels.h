@@ -340,12 +340,18 @@ class StateIndex {
   }
   // The state of chains that have just entered class `last`, whose uses
   // are then always `set`.
-  // Inlined where growth calls it once per pair; adding is kept aside.
+  std::uint32_t FindOrAddEntering(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
+    return FindOrAddEntering(level, last, [&set] { return set; });
+  }
+  // The same, with the uses made by `make_set()` only when the state is
+  // added. Inlined where growth calls it once per pair; adding is kept
+  // aside.
+  template <typename MakeSet>
   [[gnu::always_inline]] std::uint32_t FindOrAddEntering(StateLevel<W>& level, std::uint32_t last,
-                                                         const ClassUses<W>& set) {
+                                                         const MakeSet& make_set) {
     const std::uint32_t entry = entering_[last];
     if (entry != 0) [[likely]] return entry - 1;
-    return AddEntering(level, last, set);
+    return AddEntering(level, last, make_set());
   }
 
  private:
