@@ -164,6 +164,21 @@ class StateWeights {
   }
   // The sum of all weights.
   WideCount Total() const {
+    if (wide_.empty()) {
+      // All small: their high and low halves summed apart cannot wrap
+      // (fewer than 2^32 states), in a loop the compiler vectorises.
+      std::uint64_t high = 0;
+      std::uint64_t low = 0;
+      const std::uint64_t* const weights = small_.data();
+      for (std::size_t i = 0; i < small_.size(); ++i) {
+        high += weights[i] >> 32;
+        low += weights[i] & 0xFFFFFFFFu;
+      }
+      WideCount total(high);
+      total *= std::uint64_t{1} << 32;
+      total += low;
+      return total;
+    }
     WideCount total;
     std::uint64_t run = 0;  // small weights, added up until they might wrap
     for (std::size_t i = 0; i < small_.size(); ++i) {
