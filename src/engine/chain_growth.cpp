@@ -974,6 +974,7 @@ namespace {
 // Records the phases of a counting run, to be shown when it is replayed.
 class PhaseRecorder final : public SearchObserver {
  public:
+  PhaseRecorder() { phases.reserve(kMaxChainLength); }
   void PhaseStarted(int phase, const WideCount& count) override { phases.emplace_back(phase, count); }
   std::vector<std::pair<int, WideCount>> phases;
 };

@@ -111,6 +111,7 @@ class StateWalk {
   void Run() {
     const int longest = static_cast<int>(states_.size());
     const std::size_t n = words_.word_count;
+    words_.levels.reserve(static_cast<std::size_t>(longest));
     for (int length = 2; length <= longest; ++length) words_.Add();
     if (threads_ < 2 || longest < 3) {
       Walker walker(*this, words_);
@@ -134,6 +135,7 @@ class StateWalk {
       const std::size_t n = words.word_count;
       taken_.assign(n, 0);
       next_.resize(static_cast<std::size_t>(longest));
+      builders_.reserve(static_cast<std::size_t>(longest));
       // Small blocks: a builder per length is open at once.
       for (int length = 2; length <= longest; ++length) {
         builders_.push_back(std::make_unique<LevelBuilder<T>>(words.At(length), walk.meter_, n, 256));
