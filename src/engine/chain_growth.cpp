@@ -539,6 +539,7 @@ class Growth {
     for (std::size_t state = 0; state < parents.size(); ++state) {
       if (!kSplit || part == 0) start_at[state] = place;
       const Set set = parents.sets[state];
+      const std::uint64_t held = parents.weights.Held(state);
       const std::size_t a = parents.last[state];
       const std::size_t pairs_end = successor_start_[a + 1];  // read once: the stores below might alias it
       for (std::size_t p = successor_start_[a]; p < pairs_end; ++p) {
@@ -561,7 +562,7 @@ class Growth {
           const std::uint32_t added = index.FindOrAddEntering(level, static_cast<std::uint32_t>(b), [&] {
             return cyclic_[b] != 0 ? Set::Empty().WithUse(base_[b], 0) : Set::Empty();
           });
-          level.weights.AddProduct(added, parents.weights, state, size_[b]);
+          level.weights.AddProductOf(added, held, parents.weights, state, size_[b]);
           child_at[place++] = added | tag;
           continue;
         }
@@ -582,7 +583,7 @@ class Growth {
           const std::uint32_t added =
               entering ? index.FindOrAddEntering(level, last, child)
                        : index.FindOrAdd(level, last, child, chain_storage::StateIndex<W>::Hash(last, child));
-          level.weights.AddProduct(added, parents.weights, state, free);
+          level.weights.AddProductOf(added, held, parents.weights, state, free);
           child_at[place++] = added | tag;
           continue;
         }

@@ -130,6 +130,21 @@ class StateWeights {
     }
     AddWideProduct(to, parents.Get(parent), factor);
   }
+  // Weight `parent` as held: the weight itself when it is small, which
+  // AddProductOf takes for the same parent's every child.
+  std::uint64_t Held(std::size_t parent) const { return small_[parent]; }
+  // AddProduct with `held` = parents.Held(parent), read once per parent.
+  // Inlined into growth's loop, where the check on the parent's weight
+  // does not change from one child to the next.
+  [[gnu::always_inline]] void AddProductOf(std::size_t i, std::uint64_t held, const StateWeights& parents,
+                                           std::size_t parent, std::uint64_t factor) {
+    std::uint64_t& to = small_[i];
+    if (held < (std::uint64_t{1} << 48) && to < (std::uint64_t{1} << 62)) [[likely]] {
+      to += held * factor;
+      return;
+    }
+    AddWideProduct(to, parents.Get(parent), factor);
+  }
   // Weight i += weight j of `other`.
   void AddFrom(std::size_t i, const StateWeights& other, std::size_t j) {
     const std::uint64_t from = other.small_[j];
