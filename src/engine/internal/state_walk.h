@@ -42,26 +42,47 @@ namespace kototsuna::chain_storage {
 // to the marked ones, in place: the walk then reads only what leads on,
 // and since most chains of a large run never reach the longest length,
 // far less. `levels[i]` holds the states of length i + 1.
+//
+// A level is done in two passes without a branch on what is marked: the
+// children, with the count of marked ones before each, then the states.
+// A loop over each state's few children, as it was, missed its exit
+// nearly once a state, a tenth of a small search's time.
 template <std::size_t W>
 void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
   StateLevel<W>& longest = *levels.back();
   longest.leads.Assign((longest.size() + 63) / 64, ~std::uint64_t{0});
+  std::size_t most_children = 0;
+  for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+    const StateLevel<W>& level = *levels[i];
+    most_children = std::max<std::size_t>(most_children, level.child_start[level.size()]);
+  }
+  // Per child of a level: how many of the children before it are marked.
+  MeteredVector<std::uint32_t> marked_before(longest.leads.meter());
+  marked_before.Resize(most_children + 1);
+  std::uint32_t* const before = marked_before.data();
   for (std::size_t i = levels.size() - 1; i-- > 0;) {
     StateLevel<W>& level = *levels[i];
-    const StateLevel<W>& next = *levels[i + 1];
-    level.leads.Assign((level.size() + 63) / 64, 0);
+    const std::uint64_t* const next_leads = levels[i + 1]->leads.data();
+    const std::size_t states = level.size();
+    std::uint32_t* const start = level.child_start.data();
+    std::uint32_t* const children = level.children.data();
     std::uint32_t kept = 0;
-    std::uint32_t begin = level.child_start[0];
-    for (std::size_t state = 0; state < level.size(); ++state) {
-      const std::uint32_t end = level.child_start[state + 1];
-      level.child_start[state] = kept;
-      for (std::uint32_t j = begin; j < end; ++j) {
-        if (next.Leads(level.children[j])) level.children[kept++] = level.children[j];
-      }
-      if (kept != level.child_start[state]) level.leads[state >> 6] |= std::uint64_t{1} << (state & 63);
-      begin = end;
+    for (std::uint32_t j = start[0]; j < start[states]; ++j) {
+      const std::uint32_t child = children[j];
+      before[j] = kept;
+      children[kept] = child;  // kept <= j: a place already read
+      kept += static_cast<std::uint32_t>(next_leads[child >> 6] >> (child & 63) & 1);
     }
-    level.child_start[level.size()] = kept;
+    before[start[states]] = kept;
+    level.leads.Assign((states + 63) / 64, 0);
+    std::uint64_t* const leads = level.leads.data();
+    for (std::size_t state = 0; state < states; ++state) {
+      const std::uint32_t from = before[start[state]];
+      const std::uint32_t to = before[start[state + 1]];
+      start[state] = from;
+      leads[state >> 6] |= std::uint64_t{to != from} << (state & 63);
+    }
+    start[states] = kept;
     level.children.Truncate(kept);
   }
 }
