@@ -66,24 +66,45 @@ WordClasses::WordClasses(const WordTable& table) : class_of_(table.size(), kNoCl
   std::vector<std::uint64_t> by_head(classes);
   for (std::uint32_t c = 0; c < classes; ++c) by_head[c] = std::uint64_t{class_head[c]} << 32 | c;
   std::sort(by_head.begin(), by_head.end());
+  // The runs, found by their head in a small table as the classes were:
+  // a binary search per class missed most of its branches.
+  const std::size_t run_slots = std::bit_ceil(std::max<std::size_t>(16, 2 * classes));
+  std::vector<std::uint32_t> run_head(run_slots);
+  std::vector<std::uint32_t> run_begin(run_slots, kNoClass);
+  std::vector<std::uint32_t> run_end(run_slots);
+  auto run_slot = [&](std::uint32_t head) {
+    std::size_t slot = static_cast<std::size_t>((head * 0x9E3779B9u) >> 8) & (run_slots - 1);
+    while (run_begin[slot] != kNoClass && run_head[slot] != head) slot = (slot + 1) & (run_slots - 1);
+    return slot;
+  };
+  for (std::size_t i = 0; i < classes;) {
+    const auto head = static_cast<std::uint32_t>(by_head[i] >> 32);
+    std::size_t end = i + 1;
+    while (end < classes && (by_head[end] >> 32) == head) ++end;
+    const std::size_t slot = run_slot(head);
+    run_head[slot] = head;
+    run_begin[slot] = static_cast<std::uint32_t>(i);
+    run_end[slot] = static_cast<std::uint32_t>(end);
+    i = end;
+  }
   // Each class's run first, so that the links are stored in one go.
-  std::vector<std::size_t> run_start(classes);
+  std::vector<std::uint32_t> run_of(classes);
   std::size_t links = 0;
   for (std::uint32_t c = 0; c < classes; ++c) {
-    const std::uint64_t head = class_tail[c];
-    auto next = std::lower_bound(by_head.begin(), by_head.end(), head << 32);
-    run_start[c] = static_cast<std::size_t>(next - by_head.begin());
-    for (; next != by_head.end() && (*next >> 32) == head; ++next) ++links;
+    const std::size_t slot = run_slot(class_tail[c]);
+    run_of[c] = static_cast<std::uint32_t>(slot);
+    if (run_begin[slot] != kNoClass) links += run_end[slot] - run_begin[slot];
   }
   successors_.reserve(links);
   successor_start_.reserve(classes + 1);
   successor_start_.push_back(0);
   for (std::uint32_t c = 0; c < classes; ++c) {
-    const std::uint64_t head = class_tail[c];
-    for (auto next = by_head.begin() + static_cast<std::ptrdiff_t>(run_start[c]);
-         next != by_head.end() && (*next >> 32) == head; ++next) {
-      const auto follower = static_cast<std::uint32_t>(*next);
-      if (follower != c || class_size[c] > 1) successors_.push_back(follower);
+    const std::size_t slot = run_of[c];
+    if (run_begin[slot] != kNoClass) {
+      for (std::uint32_t i = run_begin[slot]; i < run_end[slot]; ++i) {
+        const auto follower = static_cast<std::uint32_t>(by_head[i]);
+        if (follower != c || class_size[c] > 1) successors_.push_back(follower);
+      }
     }
     successor_start_.push_back(successors_.size());
   }
