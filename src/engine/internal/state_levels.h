@@ -121,14 +121,7 @@ class StateWeights {
   // Weight i += weight `parent` of `parents` × factor, factor < 2^14 (a
   // class has fewer than 10,000 words).
   void AddProduct(std::size_t i, const StateWeights& parents, std::size_t parent, std::uint64_t factor) {
-    const std::uint64_t from = parents.small_[parent];
-    std::uint64_t& to = small_[i];
-    // Below 2^48 × 2^14 plus below 2^62 stays below 2^63, off the aside bit.
-    if (from < (std::uint64_t{1} << 48) && to < (std::uint64_t{1} << 62)) [[likely]] {
-      to += from * factor;
-      return;
-    }
-    AddWideProduct(to, parents.Get(parent), factor);
+    AddProductOf(i, parents.Held(parent), parents, parent, factor);
   }
   // Weight `parent` as held: the weight itself when it is small, which
   // AddProductOf takes for the same parent's every child.
@@ -139,6 +132,7 @@ class StateWeights {
   [[gnu::always_inline]] void AddProductOf(std::size_t i, std::uint64_t held, const StateWeights& parents,
                                            std::size_t parent, std::uint64_t factor) {
     std::uint64_t& to = small_[i];
+    // Below 2^48 × 2^14 plus below 2^62 stays below 2^63, off the aside bit.
     if (held < (std::uint64_t{1} << 48) && to < (std::uint64_t{1} << 62)) [[likely]] {
       to += held * factor;
       return;
