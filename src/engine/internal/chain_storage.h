@@ -386,15 +386,29 @@ class LevelBuilder {
         meter_(meter),
         block_(block),
         first_parent_(first_parent),
-        bytes_((2 * block + most_children) * sizeof(T)),
+        bytes_(BufferSize(most_children, block) * sizeof(T)),
         // Children first, then counts, in one allocation.
-        buffer_((meter_.Acquire(bytes_), new T[2 * block + most_children])),
+        buffer_((meter_.Acquire(bytes_), new T[BufferSize(most_children, block)])),
         children_(buffer_.get()),
         counts_(buffer_.get() + block + most_children) {}
+  // The same, buffering in `buffer` (BufferSize() elements), which the
+  // caller holds and has counted: an output walk keeps a builder per
+  // length, and a small search's walk spent a tenth of its time
+  // allocating them one by one.
+  LevelBuilder(Level<T>& level, MemoryMeter& meter, std::size_t most_children, std::size_t block, T* buffer)
+      : level_(level),
+        meter_(meter),
+        block_(block),
+        first_parent_(0),
+        bytes_(0),
+        children_(buffer),
+        counts_(buffer + block + most_children) {}
   ~LevelBuilder() {
     buffer_.reset();
     meter_.Release(bytes_);
   }
+  // The elements a builder's buffer holds.
+  static std::size_t BufferSize(std::size_t most_children, std::size_t block) { return 2 * block + most_children; }
   LevelBuilder(const LevelBuilder&) = delete;
   LevelBuilder& operator=(const LevelBuilder&) = delete;
 
@@ -428,7 +442,7 @@ class LevelBuilder {
   MemoryMeter& meter_;
   std::size_t block_;
   std::size_t first_parent_;
-  std::size_t bytes_;
+  std::size_t bytes_;              // of buffer_, when the builder holds its own
   std::unique_ptr<T[]> buffer_;
   T* children_;
   T* counts_;

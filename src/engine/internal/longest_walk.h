@@ -32,6 +32,7 @@
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
 #include "internal/walk_candidates.h"
+#include "internal/walk_lengths.h"
 
 namespace kototsuna::chain_storage {
 
@@ -108,12 +109,7 @@ class LongestWalk {
     const int longest = classes_.longest();
     const std::size_t n = words_.word_count;
     taken_.assign(n, 0);
-    next_.resize(static_cast<std::size_t>(longest));
-    for (int length = 2; length <= longest; ++length) {
-      words_.Add();
-      // Small blocks: a builder per length is open at once.
-      builders_.push_back(std::make_unique<LevelBuilder<T>>(words_.At(length), meter_, n, 256));
-    }
+    for (int length = 2; length <= longest; ++length) words_.Add();
     std::size_t first_pair = 0;
     typename ChunkedArray<C>::Reader pair_counts(classes_.At(2).counts);
     std::vector<std::size_t> class_first_pair(classes_.word_count);
@@ -121,19 +117,23 @@ class LongestWalk {
       class_first_pair[c] = first_pair;
       first_pair += Value(pair_counts.Next());
     }
-    for (std::size_t w = 0; w < n; ++w) {
-      const std::uint32_t c = word_classes_.ClassOf(w);
-      if (c == WordClasses::kNoClass || !leads_.Has(1, c)) {
-        builders_[0]->Slots();
-        builders_[0]->Close(0);
-        continue;
+    {
+      WalkLengths<T> lengths(words_, meter_, longest);
+      lengths_ = &lengths;
+      for (std::size_t w = 0; w < n; ++w) {
+        const std::uint32_t c = word_classes_.ClassOf(w);
+        if (c == WordClasses::kNoClass || !leads_.Has(1, c)) {
+          lengths.Builder(2).Slots();
+          lengths.Builder(2).Close(0);
+          continue;
+        }
+        taken_[w] = 1;
+        Enter(1, class_first_pair[c], Value(classes_.At(2).counts[c]));
+        taken_[w] = 0;
       }
-      taken_[w] = 1;
-      Enter(1, class_first_pair[c], Value(classes_.At(2).counts[c]));
-      taken_[w] = 0;
+      lengths.Flush();
+      lengths_ = nullptr;
     }
-    for (auto& builder : builders_) builder->Flush();
-    builders_.clear();
     for (int length = 2; length <= longest; ++length) words_.At(length).ShrinkToFit();
   }
 
@@ -145,22 +145,22 @@ class LongestWalk {
   // chain has `count` children in class level length + 1 from index
   // `first` on: writes its children, then walks into each.
   void Enter(int length, std::size_t first, std::size_t count) {
-    std::vector<Candidate>& next = next_[static_cast<std::size_t>(length)];
-    next.clear();
+    Candidate* const next = lengths_->CandidatesAfter(length);
+    std::size_t found = 0;
     const std::uint64_t* const leads = leads_.Bits(length + 1);
     typename ChunkedArray<C>::Reader classes(classes_.At(length + 1).last, first);
     for (std::size_t i = first; i < first + count; ++i) {
       const std::size_t c = Value(classes.Next());
       if (!LeadsToLongest::Has(leads, i)) continue;
-      AddFreeWords(word_classes_, c, static_cast<std::uint32_t>(i), taken_, next);
+      found = AddFreeWords(word_classes_, c, static_cast<std::uint32_t>(i), taken_, next, found);
     }
-    LevelBuilder<T>& builder = *builders_[static_cast<std::size_t>(length - 1)];
+    LevelBuilder<T>& builder = lengths_->Builder(length + 1);
     T* const slots = builder.Slots();
-    for (std::size_t j = 0; j < next.size(); ++j) slots[j] = static_cast<T>(next[j].word);
-    builder.Close(next.size());
+    for (std::size_t j = 0; j < found; ++j) slots[j] = static_cast<T>(next[j].word);
+    builder.Close(found);
     if (length + 1 == classes_.longest()) return;
     const Level<C>& deeper = classes_.At(length + 2);
-    for (std::size_t j = 0; j < next.size(); ++j) {
+    for (std::size_t j = 0; j < found; ++j) {
       const Candidate candidate = next[j];
       taken_[candidate.word] = 1;
       Enter(length + 1, FirstChild(deeper, candidate.node), Value(deeper.counts[candidate.node]));
@@ -174,8 +174,7 @@ class LongestWalk {
   MemoryMeter& meter_;
   LeadsToLongest leads_;
   std::vector<std::uint8_t> taken_;
-  std::vector<std::vector<Candidate>> next_;                // per length: the children being walked
-  std::vector<std::unique_ptr<LevelBuilder<T>>> builders_;  // per length from 2
+  WalkLengths<T>* lengths_ = nullptr;  // while Run() walks
 };
 
 }  // namespace kototsuna::chain_storage

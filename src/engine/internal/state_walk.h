@@ -34,6 +34,7 @@
 #include "internal/chain_storage.h"
 #include "internal/state_levels.h"
 #include "internal/walk_candidates.h"
+#include "internal/walk_lengths.h"
 
 namespace kototsuna::chain_storage {
 
@@ -151,33 +152,24 @@ class StateWalk {
   // Walks the chains of chosen first words into one set of lists.
   class Walker {
    public:
-    Walker(const StateWalk& walk, Levels<T>& words) : walk_(walk) {
-      const int longest = static_cast<int>(walk.states_.size());
-      const std::size_t n = words.word_count;
-      taken_.assign(n, 0);
-      next_.resize(static_cast<std::size_t>(longest));
-      builders_.reserve(static_cast<std::size_t>(longest));
-      // Small blocks: a builder per length is open at once.
-      for (int length = 2; length <= longest; ++length) {
-        builders_.push_back(std::make_unique<LevelBuilder<T>>(words.At(length), walk.meter_, n, 256));
-      }
+    Walker(const StateWalk& walk, Levels<T>& words)
+        : walk_(walk), lengths_(words, walk.meter_, static_cast<int>(walk.states_.size())) {
+      taken_.assign(words.word_count, 0);
     }
 
     // The chains that start with word w.
     void Walk(std::size_t w) {
       const std::uint32_t c = walk_.classes_.ClassOf(w);
       if (c == WordClasses::kNoClass || !walk_.states_[0]->Leads(c)) {
-        builders_[0]->Slots();
-        builders_[0]->Close(0);
+        lengths_.Builder(2).Slots();
+        lengths_.Builder(2).Close(0);
         return;
       }
       taken_[w] = 1;
       Enter(1, c);
       taken_[w] = 0;
     }
-    void Finish() {
-      for (auto& builder : builders_) builder->Flush();
-    }
+    void Finish() { lengths_.Flush(); }
 
    private:
     // A word chain of `length` words, shorter than the longest, in `state`:
@@ -185,18 +177,18 @@ class StateWalk {
     void Enter(int length, std::size_t state) {
       const StateLevel<W>& here = *walk_.states_[static_cast<std::size_t>(length - 1)];
       const StateLevel<W>& deeper = *walk_.states_[static_cast<std::size_t>(length)];
-      std::vector<Candidate>& next = next_[static_cast<std::size_t>(length)];
-      next.clear();
+      Candidate* const next = lengths_.CandidatesAfter(length);
+      std::size_t count = 0;
       for (std::uint32_t j = here.child_start[state]; j < here.child_start[state + 1]; ++j) {
         const std::uint32_t child = here.children[j];  // leads on (MarkLeadsToLongest)
-        AddFreeWords(walk_.classes_, deeper.last[child], child, taken_, next);
+        count = AddFreeWords(walk_.classes_, deeper.last[child], child, taken_, next, count);
       }
-      LevelBuilder<T>& builder = *builders_[static_cast<std::size_t>(length - 1)];
+      LevelBuilder<T>& builder = lengths_.Builder(length + 1);
       T* const slots = builder.Slots();
-      for (std::size_t j = 0; j < next.size(); ++j) slots[j] = static_cast<T>(next[j].word);
-      builder.Close(next.size());
+      for (std::size_t j = 0; j < count; ++j) slots[j] = static_cast<T>(next[j].word);
+      builder.Close(count);
       if (length + 1 == static_cast<int>(walk_.states_.size())) return;
-      for (std::size_t j = 0; j < next.size(); ++j) {
+      for (std::size_t j = 0; j < count; ++j) {
         const Candidate candidate = next[j];
         taken_[candidate.word] = 1;
         Enter(length + 1, candidate.node);
@@ -205,9 +197,8 @@ class StateWalk {
     }
 
     const StateWalk& walk_;
+    WalkLengths<T> lengths_;
     std::vector<std::uint8_t> taken_;
-    std::vector<std::vector<Candidate>> next_;                // per length: the children being walked
-    std::vector<std::unique_ptr<LevelBuilder<T>>> builders_;  // per length from 2
   };
 
   // Where one first word's chains lie in the lists of the part that walked
