@@ -294,7 +294,7 @@ struct StateLevel {
   StateWeights weights;
   MeteredVector<std::uint32_t> child_start;  // per state, and one past the last: into children
   MeteredVector<std::uint32_t> children;     // indices into the next length's states
-  MeteredVector<std::uint64_t> leads;        // a bit per state
+  MeteredVector<std::uint64_t> leads;        // a bit per state, for the first length only
 };
 
 // Finds a state of the level being grown by its last class and uses, or

@@ -42,7 +42,10 @@ namespace kototsuna::chain_storage {
 // the longest length is marked whole. Each state's children are cut down
 // to the marked ones, in place: the walk then reads only what leads on,
 // and since most chains of a large run never reach the longest length,
-// far less. `levels[i]` holds the states of length i + 1.
+// far less. Only the first length's marks are kept (in its `leads`): the
+// walk starts there and meets nothing else that does not lead on. The
+// others need only last as long as the next length down is marked, in two
+// arrays used in turn. `levels[i]` holds the states of length i + 1.
 //
 // A level is done in two passes without a branch on what is marked: the
 // children, with the count of marked ones before each, then the states.
@@ -50,20 +53,25 @@ namespace kototsuna::chain_storage {
 // nearly once a state, a tenth of a small search's time.
 template <std::size_t W>
 void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
-  StateLevel<W>& longest = *levels.back();
-  longest.leads.Assign((longest.size() + 63) / 64, ~std::uint64_t{0});
   std::size_t most_children = 0;
-  for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
-    const StateLevel<W>& level = *levels[i];
-    most_children = std::max<std::size_t>(most_children, level.child_start[level.size()]);
+  std::size_t most_states = 0;
+  for (const auto& level : levels) {
+    most_states = std::max(most_states, level->size());
+    if (level != levels.back()) most_children = std::max<std::size_t>(most_children, level->child_start[level->size()]);
   }
+  MemoryMeter& meter = levels.front()->leads.meter();
   // Per child of a level: how many of the children before it are marked.
-  MeteredVector<std::uint32_t> marked_before(longest.leads.meter());
+  MeteredVector<std::uint32_t> marked_before(meter);
   marked_before.Resize(most_children + 1);
   std::uint32_t* const before = marked_before.data();
+  // The marks of the length above and of the length being marked.
+  const std::size_t most_words = (most_states + 63) / 64;
+  MeteredVector<std::uint64_t> marks(meter);
+  marks.Assign(2 * most_words, ~std::uint64_t{0});
+  std::uint64_t* next_leads = marks.data();
+  std::uint64_t* leads = marks.data() + most_words;
   for (std::size_t i = levels.size() - 1; i-- > 0;) {
     StateLevel<W>& level = *levels[i];
-    const std::uint64_t* const next_leads = levels[i + 1]->leads.data();
     const std::size_t states = level.size();
     std::uint32_t* const start = level.child_start.data();
     std::uint32_t* const children = level.children.data();
@@ -75,8 +83,7 @@ void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
       kept += static_cast<std::uint32_t>(next_leads[child >> 6] >> (child & 63) & 1);
     }
     before[start[states]] = kept;
-    level.leads.Assign((states + 63) / 64, 0);
-    std::uint64_t* const leads = level.leads.data();
+    std::fill_n(leads, (states + 63) / 64, 0);
     for (std::size_t state = 0; state < states; ++state) {
       const std::uint32_t from = before[start[state]];
       const std::uint32_t to = before[start[state + 1]];
@@ -85,7 +92,11 @@ void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
     }
     start[states] = kept;
     level.children.Truncate(kept);
+    std::swap(leads, next_leads);
   }
+  StateLevel<W>& first = *levels.front();
+  first.leads.Resize((first.size() + 63) / 64);
+  std::copy_n(next_leads, first.leads.size(), first.leads.data());
 }
 
 // Appends elements [begin, end) of `from` to `to`, block by block.
