@@ -76,20 +76,27 @@ void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
     std::uint32_t* const start = level.child_start.data();
     std::uint32_t* const children = level.children.data();
     std::uint32_t kept = 0;
-    for (std::uint32_t j = start[0]; j < start[states]; ++j) {
+    const std::uint32_t end = start[states];  // read once: the stores below might alias it
+    for (std::uint32_t j = start[0]; j < end; ++j) {
       const std::uint32_t child = children[j];
       before[j] = kept;
       children[kept] = child;  // kept <= j: a place already read
       kept += static_cast<std::uint32_t>(next_leads[child >> 6] >> (child & 63) & 1);
     }
-    before[start[states]] = kept;
-    std::fill_n(leads, (states + 63) / 64, 0);
+    before[end] = kept;
+    // Each state's mark gathered in a word, stored once per 64 states.
+    std::uint64_t word = 0;
     for (std::size_t state = 0; state < states; ++state) {
       const std::uint32_t from = before[start[state]];
       const std::uint32_t to = before[start[state + 1]];
       start[state] = from;
-      leads[state >> 6] |= std::uint64_t{to != from} << (state & 63);
+      word |= std::uint64_t{to != from} << (state & 63);
+      if ((state & 63) == 63) {
+        leads[state >> 6] = word;
+        word = 0;
+      }
     }
+    if ((states & 63) != 0) leads[states >> 6] = word;
     start[states] = kept;
     level.children.Truncate(kept);
     std::swap(leads, next_leads);
