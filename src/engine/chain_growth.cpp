@@ -755,8 +755,10 @@ class Growth {
     const std::size_t spare = 64 * W - 1;
     PlacePairBits(spare);
     std::vector<std::unique_ptr<StateLevel>> states;
+    states.reserve(kMaxChainLength);
     // Length 1: one state per class, in class order.
     states.push_back(std::make_unique<StateLevel>(meter_));
+    states.back()->Reserve(m_);
     for (std::size_t c = 0; c < m_; ++c) {
       states.back()->Add(static_cast<std::uint32_t>(c),
                          cyclic_[c] != 0 ? Set::Empty().WithUse(base_[c], 0) : Set::Empty());
