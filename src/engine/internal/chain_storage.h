@@ -393,8 +393,8 @@ class LevelBuilder {
         counts_(buffer_.get() + block + most_children) {}
   // The same, buffering in `buffer` (BufferSize() elements), which the
   // caller holds and has counted: an output walk keeps a builder per
-  // length, and a small search's walk spent a tenth of its time
-  // allocating them one by one.
+  // length, and its builders' own buffers were 17 of the 300 allocations
+  // of a small search.
   LevelBuilder(Level<T>& level, MemoryMeter& meter, std::size_t most_children, std::size_t block, T* buffer)
       : level_(level),
         meter_(meter),
