@@ -61,48 +61,60 @@ WordClasses::WordClasses(const WordTable& table) : class_of_(table.size(), kNoCl
     if (class_of_[w] != kNoClass) members_[filled[class_of_[w]]++] = static_cast<std::uint32_t>(w);
   }
 
-  // Classes keyed by head, then number: the classes a tail leads to are
-  // one run of the sorted keys, already in class order.
-  std::vector<std::uint64_t> by_head(classes);
-  for (std::uint32_t c = 0; c < classes; ++c) by_head[c] = std::uint64_t{class_head[c]} << 32 | c;
-  std::sort(by_head.begin(), by_head.end());
-  // The runs, found by their head in a small table as the classes were:
-  // a binary search per class missed most of its branches.
+  // Classes grouped by head, each group in class order: the classes a tail
+  // leads to are then one run of `by_head`. Heads are found in a small
+  // table as the classes were, and the groups laid out by counting: a sort
+  // compared keys in an order no branch predictor could follow, and cost a
+  // small search more than the rest of this constructor.
   const std::size_t run_slots = std::bit_ceil(std::max<std::size_t>(16, 2 * classes));
   std::vector<std::uint32_t> run_head(run_slots);
-  std::vector<std::uint32_t> run_begin(run_slots, kNoClass);
-  std::vector<std::uint32_t> run_end(run_slots);
+  std::vector<std::uint32_t> run_of_slot(run_slots, kNoClass);
   auto run_slot = [&](std::uint32_t head) {
     std::size_t slot = static_cast<std::size_t>((head * 0x9E3779B9u) >> 8) & (run_slots - 1);
-    while (run_begin[slot] != kNoClass && run_head[slot] != head) slot = (slot + 1) & (run_slots - 1);
+    while (run_of_slot[slot] != kNoClass && run_head[slot] != head) slot = (slot + 1) & (run_slots - 1);
     return slot;
   };
-  for (std::size_t i = 0; i < classes;) {
-    const auto head = static_cast<std::uint32_t>(by_head[i] >> 32);
-    std::size_t end = i + 1;
-    while (end < classes && (by_head[end] >> 32) == head) ++end;
-    const std::size_t slot = run_slot(head);
-    run_head[slot] = head;
-    run_begin[slot] = static_cast<std::uint32_t>(i);
-    run_end[slot] = static_cast<std::uint32_t>(end);
-    i = end;
+  std::vector<std::uint32_t> head_run(classes);  // each class's group
+  std::vector<std::uint32_t> run_start;           // per group, then its end after the last
+  run_start.reserve(classes + 1);
+  for (std::size_t c = 0; c < classes; ++c) {
+    const std::size_t slot = run_slot(class_head[c]);
+    if (run_of_slot[slot] == kNoClass) {
+      run_head[slot] = class_head[c];
+      run_of_slot[slot] = static_cast<std::uint32_t>(run_start.size());
+      run_start.push_back(0);
+    }
+    head_run[c] = run_of_slot[slot];
+    ++run_start[head_run[c]];
+  }
+  // Counts to starts: run r is by_head[run_start[r] .. run_start[r + 1]).
+  std::uint32_t placed = 0;
+  for (std::uint32_t& start : run_start) {
+    const std::uint32_t count = start;
+    start = placed;
+    placed += count;
+  }
+  run_start.push_back(placed);
+  std::vector<std::uint32_t> by_head(classes);
+  {
+    std::vector<std::uint32_t> next(run_start.begin(), run_start.end() - 1);
+    for (std::uint32_t c = 0; c < classes; ++c) by_head[next[head_run[c]]++] = c;
   }
   // Each class's run first, so that the links are stored in one go.
   std::vector<std::uint32_t> run_of(classes);
   std::size_t links = 0;
   for (std::uint32_t c = 0; c < classes; ++c) {
-    const std::size_t slot = run_slot(class_tail[c]);
-    run_of[c] = static_cast<std::uint32_t>(slot);
-    if (run_begin[slot] != kNoClass) links += run_end[slot] - run_begin[slot];
+    run_of[c] = run_of_slot[run_slot(class_tail[c])];
+    if (run_of[c] != kNoClass) links += run_start[run_of[c] + 1] - run_start[run_of[c]];
   }
   successors_.reserve(links);
   successor_start_.reserve(classes + 1);
   successor_start_.push_back(0);
   for (std::uint32_t c = 0; c < classes; ++c) {
-    const std::size_t slot = run_of[c];
-    if (run_begin[slot] != kNoClass) {
-      for (std::uint32_t i = run_begin[slot]; i < run_end[slot]; ++i) {
-        const auto follower = static_cast<std::uint32_t>(by_head[i]);
+    const std::uint32_t run = run_of[c];
+    if (run != kNoClass) {
+      for (std::uint32_t i = run_start[run]; i < run_start[run + 1]; ++i) {
+        const std::uint32_t follower = by_head[i];
         if (follower != c || class_size[c] > 1) successors_.push_back(follower);
       }
     }
