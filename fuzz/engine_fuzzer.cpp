@@ -78,6 +78,7 @@ struct Case {
   int stop_phase = 0;  // 0: never
   std::uint32_t check_every = 1;
   bool split = false;  // every phase shared between two threads
+  bool depth_first = false;  // counted depth first from PHASE3 on
   std::vector<std::string> items;
 };
 
@@ -90,6 +91,7 @@ Case Decode(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return c;
   c.check_every = kCheckEvery[data[1] % 8];
   c.split = (data[1] & 0x08) != 0;
+  c.depth_first = (data[1] & 0x10) != 0;
   std::size_t at = 2;
   while (at < size && c.items.size() < kMaxItems) {
     const std::uint8_t d = data[at++];
@@ -213,6 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.threads = 2;
     options.split_states = 1;
   }
+  if (c.depth_first) options.depth_first = kototsuna::GrowthOptions::DepthFirst::kAlways;
   const kototsuna::SearchRunResult result =
       kototsuna::RunEngineSearch(c.items, c.fold, SearchObserver::Clock::time_point{}, view, poll, options);
 

@@ -58,6 +58,7 @@
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
 #include "internal/class_uses.h"
+#include "internal/depth_first_growth.h"
 #include "internal/longest_walk.h"
 #include "internal/state_levels.h"
 #include "internal/state_walk.h"
@@ -167,6 +168,19 @@ class FlagPoll {
 // 150-word sample's of 5,000 ran slower.
 constexpr std::size_t kSplitStates = std::size_t{1} << 16;
 
+// When growth over states turns to depth-first enumeration (EnumerateAfter):
+// at the first length of at least kDepthFirstProbeStates states, if its
+// word chains are fewer than kDepthFirstMerge per state. Visiting a chain
+// costs about a tenth of extending a state, but states stand for many
+// chains on most dictionary samples (tens to thousands per state) and for
+// only two to six on a dense random 100-word list, where growth took three
+// times the enumeration's time. The first few lengths tell little, so the
+// rule waits for a thousand states; a list that merges later than that
+// makes the enumeration hit kDepthFirstLimit, and growth goes on.
+constexpr std::size_t kDepthFirstProbeStates = 1024;
+constexpr double kDepthFirstMerge = 3.0;
+constexpr std::uint64_t kDepthFirstLimit = std::uint64_t{1} << 23;  // chains visited
+
 // Index slots that fit in a core's cache, well enough that a lookup
 // costs no miss worth hiding.
 constexpr std::size_t kCachedSlots = std::size_t{1} << 13;
@@ -196,6 +210,8 @@ class Growth {
         count_only_(count_only),
         threads_(options.threads),
         split_states_(options.split_states != 0 ? options.split_states : kSplitStates),
+        depth_first_(options.depth_first),
+        depth_first_chains_(options.depth_first_chains != 0 ? options.depth_first_chains : kDepthFirstLimit),
         n_(table.size()),
         m_(classes.size()),
         storage_(std::make_unique<StorageOf<C>>(budget_, m_, table.slot_width(), options.memory_in_use)),
@@ -820,6 +836,17 @@ class Growth {
       result_.word_chains[static_cast<std::size_t>(k)] = level_words_;
       parents.KeepForWalkGiving(*given);
       states.push_back(std::move(level));
+      if (k < kMaxChainLength && ChangesToDepthFirst(states.back()->size())) {
+        std::optional<LongerEnding> enumerated;
+        if (n_ <= 64) {
+          enumerated = EnumerateAfter<1>(k);
+        } else if (n_ <= 128) {
+          enumerated = EnumerateAfter<2>(k);
+        } else {
+          enumerated = EnumerateAfter<4>(k);
+        }
+        if (enumerated) return *enumerated;
+      }
     }
     // Before the walk, whose budget is what growth leaves.
     index.reset();
@@ -842,6 +869,63 @@ class Growth {
       HandOverStates<W, chain_storage::Cell16>(states);
     }
     return end;
+  }
+
+  // Whether growth over states, having just made a length of `states`
+  // states, should leave the rest to depth-first enumeration: once only,
+  // on lists of up to 256 words, when that length's word chains are fewer
+  // than kDepthFirstMerge per state.
+  bool ChangesToDepthFirst(std::size_t states) {
+    if (depth_first_asked_ || n_ > 256 || depth_first_ == GrowthOptions::DepthFirst::kNever) return false;
+    if (depth_first_ == GrowthOptions::DepthFirst::kAlways) return depth_first_asked_ = true;
+    if (states < kDepthFirstProbeStates) return false;
+    depth_first_asked_ = true;
+    return level_words_.ToDouble() < kDepthFirstMerge * static_cast<double>(states);
+  }
+
+  // Visits every chain depth first (DepthFirstGrowth), growth over states
+  // having made the chains of up to `grown` words, and ends the run with
+  // what it finds: the labels of the phases after `grown`, the counts and
+  // the longest chains. Nothing when it would visit more than
+  // depth_first_chains_ chains; growth over states then goes on.
+  template <std::size_t V>
+  std::optional<LongerEnding> EnumerateAfter(int grown) {
+    using Enumeration = chain_storage::DepthFirstGrowth<V>;
+    auto enumeration = std::make_shared<Enumeration>(classes_, n_, meter_);
+    const typename Enumeration::Outcome outcome = enumeration->Run(depth_first_chains_, poll_);
+    if (outcome == Enumeration::Outcome::kStopped) return LongerEnding{GrowthEnding::kStopped, 0};
+    if (outcome == Enumeration::Outcome::kOverLimit) return std::nullopt;
+    const int longest = enumeration->deepest();
+    for (int k = grown + 1; k <= std::min(longest + 1, kMaxChainLength); ++k) {
+      const auto at = static_cast<std::size_t>(k);
+      observer_.PhaseStarted(k, WideCount(enumeration->chains(k - 1)));
+      // What the enumeration polled for the phase's chains, for Replay.
+      if (count_only_) {
+        // About as many as the enumeration polled for the phase's chains,
+        // and none only where growth would have tried no pair.
+        const std::uint64_t tried = k <= longest ? enumeration->chains(k) : enumeration->PairsAfterLongest();
+        pairs_by_phase_[at] = (tried + Enumeration::kChainsPerPoll - 1) / Enumeration::kChainsPerPoll;
+      }
+      if (k <= longest) result_.word_chains[at] = WideCount(enumeration->chains(k));
+    }
+    level_words_ = WideCount(enumeration->chains(longest));
+    const LongerEnding end = longest == kMaxChainLength ? LongerEnding{GrowthEnding::kFullLength, kMaxChainLength}
+                                                       : LongerEnding{GrowthEnding::kExhausted, longest};
+    handed_over_ = true;  // now or by walk_later_
+    if (count_only_) {
+      walk_later_ = [this, enumeration] { HandOverEnumerated(*enumeration); };
+    } else {
+      HandOverEnumerated(*enumeration);
+    }
+    return end;
+  }
+
+  // The longest chains a depth-first enumeration kept, moved to what is
+  // left of the budget.
+  template <std::size_t V>
+  void HandOverEnumerated(chain_storage::DepthFirstGrowth<V>& enumeration) {
+    const std::size_t elsewhere = meter_.held() - enumeration.kept_bytes();
+    ChainSetHandOver::Give(result_.chains, enumeration.TakeLongest(budget_ - elsewhere, table_.slot_width()));
   }
 
   // The output walk over states: the longest word chains, held on what is
@@ -943,6 +1027,9 @@ class Growth {
   // asked, since asking the system costs more than a small search.
   unsigned threads_;
   const std::size_t split_states_;  // GrowthOptions::split_states, or the default
+  const GrowthOptions::DepthFirst depth_first_;
+  const std::uint64_t depth_first_chains_;  // GrowthOptions::depth_first_chains, or the default
+  bool depth_first_asked_ = false;  // ChangesToDepthFirst has said yes or no
   const std::size_t n_;  // words
   const std::size_t m_;  // classes
   GrowthResult result_;

@@ -37,6 +37,16 @@ struct GrowthOptions {
   // measured to cost more than it saves. Tests set it low to split small
   // runs.
   std::size_t split_states = 0;
+  // Lists of up to 256 words whose chains seldom end alike are counted
+  // faster by visiting every chain than by growth over states. kAuto
+  // switches once a length shows it (the engine's own rule), kNever never
+  // does, kAlways does from PHASE3 on. The chains, counts and labels are
+  // the same either way. Tests force each.
+  enum class DepthFirst { kAuto, kNever, kAlways };
+  DepthFirst depth_first = DepthFirst::kAuto;
+  // Chains the enumeration may visit before it gives up and growth over
+  // states goes on; 0 for the engine's own limit. Tests set it low.
+  std::uint64_t depth_first_chains = 0;
 };
 
 struct GrowthResult {

@@ -5,7 +5,9 @@
 
 namespace kototsuna {
 
-// Growth calls Poll() once for every examined combination, before its tests.
+// Growth over states calls Poll() once for every examined combination,
+// before its tests; depth-first enumeration (lists whose chains seldom end
+// alike) once per eight chains it visits, since visiting one costs far less.
 // Poll() itself is an inlined countdown; only every `check_every`-th call
 // reaches the virtual Check(), where a window can dispatch its events and
 // read its stop flag. With check_every 1 every call reaches Check(), which

@@ -532,34 +532,43 @@ std::vector<std::string> ReadList(const ReadCase& c) {
   return items;
 }
 
+// Both ways of counting: growth over states, whose poll is counted for
+// every pair tried, and depth-first enumeration (lists of up to 256 words),
+// whose chains are held in a form of their own.
 TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
   const std::vector<std::string> items = ReadList(GetParam());
   const WordTable table(items, false);
-  RecordingView view;
-  CountingPoll poll;
-  GrowthOptions options;
-  options.memory_budget_bytes = std::size_t{256} << 20;
-  options.threads = 1;  // the poll is counted for every pair tried
-  const GrowthResult result = GrowChains(table, view, poll, options);
-  const ChainSet& chains = result.chains;
-  ASSERT_GT(chains.size(), 20u);
-  const int length = chains.length();
-  ASSERT_EQ(length, result.longest_length);
-
   const Enumeration expected = Enumerate(table);
   ASSERT_GT(expected.combinations, 1000u);
-  const std::vector<std::string> keys = chains.Keys();
-  EXPECT_EQ(keys, expected.keys);
-  EXPECT_EQ(poll.checks(), expected.combinations);
-  std::size_t i = 0;
-  chains.ForEachChain([&](const int* walked) {
-    std::vector<int> words(static_cast<std::size_t>(length));
-    chains.WordsOf(i, words.data());
-    ASSERT_TRUE(std::equal(words.begin(), words.end(), walked)) << "chain " << i;
-    ASSERT_EQ(chains.Key(i), keys[i]);
-    ++i;
-  });
-  EXPECT_EQ(i, chains.size());
+  for (const auto way : {GrowthOptions::DepthFirst::kNever, GrowthOptions::DepthFirst::kAlways}) {
+    SCOPED_TRACE(way == GrowthOptions::DepthFirst::kNever ? "over states" : "depth first");
+    RecordingView view;
+    CountingPoll poll;
+    GrowthOptions options;
+    options.memory_budget_bytes = std::size_t{256} << 20;
+    options.threads = 1;  // the poll is counted for every pair tried
+    options.depth_first = way;
+    const GrowthResult result = GrowChains(table, view, poll, options);
+    const ChainSet& chains = result.chains;
+    ASSERT_GT(chains.size(), 20u);
+    const int length = chains.length();
+    ASSERT_EQ(length, result.longest_length);
+
+    const std::vector<std::string> keys = chains.Keys();
+    EXPECT_EQ(keys, expected.keys);
+    if (way == GrowthOptions::DepthFirst::kNever) {
+      EXPECT_EQ(poll.checks(), expected.combinations);
+    }
+    std::size_t i = 0;
+    chains.ForEachChain([&](const int* walked) {
+      std::vector<int> words(static_cast<std::size_t>(length));
+      chains.WordsOf(i, words.data());
+      ASSERT_TRUE(std::equal(words.begin(), words.end(), walked)) << "chain " << i;
+      ASSERT_EQ(chains.Key(i), keys[i]);
+      ++i;
+    });
+    EXPECT_EQ(i, chains.size());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ChainSetReadTest,
@@ -591,7 +600,8 @@ TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
     CountingPoll two_poll;
     GrowthOptions one;
     one.threads = 1;
-    GrowthOptions two;
+    one.depth_first = GrowthOptions::DepthFirst::kNever;  // the split is over states
+    GrowthOptions two = one;
     two.threads = 2;
     two.split_states = 256;  // these lists' phases are too small to be split otherwise
     const GrowthResult on_one = GrowChains(table, one_view, one_poll, one);
@@ -609,12 +619,11 @@ TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
 
 TEST(ThreadsTest, StopEndsBothThreads) {
   const WordTable table(ReadList(ReadCase{"dense_60", 60, 27, 0}), false);
-  GrowthOptions one;
-  one.threads = 1;
   const std::uint64_t combinations = Enumerate(table).combinations;
   GrowthOptions two;
   two.threads = 2;
   two.split_states = 256;
+  two.depth_first = GrowthOptions::DepthFirst::kNever;
   for (const std::uint64_t stop_at : {combinations / 3, combinations / 2}) {
     RecordingView view;
     CountingPoll poll(stop_at);
@@ -634,7 +643,69 @@ TEST(LargePhaseTest, StopHandsNothingOver) {
     CountingPoll poll(stop_at);
     GrowthOptions options;
     options.threads = 1;
+    options.depth_first = GrowthOptions::DepthFirst::kNever;
     const GrowthResult result = GrowChains(table, view, poll, options);
+    EXPECT_EQ(result.ending, GrowthEnding::kStopped) << stop_at;
+    EXPECT_EQ(result.longest_length, 0);
+    EXPECT_TRUE(result.chains.empty());
+    EXPECT_EQ(poll.checks(), stop_at);
+  }
+}
+
+// Depth-first enumeration ends a run as growth over states does: the same
+// labels, counts and chains; a stop ends it with nothing handed over; past
+// its limit, growth over states takes over from where it left.
+GrowthResult GrowWith(const WordTable& table, GrowthOptions::DepthFirst way, RecordingView& view, StopPoll& poll,
+                      std::uint64_t depth_first_chains = 0) {
+  GrowthOptions options;
+  options.threads = 1;
+  options.depth_first = way;
+  options.depth_first_chains = depth_first_chains;
+  return GrowChains(table, view, poll, options);
+}
+
+TEST(DepthFirstTest, EndsAsGrowthOverStates) {
+  for (const ReadCase& c : {ReadCase{"dense_60", 60, 27, 0}, ReadCase{"ring_of_100", 120, 100, 100},
+                            ReadCase{"sparse_150", 150, 86, 0}}) {
+    SCOPED_TRACE(c.name);
+    const WordTable table(ReadList(c), false);
+    RecordingView states_view;
+    RecordingView enumerated_view;
+    RecordingView limited_view;
+    CountingPoll states_poll;
+    CountingPoll enumerated_poll;
+    CountingPoll limited_poll;
+    const GrowthResult states = GrowWith(table, GrowthOptions::DepthFirst::kNever, states_view, states_poll);
+    const GrowthResult enumerated =
+        GrowWith(table, GrowthOptions::DepthFirst::kAlways, enumerated_view, enumerated_poll);
+    const GrowthResult limited =
+        GrowWith(table, GrowthOptions::DepthFirst::kAlways, limited_view, limited_poll, 1000);
+    for (const GrowthResult* other : {&enumerated, &limited}) {
+      EXPECT_EQ(other->ending, states.ending);
+      EXPECT_EQ(other->longest_length, states.longest_length);
+      EXPECT_EQ(other->word_chains, states.word_chains);
+      EXPECT_EQ(other->chains.Keys(), states.chains.Keys());
+    }
+    EXPECT_EQ(enumerated_view.phases, states_view.phases);
+    EXPECT_EQ(limited_view.phases, states_view.phases);
+    // Past the limit, growth over states went on: it stored what it would have.
+    EXPECT_EQ(limited.stored_chains, states.stored_chains);
+    EXPECT_LT(enumerated.stored_chains, states.stored_chains);
+    EXPECT_LT(enumerated_poll.checks(), states_poll.checks());
+    EXPECT_GT(enumerated_poll.checks(), 0u);
+  }
+}
+
+TEST(DepthFirstTest, StopHandsNothingOver) {
+  const WordTable table(ReadList(ReadCase{"dense_60", 60, 27, 0}), false);
+  RecordingView whole_view;
+  CountingPoll whole_poll;
+  GrowWith(table, GrowthOptions::DepthFirst::kAlways, whole_view, whole_poll);
+  ASSERT_GT(whole_poll.checks(), 1000u);
+  for (const std::uint64_t stop_at : {std::uint64_t{1}, whole_poll.checks() / 2, whole_poll.checks()}) {
+    RecordingView view;
+    CountingPoll poll(stop_at);
+    const GrowthResult result = GrowWith(table, GrowthOptions::DepthFirst::kAlways, view, poll);
     EXPECT_EQ(result.ending, GrowthEnding::kStopped) << stop_at;
     EXPECT_EQ(result.longest_length, 0);
     EXPECT_TRUE(result.chains.empty());

@@ -52,13 +52,33 @@ struct EngineRun {
   RecordingView view{SearchObserver::Clock::time_point{}};
 };
 
-// With `split`, every phase is shared between two threads, however small.
-void RunEngine(const std::vector<std::string>& items, bool fold, int stop_phase, bool split, EngineRun& run) {
+// How the engine is made to count: its own choice on one thread; every
+// phase over states shared between two threads, however small; or depth
+// first from PHASE3 on (lists of up to 256 words).
+enum class Way { kOneThread, kSplit, kDepthFirst };
+
+const char* WayText(Way way) {
+  switch (way) {
+    case Way::kOneThread:
+      return "";
+    case Way::kSplit:
+      return "with every phase on two threads:\n";
+    case Way::kDepthFirst:
+      return "depth first:\n";
+  }
+  return "";
+}
+
+void RunEngine(const std::vector<std::string>& items, bool fold, int stop_phase, Way way, EngineRun& run) {
   StopAtPhase poll(run.view, stop_phase);
   GrowthOptions options;
-  if (split) {
+  if (way == Way::kSplit) {
     options.threads = 2;
     options.split_states = 1;
+    options.depth_first = GrowthOptions::DepthFirst::kNever;
+  } else if (way == Way::kDepthFirst) {
+    options.threads = 1;
+    options.depth_first = GrowthOptions::DepthFirst::kAlways;
   }
   run.result = RunEngineSearch(items, fold, SearchObserver::Clock::time_point{}, run.view, poll, options);
 }
@@ -190,11 +210,11 @@ std::string RunBoth(const std::vector<std::string>& items, bool fold, int stop_p
     return {};
   }
   if (gave_up) *gave_up = false;
-  for (const bool split : {false, true}) {
+  for (const Way way : {Way::kOneThread, Way::kSplit, Way::kDepthFirst}) {
     EngineRun engine;
-    RunEngine(items, fold, stop_phase, split, engine);
+    RunEngine(items, fold, stop_phase, way, engine);
     const std::string differences = Differences(literal, engine);
-    if (!differences.empty()) return (split ? "with every phase on two threads:\n" : "") + differences;
+    if (!differences.empty()) return WayText(way) + differences;
   }
   return {};
 }
