@@ -892,7 +892,7 @@ class Growth {
   std::optional<LongerEnding> EnumerateAfter(int grown) {
     using Enumeration = chain_storage::DepthFirstGrowth<V>;
     auto enumeration = std::make_shared<Enumeration>(classes_, n_, meter_);
-    const typename Enumeration::Outcome outcome = enumeration->Run(depth_first_chains_, poll_);
+    const typename Enumeration::Outcome outcome = enumeration->Run(depth_first_chains_, poll_, Threads());
     if (outcome == Enumeration::Outcome::kStopped) return LongerEnding{GrowthEnding::kStopped, 0};
     if (outcome == Enumeration::Outcome::kOverLimit) return std::nullopt;
     const int longest = enumeration->deepest();

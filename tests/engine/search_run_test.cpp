@@ -11,6 +11,7 @@
 
 #include "engine/chain_growth.h"
 #include "engine/search_texts.h"
+#include "engine/word_classes.h"
 #include "engine/word_table.h"
 #include "support/all_lines.h"
 #include "support/recording_view.h"
@@ -656,9 +657,9 @@ TEST(LargePhaseTest, StopHandsNothingOver) {
 // labels, counts and chains; a stop ends it with nothing handed over; past
 // its limit, growth over states takes over from where it left.
 GrowthResult GrowWith(const WordTable& table, GrowthOptions::DepthFirst way, RecordingView& view, StopPoll& poll,
-                      std::uint64_t depth_first_chains = 0) {
+                      std::uint64_t depth_first_chains = 0, unsigned threads = 1) {
   GrowthOptions options;
-  options.threads = 1;
+  options.threads = threads;
   options.depth_first = way;
   options.depth_first_chains = depth_first_chains;
   return GrowChains(table, view, poll, options);
@@ -671,22 +672,26 @@ TEST(DepthFirstTest, EndsAsGrowthOverStates) {
     const WordTable table(ReadList(c), false);
     RecordingView states_view;
     RecordingView enumerated_view;
+    RecordingView two_view;
     RecordingView limited_view;
     CountingPoll states_poll;
     CountingPoll enumerated_poll;
+    CountingPoll two_poll;
     CountingPoll limited_poll;
     const GrowthResult states = GrowWith(table, GrowthOptions::DepthFirst::kNever, states_view, states_poll);
     const GrowthResult enumerated =
         GrowWith(table, GrowthOptions::DepthFirst::kAlways, enumerated_view, enumerated_poll);
+    const GrowthResult on_two = GrowWith(table, GrowthOptions::DepthFirst::kAlways, two_view, two_poll, 0, 2);
     const GrowthResult limited =
         GrowWith(table, GrowthOptions::DepthFirst::kAlways, limited_view, limited_poll, 1000);
-    for (const GrowthResult* other : {&enumerated, &limited}) {
+    for (const GrowthResult* other : {&enumerated, &on_two, &limited}) {
       EXPECT_EQ(other->ending, states.ending);
       EXPECT_EQ(other->longest_length, states.longest_length);
       EXPECT_EQ(other->word_chains, states.word_chains);
       EXPECT_EQ(other->chains.Keys(), states.chains.Keys());
     }
     EXPECT_EQ(enumerated_view.phases, states_view.phases);
+    EXPECT_EQ(two_view.phases, states_view.phases);
     EXPECT_EQ(limited_view.phases, states_view.phases);
     // Past the limit, growth over states went on: it stored what it would have.
     EXPECT_EQ(limited.stored_chains, states.stored_chains);
@@ -708,6 +713,19 @@ TEST(DepthFirstTest, StopHandsNothingOver) {
     const GrowthResult result = GrowWith(table, GrowthOptions::DepthFirst::kAlways, view, poll);
     EXPECT_EQ(result.ending, GrowthEnding::kStopped) << stop_at;
     EXPECT_EQ(result.longest_length, 0);
+    EXPECT_TRUE(result.chains.empty());
+    EXPECT_EQ(poll.checks(), stop_at);
+  }
+  // On two threads only the caller's asks the poll; a stop ends both. Its
+  // first checks are PHASE2's pairs, one per link between classes; the
+  // ones after come from the caller's share of the enumeration, which
+  // takes a few of this list's 490,000 chains to reach.
+  const std::uint64_t before = WordClasses(table).LinkCount();
+  for (const std::uint64_t stop_at : {before + 1, before + 1000}) {
+    RecordingView view;
+    CountingPoll poll(stop_at);
+    const GrowthResult result = GrowWith(table, GrowthOptions::DepthFirst::kAlways, view, poll, 0, 2);
+    EXPECT_EQ(result.ending, GrowthEnding::kStopped) << stop_at;
     EXPECT_TRUE(result.chains.empty());
     EXPECT_EQ(poll.checks(), stop_at);
   }

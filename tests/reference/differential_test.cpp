@@ -54,8 +54,8 @@ struct EngineRun {
 
 // How the engine is made to count: its own choice on one thread; every
 // phase over states shared between two threads, however small; or depth
-// first from PHASE3 on (lists of up to 256 words).
-enum class Way { kOneThread, kSplit, kDepthFirst };
+// first from PHASE3 on (lists of up to 256 words), on one thread or two.
+enum class Way { kOneThread, kSplit, kDepthFirst, kDepthFirstOnTwo };
 
 const char* WayText(Way way) {
   switch (way) {
@@ -65,6 +65,8 @@ const char* WayText(Way way) {
       return "with every phase on two threads:\n";
     case Way::kDepthFirst:
       return "depth first:\n";
+    case Way::kDepthFirstOnTwo:
+      return "depth first on two threads:\n";
   }
   return "";
 }
@@ -76,8 +78,8 @@ void RunEngine(const std::vector<std::string>& items, bool fold, int stop_phase,
     options.threads = 2;
     options.split_states = 1;
     options.depth_first = GrowthOptions::DepthFirst::kNever;
-  } else if (way == Way::kDepthFirst) {
-    options.threads = 1;
+  } else if (way == Way::kDepthFirst || way == Way::kDepthFirstOnTwo) {
+    options.threads = way == Way::kDepthFirst ? 1 : 2;
     options.depth_first = GrowthOptions::DepthFirst::kAlways;
   }
   run.result = RunEngineSearch(items, fold, SearchObserver::Clock::time_point{}, run.view, poll, options);
@@ -210,7 +212,7 @@ std::string RunBoth(const std::vector<std::string>& items, bool fold, int stop_p
     return {};
   }
   if (gave_up) *gave_up = false;
-  for (const Way way : {Way::kOneThread, Way::kSplit, Way::kDepthFirst}) {
+  for (const Way way : {Way::kOneThread, Way::kSplit, Way::kDepthFirst, Way::kDepthFirstOnTwo}) {
     EngineRun engine;
     RunEngine(items, fold, stop_phase, way, engine);
     const std::string differences = Differences(literal, engine);

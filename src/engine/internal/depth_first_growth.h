@@ -3,10 +3,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/search_texts.h"
@@ -24,13 +31,17 @@ namespace kototsuna::chain_storage {
 // of the words in use is several times cheaper, and needs no memory but
 // the longest chains.
 //
-// The chains of the deepest length found so far are kept as they come, in
-// the form KeptChains reads; a deeper chain drops them all.
+// The work is shared out by pairs (the chains of two words, in list
+// order): each thread takes the next pair left and visits every chain
+// through it. The chains of the deepest length a thread has found are kept
+// as they come, in the form KeptChains reads, and remembered by pair; a
+// deeper chain drops them all. At the end the pairs of the deepest length
+// are put back in list order, so any number of threads keeps the same.
 //
-// Example: words 0 か-め, 1 め-か, 2 か-め. The walk visits 0 1, 0 1 2, then
-// 1 0, 1 2, then 2 1, 2 1 0: four chains of two words and two of three,
-// kept as [0 | 0 1 2] and [0 | 2 1 0] (the second shares no first word
-// with the first).
+// Example: words 0 か-め, 1 め-か, 2 か-め; pairs 0 1, 1 0, 1 2, 2 1. The
+// walk visits 0 1, 0 1 2; 1 0; 1 2; 2 1, 2 1 0: four chains of two words
+// and two of three, kept as [0 | 0 1 2] (pair 0 1) and [0 | 2 1 0] (pair
+// 2 1).
 //
 // W 64-bit words hold a set of words: the list has at most 64 W words.
 template <std::size_t W>
@@ -41,16 +52,10 @@ class DepthFirstGrowth {
   // Visiting a chain costs a fraction of a pair tried by growth over
   // states, so the poll is asked once per this many chains visited.
   static constexpr std::uint64_t kChainsPerPoll = 8;
-  // The poll is asked once this many chains are owed it: often enough for a
-  // stop within a fraction of a millisecond, seldom enough that the test
-  // is a branch the processor predicts.
-  static constexpr std::uint64_t kPollBatch = 1024;
 
   // For the `words` words of `classes`' table; its successor sets and the
   // kept chains are counted on `meter`.
   DepthFirstGrowth(const WordClasses& classes, std::size_t words, MemoryMeter& meter) : meter_(meter), n_(words) {
-    set_bytes_ = n_ * (sizeof(Set) + sizeof(std::uint32_t));
-    meter_.Acquire(set_bytes_);
     successors_.assign(n_, Set{});
     successor_count_.assign(n_, 0);
     for (std::size_t w = 0; w < n_; ++w) {
@@ -65,27 +70,70 @@ class DepthFirstGrowth {
           ++successor_count_[w];
         }
       }
+      for (std::size_t i = 0; i < W; ++i) {
+        for (std::uint64_t bits = successors_[w][i]; bits != 0; bits &= bits - 1) {
+          pairs_.push_back({static_cast<Cell8>(w), static_cast<Cell8>(64 * i + std::countr_zero(bits))});
+        }
+      }
     }
+    held_ = n_ * (sizeof(Set) + sizeof(std::uint32_t)) + pairs_.size() * sizeof(Pair);
+    meter_.Acquire(held_);
   }
-  ~DepthFirstGrowth() { meter_.Release(set_bytes_ + kept_capacity_ * sizeof(Cell8)); }
+  ~DepthFirstGrowth() { meter_.Release(held_ + kept_bytes_); }
   DepthFirstGrowth(const DepthFirstGrowth&) = delete;
   DepthFirstGrowth& operator=(const DepthFirstGrowth&) = delete;
 
-  // Visits every chain, unless the poll asks for a stop or more than
-  // `chain_limit` chains would be visited. Once only.
+  // Visits every chain on `threads` threads (the caller's among them),
+  // unless the poll asks for a stop or more than `chain_limit` chains would
+  // be visited. Only the caller's thread asks the poll, as often as one
+  // thread would for its own share, and also every millisecond while it
+  // waits for the others. Once only.
   template <typename Poller>
-  Outcome Run(std::uint64_t chain_limit, Poller& poller) {
-    chain_limit_ = chain_limit;
-    for (std::size_t first = 0; first < n_; ++first) {
-      Set used{};
-      used[first / 64] |= Bit(first);
-      const Set next = Without(successors_[first], used);
-      if (Empty(next)) continue;
-      path_[0] = static_cast<Cell8>(first);
-      changed_from_ = 0;
-      if (!Visit(1, used, next, poller)) return outcome_;
+  Outcome Run(std::uint64_t chain_limit, Poller& poller, unsigned threads = 1) {
+    Shared shared;
+    shared.limit = chain_limit;
+    Walker mine(*this, shared);
+    if (threads < 2 || pairs_.size() < 2) {
+      mine.TakePairs(poller);
+    } else {
+      const MemoryMeter::SharedUse sharing(meter_);  // ends after the join below
+      Walker theirs(*this, shared);
+      std::mutex mutex;
+      std::condition_variable finished;
+      bool done = false;
+      std::exception_ptr failure;
+      std::thread worker([&] {
+        try {
+          NoPoll none;
+          theirs.TakePairs(none);
+        } catch (...) {
+          failure = std::current_exception();
+          shared.End(Outcome::kStopped);
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        finished.notify_one();
+      });
+      try {
+        mine.TakePairs(poller);
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(1), [&done] { return done; })) {
+          if (shared.ending.load(std::memory_order_relaxed) == Outcome::kDone && poller.CheckNow()) {
+            shared.End(Outcome::kStopped);
+          }
+        }
+      } catch (...) {
+        shared.End(Outcome::kStopped);
+        worker.join();
+        throw;
+      }
+      worker.join();
+      if (failure) std::rethrow_exception(failure);
+      if (shared.ending.load(std::memory_order_relaxed) == Outcome::kDone) Gather({&mine, &theirs});
+      return shared.ending.load(std::memory_order_relaxed);
     }
-    return Outcome::kDone;
+    if (shared.ending.load(std::memory_order_relaxed) == Outcome::kDone) Gather({&mine});
+    return shared.ending.load(std::memory_order_relaxed);
   }
 
   // The longest length reached, 2 or more; 0 when no word may follow another.
@@ -105,7 +153,7 @@ class DepthFirstGrowth {
     return pairs;
   }
   // Bytes the kept chains hold.
-  std::size_t kept_bytes() const { return kept_capacity_ * sizeof(Cell8); }
+  std::size_t kept_bytes() const { return kept_bytes_; }
 
   // The longest chains, for the result; once only, after Run(). The bytes
   // move to the storage's own meter, which `budget` bounds; this object's
@@ -116,6 +164,7 @@ class DepthFirstGrowth {
 
  private:
   using Set = std::array<std::uint64_t, W>;
+  using Pair = std::array<Cell8, 2>;
 
   static std::uint64_t Bit(std::size_t word) { return std::uint64_t{1} << (word % 64); }
   static Set Without(const Set& set, const Set& used) {
@@ -129,126 +178,249 @@ class DepthFirstGrowth {
     return any == 0;
   }
 
-  // Visits the chains that extend the chain of `length` words in path_,
-  // whose words are `used`, by a word of `next`, and every chain through
-  // them. False when the run is to end (outcome_ says why).
-  //
-  // The sets come by value, in registers. The walk's time goes mostly to
-  // branches no processor predicts (does a word have children, how many),
-  // and it proved sensitive to everything else in the loop: making the
-  // length a template argument, finding a set's first word without a
-  // branch, or adding up each chain's followers as it goes were each
-  // measured slower. Each child only writes its word to path_:
-  // changed_from_ is already at most `length` when the loop starts and
-  // stays so until a chain is kept or a deeper visit returns, which set it.
-  template <typename Poller>
-  bool Visit(int length, Set used, Set next, Poller& poller) {
-    const int longer = length + 1;
-    const auto at = static_cast<std::size_t>(length);
-    std::uint64_t found = 0;
-    if (longer == kMaxChainLength) {
-      for (std::size_t i = 0; i < W; ++i) {
-        for (std::uint64_t bits = next[i]; bits != 0; bits &= bits - 1) {
-          ++found;
-          path_[at] = static_cast<Cell8>(64 * i + static_cast<std::size_t>(std::countr_zero(bits)));
-          Keep(longer);
+  // What the threads of one run share: the next pair to take, the chains
+  // all have visited and polled for, and how the run ends.
+  struct Shared {
+    std::atomic<std::size_t> next_pair{0};
+    std::atomic<std::uint64_t> visited{0};
+    std::atomic<Outcome> ending{Outcome::kDone};
+    std::uint64_t limit = 0;
+    void End(Outcome outcome) {
+      Outcome running = Outcome::kDone;
+      ending.compare_exchange_strong(running, outcome, std::memory_order_relaxed);
+    }
+  };
+
+  // A poll for threads other than the caller's, which learn of a stop from
+  // Shared::ending.
+  struct NoPoll {
+    bool PollQuietly(std::uint32_t) { return true; }
+    bool Poll() { return false; }
+  };
+
+  // One thread's share of the walk: the chains through the pairs it takes,
+  // its counts, and the longest chains it met, by pair.
+  class Walker {
+   public:
+    // A run of kept chains that all go through one pair.
+    struct Segment {
+      std::size_t pair;
+      std::size_t begin;  // in kept_
+      std::size_t end;
+      std::size_t count;
+    };
+
+    Walker(const DepthFirstGrowth& growth, Shared& shared)
+        : growth_(growth), successors_(growth.successors_.data()), shared_(shared) {}
+    ~Walker() { growth_.meter_.Release(kept_capacity_ * sizeof(Cell8)); }
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
+
+    // Takes pairs until none is left or the run ends.
+    template <typename Poller>
+    void TakePairs(Poller& poller) {
+      const std::vector<Pair>& pairs = growth_.pairs_;
+      for (;;) {
+        if (shared_.ending.load(std::memory_order_relaxed) != Outcome::kDone) return;
+        const std::size_t p = shared_.next_pair.fetch_add(1, std::memory_order_relaxed);
+        if (p >= pairs.size()) return;
+        const std::size_t first = Value(pairs[p][0]);
+        const std::size_t second = Value(pairs[p][1]);
+        path_[0] = pairs[p][0];
+        path_[1] = pairs[p][1];
+        changed_from_ = 0;
+        segment_begin_ = kept_size_;
+        segment_count_ = kept_count_;
+        ++chains_[2];
+        ++unpolled_;
+        Set used{};
+        used[first / 64] |= Bit(first);
+        const Set after = Without(successors_[second], used);
+        if (Empty(after)) {
+          if (2 >= deepest_) Keep(2);
+        } else {
+          used[second / 64] |= Bit(second);
+          if (!Visit(2, used, after, poller)) return;
+        }
+        if (kept_count_ > segment_count_) {
+          segments_.push_back({p, segment_begin_, kept_size_, kept_count_ - segment_count_});
         }
       }
-    } else {
-      for (std::size_t i = 0; i < W; ++i) {
-        for (std::uint64_t bits = next[i]; bits != 0; bits &= bits - 1) {
-          const std::size_t word = 64 * i + static_cast<std::size_t>(std::countr_zero(bits));
-          ++found;
-          path_[at] = static_cast<Cell8>(word);
-          // A word never follows itself, so its own bit is not needed to
-          // find what may follow it, and a chain that ends here never sets it.
-          const Set after = Without(successors_[word], used);
-          if (Empty(after)) {
-            if (longer >= deepest_) Keep(longer);
-            continue;
+    }
+
+    int deepest() const { return deepest_; }
+    const std::array<std::uint64_t, kMaxChainLength + 1>& chains() const { return chains_; }
+    const std::vector<Segment>& segments() const { return segments_; }
+    const Cell8* kept() const { return kept_.get(); }
+
+   private:
+    // Visits the chains that extend the chain of `length` words in path_,
+    // whose words are `used`, by a word of `next`, and every chain through
+    // them. False when the run is to end.
+    //
+    // The sets come by value, in registers. The walk's time goes mostly to
+    // branches no processor predicts (does a word have children, how
+    // many), and it proved sensitive to everything else in the loop:
+    // making the length a template argument, finding a set's first word
+    // without a branch, or adding up each chain's followers as it goes
+    // were each measured slower. Each child only writes its word to path_:
+    // changed_from_ is already at most `length` when the loop starts and
+    // stays so until a chain is kept or a deeper visit returns, which set it.
+    template <typename Poller>
+    bool Visit(int length, Set used, Set next, Poller& poller) {
+      const int longer = length + 1;
+      const auto at = static_cast<std::size_t>(length);
+      std::uint64_t found = 0;
+      if (longer == kMaxChainLength) {
+        for (std::size_t i = 0; i < W; ++i) {
+          for (std::uint64_t bits = next[i]; bits != 0; bits &= bits - 1) {
+            ++found;
+            path_[at] = static_cast<Cell8>(64 * i + static_cast<std::size_t>(std::countr_zero(bits)));
+            Keep(longer);
           }
-          Set deeper = used;
-          deeper[word / 64] |= Bit(word);
-          if (!Visit(longer, deeper, after, poller)) return false;
-          changed_from_ = std::min(changed_from_, length);
+        }
+      } else {
+        for (std::size_t i = 0; i < W; ++i) {
+          for (std::uint64_t bits = next[i]; bits != 0; bits &= bits - 1) {
+            const std::size_t word = 64 * i + static_cast<std::size_t>(std::countr_zero(bits));
+            ++found;
+            path_[at] = static_cast<Cell8>(word);
+            // A word never follows itself, so its own bit is not needed to
+            // find what may follow it, and a chain that ends here never sets it.
+            const Set after = Without(successors_[word], used);
+            if (Empty(after)) {
+              if (longer >= deepest_) Keep(longer);
+              continue;
+            }
+            Set deeper = used;
+            deeper[word / 64] |= Bit(word);
+            if (!Visit(longer, deeper, after, poller)) return false;
+            changed_from_ = std::min(changed_from_, length);
+          }
         }
       }
+      chains_[static_cast<std::size_t>(longer)] += found;
+      unpolled_ += found;
+      return unpolled_ < kPollBatch || Poll(poller);
     }
-    chains_[static_cast<std::size_t>(longer)] += found;
-    unpolled_ += found;
-    return unpolled_ < kPollBatch || Poll(poller);
-  }
 
-  // Asks the poll for the chains visited since it was last asked: once per
-  // kChainsPerPoll of them, in one step when none of those calls would
-  // reach its check.
-  template <typename Poller>
-  bool Poll(Poller& poller) {
-    const std::uint64_t polls = unpolled_ / kChainsPerPoll;
-    unpolled_ %= kChainsPerPoll;
-    visited_ += polls * kChainsPerPoll;
-    if (visited_ > chain_limit_) {
-      outcome_ = Outcome::kOverLimit;
-      return false;
+    // Counts the chains visited since the last time on the run's total,
+    // and asks the poll once per kChainsPerPoll of them, in one step when
+    // none of those calls would reach its check.
+    template <typename Poller>
+    bool Poll(Poller& poller) {
+      const std::uint64_t polls = unpolled_ / kChainsPerPoll;
+      unpolled_ %= kChainsPerPoll;
+      const std::uint64_t visited =
+          shared_.visited.fetch_add(polls * kChainsPerPoll, std::memory_order_relaxed) + polls * kChainsPerPoll;
+      if (visited > shared_.limit) shared_.End(Outcome::kOverLimit);
+      if (shared_.ending.load(std::memory_order_relaxed) != Outcome::kDone) return false;
+      if (poller.PollQuietly(static_cast<std::uint32_t>(polls))) return true;
+      for (std::uint64_t p = 0; p < polls; ++p) {
+        if (poller.Poll()) {
+          shared_.End(Outcome::kStopped);
+          return false;
+        }
+      }
+      return true;
     }
-    if (poller.PollQuietly(static_cast<std::uint32_t>(polls))) return true;
-    for (std::uint64_t p = 0; p < polls; ++p) {
-      if (poller.Poll()) {
-        outcome_ = Outcome::kStopped;
-        return false;
+
+    // Keeps the chain of the first `length` words of path_, a leaf of the
+    // walk at least as long as the deepest so far.
+    void Keep(int length) {
+      if (length > deepest_) {
+        deepest_ = length;
+        kept_size_ = 0;
+        kept_count_ = 0;
+        segments_.clear();
+        segment_begin_ = 0;
+        segment_count_ = 0;
+      }
+      if (kept_count_ % KeptChains::kWhole == 0) changed_from_ = 0;
+      const std::size_t need = kept_size_ + 1 + static_cast<std::size_t>(length - changed_from_);
+      if (need > kept_capacity_) GrowKept(need);
+      Cell8* out = kept_.get() + kept_size_;
+      *out++ = static_cast<Cell8>(changed_from_);
+      for (int j = changed_from_; j < length; ++j) *out++ = path_[static_cast<std::size_t>(j)];
+      kept_size_ = need;
+      ++kept_count_;
+      // The next chain kept differs from this one in its last word at least.
+      changed_from_ = length - 1;
+    }
+    void GrowKept(std::size_t need) {
+      const std::size_t capacity = std::max({need, std::size_t{4096}, 2 * kept_capacity_});
+      growth_.meter_.Acquire(capacity * sizeof(Cell8));
+      std::unique_ptr<Cell8[]> grown(new Cell8[capacity]);
+      std::copy_n(kept_.get(), kept_size_, grown.get());
+      kept_ = std::move(grown);
+      growth_.meter_.Release(kept_capacity_ * sizeof(Cell8));
+      kept_capacity_ = capacity;
+    }
+
+    // The poll is asked once this many chains are owed it: often enough
+    // for a stop within a fraction of a millisecond, seldom enough that
+    // the test is a branch the processor predicts.
+    static constexpr std::uint64_t kPollBatch = 1024;
+
+    const DepthFirstGrowth& growth_;
+    const Set* const successors_;
+    Shared& shared_;
+    std::array<std::uint64_t, kMaxChainLength + 1> chains_{};
+    std::array<Cell8, kMaxChainLength> path_{};  // the chain being visited
+    // The first place in path_ that changed since the last chain was kept.
+    int changed_from_ = 0;
+    int deepest_ = 0;
+    std::uint64_t unpolled_ = 0;  // chains visited since the last Poll()
+    // The kept chains, in the form KeptChains reads, and by pair.
+    std::unique_ptr<Cell8[]> kept_;
+    std::size_t kept_size_ = 0;
+    std::size_t kept_capacity_ = 0;
+    std::size_t kept_count_ = 0;
+    std::vector<Segment> segments_;
+    std::size_t segment_begin_ = 0;  // the pair being visited: where its chains start
+    std::size_t segment_count_ = 0;
+  };
+
+  // Adds up the walkers' counts and puts the longest chains they kept in
+  // one list, in the order of their pairs.
+  void Gather(std::initializer_list<const Walker*> walkers) {
+    for (const Walker* walker : walkers) {
+      deepest_ = std::max(deepest_, walker->deepest());
+      for (std::size_t k = 0; k < chains_.size(); ++k) chains_[k] += walker->chains()[k];
+    }
+    std::vector<std::pair<const typename Walker::Segment*, const Walker*>> segments;
+    for (const Walker* walker : walkers) {
+      if (walker->deepest() != deepest_) continue;
+      for (const auto& segment : walker->segments()) {
+        segments.emplace_back(&segment, walker);
+        kept_size_ += segment.end - segment.begin;
+        kept_count_ += segment.count;
       }
     }
-    return true;
-  }
-
-  // Keeps the chain of the first `length` words of path_, a leaf of the
-  // walk at least as long as the deepest so far.
-  void Keep(int length) {
-    if (length > deepest_) {
-      deepest_ = length;
-      kept_size_ = 0;
-      kept_count_ = 0;
+    std::sort(segments.begin(), segments.end(),
+              [](const auto& a, const auto& b) { return a.first->pair < b.first->pair; });
+    kept_bytes_ = std::max<std::size_t>(kept_size_, 1) * sizeof(Cell8);
+    meter_.Acquire(kept_bytes_);
+    kept_.reset(new Cell8[kept_bytes_ / sizeof(Cell8)]);
+    Cell8* out = kept_.get();
+    for (const auto& [segment, walker] : segments) {
+      out = std::copy(walker->kept() + segment->begin, walker->kept() + segment->end, out);
     }
-    if (kept_count_ % KeptChains::kWhole == 0) changed_from_ = 0;
-    const std::size_t need = kept_size_ + 1 + static_cast<std::size_t>(length - changed_from_);
-    if (need > kept_capacity_) GrowKept(need);
-    Cell8* out = kept_.get() + kept_size_;
-    *out++ = static_cast<Cell8>(changed_from_);
-    for (int j = changed_from_; j < length; ++j) *out++ = path_[static_cast<std::size_t>(j)];
-    kept_size_ = need;
-    ++kept_count_;
-    // The next chain kept differs from this one in its last word at least.
-    changed_from_ = length - 1;
-  }
-  void GrowKept(std::size_t need) {
-    const std::size_t capacity = std::max({need, std::size_t{4096}, 2 * kept_capacity_});
-    meter_.Acquire(capacity * sizeof(Cell8));
-    std::unique_ptr<Cell8[]> grown(new Cell8[capacity]);
-    std::copy_n(kept_.get(), kept_size_, grown.get());
-    kept_ = std::move(grown);
-    meter_.Release(kept_capacity_ * sizeof(Cell8));
-    kept_capacity_ = capacity;
   }
 
   MemoryMeter& meter_;
   const std::size_t n_;
-  std::size_t set_bytes_ = 0;
-  std::vector<Set> successors_;  // per word: the words that may follow it
+  std::size_t held_ = 0;  // bytes of the sets and pairs
+  std::vector<Set> successors_;                 // per word: the words that may follow it
   std::vector<std::uint32_t> successor_count_;  // per word: how many may follow it
-  std::array<std::uint64_t, kMaxChainLength + 1> chains_{};
-  std::array<Cell8, kMaxChainLength> path_{};  // the chain being visited
-  // The first place in path_ that changed since the last chain was kept.
-  int changed_from_ = 0;
+  std::vector<Pair> pairs_;                     // the chains of two words, in list order
+  // What Gather() made of the walkers' work.
   int deepest_ = 0;
-  std::uint64_t chain_limit_ = 0;
-  std::uint64_t visited_ = 0;   // chains visited and polled for
-  std::uint64_t unpolled_ = 0;  // chains visited since
-  Outcome outcome_ = Outcome::kDone;
-  // The kept chains, in the form KeptChains reads.
-  std::unique_ptr<Cell8[]> kept_;
+  std::array<std::uint64_t, kMaxChainLength + 1> chains_{};
+  std::unique_ptr<Cell8[]> kept_;  // the longest chains, in the form KeptChains reads
   std::size_t kept_size_ = 0;
-  std::size_t kept_capacity_ = 0;
   std::size_t kept_count_ = 0;
+  std::size_t kept_bytes_ = 0;
 };
 
 }  // namespace kototsuna::chain_storage

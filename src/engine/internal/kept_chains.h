@@ -17,11 +17,12 @@ namespace kototsuna::chain_storage {
 // many first words it shares with the chain before it, then its other
 // words. Chains met one after the other by a depth-first walk mostly
 // differ only in their last words, so a chain of 24 words takes a few
-// bytes. Every kWhole-th chain is written whole (sharing nothing), so
-// that chain i is found by decoding at most kWhole chains.
+// bytes. Whoever writes them writes a chain whole (sharing nothing) at
+// least once every kWhole chains, so that chain i is found by decoding
+// fewer than 2 kWhole chains from the last whole one before it.
 //
 // Example, chains of three words 0 1 2, 0 2 1, 1 0 2 are written
-// 0 0 1 2 | 1 2 1 | 0 1 0 2.
+// 0 0 1 2 | 1 2 1 | 0 1 0 2 (the first and the last whole).
 class KeptChains final : public ChainSet::Storage {
  public:
   static constexpr std::size_t kWhole = 32;
@@ -31,13 +32,15 @@ class KeptChains final : public ChainSet::Storage {
   KeptChains(std::size_t budget, int slot_width, int length, std::size_t count, std::unique_ptr<Cell8[]> cells,
              std::size_t size)
       : meter_(budget), slot_width_(slot_width), length_(length), count_(count), cells_(std::move(cells)) {
-    const std::size_t wholes = (count + kWhole - 1) / kWhole;
-    bytes_ = size * sizeof(Cell8) + wholes * sizeof(std::size_t);
+    const std::size_t marks = (count + kWhole - 1) / kWhole;
+    bytes_ = size * sizeof(Cell8) + marks * sizeof(Whole);
     meter_.Acquire(bytes_);
-    whole_at_.reserve(wholes);
+    whole_before_.reserve(marks);
     std::size_t at = 0;
+    Whole last{};
     for (std::size_t i = 0; i < count; ++i) {
-      if (i % kWhole == 0) whole_at_.push_back(at);
+      if (Value(cells_[at]) == 0) last = {i, at};
+      if (i % kWhole == 0) whole_before_.push_back(last);
       at += 1 + static_cast<std::size_t>(length) - Value(cells_[at]);
     }
   }
@@ -50,8 +53,9 @@ class KeptChains final : public ChainSet::Storage {
   int slot_width() const override { return slot_width_; }
 
   void WordsOf(std::size_t i, int* out) const override {
-    std::size_t at = whole_at_[i / kWhole];
-    for (std::size_t chain = i - i % kWhole; chain <= i; ++chain) at = Decode(at, out);
+    const Whole& whole = whole_before_[i / kWhole];
+    std::size_t at = whole.at;
+    for (std::size_t chain = whole.chain; chain <= i; ++chain) at = Decode(at, out);
   }
 
   bool ForEachChainWhile(const std::function<bool(const int* words)>& visit) const override {
@@ -83,7 +87,12 @@ class KeptChains final : public ChainSet::Storage {
   int length_;
   std::size_t count_;
   std::unique_ptr<Cell8[]> cells_;
-  std::vector<std::size_t> whole_at_;  // where every kWhole-th chain starts
+  // A chain written whole: its index, and where it starts.
+  struct Whole {
+    std::size_t chain;
+    std::size_t at;
+  };
+  std::vector<Whole> whole_before_;  // for every kWhole-th chain, the last whole one at or before it
 };
 
 }  // namespace kototsuna::chain_storage
