@@ -923,7 +923,7 @@ class Growth {
   // The longest chains a depth-first enumeration kept, moved to what is
   // left of the budget.
   template <std::size_t V>
-  void HandOverEnumerated(chain_storage::DepthFirstGrowth<V>& enumeration) {
+  void HandOverEnumerated(const chain_storage::DepthFirstGrowth<V>& enumeration) {
     const std::size_t elsewhere = meter_.held() - enumeration.kept_bytes();
     ChainSetHandOver::Give(result_.chains, enumeration.TakeLongest(budget_ - elsewhere, table_.slot_width()));
   }

@@ -34,9 +34,9 @@ namespace kototsuna::chain_storage {
 // The work is shared out by pairs (the chains of two words, in list
 // order): each thread takes the next pair left and visits every chain
 // through it. The chains of the deepest length a thread has found are kept
-// as they come, in the form KeptChains reads, and remembered by pair; a
-// deeper chain drops them all. At the end the pairs of the deepest length
-// are put back in list order, so any number of threads keeps the same.
+// as they come (KeptChainsBuilder), and remembered by pair; a deeper chain
+// drops them all. The result puts the pairs of the deepest length back in
+// list order, so any number of threads keeps the same.
 //
 // Example: words 0 か-め, 1 め-か, 2 か-め; pairs 0 1, 1 0, 1 2, 2 1. The
 // walk visits 0 1, 0 1 2; 1 0; 1 2; 2 1, 2 1 0: four chains of two words
@@ -79,7 +79,10 @@ class DepthFirstGrowth {
     held_ = n_ * (sizeof(Set) + sizeof(std::uint32_t)) + pairs_.size() * sizeof(Pair);
     meter_.Acquire(held_);
   }
-  ~DepthFirstGrowth() { meter_.Release(held_ + kept_bytes_); }
+  ~DepthFirstGrowth() {
+    walkers_.clear();  // they release into meter_
+    meter_.Release(held_);
+  }
   DepthFirstGrowth(const DepthFirstGrowth&) = delete;
   DepthFirstGrowth& operator=(const DepthFirstGrowth&) = delete;
 
@@ -92,12 +95,14 @@ class DepthFirstGrowth {
   Outcome Run(std::uint64_t chain_limit, Poller& poller, unsigned threads = 1) {
     Shared shared;
     shared.limit = chain_limit;
-    Walker mine(*this, shared);
+    walkers_.push_back(std::make_unique<Walker>(*this, shared));
+    Walker& mine = *walkers_.back();
     if (threads < 2 || pairs_.size() < 2) {
       mine.TakePairs(poller);
     } else {
       const MemoryMeter::SharedUse sharing(meter_);  // ends after the join below
-      Walker theirs(*this, shared);
+      walkers_.push_back(std::make_unique<Walker>(*this, shared));
+      Walker& theirs = *walkers_.back();
       std::mutex mutex;
       std::condition_variable finished;
       bool done = false;
@@ -129,10 +134,8 @@ class DepthFirstGrowth {
       }
       worker.join();
       if (failure) std::rethrow_exception(failure);
-      if (shared.ending.load(std::memory_order_relaxed) == Outcome::kDone) Gather({&mine, &theirs});
-      return shared.ending.load(std::memory_order_relaxed);
     }
-    if (shared.ending.load(std::memory_order_relaxed) == Outcome::kDone) Gather({&mine});
+    if (shared.ending.load(std::memory_order_relaxed) == Outcome::kDone) Gather();
     return shared.ending.load(std::memory_order_relaxed);
   }
 
@@ -145,21 +148,30 @@ class DepthFirstGrowth {
   // chain could have gone on, used words or not.
   std::uint64_t PairsAfterLongest() const {
     std::uint64_t pairs = 0;
-    std::size_t at = 0;
-    for (std::size_t chain = 0; chain < kept_count_; ++chain) {
-      at += 1 + static_cast<std::size_t>(deepest_) - Value(kept_[at]);
-      pairs += successor_count_[Value(kept_[at - 1])];
+    for (const KeptStretch& stretch : stretches_) {
+      const Cell8* cells = walkers_[stretch.builder]->kept().cells();
+      std::size_t at = stretch.begin;
+      for (std::size_t chain = 0; chain < stretch.count; ++chain) {
+        at += 1 + static_cast<std::size_t>(deepest_) - Value(cells[at]);
+        pairs += successor_count_[Value(cells[at - 1])];
+      }
     }
     return pairs;
   }
   // Bytes the kept chains hold.
-  std::size_t kept_bytes() const { return kept_bytes_; }
+  std::size_t kept_bytes() const {
+    std::size_t bytes = 0;
+    for (const auto& walker : walkers_) bytes += walker->kept().bytes();
+    return bytes;
+  }
 
-  // The longest chains, for the result; once only, after Run(). The bytes
-  // move to the storage's own meter, which `budget` bounds; this object's
-  // meter counts them until it is destroyed.
-  std::unique_ptr<KeptChains> TakeLongest(std::size_t budget, int slot_width) {
-    return std::make_unique<KeptChains>(budget, slot_width, deepest_, kept_count_, std::move(kept_), kept_size_);
+  // The longest chains in list order, for the result, counted on a meter of
+  // their own within `budget`; this object's meter counts what they were
+  // copied from until it is destroyed.
+  std::unique_ptr<KeptChains<Cell8>> TakeLongest(std::size_t budget, int slot_width) const {
+    std::vector<const KeptChainsBuilder<Cell8>*> builders;
+    for (const auto& walker : walkers_) builders.push_back(&walker->kept());
+    return std::make_unique<KeptChains<Cell8>>(budget, slot_width, deepest_, stretches_, builders);
   }
 
  private:
@@ -202,17 +214,8 @@ class DepthFirstGrowth {
   // its counts, and the longest chains it met, by pair.
   class Walker {
    public:
-    // A run of kept chains that all go through one pair.
-    struct Segment {
-      std::size_t pair;
-      std::size_t begin;  // in kept_
-      std::size_t end;
-      std::size_t count;
-    };
-
     Walker(const DepthFirstGrowth& growth, Shared& shared)
-        : growth_(growth), successors_(growth.successors_.data()), shared_(shared) {}
-    ~Walker() { growth_.meter_.Release(kept_capacity_ * sizeof(Cell8)); }
+        : growth_(growth), successors_(growth.successors_.data()), shared_(shared), kept_(growth.meter_) {}
     Walker(const Walker&) = delete;
     Walker& operator=(const Walker&) = delete;
 
@@ -229,8 +232,8 @@ class DepthFirstGrowth {
         path_[0] = pairs[p][0];
         path_[1] = pairs[p][1];
         changed_from_ = 0;
-        segment_begin_ = kept_size_;
-        segment_count_ = kept_count_;
+        segment_begin_ = kept_.size();
+        segment_count_ = kept_.count();
         ++chains_[2];
         ++unpolled_;
         Set used{};
@@ -242,16 +245,17 @@ class DepthFirstGrowth {
           used[second / 64] |= Bit(second);
           if (!Visit(2, used, after, poller)) return;
         }
-        if (kept_count_ > segment_count_) {
-          segments_.push_back({p, segment_begin_, kept_size_, kept_count_ - segment_count_});
+        if (kept_.count() > segment_count_) {
+          segments_.push_back({p, segment_begin_, kept_.size(), kept_.count() - segment_count_, 0});
         }
       }
     }
 
     int deepest() const { return deepest_; }
     const std::array<std::uint64_t, kMaxChainLength + 1>& chains() const { return chains_; }
-    const std::vector<Segment>& segments() const { return segments_; }
-    const Cell8* kept() const { return kept_.get(); }
+    // The kept chains by pair; their `builder` is left for Gather to set.
+    const std::vector<KeptStretch>& segments() const { return segments_; }
+    const KeptChainsBuilder<Cell8>& kept() const { return kept_; }
 
    private:
     // Visits the chains that extend the chain of `length` words in path_,
@@ -330,31 +334,15 @@ class DepthFirstGrowth {
     void Keep(int length) {
       if (length > deepest_) {
         deepest_ = length;
-        kept_size_ = 0;
-        kept_count_ = 0;
+        kept_.Clear();
         segments_.clear();
         segment_begin_ = 0;
         segment_count_ = 0;
+        changed_from_ = 0;
       }
-      if (kept_count_ % KeptChains::kWhole == 0) changed_from_ = 0;
-      const std::size_t need = kept_size_ + 1 + static_cast<std::size_t>(length - changed_from_);
-      if (need > kept_capacity_) GrowKept(need);
-      Cell8* out = kept_.get() + kept_size_;
-      *out++ = static_cast<Cell8>(changed_from_);
-      for (int j = changed_from_; j < length; ++j) *out++ = path_[static_cast<std::size_t>(j)];
-      kept_size_ = need;
-      ++kept_count_;
+      kept_.Append(path_.data(), length, changed_from_);
       // The next chain kept differs from this one in its last word at least.
       changed_from_ = length - 1;
-    }
-    void GrowKept(std::size_t need) {
-      const std::size_t capacity = std::max({need, std::size_t{4096}, 2 * kept_capacity_});
-      growth_.meter_.Acquire(capacity * sizeof(Cell8));
-      std::unique_ptr<Cell8[]> grown(new Cell8[capacity]);
-      std::copy_n(kept_.get(), kept_size_, grown.get());
-      kept_ = std::move(grown);
-      growth_.meter_.Release(kept_capacity_ * sizeof(Cell8));
-      kept_capacity_ = capacity;
     }
 
     // The poll is asked once this many chains are owed it: often enough
@@ -371,40 +359,26 @@ class DepthFirstGrowth {
     int changed_from_ = 0;
     int deepest_ = 0;
     std::uint64_t unpolled_ = 0;  // chains visited since the last Poll()
-    // The kept chains, in the form KeptChains reads, and by pair.
-    std::unique_ptr<Cell8[]> kept_;
-    std::size_t kept_size_ = 0;
-    std::size_t kept_capacity_ = 0;
-    std::size_t kept_count_ = 0;
-    std::vector<Segment> segments_;
+    // The kept chains, and by pair.
+    KeptChainsBuilder<Cell8> kept_;
+    std::vector<KeptStretch> segments_;
     std::size_t segment_begin_ = 0;  // the pair being visited: where its chains start
     std::size_t segment_count_ = 0;
   };
 
-  // Adds up the walkers' counts and puts the longest chains they kept in
-  // one list, in the order of their pairs.
-  void Gather(std::initializer_list<const Walker*> walkers) {
-    for (const Walker* walker : walkers) {
+  // Adds up the walkers' counts and lists the stretches of the longest
+  // chains they kept.
+  void Gather() {
+    for (const auto& walker : walkers_) {
       deepest_ = std::max(deepest_, walker->deepest());
       for (std::size_t k = 0; k < chains_.size(); ++k) chains_[k] += walker->chains()[k];
     }
-    std::vector<std::pair<const typename Walker::Segment*, const Walker*>> segments;
-    for (const Walker* walker : walkers) {
-      if (walker->deepest() != deepest_) continue;
-      for (const auto& segment : walker->segments()) {
-        segments.emplace_back(&segment, walker);
-        kept_size_ += segment.end - segment.begin;
-        kept_count_ += segment.count;
+    for (std::size_t w = 0; w < walkers_.size(); ++w) {
+      if (walkers_[w]->deepest() != deepest_) continue;
+      for (KeptStretch stretch : walkers_[w]->segments()) {
+        stretch.builder = w;
+        stretches_.push_back(stretch);
       }
-    }
-    std::sort(segments.begin(), segments.end(),
-              [](const auto& a, const auto& b) { return a.first->pair < b.first->pair; });
-    kept_bytes_ = std::max<std::size_t>(kept_size_, 1) * sizeof(Cell8);
-    meter_.Acquire(kept_bytes_);
-    kept_.reset(new Cell8[kept_bytes_ / sizeof(Cell8)]);
-    Cell8* out = kept_.get();
-    for (const auto& [segment, walker] : segments) {
-      out = std::copy(walker->kept() + segment->begin, walker->kept() + segment->end, out);
     }
   }
 
@@ -414,13 +388,11 @@ class DepthFirstGrowth {
   std::vector<Set> successors_;                 // per word: the words that may follow it
   std::vector<std::uint32_t> successor_count_;  // per word: how many may follow it
   std::vector<Pair> pairs_;                     // the chains of two words, in list order
+  std::vector<std::unique_ptr<Walker>> walkers_;
   // What Gather() made of the walkers' work.
   int deepest_ = 0;
   std::array<std::uint64_t, kMaxChainLength + 1> chains_{};
-  std::unique_ptr<Cell8[]> kept_;  // the longest chains, in the form KeptChains reads
-  std::size_t kept_size_ = 0;
-  std::size_t kept_count_ = 0;
-  std::size_t kept_bytes_ = 0;
+  std::vector<KeptStretch> stretches_;  // of the longest chains
 };
 
 }  // namespace kototsuna::chain_storage
