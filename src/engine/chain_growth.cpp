@@ -934,12 +934,20 @@ class Growth {
   void HandOverStates(std::vector<std::unique_ptr<chain_storage::StateLevel<W>>>& states) {
     chain_storage::MarkLeadsToLongest(states);
     const std::size_t state_bytes = meter_.held();
-    auto words = std::make_unique<StorageOf<T>>(budget_ - state_bytes, n_, table_.slot_width());
+    MemoryMeter walk_meter(budget_ - state_bytes);
     using Walk = chain_storage::StateWalk<W, T>;
     const unsigned threads = level_words_.ToDouble() >= Walk::kSplitChains ? Threads() : 1;
-    Walk(states, classes_, words->levels, words->meter, threads).Run();
-    result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, state_bytes + words->meter.peak());
-    ChainSetHandOver::Give(result_.chains, std::move(words));
+    Walk walk(states, classes_, n_, walk_meter, threads);
+    walk.Run();
+    // The result is a copy of what the walk kept, made while the walk still
+    // holds it; the states are no longer needed by then.
+    const std::size_t walked = walk_meter.held();
+    const std::size_t peak = state_bytes + walk_meter.peak();
+    states.clear();
+    auto chains = walk.TakeLongest(budget_ - meter_.held() - walked, table_.slot_width());
+    result_.peak_storage_bytes =
+        std::max({result_.peak_storage_bytes, peak, meter_.held() + walked + chains->HeldBytes()});
+    ChainSetHandOver::Give(result_.chains, std::move(chains));
     handed_over_ = true;
   }
 

@@ -16,8 +16,8 @@
 // 2 it gives 2 1 0. Word 1 starts no chain of three, since B A B would
 // need B twice: the state (A after one B) does not lead to length 3.
 //
-// The word chains are written level by level into the compact lists of
-// chain_storage.h, in the order the walk meets them, which is list order.
+// The word chains are kept in the order the walk meets them, which is list
+// order, each by what it shares with the one before (kept_chains.h).
 #pragma once
 
 #include <algorithm>
@@ -32,9 +32,9 @@
 
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
+#include "internal/kept_chains.h"
 #include "internal/state_levels.h"
 #include "internal/walk_candidates.h"
-#include "internal/walk_lengths.h"
 
 namespace kototsuna::chain_storage {
 
@@ -106,36 +106,14 @@ void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
   std::copy_n(next_leads, first.leads.size(), first.leads.data());
 }
 
-// Appends elements [begin, end) of `from` to `to`, block by block.
-template <typename E>
-void AppendRange(ChunkedArray<E>& to, const ChunkedArray<E>& from, std::size_t begin, std::size_t end) {
-  while (begin < end) {
-    const std::size_t in_block = std::min(end - begin, ChunkedArray<E>::kChunk - (begin & ChunkedArray<E>::kMask));
-    to.Append(from.At(begin), in_block);
-    begin += in_block;
-  }
-}
-
-// Sets the marks of a level whose counts and last words are complete: a
-// mark per kMarkEvery parents, as LevelBuilder sets them.
-template <typename T>
-void MarkLevel(Level<T>& level) {
-  typename ChunkedArray<T>::Reader counts(level.counts);
-  std::size_t child = 0;
-  for (std::size_t parent = 0; parent < level.counts.size(); ++parent) {
-    if (parent % Level<T>::kMarkEvery == 0) level.marks.push_back(child);
-    child += Value(counts.Next());
-  }
-}
-
-// Writes into `words` (empty, its word_count the run's words) the longest
-// word chains that the states stand for, in list order. The states of
-// length 1 are the classes, in class order, and are marked by
-// MarkLeadsToLongest.
+// Walks the longest word chains that the states stand for, in list order,
+// into KeptChainsBuilders (kept_chains.h); TakeLongest() then gives them
+// as the result's storage. The states of length 1 are the classes, in
+// class order, and are marked by MarkLeadsToLongest.
 //
 // With two threads, each takes the next first word not yet taken and
-// walks the chains that start with it into lists of its own; the parts are
-// then appended word by word, which is list order again, since the chains
+// walks the chains that start with it; the result puts them back in the
+// order of their first words, which is list order again, since the chains
 // of a length are ordered by their first word before anything else.
 template <std::size_t W, typename T>
 class StateWalk {
@@ -144,112 +122,23 @@ class StateWalk {
   // the second would cost more than it saves.
   static constexpr double kSplitChains = 16384;
 
-  StateWalk(const std::vector<std::unique_ptr<StateLevel<W>>>& states, const WordClasses& classes, Levels<T>& words,
+  // For a list of `words` words; what the walk holds is counted on `meter`.
+  StateWalk(const std::vector<std::unique_ptr<StateLevel<W>>>& states, const WordClasses& classes, std::size_t words,
             MemoryMeter& meter, unsigned threads = 1)
-      : states_(states), classes_(classes), words_(words), meter_(meter), threads_(threads) {}
+      : states_(states), classes_(classes), n_(words), longest_(static_cast<int>(states.size())), meter_(meter),
+        threads_(threads) {}
 
   void Run() {
     const int longest = static_cast<int>(states_.size());
-    const std::size_t n = words_.word_count;
-    words_.levels.reserve(static_cast<std::size_t>(longest));
-    for (int length = 2; length <= longest; ++length) words_.Add();
     if (threads_ < 2 || longest < 3) {
-      Walker walker(*this, words_);
-      for (std::size_t w = 0; w < n; ++w) walker.Walk(w);
-      walker.Finish();
-    } else {
-      RunInTwo();
+      walkers_.push_back(std::make_unique<Walker>(*this, 0));
+      for (std::size_t w = 0; w < n_; ++w) walkers_[0]->Walk(w);
+      return;
     }
-    for (int length = 2; length <= longest; ++length) words_.At(length).ShrinkToFit();
-  }
-
- private:
-  // A candidate's node is its state in the next length.
-  using Candidate = WalkCandidate;
-
-  // Walks the chains of chosen first words into one set of lists.
-  class Walker {
-   public:
-    Walker(const StateWalk& walk, Levels<T>& words)
-        : walk_(walk), lengths_(words, walk.meter_, static_cast<int>(walk.states_.size())) {
-      taken_.assign(words.word_count, 0);
-    }
-
-    // The chains that start with word w.
-    void Walk(std::size_t w) {
-      const std::uint32_t c = walk_.classes_.ClassOf(w);
-      if (c == WordClasses::kNoClass || !walk_.states_[0]->Leads(c)) {
-        lengths_.Builder(2).Slots();
-        lengths_.Builder(2).Close(0);
-        return;
-      }
-      taken_[w] = 1;
-      Enter(1, c);
-      taken_[w] = 0;
-    }
-    void Finish() { lengths_.Flush(); }
-
-   private:
-    // A word chain of `length` words, shorter than the longest, in `state`:
-    // writes its children, then walks into each.
-    void Enter(int length, std::size_t state) {
-      const StateLevel<W>& here = *walk_.states_[static_cast<std::size_t>(length - 1)];
-      const StateLevel<W>& deeper = *walk_.states_[static_cast<std::size_t>(length)];
-      Candidate* const next = lengths_.CandidatesAfter(length);
-      std::size_t count = 0;
-      for (std::uint32_t j = here.child_start[state]; j < here.child_start[state + 1]; ++j) {
-        const std::uint32_t child = here.children[j];  // leads on (MarkLeadsToLongest)
-        count = AddFreeWords(walk_.classes_, deeper.last[child], child, taken_, next, count);
-      }
-      LevelBuilder<T>& builder = lengths_.Builder(length + 1);
-      T* const slots = builder.Slots();
-      for (std::size_t j = 0; j < count; ++j) slots[j] = static_cast<T>(next[j].word);
-      builder.Close(count);
-      if (length + 1 == static_cast<int>(walk_.states_.size())) return;
-      for (std::size_t j = 0; j < count; ++j) {
-        const Candidate candidate = next[j];
-        taken_[candidate.word] = 1;
-        Enter(length + 1, candidate.node);
-        taken_[candidate.word] = 0;
-      }
-    }
-
-    const StateWalk& walk_;
-    WalkLengths<T> lengths_;
-    std::vector<std::uint8_t> taken_;
-  };
-
-  // Where one first word's chains lie in the lists of the part that walked
-  // them: per length, the ends of its last words and of its counts.
-  struct WordPart {
-    unsigned part = 0;
-    std::vector<std::size_t> last_end;
-    std::vector<std::size_t> counts_end;
-  };
-
-  void RunInTwo() {
-    const int longest = static_cast<int>(states_.size());
-    const std::size_t n = words_.word_count;
-    std::vector<WordPart> placed(n);
     std::atomic<std::size_t> next_word{0};
-    std::vector<std::unique_ptr<Levels<T>>> parts;
-    for (unsigned p = 0; p < 2; ++p) {
-      parts.push_back(std::make_unique<Levels<T>>(&meter_, n));
-      for (int length = 2; length <= longest; ++length) parts.back()->Add();
-    }
-    auto walk_part = [&](unsigned p) {
-      Levels<T>& lists = *parts[p];
-      Walker walker(*this, lists);
-      for (std::size_t w = next_word.fetch_add(1); w < n; w = next_word.fetch_add(1)) {
-        walker.Walk(w);
-        walker.Finish();
-        WordPart& where = placed[w];
-        where.part = p;
-        for (int length = 2; length <= longest; ++length) {
-          where.last_end.push_back(lists.At(length).last.size());
-          where.counts_end.push_back(lists.At(length).counts.size());
-        }
-      }
+    for (unsigned part = 0; part < 2; ++part) walkers_.push_back(std::make_unique<Walker>(*this, part));
+    auto walk_part = [&](unsigned part) {
+      for (std::size_t w = next_word.fetch_add(1); w < n_; w = next_word.fetch_add(1)) walkers_[part]->Walk(w);
     };
     std::exception_ptr failure;
     const MemoryMeter::SharedUse shared(meter_);  // ends after the join below
@@ -258,49 +147,122 @@ class StateWalk {
         walk_part(1);
       } catch (...) {
         failure = std::current_exception();
-        next_word.store(n);
+        next_word.store(n_);
       }
     });
     try {
       walk_part(0);
     } catch (...) {
-      next_word.store(n);
+      next_word.store(n_);
       second.join();
       throw;
     }
     second.join();
     if (failure) std::rethrow_exception(failure);
-    // The parts, word by word; a word's lists begin where the previous
-    // word of the same part ended.
-    for (int length = 2; length <= longest; ++length) {
-      const std::size_t at = static_cast<std::size_t>(length - 2);
-      Level<T>& level = words_.At(length);
-      std::array<std::size_t, 2> last_begin{};
-      std::array<std::size_t, 2> counts_begin{};
-      for (std::size_t w = 0; w < n; ++w) {
-        const WordPart& where = placed[w];
-        const Level<T>& from = parts[where.part]->At(length);
-        AppendRange(level.last, from.last, last_begin[where.part], where.last_end[at]);
-        AppendRange(level.counts, from.counts, counts_begin[where.part], where.counts_end[at]);
-        last_begin[where.part] = where.last_end[at];
-        counts_begin[where.part] = where.counts_end[at];
+  }
+
+  // The longest chains, for the result, counted on a meter of their own
+  // within `budget`. The states may be gone by then.
+  std::unique_ptr<KeptChains<T>> TakeLongest(std::size_t budget, int slot_width) const {
+    std::vector<KeptStretch> stretches;
+    std::vector<const KeptChainsBuilder<T>*> builders;
+    for (const auto& walker : walkers_) {
+      stretches.insert(stretches.end(), walker->stretches().begin(), walker->stretches().end());
+      builders.push_back(&walker->kept());
+    }
+    return std::make_unique<KeptChains<T>>(budget, slot_width, longest_, std::move(stretches), builders);
+  }
+
+ private:
+  // A candidate's node is its state in the next length.
+  using Candidate = WalkCandidate;
+
+  // Walks the chains of chosen first words.
+  class Walker {
+   public:
+    Walker(const StateWalk& walk, std::size_t part)
+        : walk_(walk),
+          part_(part),
+          kept_(walk.meter_),
+          bytes_((walk.states_.size() + 1) * walk.n_ * sizeof(Candidate) + walk.n_),
+          candidates_((walk.meter_.Acquire(bytes_), new Candidate[(walk.states_.size() + 1) * walk.n_])),
+          taken_(walk.n_, 0) {}
+    ~Walker() { walk_.meter_.Release(bytes_); }
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
+
+    // The chains that start with word w.
+    void Walk(std::size_t w) {
+      const std::uint32_t c = walk_.classes_.ClassOf(w);
+      if (c == WordClasses::kNoClass || !walk_.states_[0]->Leads(c)) return;
+      const std::size_t begin = kept_.size();
+      const std::size_t count = kept_.count();
+      path_[0] = static_cast<T>(w);
+      changed_from_ = 0;  // a stretch starts whole
+      taken_[w] = 1;
+      Enter(1, c);
+      taken_[w] = 0;
+      stretches_.push_back({w, begin, kept_.size(), kept_.count() - count, part_});
+    }
+
+    const KeptChainsBuilder<T>& kept() const { return kept_; }
+    const std::vector<KeptStretch>& stretches() const { return stretches_; }
+
+   private:
+    // A word chain of `length` words in path_, shorter than the longest, in
+    // `state`: walks into each of its children in word order. As in the
+    // depth-first enumeration, changed_from_ is at most `length` as the
+    // loop starts and after each child.
+    void Enter(int length, std::size_t state) {
+      const StateLevel<W>& here = *walk_.states_[static_cast<std::size_t>(length - 1)];
+      const StateLevel<W>& deeper = *walk_.states_[static_cast<std::size_t>(length)];
+      Candidate* const next = candidates_.get() + static_cast<std::size_t>(length) * walk_.n_;
+      std::size_t count = 0;
+      for (std::uint32_t j = here.child_start[state]; j < here.child_start[state + 1]; ++j) {
+        const std::uint32_t child = here.children[j];  // leads on (MarkLeadsToLongest)
+        count = AddFreeWords(walk_.classes_, deeper.last[child], child, taken_, next, count);
       }
-      MarkLevel(level);
-      // This length of both parts is copied: give it back.
-      for (auto& part : parts) {
-        Level<T>& done = part->At(length);
-        done.last.Clear();
-        done.counts.Clear();
-        done.marks.Clear();
+      const int longest = static_cast<int>(walk_.states_.size());
+      const auto at = static_cast<std::size_t>(length);
+      if (length + 1 == longest) {
+        for (std::size_t j = 0; j < count; ++j) {
+          path_[at] = static_cast<T>(next[j].word);
+          kept_.Append(path_.data(), longest, changed_from_);
+          changed_from_ = length;  // the next differs in its last word at least
+        }
+        return;
+      }
+      for (std::size_t j = 0; j < count; ++j) {
+        const Candidate candidate = next[j];
+        path_[at] = static_cast<T>(candidate.word);
+        taken_[candidate.word] = 1;
+        Enter(length + 1, candidate.node);
+        taken_[candidate.word] = 0;
+        changed_from_ = std::min(changed_from_, length);
       }
     }
-  }
+
+    const StateWalk& walk_;
+    const std::size_t part_;
+    KeptChainsBuilder<T> kept_;
+    std::vector<KeptStretch> stretches_;  // by first word
+    const std::size_t bytes_;             // of candidates_ and taken_
+    // Room for the candidates after a chain of each length, n per length:
+    // a chain's candidates are distinct words.
+    std::unique_ptr<Candidate[]> candidates_;
+    std::vector<std::uint8_t> taken_;
+    std::array<T, kMaxChainLength> path_{};  // the chain being walked
+    // The first place in path_ that changed since the last chain was kept.
+    int changed_from_ = 0;
+  };
 
   const std::vector<std::unique_ptr<StateLevel<W>>>& states_;
   const WordClasses& classes_;
-  Levels<T>& words_;
+  const std::size_t n_;
+  const int longest_;
   MemoryMeter& meter_;
   const unsigned threads_;
+  std::vector<std::unique_ptr<Walker>> walkers_;
 };
 
 }  // namespace kototsuna::chain_storage
