@@ -68,7 +68,10 @@ struct GrowthResult {
 // it calls poll.Poll(). Pairs are looked up by their first word, so the
 // examined combinations are: in phase 2, each word a with each word whose
 // head is a's tail (a itself included, and then refused); in phase k, each
-// chain of k-1 words with each word that may follow its last word. Throws
+// chain of k-1 words with each word that may follow its last word. Where
+// growth turns to depth-first enumeration (GrowthOptions::depth_first),
+// the phases after are announced together once it has counted them all,
+// and it polls once per eight chains it visits. Throws
 // MemoryBudgetExceeded when the budget is exceeded.
 GrowthResult GrowChains(const WordTable& table, SearchObserver& observer, StopPoll& poll,
                         const GrowthOptions& options = {});

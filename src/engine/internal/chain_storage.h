@@ -20,10 +20,11 @@
 // two bytes beyond, so a stored chain costs about two (or four) bytes, plus
 // a mark per 32 parents that lets a chain be found by its index.
 //
-// The output walks store the longest word chains this way for the result.
 // Growth stores its pairs of classes this way, and, in groups too large
 // for its states, every chain of classes of interchangeable words (a
-// "word" above is then a class). How growth knows which classes a chain
+// "word" above is then a class); the walk from those to the longest word
+// chains stores them this way for the result. The other walks keep the
+// longest chains as kept_chains.h says. How growth knows which classes a chain
 // holds is chain_growth.cpp's.
 #pragma once
 

@@ -1,4 +1,4 @@
-// What an output walk keeps for each length at once: the next words being walked and the builder of the length's list.
+// What the walk over class chains keeps for each length at once: the next words being walked and the builder of the length's list.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 
 namespace kototsuna::chain_storage {
 
-// The walks descend one length at a time and keep, at every length, the
+// The walk descends one length at a time and keeps, at every length, the
 // candidates still to be entered and an open builder. All lengths share
 // one array of candidates and one array of builder buffers: a small
 // search walks a few chains through eighteen or so lengths, and a list
