@@ -589,8 +589,10 @@ TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
     ReadCase list;
     std::size_t copies;  // of the list's first items, appended: interchangeable words
   };
+  // With 12 copies, 63,312 longest chains: the walk to them runs on two
+  // threads as well.
   for (const Case& c : {Case{ReadCase{"dense_60", 60, 27, 0}, 0}, Case{ReadCase{"dense_90", 90, 40, 0}, 0},
-                        Case{ReadCase{"dense_60", 60, 27, 0}, 6}}) {
+                        Case{ReadCase{"dense_60", 60, 27, 0}, 6}, Case{ReadCase{"dense_60", 60, 27, 0}, 12}}) {
     SCOPED_TRACE(std::string(c.list.name) + " copies " + std::to_string(c.copies));
     std::vector<std::string> items = ReadList(c.list);
     for (std::size_t i = 0; i < c.copies; ++i) items.push_back(items[i]);
@@ -612,6 +614,16 @@ TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
     EXPECT_EQ(on_two.stored_chains, on_one.stored_chains);
     EXPECT_EQ(two_view.phases, one_view.phases);
     EXPECT_EQ(on_two.chains.Keys(), on_one.chains.Keys());
+    // Each chain found by its index as the walk meets it.
+    std::size_t matched = 0;
+    std::vector<int> words(static_cast<std::size_t>(on_two.chains.length()));
+    on_two.chains.ForEachChainWhile([&](const int* walked) {
+      on_two.chains.WordsOf(matched, words.data());
+      if (!std::equal(words.begin(), words.end(), walked)) return false;
+      ++matched;
+      return true;
+    });
+    EXPECT_EQ(matched, on_two.chains.size());
     EXPECT_GE(two_poll.checks(), one_poll.checks());
     EXPECT_EQ(on_one.phases_on_two_threads, 0);
     EXPECT_GT(on_two.phases_on_two_threads, 0);
