@@ -899,10 +899,10 @@ class Growth {
     for (int k = grown + 1; k <= std::min(longest + 1, kMaxChainLength); ++k) {
       const auto at = static_cast<std::size_t>(k);
       observer_.PhaseStarted(k, WideCount(enumeration->chains(k - 1)));
-      // What the enumeration polled for the phase's chains, for Replay.
       if (count_only_) {
-        // About as many as the enumeration polled for the phase's chains,
-        // and none only where growth would have tried no pair.
+        // Polls for Replay: about as many as the enumeration asked for the
+        // phase's chains, and none only where growth would have tried no
+        // pair.
         const std::uint64_t tried = k <= longest ? enumeration->chains(k) : enumeration->PairsAfterLongest();
         pairs_by_phase_[at] = (tried + Enumeration::kChainsPerPoll - 1) / Enumeration::kChainsPerPoll;
       }
@@ -920,12 +920,15 @@ class Growth {
     return end;
   }
 
-  // The longest chains a depth-first enumeration kept, moved to what is
-  // left of the budget.
+  // The longest chains a depth-first enumeration kept, copied into storage
+  // of their own on what is left of the budget once the enumeration's copy
+  // goes.
   template <std::size_t V>
   void HandOverEnumerated(const chain_storage::DepthFirstGrowth<V>& enumeration) {
     const std::size_t elsewhere = meter_.held() - enumeration.kept_bytes();
-    ChainSetHandOver::Give(result_.chains, enumeration.TakeLongest(budget_ - elsewhere, table_.slot_width()));
+    auto chains = enumeration.TakeLongest(budget_ - elsewhere, table_.slot_width());
+    result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, meter_.held() + chains->HeldBytes());
+    ChainSetHandOver::Give(result_.chains, std::move(chains));
   }
 
   // The output walk over states: the longest word chains, held on what is

@@ -124,9 +124,6 @@ class KeptChains final : public ChainSet::Storage {
       at += 1 + static_cast<std::size_t>(length) - Value(cells_[at]);
     }
   }
-  // All of one builder's chains.
-  KeptChains(std::size_t budget, int slot_width, int length, const KeptChainsBuilder<T>& builder)
-      : KeptChains(budget, slot_width, length, {KeptStretch{0, 0, builder.size(), builder.count(), 0}}, {&builder}) {}
   ~KeptChains() override { meter_.Release(bytes_); }
   KeptChains(const KeptChains&) = delete;
   KeptChains& operator=(const KeptChains&) = delete;
