@@ -920,11 +920,11 @@ class Growth {
     return end;
   }
 
-  // The longest chains a depth-first enumeration kept, copied into storage
-  // of their own on what is left of the budget once the enumeration's copy
-  // goes.
+  // The longest chains a depth-first enumeration kept, taken over as they
+  // are and counted on a meter of their own within what is left of the
+  // budget once they leave the run's.
   template <std::size_t V>
-  void HandOverEnumerated(const chain_storage::DepthFirstGrowth<V>& enumeration) {
+  void HandOverEnumerated(chain_storage::DepthFirstGrowth<V>& enumeration) {
     const std::size_t elsewhere = meter_.held() - enumeration.kept_bytes();
     auto chains = enumeration.TakeLongest(budget_ - elsewhere, table_.slot_width());
     result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, meter_.held() + chains->HeldBytes());
@@ -942,14 +942,14 @@ class Growth {
     const unsigned threads = level_words_.ToDouble() >= Walk::kSplitChains ? Threads() : 1;
     Walk walk(states, classes_, n_, walk_meter, threads);
     walk.Run();
-    // The result is a copy of what the walk kept, made while the walk still
-    // holds it; the states are no longer needed by then.
-    const std::size_t walked = walk_meter.held();
+    // The result takes over what the walk kept; the states are no longer
+    // needed by then.
     const std::size_t peak = state_bytes + walk_meter.peak();
     states.clear();
-    auto chains = walk.TakeLongest(budget_ - meter_.held() - walked, table_.slot_width());
+    const std::size_t walking = walk_meter.held() - walk.kept_bytes();
+    auto chains = walk.TakeLongest(budget_ - meter_.held() - walking, table_.slot_width());
     result_.peak_storage_bytes =
-        std::max({result_.peak_storage_bytes, peak, meter_.held() + walked + chains->HeldBytes()});
+        std::max({result_.peak_storage_bytes, peak, meter_.held() + walk_meter.held() + chains->HeldBytes()});
     ChainSetHandOver::Give(result_.chains, std::move(chains));
     handed_over_ = true;
   }

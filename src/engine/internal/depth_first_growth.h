@@ -165,11 +165,10 @@ class DepthFirstGrowth {
     return bytes;
   }
 
-  // The longest chains in list order, for the result, counted on a meter of
-  // their own within `budget`; this object's meter counts what they were
-  // copied from until it is destroyed.
-  std::unique_ptr<KeptChains<Cell8>> TakeLongest(std::size_t budget, int slot_width) const {
-    std::vector<const KeptChainsBuilder<Cell8>*> builders;
+  // The longest chains in list order, for the result, taken over from the
+  // walkers and counted on a meter of their own within `budget`. Once only.
+  std::unique_ptr<KeptChains<Cell8>> TakeLongest(std::size_t budget, int slot_width) {
+    std::vector<KeptChainsBuilder<Cell8>*> builders;
     for (const auto& walker : walkers_) builders.push_back(&walker->kept());
     return std::make_unique<KeptChains<Cell8>>(budget, slot_width, deepest_, stretches_, builders);
   }
@@ -222,6 +221,8 @@ class DepthFirstGrowth {
     // Takes pairs until none is left or the run ends.
     template <typename Poller>
     void TakePairs(Poller& poller) {
+      poller_ = &poller;
+      poll_ = &Poll<Poller>;
       const std::vector<Pair>& pairs = growth_.pairs_;
       for (;;) {
         if (shared_.ending.load(std::memory_order_relaxed) != Outcome::kDone) return;
@@ -240,13 +241,13 @@ class DepthFirstGrowth {
         used[first / 64] |= Bit(first);
         const Set after = Without(successors_[second], used);
         if (Empty(after)) {
-          if (2 >= deepest_) Keep(2);
+          if (2 >= deepest_) Keep(2, pairs[p][1]);
         } else {
           used[second / 64] |= Bit(second);
-          if (!Visit(2, used, after, poller)) return;
+          if (!Visit(2, used, after)) return;
         }
         if (kept_.count() > segment_count_) {
-          segments_.push_back({p, segment_begin_, kept_.size(), kept_.count() - segment_count_, 0});
+          segments_.push_back({p, segment_begin_, segment_count_, kept_.count() - segment_count_, 0});
         }
       }
     }
@@ -256,6 +257,7 @@ class DepthFirstGrowth {
     // The kept chains by pair; their `builder` is left for Gather to set.
     const std::vector<KeptStretch>& segments() const { return segments_; }
     const KeptChainsBuilder<Cell8>& kept() const { return kept_; }
+    KeptChainsBuilder<Cell8>& kept() { return kept_; }
 
    private:
     // Visits the chains that extend the chain of `length` words in path_,
@@ -267,20 +269,24 @@ class DepthFirstGrowth {
     // many), and it proved sensitive to everything else in the loop:
     // making the length a template argument, finding a set's first word
     // without a branch, or adding up each chain's followers as it goes
-    // were each measured slower. Each child only writes its word to path_:
-    // changed_from_ is already at most `length` when the loop starts and
-    // stays so until a chain is kept or a deeper visit returns, which set it.
-    template <typename Poller>
-    bool Visit(int length, Set used, Set next, Poller& poller) {
+    // were each measured slower. Each child that goes on only writes its
+    // word to path_: changed_from_ is already at most `length` when the
+    // loop starts and stays so until a chain is kept or a deeper visit
+    // returns, which set it.
+    bool Visit(int length, Set used, Set next) {
       const int longer = length + 1;
       const auto at = static_cast<std::size_t>(length);
       std::uint64_t found = 0;
       if (longer == kMaxChainLength) {
         for (std::size_t i = 0; i < W; ++i) {
           for (std::uint64_t bits = next[i]; bits != 0; bits &= bits - 1) {
-            ++found;
-            path_[at] = static_cast<Cell8>(64 * i + static_cast<std::size_t>(std::countr_zero(bits)));
-            Keep(longer);
+            const auto word = static_cast<Cell8>(64 * i + static_cast<std::size_t>(std::countr_zero(bits)));
+            // Each after the first shares all but its last word with the one before.
+            if (found++ == 0) {
+              Keep(longer, word);
+            } else {
+              kept_.AppendSibling(path_, longer, word);
+            }
           }
         }
       } else {
@@ -288,29 +294,33 @@ class DepthFirstGrowth {
           for (std::uint64_t bits = next[i]; bits != 0; bits &= bits - 1) {
             const std::size_t word = 64 * i + static_cast<std::size_t>(std::countr_zero(bits));
             ++found;
-            path_[at] = static_cast<Cell8>(word);
             // A word never follows itself, so its own bit is not needed to
             // find what may follow it, and a chain that ends here never sets it.
             const Set after = Without(successors_[word], used);
             if (Empty(after)) {
-              if (longer >= deepest_) Keep(longer);
+              if (longer >= deepest_) Keep(longer, static_cast<Cell8>(word));
               continue;
             }
+            path_[at] = static_cast<Cell8>(word);
             Set deeper = used;
             deeper[word / 64] |= Bit(word);
-            if (!Visit(longer, deeper, after, poller)) return false;
+            if (!Visit(longer, deeper, after)) return false;
             changed_from_ = std::min(changed_from_, length);
           }
         }
       }
       chains_[static_cast<std::size_t>(longer)] += found;
       unpolled_ += found;
-      return unpolled_ < kPollBatch || Poll(poller);
+      return unpolled_ < kPollBatch || poll_(*this);
     }
 
     // Counts the chains visited since the last time on the run's total,
     // and asks the poll once per kChainsPerPoll of them, in one step when
     // none of those calls would reach its check.
+    template <typename Poller>
+    static bool Poll(Walker& walker) {
+      return walker.Poll(*static_cast<Poller*>(walker.poller_));
+    }
     template <typename Poller>
     bool Poll(Poller& poller) {
       const std::uint64_t polls = unpolled_ / kChainsPerPoll;
@@ -329,9 +339,10 @@ class DepthFirstGrowth {
       return true;
     }
 
-    // Keeps the chain of the first `length` words of path_, a leaf of the
-    // walk at least as long as the deepest so far.
-    void Keep(int length) {
+    // Keeps the chain of the first `length` - 1 words of path_ and `last`,
+    // a leaf of the walk at least as long as the deepest so far. A leaf's
+    // word is never written to path_: no chain kept after it shares it.
+    void Keep(int length, Cell8 last) {
       if (length > deepest_) {
         deepest_ = length;
         kept_.Clear();
@@ -340,7 +351,7 @@ class DepthFirstGrowth {
         segment_count_ = 0;
         changed_from_ = 0;
       }
-      kept_.Append(path_.data(), length, changed_from_);
+      kept_.Append(path_, length, changed_from_, last);
       // The next chain kept differs from this one in its last word at least.
       changed_from_ = length - 1;
     }
@@ -352,9 +363,13 @@ class DepthFirstGrowth {
 
     const DepthFirstGrowth& growth_;
     const Set* const successors_;
+    // The poll TakePairs was given, apart from Visit's arguments: one
+    // argument fewer leaves them all in registers.
+    void* poller_ = nullptr;
+    bool (*poll_)(Walker&) = nullptr;
     Shared& shared_;
     std::array<std::uint64_t, kMaxChainLength + 1> chains_{};
-    std::array<Cell8, kMaxChainLength> path_{};  // the chain being visited
+    KeptChainsBuilder<Cell8>::Path path_{};  // the chain being visited
     // The first place in path_ that changed since the last chain was kept.
     int changed_from_ = 0;
     int deepest_ = 0;

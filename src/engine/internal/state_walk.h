@@ -161,11 +161,19 @@ class StateWalk {
     if (failure) std::rethrow_exception(failure);
   }
 
-  // The longest chains, for the result, counted on a meter of their own
-  // within `budget`. The states may be gone by then.
-  std::unique_ptr<KeptChains<T>> TakeLongest(std::size_t budget, int slot_width) const {
+  // Bytes the kept chains hold.
+  std::size_t kept_bytes() const {
+    std::size_t bytes = 0;
+    for (const auto& walker : walkers_) bytes += walker->kept().bytes();
+    return bytes;
+  }
+
+  // The longest chains, for the result, taken over from the walk and
+  // counted on a meter of their own within `budget`. The states may be gone
+  // by then. Once only.
+  std::unique_ptr<KeptChains<T>> TakeLongest(std::size_t budget, int slot_width) {
     std::vector<KeptStretch> stretches;
-    std::vector<const KeptChainsBuilder<T>*> builders;
+    std::vector<KeptChainsBuilder<T>*> builders;
     for (const auto& walker : walkers_) {
       stretches.insert(stretches.end(), walker->stretches().begin(), walker->stretches().end());
       builders.push_back(&walker->kept());
@@ -202,10 +210,11 @@ class StateWalk {
       taken_[w] = 1;
       Enter(1, c);
       taken_[w] = 0;
-      stretches_.push_back({w, begin, kept_.size(), kept_.count() - count, part_});
+      stretches_.push_back({w, begin, count, kept_.count() - count, part_});
     }
 
     const KeptChainsBuilder<T>& kept() const { return kept_; }
+    KeptChainsBuilder<T>& kept() { return kept_; }
     const std::vector<KeptStretch>& stretches() const { return stretches_; }
 
    private:
@@ -225,11 +234,10 @@ class StateWalk {
       const int longest = static_cast<int>(walk_.states_.size());
       const auto at = static_cast<std::size_t>(length);
       if (length + 1 == longest) {
-        for (std::size_t j = 0; j < count; ++j) {
-          path_[at] = static_cast<T>(next[j].word);
-          kept_.Append(path_.data(), longest, changed_from_);
-          changed_from_ = length;  // the next differs in its last word at least
-        }
+        if (count == 0) return;
+        kept_.Append(path_, longest, changed_from_, static_cast<T>(next[0].word));
+        for (std::size_t j = 1; j < count; ++j) kept_.AppendSibling(path_, longest, static_cast<T>(next[j].word));
+        changed_from_ = length;  // the next differs in its last word at least
         return;
       }
       for (std::size_t j = 0; j < count; ++j) {
@@ -251,7 +259,7 @@ class StateWalk {
     // a chain's candidates are distinct words.
     std::unique_ptr<Candidate[]> candidates_;
     std::vector<std::uint8_t> taken_;
-    std::array<T, kMaxChainLength> path_{};  // the chain being walked
+    typename KeptChainsBuilder<T>::Path path_{};  // the chain being walked
     // The first place in path_ that changed since the last chain was kept.
     int changed_from_ = 0;
   };
