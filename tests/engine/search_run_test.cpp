@@ -580,6 +580,19 @@ INSTANTIATE_TEST_SUITE_P(Lists, ChainSetReadTest,
                                            ReadCase{"ring_of_280", 300, 280, 280}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every chain is found by its index as the walk over all of them meets it.
+void ExpectEachChainByIndex(const ChainSet& chains) {
+  std::size_t matched = 0;
+  std::vector<int> words(static_cast<std::size_t>(chains.length()));
+  chains.ForEachChainWhile([&](const int* walked) {
+    chains.WordsOf(matched, words.data());
+    if (!std::equal(words.begin(), words.end(), walked)) return false;
+    ++matched;
+    return true;
+  });
+  EXPECT_EQ(matched, chains.size());
+}
+
 // Large phases split over two threads must end exactly as on one: the
 // same chains in the same order, the same labels, the same stored chains.
 // The poll is asked for every pair tried, as on one thread, and a few
@@ -614,16 +627,7 @@ TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
     EXPECT_EQ(on_two.stored_chains, on_one.stored_chains);
     EXPECT_EQ(two_view.phases, one_view.phases);
     EXPECT_EQ(on_two.chains.Keys(), on_one.chains.Keys());
-    // Each chain found by its index as the walk meets it.
-    std::size_t matched = 0;
-    std::vector<int> words(static_cast<std::size_t>(on_two.chains.length()));
-    on_two.chains.ForEachChainWhile([&](const int* walked) {
-      on_two.chains.WordsOf(matched, words.data());
-      if (!std::equal(words.begin(), words.end(), walked)) return false;
-      ++matched;
-      return true;
-    });
-    EXPECT_EQ(matched, on_two.chains.size());
+    ExpectEachChainByIndex(on_two.chains);
     EXPECT_GE(two_poll.checks(), one_poll.checks());
     EXPECT_EQ(on_one.phases_on_two_threads, 0);
     EXPECT_GT(on_two.phases_on_two_threads, 0);
@@ -711,6 +715,27 @@ TEST(DepthFirstTest, EndsAsGrowthOverStates) {
     EXPECT_LT(enumerated_poll.checks(), states_poll.checks());
     EXPECT_GT(enumerated_poll.checks(), 0u);
   }
+}
+
+// Two threads keep the chains of the pairs they take, in stretches that
+// interleave; the result puts them back in list order. With 12 copies of
+// the list's first items, 63,312 longest chains: many stretches, each
+// read by index from the middle.
+TEST(DepthFirstTest, TwoThreadsKeepWhatOneKeeps) {
+  std::vector<std::string> items = ReadList(ReadCase{"dense_60", 60, 27, 0});
+  for (std::size_t i = 0; i < 12; ++i) items.push_back(items[i]);
+  const WordTable table(items, false);
+  RecordingView one_view;
+  RecordingView two_view;
+  CountingPoll one_poll;
+  CountingPoll two_poll;
+  const GrowthResult on_one = GrowWith(table, GrowthOptions::DepthFirst::kAlways, one_view, one_poll);
+  const GrowthResult on_two = GrowWith(table, GrowthOptions::DepthFirst::kAlways, two_view, two_poll, 0, 2);
+  ASSERT_EQ(on_one.chains.size(), 63312u);
+  EXPECT_EQ(two_view.phases, one_view.phases);
+  EXPECT_EQ(on_two.chains.Keys(), on_one.chains.Keys());
+  ExpectEachChainByIndex(on_one.chains);
+  ExpectEachChainByIndex(on_two.chains);
 }
 
 TEST(DepthFirstTest, StopHandsNothingOver) {
