@@ -302,8 +302,11 @@ class DepthFirstGrowth {
               continue;
             }
             path_[at] = static_cast<Cell8>(word);
-            Set deeper = used;
-            deeper[word / 64] |= Bit(word);
+            // Set element by element, so that the set stays in registers: an
+            // indexed store would go through memory just before the call
+            // reads it back.
+            Set deeper;
+            for (std::size_t j = 0; j < W; ++j) deeper[j] = used[j] | (j == i ? (bits & (0 - bits)) : 0);
             if (!Visit(longer, deeper, after)) return false;
             changed_from_ = std::min(changed_from_, length);
           }

@@ -37,9 +37,8 @@ struct KeptCells {
   struct Free {
     void operator()(T* cells) const { std::free(cells); }
   };
-  std::unique_ptr<T[], Free> cells;
-  std::size_t capacity = 0;  // cells allocated
-  std::size_t bytes = 0;     // counted on the meter that holds them, set when handed over
+  std::unique_ptr<T[], Free> cells;  // from realloc, so that growing may move no cell
+  std::size_t capacity = 0;           // cells allocated
   // [k]: where chain (k + 1) kWholeEvery starts; it is written whole, as
   // is chain 0 at cell 0.
   std::vector<std::size_t> whole_at;
@@ -74,8 +73,9 @@ class KeptChainsBuilder {
     size_ += 1 + static_cast<std::size_t>(length - shared);
     ++count_;
   }
-  // Appends the chain that shares all but its last word, `last`, with the
-  // chain appended before, of `length` words, which are in `words`.
+  // Appends a chain of `length` words that differs from the chain appended
+  // before only in its last word, `last`; words[0..length-1) are read only
+  // when it is to be written whole.
   void AppendSibling(const Path& words, int length, T last) {
     if (count_ % kWholeEvery == 0 || size_ + 1 + kMaxChainLength > written_.capacity) {
       Append(words, length, length - 1, last);
@@ -107,7 +107,6 @@ class KeptChainsBuilder {
     to.Acquire(bytes);
     meter_.Release(bytes);
     KeptCells<T> taken = std::move(written_);
-    taken.bytes = bytes;
     written_ = KeptCells<T>{};
     whole_capacity_ = 0;
     size_ = 0;
@@ -117,9 +116,8 @@ class KeptChainsBuilder {
 
  private:
   // Makes room for one more chain, and notes where it starts if it is to
-  // be written whole; returns what it may share. Apart from Append, which
-  // the walks call for every chain kept, so that Append stays small
-  // enough to be inlined.
+  // be written whole; returns what it may share. Kept out of Append, which
+  // the walks call for every chain kept.
   int Prepare(int shared) {
     if (size_ + 1 + kMaxChainLength > written_.capacity) Grow();
     if (count_ % kWholeEvery != 0) return shared;
