@@ -520,12 +520,28 @@ class Growth {
   // prefetched; the lookups still happen in order.
   template <std::size_t W, bool kSplit = false, typename Poller>
   std::optional<std::uint32_t> ExtendStates(const chain_storage::StateLevel<W>& parents,
-                                            chain_storage::StateLevel<W>& level,
-                                            chain_storage::StateIndex<W>& index,
+                                            chain_storage::StateLevel<W>& level, chain_storage::StateIndex<W>& index,
                                             chain_storage::MeteredVector<std::uint32_t>& children,
                                             chain_storage::MeteredVector<std::uint32_t>& child_start, bool polled,
                                             Poller& poller, const std::uint8_t* owner = nullptr, std::uint8_t part = 0,
                                             std::uint32_t tag = 0) {
+    // An index that stays in the cache gains nothing from the ring. Each
+    // case is compiled apart, and without the ring the loop keeps more of
+    // what it reads in registers.
+    if (index.slot_count() > kCachedSlots) {
+      return ExtendStatesWith<W, kSplit, true>(parents, level, index, children, child_start, polled, poller, owner,
+                                               part, tag);
+    }
+    return ExtendStatesWith<W, kSplit, false>(parents, level, index, children, child_start, polled, poller, owner, part,
+                                              tag);
+  }
+
+  template <std::size_t W, bool kSplit, bool kPrefetch, typename Poller>
+  [[gnu::noinline]] std::optional<std::uint32_t> ExtendStatesWith(
+      const chain_storage::StateLevel<W>& parents, chain_storage::StateLevel<W>& level,
+      chain_storage::StateIndex<W>& index, chain_storage::MeteredVector<std::uint32_t>& children,
+      chain_storage::MeteredVector<std::uint32_t>& child_start, bool polled, Poller& poller, const std::uint8_t* owner,
+      std::uint8_t part, std::uint32_t tag) {
     using Set = ClassUses<W>;
     struct Child {
       std::uint64_t hash;  // unset when entering
@@ -549,8 +565,6 @@ class Growth {
       child_at[child.place] = added | tag;
     };
     const std::size_t spare = 64 * W - 1;
-    // An index that stays in the cache gains nothing from the ring.
-    const bool prefetching = index.slot_count() > kCachedSlots;
     std::uint32_t place = 0;  // children of all parts so far
     for (std::size_t state = 0; state < parents.size(); ++state) {
       if (!kSplit || part == 0) start_at[state] = place;
@@ -574,7 +588,7 @@ class Growth {
             continue;
           }
         }
-        if (entering && !prefetching) {
+        if (entering && !kPrefetch) {
           const std::uint32_t added = index.FindOrAddEntering(level, static_cast<std::uint32_t>(b), [&] {
             return cyclic_[b] != 0 ? Set::Empty().WithUse(base_[b], 0) : Set::Empty();
           });
@@ -594,7 +608,7 @@ class Growth {
         }
         const auto last = static_cast<std::uint32_t>(b);
         const auto free = static_cast<std::uint32_t>(size_[b] - uses);
-        if (!prefetching) {
+        if (!kPrefetch) {
           // Straight to the lookup, with nothing held for later.
           const std::uint32_t added =
               entering ? index.FindOrAddEntering(level, last, child)
