@@ -331,7 +331,9 @@ class Growth {
     observer_.PhaseStarted(2, n_);
     Level<C>& pairs = levels_.Add();
     LevelBuilder<C> builder(pairs, meter_, m_);
-    WideCount word_pairs;
+    // At most n × n pairs of words: 64 bits hold them for any list of
+    // fewer than 2^32 words.
+    std::uint64_t word_pairs = 0;
     for (std::size_t a = 0; a < m_; ++a) {
       C* const slots = builder.Slots();
       C* out = slots;
@@ -340,7 +342,7 @@ class Growth {
         if (poll_.Poll()) return false;
         const std::uint32_t b = successors[i];
         *out++ = static_cast<C>(b);
-        word_pairs.AddProduct(size_[a], b == a ? size_[a] - 1 : size_[b]);
+        word_pairs += std::uint64_t{size_[a]} * (b == a ? size_[a] - 1 : size_[b]);
       }
       builder.Close(static_cast<std::size_t>(out - slots));
     }
@@ -354,21 +356,20 @@ class Growth {
   }
 
   // The pair list again as one array: the classes that may follow class a
-  // are successors_[successor_start_[a] .. successor_start_[a + 1]).
+  // are successors_[successor_start_[a] .. successor_start_[a + 1]), as
+  // the classes have them and PHASE2 stored them.
   void IndexPairs() {
-    const Level<C>& pairs = levels_.At(2);
     successor_start_.Reset(m_ + 1);
     successor_count_.Reset(m_);
-    successors_.Reset(pairs.last.size());
-    typename ChunkedArray<C>::Reader counts(pairs.counts);
-    typename ChunkedArray<C>::Reader lasts(pairs.last);
+    successors_.Reset(classes_.LinkCount());
     std::size_t p = 0;
     for (std::size_t a = 0; a < m_; ++a) {
       successor_start_[a] = static_cast<std::uint32_t>(p);
-      const std::size_t count = Value(counts.Next());
+      const std::size_t count = classes_.SuccessorCount(a);
       successor_count_[a] = static_cast<std::uint32_t>(count);
       most_successors_ = std::max(most_successors_, count);
-      for (std::size_t c = 0; c < count; ++c) successors_[p++] = static_cast<std::uint16_t>(Value(lasts.Next()));
+      const std::uint32_t* successors = classes_.Successors(a);
+      for (std::size_t c = 0; c < count; ++c) successors_[p++] = static_cast<std::uint16_t>(successors[c]);
     }
     successor_start_[m_] = static_cast<std::uint32_t>(p);
   }
