@@ -79,7 +79,7 @@ TEST_F(SearchToolTest, FoldOptionJoinsFoldedEnds) {
   const std::string path = File("list.txt", Sjis("ざんしょ\rよる"));
   const ToolRun plain = RunTool({path});
   EXPECT_EQ(plain.out, "");
-  EXPECT_EQ(plain.ErrLines().back(), "しりとりになる組み合わせが見つかりませんでした");
+  EXPECT_EQ(plain.LastErrLine(), "しりとりになる組み合わせが見つかりませんでした");
   EXPECT_EQ(plain.status, 0);
   const ToolRun folded = RunTool({"--fold", path});
   EXPECT_EQ(folded.out, Sjis("ざんしょ→よる") + "\r\n");
@@ -112,7 +112,7 @@ TEST_F(SearchToolTest, FailuresSayWhyInOneLine) {
     EXPECT_EQ(run.status, 1) << c.reason;
     EXPECT_EQ(run.out, "") << c.reason;
     ASSERT_EQ(run.ErrLines().size() >= 1, true) << c.reason;
-    const std::string last = run.ErrLines().back();
+    const std::string last = run.LastErrLine();
     EXPECT_EQ(last.rfind("kototsuna-search: ", 0), 0u) << last;
     EXPECT_NE(last.find(c.reason), std::string::npos) << last;
   }
@@ -207,7 +207,7 @@ TEST_F(SearchToolTest, InterruptStopsTheSearch) {
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.out, "");
   ASSERT_FALSE(run.ErrLines().empty());
-  EXPECT_EQ(run.ErrLines().back(), "検索を中止しました");
+  EXPECT_EQ(run.LastErrLine(), "検索を中止しました");
 }
 
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer reserves far more address space
@@ -222,7 +222,7 @@ TEST_F(SearchToolTest, MillionsOfLinesAreWrittenInLittleMemory) {
   EXPECT_EQ(lines.status, 0) << lines.err;
   EXPECT_EQ(lines.out_lines, 16777216u);
   EXPECT_EQ(lines.out_bytes, 805306368u);
-  EXPECT_EQ(lines.ErrLines().back().rfind("最長6連続の組合せが16777216パターン見つかりました", 0), 0u);
+  EXPECT_EQ(lines.LastErrLine().rfind("最長6連続の組合せが16777216パターン見つかりました", 0), 0u);
   const ToolRun keys = RunTool({"--keys", path}, {}, options);
   EXPECT_EQ(keys.status, 0) << keys.err;
   EXPECT_EQ(keys.out_lines, 16777216u);
@@ -245,7 +245,7 @@ TEST_F(SearchToolTest, InterruptStopsTheWritingOfTheResults) {
   EXPECT_EQ(run.status, 130);
   EXPECT_LT(run.out_bytes, 805306368u);
   EXPECT_EQ(run.out_bytes % 48, 0u);  // whole lines only
-  EXPECT_EQ(run.ErrLines().back(), "結果の出力を中止しました");
+  EXPECT_EQ(run.LastErrLine(), "結果の出力を中止しました");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,13 @@ inline ToolRun RunTool(const std::vector<std::string>& args,
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
+    // Says why on standard error, which the test shows with the status.
+    const int error = errno;
+    char message[] = "execv failed, errno 000\n";
+    message[20] = static_cast<char>('0' + error / 100 % 10);
+    message[21] = static_cast<char>('0' + error / 10 % 10);
+    message[22] = static_cast<char>('0' + error % 10);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
     _exit(127);
   }
   close(out_pipe[1]);
