@@ -256,7 +256,6 @@ class DepthFirstGrowth {
     const std::array<std::uint64_t, kMaxChainLength + 1>& chains() const { return chains_; }
     // The kept chains by pair; their `builder` is left for Gather to set.
     const std::vector<KeptStretch>& segments() const { return segments_; }
-    const KeptChainsBuilder<Cell8>& kept() const { return kept_; }
     KeptChainsBuilder<Cell8>& kept() { return kept_; }
 
    private:
@@ -317,13 +316,14 @@ class DepthFirstGrowth {
       return unpolled_ < kPollBatch || poll_(*this);
     }
 
-    // Counts the chains visited since the last time on the run's total,
-    // and asks the poll once per kChainsPerPoll of them, in one step when
-    // none of those calls would reach its check.
+    // Poll for the poller TakePairs was given, through poll_.
     template <typename Poller>
     static bool Poll(Walker& walker) {
       return walker.Poll(*static_cast<Poller*>(walker.poller_));
     }
+    // Counts the chains visited since the last time on the run's total,
+    // and asks the poll once per kChainsPerPoll of them, in one step when
+    // none of those calls would reach its check.
     template <typename Poller>
     bool Poll(Poller& poller) {
       const std::uint64_t polls = unpolled_ / kChainsPerPoll;

@@ -54,7 +54,7 @@ class KeptChainsBuilder {
   using Path = std::array<T, 2 * kMaxChainLength>;
 
   explicit KeptChainsBuilder(MemoryMeter& meter) : meter_(meter) {}
-  ~KeptChainsBuilder() { meter_.Release(Bytes()); }
+  ~KeptChainsBuilder() { meter_.Release(bytes()); }
   KeptChainsBuilder(const KeptChainsBuilder&) = delete;
   KeptChainsBuilder& operator=(const KeptChainsBuilder&) = delete;
 
@@ -97,13 +97,14 @@ class KeptChainsBuilder {
   std::size_t size() const { return size_; }    // cells
   std::size_t count() const { return count_; }  // chains
   const T* cells() const { return written_.cells.get(); }
-  std::size_t bytes() const { return Bytes(); }  // held on the meter
+  // Held on the meter.
+  std::size_t bytes() const { return written_.capacity * sizeof(T) + whole_capacity_ * sizeof(std::size_t); }
 
   // Hands what was written over, counted on `to` from now on; the builder
   // is left empty. Throws MemoryBudgetExceeded, leaving it as it was, when
   // `to` cannot hold it.
   KeptCells<T> TakeCells(MemoryMeter& to) {
-    const std::size_t bytes = Bytes();
+    const std::size_t bytes = this->bytes();
     to.Acquire(bytes);
     meter_.Release(bytes);
     KeptCells<T> taken = std::move(written_);
@@ -127,8 +128,6 @@ class KeptChainsBuilder {
     }
     return 0;
   }
-
-  std::size_t Bytes() const { return written_.capacity * sizeof(T) + whole_capacity_ * sizeof(std::size_t); }
 
   void GrowWholes() {
     const std::size_t capacity = std::max(std::size_t{16}, 2 * whole_capacity_);

@@ -213,7 +213,6 @@ class StateWalk {
       stretches_.push_back({w, begin, count, kept_.count() - count, part_});
     }
 
-    const KeptChainsBuilder<T>& kept() const { return kept_; }
     KeptChainsBuilder<T>& kept() { return kept_; }
     const std::vector<KeptStretch>& stretches() const { return stretches_; }
 
