@@ -23,6 +23,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "depth_first.h"
 #include "engine/chain_growth.h"
 #include "engine/search_run.h"
@@ -256,7 +260,21 @@ bool RunListRows(const Options& options) {
   return all_identical;
 }
 
+// Fixes the C library's allocation thresholds. Left to move with what the
+// process freed before, they decide by chance whether a large block (the
+// enumeration's 8 MB of deepest chains on the dense list) is fresh memory
+// in a given run, which can cost that run more than half its time. Fixed,
+// blocks up to 32 MB come from the heap, which is kept: neither side pays
+// for fresh memory in a repeated run.
+void FixAllocationThresholds() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 int Main(int argc, char** argv) {
+  FixAllocationThresholds();
   Options options;
   TargetOptions targets;
   targets.search_tool = KOTOTSUNA_SEARCH_TOOL;
