@@ -268,7 +268,8 @@ class DepthFirstGrowth {
     // many), and it proved sensitive to everything else in the loop:
     // making the length a template argument, finding a set's first word
     // without a branch, or adding up each chain's followers as it goes
-    // were each measured slower. Each child that goes on only writes its
+    // were each measured slower. A loop per 64-bit word of the set, whose
+    // index is then a constant, was faster than one loop over them all. Each child that goes on only writes its
     // word to path_: changed_from_ is already at most `length` when the
     // loop starts and stays so until a chain is kept or a deeper visit
     // returns, which set it.
@@ -277,9 +278,9 @@ class DepthFirstGrowth {
       const auto at = static_cast<std::size_t>(length);
       std::uint64_t found = 0;
       if (longer == kMaxChainLength) {
-        for (std::size_t i = 0; i < W; ++i) {
-          for (std::uint64_t bits = next[i]; bits != 0; bits &= bits - 1) {
-            const auto word = static_cast<Cell8>(64 * i + static_cast<std::size_t>(std::countr_zero(bits)));
+        const auto full_length = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+          for (std::uint64_t bits = next[I]; bits != 0; bits &= bits - 1) {
+            const auto word = static_cast<Cell8>(64 * I + static_cast<std::size_t>(std::countr_zero(bits)));
             // Each after the first shares all but its last word with the one before.
             if (found++ == 0) {
               Keep(longer, word);
@@ -287,11 +288,17 @@ class DepthFirstGrowth {
               kept_.AppendSibling(path_, longer, word);
             }
           }
-        }
+        };
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+          (full_length(std::integral_constant<std::size_t, I>{}), ...);
+        }(std::make_index_sequence<W>{});
       } else {
-        for (std::size_t i = 0; i < W; ++i) {
-          for (std::uint64_t bits = next[i]; bits != 0; bits &= bits - 1) {
-            const std::size_t word = 64 * i + static_cast<std::size_t>(std::countr_zero(bits));
+        // Each 64-bit word of the set in a loop of its own, its index a
+        // constant: the child's set is then made without a branch on it,
+        // and the sets stay in registers.
+        const auto words_of = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+          for (std::uint64_t bits = next[I]; bits != 0; bits &= bits - 1) {
+            const std::size_t word = 64 * I + static_cast<std::size_t>(std::countr_zero(bits));
             ++found;
             // A word never follows itself, so its own bit is not needed to
             // find what may follow it, and a chain that ends here never sets it.
@@ -301,15 +308,17 @@ class DepthFirstGrowth {
               continue;
             }
             path_[at] = static_cast<Cell8>(word);
-            // Set element by element, so that the set stays in registers: an
-            // indexed store would go through memory just before the call
-            // reads it back.
-            Set deeper;
-            for (std::size_t j = 0; j < W; ++j) deeper[j] = used[j] | (j == i ? (bits & (0 - bits)) : 0);
+            Set deeper = used;
+            deeper[I] |= bits & (0 - bits);
             if (!Visit(longer, deeper, after)) return false;
             changed_from_ = std::min(changed_from_, length);
           }
-        }
+          return true;
+        };
+        const bool going = [&]<std::size_t... I>(std::index_sequence<I...>) {
+          return (words_of(std::integral_constant<std::size_t, I>{}) && ...);
+        }(std::make_index_sequence<W>{});
+        if (!going) return false;
       }
       chains_[static_cast<std::size_t>(longer)] += found;
       unpolled_ += found;
