@@ -259,68 +259,86 @@ class DepthFirstGrowth {
     KeptChainsBuilder<Cell8>& kept() { return kept_; }
 
    private:
-    // Visits the chains that extend the chain of `length` words in path_,
-    // whose words are `used`, by a word of `next`, and every chain through
-    // them. False when the run is to end.
+    // Visits the chains that extend the chain of `length` words in path_
+    // (fewer than kMaxChainLength - 1), whose words are `used`, by a word
+    // of `next`, and every chain through them. False when the run is to
+    // end.
     //
-    // The sets come by value, in registers. The walk's time goes mostly to
-    // branches no processor predicts (does a word have children, how
-    // many), and it proved sensitive to everything else in the loop:
-    // making the length a template argument, finding a set's first word
-    // without a branch, or adding up each chain's followers as it goes
-    // were each measured slower. A loop per 64-bit word of the set, whose
-    // index is then a constant, was faster than one loop over them all. Each child that goes on only writes its
-    // word to path_: changed_from_ is already at most `length` when the
-    // loop starts and stays so until a chain is kept or a deeper visit
-    // returns, which set it.
+    // The sets come by value, in registers. The walk runs near the
+    // processor's width, so what counts is the instructions per chain
+    // visited: one loop per 64-bit word of the set, and a function of its
+    // own for the last length, each took 3 to 9 % of them off. Making the
+    // length a template argument, finding a set's first word without a
+    // branch, or adding up each chain's followers as it goes were each
+    // measured slower. Each child that goes on only writes its word to
+    // path_: changed_from_ is already at most `length` when the loop
+    // starts and stays so until a chain is kept or a deeper visit returns,
+    // which set it.
     bool Visit(int length, Set used, Set next) {
+      static_assert(kMaxChainLength > 3, "TakePairs visits the chains of two words");
       const int longer = length + 1;
       const auto at = static_cast<std::size_t>(length);
       std::uint64_t found = 0;
-      if (longer == kMaxChainLength) {
-        const auto full_length = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
-          for (std::uint64_t bits = next[I]; bits != 0; bits &= bits - 1) {
-            const auto word = static_cast<Cell8>(64 * I + static_cast<std::size_t>(std::countr_zero(bits)));
-            // Each after the first shares all but its last word with the one before.
-            if (found++ == 0) {
-              Keep(longer, word);
-            } else {
-              kept_.AppendSibling(path_, longer, word);
-            }
+      // Each 64-bit word of the set in a loop of its own, its index a
+      // constant: the child's set is then made without a branch on it,
+      // and the sets stay in registers. A child one word short of full
+      // length hands its followers to VisitFullLength, which needs no
+      // sets; whether the children are such is decided once per loop.
+      const auto words_of = [&]<std::size_t I, bool kLast>(std::integral_constant<std::size_t, I>,
+                                                           std::bool_constant<kLast>) {
+        for (std::uint64_t bits = next[I]; bits != 0; bits &= bits - 1) {
+          const std::size_t word = 64 * I + static_cast<std::size_t>(std::countr_zero(bits));
+          ++found;
+          // A word never follows itself, so its own bit is not needed to
+          // find what may follow it, and a chain that ends here never sets it.
+          const Set after = Without(successors_[word], used);
+          if (Empty(after)) {
+            if (longer >= deepest_) Keep(longer, static_cast<Cell8>(word));
+            continue;
           }
-        };
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-          (full_length(std::integral_constant<std::size_t, I>{}), ...);
-        }(std::make_index_sequence<W>{});
-      } else {
-        // Each 64-bit word of the set in a loop of its own, its index a
-        // constant: the child's set is then made without a branch on it,
-        // and the sets stay in registers.
-        const auto words_of = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
-          for (std::uint64_t bits = next[I]; bits != 0; bits &= bits - 1) {
-            const std::size_t word = 64 * I + static_cast<std::size_t>(std::countr_zero(bits));
-            ++found;
-            // A word never follows itself, so its own bit is not needed to
-            // find what may follow it, and a chain that ends here never sets it.
-            const Set after = Without(successors_[word], used);
-            if (Empty(after)) {
-              if (longer >= deepest_) Keep(longer, static_cast<Cell8>(word));
-              continue;
-            }
-            path_[at] = static_cast<Cell8>(word);
+          path_[at] = static_cast<Cell8>(word);
+          if constexpr (kLast) {
+            if (!VisitFullLength(after)) return false;
+          } else {
             Set deeper = used;
             deeper[I] |= bits & (0 - bits);
             if (!Visit(longer, deeper, after)) return false;
-            changed_from_ = std::min(changed_from_, length);
           }
-          return true;
-        };
-        const bool going = [&]<std::size_t... I>(std::index_sequence<I...>) {
-          return (words_of(std::integral_constant<std::size_t, I>{}) && ...);
+          changed_from_ = std::min(changed_from_, length);
+        }
+        return true;
+      };
+      const auto all_words = [&]<bool kLast>(std::bool_constant<kLast> last) {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+          return (words_of(std::integral_constant<std::size_t, I>{}, last) && ...);
         }(std::make_index_sequence<W>{});
-        if (!going) return false;
-      }
+      };
+      const bool going = longer + 1 == kMaxChainLength ? all_words(std::true_type{}) : all_words(std::false_type{});
+      if (!going) return false;
       chains_[static_cast<std::size_t>(longer)] += found;
+      unpolled_ += found;
+      return unpolled_ < kPollBatch || poll_(*this);
+    }
+
+    // Keeps the chains of full length that end the chain of
+    // kMaxChainLength - 1 words in path_ with a word of `last`.
+    bool VisitFullLength(Set last) {
+      std::uint64_t found = 0;
+      const auto words_of = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+        for (std::uint64_t bits = last[I]; bits != 0; bits &= bits - 1) {
+          const auto word = static_cast<Cell8>(64 * I + static_cast<std::size_t>(std::countr_zero(bits)));
+          // Each after the first shares all but its last word with the one before.
+          if (found++ == 0) {
+            Keep(kMaxChainLength, word);
+          } else {
+            kept_.AppendSibling(path_, kMaxChainLength, word);
+          }
+        }
+      };
+      [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (words_of(std::integral_constant<std::size_t, I>{}), ...);
+      }(std::make_index_sequence<W>{});
+      chains_[kMaxChainLength] += found;
       unpolled_ += found;
       return unpolled_ < kPollBatch || poll_(*this);
     }
