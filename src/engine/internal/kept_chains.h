@@ -65,20 +65,18 @@ class KeptChainsBuilder {
   // because the walk has only just chosen it: a wide load over a cell
   // still being stored waits for the store.
   void Append(const Path& words, int length, int shared, T last) {
-    if (count_ % kWholeEvery == 0 || size_ + 1 + kMaxChainLength > written_.capacity) shared = Prepare(shared);
-    T* out = written_.cells.get() + size_;
-    *out = static_cast<T>(shared);
-    std::memcpy(out + 1, words.data() + shared, kMaxChainLength * sizeof(T));
-    out[length - shared] = last;
-    size_ += 1 + static_cast<std::size_t>(length - shared);
-    ++count_;
+    if (count_ % kWholeEvery == 0 || size_ + 1 + kMaxChainLength > written_.capacity) [[unlikely]] {
+      AppendPrepared(words, length, shared, last);
+      return;
+    }
+    Write(words, length, shared, last);
   }
   // Appends a chain of `length` words that differs from the chain appended
   // before only in its last word, `last`; words[0..length-1) are read only
   // when it is to be written whole.
   void AppendSibling(const Path& words, int length, T last) {
-    if (count_ % kWholeEvery == 0 || size_ + 1 + kMaxChainLength > written_.capacity) {
-      Append(words, length, length - 1, last);
+    if (count_ % kWholeEvery == 0 || size_ + 1 + kMaxChainLength > written_.capacity) [[unlikely]] {
+      AppendPrepared(words, length, length - 1, last);
       return;
     }
     T* out = written_.cells.get() + size_;
@@ -116,9 +114,23 @@ class KeptChainsBuilder {
   }
 
  private:
+  // Writes the chain after the `shared` words of the one before.
+  void Write(const Path& words, int length, int shared, T last) {
+    T* out = written_.cells.get() + size_;
+    *out = static_cast<T>(shared);
+    std::memcpy(out + 1, words.data() + shared, kMaxChainLength * sizeof(T));
+    out[length - shared] = last;
+    size_ += 1 + static_cast<std::size_t>(length - shared);
+    ++count_;
+  }
+  // Append when it must first make room, or write the chain whole. Kept
+  // out of Append, which the walks call for every chain kept: without a
+  // call of its own there, Append saves no registers and is inlined.
+  [[gnu::noinline]] void AppendPrepared(const Path& words, int length, int shared, T last) {
+    Write(words, length, Prepare(shared), last);
+  }
   // Makes room for one more chain, and notes where it starts if it is to
-  // be written whole; returns what it may share. Kept out of Append, which
-  // the walks call for every chain kept.
+  // be written whole; returns what it may share.
   int Prepare(int shared) {
     if (size_ + 1 + kMaxChainLength > written_.capacity) Grow();
     if (count_ % kWholeEvery != 0) return shared;
