@@ -183,6 +183,7 @@ class StateWeights {
         high += weights[i] >> 32;
         low += weights[i] & 0xFFFFFFFFu;
       }
+      if (high == 0) return WideCount(low);  // most levels: no wide sums
       WideCount total(high);
       total *= std::uint64_t{1} << 32;
       total += low;
@@ -346,8 +347,10 @@ class StateIndex {
 #endif
   }
 
-  // `hash` is Hash(last, set).
-  std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set, std::uint64_t hash) {
+  // `hash` is Hash(last, set). Inlined into growth's loop: on dictionary
+  // samples nearly every lookup adds a state, and a call cost a quarter
+  // of it.
+  [[gnu::always_inline]] std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set, std::uint64_t hash) {
     if ((indexed_ + 1) * 2 > slots_.size()) Rehash();
     std::size_t slot = static_cast<std::size_t>(hash >> shift_);
     for (;;) {
@@ -402,7 +405,7 @@ class StateIndex {
     mask_ = slots - 1;
     shift_ = 64 - std::countr_zero(slots);
   }
-  void Rehash() {
+  [[gnu::noinline]] void Rehash() {
     MeteredVector<Slot> old(slots_.meter());
     old.Swap(slots_);
     Resize(old.size() * 2);

@@ -85,18 +85,17 @@ void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
     }
     before[end] = kept;
     // Each state's mark gathered in a word, stored once per 64 states.
-    std::uint64_t word = 0;
-    for (std::size_t state = 0; state < states; ++state) {
-      const std::uint32_t from = before[start[state]];
-      const std::uint32_t to = before[start[state + 1]];
-      start[state] = from;
-      word |= std::uint64_t{to != from} << (state & 63);
-      if ((state & 63) == 63) {
-        leads[state >> 6] = word;
-        word = 0;
+    for (std::size_t first = 0; first < states; first += 64) {
+      const std::size_t end_of_word = std::min(states, first + 64);
+      std::uint64_t word = 0;
+      for (std::size_t state = first; state < end_of_word; ++state) {
+        const std::uint32_t from = before[start[state]];
+        const std::uint32_t to = before[start[state + 1]];
+        start[state] = from;
+        word |= std::uint64_t{to != from} << (state & 63);
       }
+      leads[first >> 6] = word;
     }
-    if ((states & 63) != 0) leads[states >> 6] = word;
     start[states] = kept;
     level.children.Truncate(kept);
     std::swap(leads, next_leads);
