@@ -555,6 +555,9 @@ class Growth {
     };
     std::uint32_t* const child_at = children.data();
     std::uint32_t* const start_at = child_start.data();
+    // Only a part's children are tagged; without kSplit the tag is known
+    // to be none.
+    if constexpr (!kSplit) tag = 0;
     constexpr std::size_t kAhead = 8;
     std::array<Child, kAhead> pending;
     std::size_t first = 0;  // of the pending children, in a ring
