@@ -350,7 +350,8 @@ class StateIndex {
   // `hash` is Hash(last, set). Inlined into growth's loop: on dictionary
   // samples nearly every lookup adds a state, and a call cost a quarter
   // of it.
-  [[gnu::always_inline]] std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set, std::uint64_t hash) {
+  [[gnu::always_inline]] std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set,
+                                                 std::uint64_t hash) {
     if ((indexed_ + 1) * 2 > slots_.size()) Rehash();
     std::size_t slot = static_cast<std::size_t>(hash >> shift_);
     for (;;) {
