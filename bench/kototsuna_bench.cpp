@@ -102,7 +102,7 @@ EngineRun RunEngine(const WordList& list, double min_total_seconds) {
     const Clock::time_point start = Clock::now();
     GrowthOptions growth_options;
     growth_options.memory_budget_bytes = engine_budget;
-    SearchRunResult result = RunEngineSearch(list.items, list.fold, start, view, poll, growth_options);
+    SearchRunResult result = RunEngineSearch(list.items, EndRules{.fold = list.fold}, start, view, poll, growth_options);
     // Every line rendered once, as writing the result file does.
     std::size_t bytes = 0;
     result.result_lines.ForEachLine([&bytes](std::string_view line) {
@@ -190,7 +190,7 @@ bool ReportList(const WordList& list, const Options& options) {
   }
 
   // The depth-first yardstick.
-  const WordTable table(list.items, list.fold);
+  const WordTable table(list.items, EndRules{.fold = list.fold});
   DepthFirst depth_first(table);
   double dfs_seconds = 0;
   double total = 0;

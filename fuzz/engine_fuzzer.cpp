@@ -217,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (c.depth_first) options.depth_first = kototsuna::GrowthOptions::DepthFirst::kAlways;
   const kototsuna::SearchRunResult result =
-      kototsuna::RunEngineSearch(c.items, c.fold, SearchObserver::Clock::time_point{}, view, poll, options);
+      kototsuna::RunEngineSearch(c.items, EndRules{.fold = c.fold}, SearchObserver::Clock::time_point{}, view, poll, options);
 
   if (const int j = poll.stopped_in(); j != 0) {
     // Had the engine passed through phase k without a check, it would have

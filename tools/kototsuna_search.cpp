@@ -1,8 +1,8 @@
 // kototsuna-search: runs the chain search on a word list file from the
 // command line, with the same engine and texts as the window.
 //
-//   kototsuna-search [--fold] [--keys] [--memory-budget SIZE] [--force] FILE
-//   kototsuna-search --unbounded [--fold] [--count] [--time-limit SECONDS] [--keys] FILE
+//   kototsuna-search [RULES] [--keys] [--memory-budget SIZE] [--force] FILE
+//   kototsuna-search --unbounded [RULES] [--count] [--time-limit SECONDS] [--keys] FILE
 //     (the unbounded solver; see unbounded_command.h)
 //
 // Standard output: the result lines as a result file holds them (Shift-JIS,
@@ -128,10 +128,15 @@ class BlockWriter {
 };
 
 constexpr char kUsage[] =
-    "usage: kototsuna-search [--fold] [--keys] [--memory-budget SIZE] [--force] FILE\n"
-    "       kototsuna-search --unbounded [--fold] [--count] [--time-limit SECONDS] [--keys] FILE\n"
+    "usage: kototsuna-search [RULES] [--keys] [--memory-budget SIZE] [--force] FILE\n"
+    "       kototsuna-search --unbounded [RULES] [--count] [--time-limit SECONDS] [--keys] FILE\n"
     "  Searches the word list FILE (Shift-JIS or UTF-8, one word per line) for its longest chains.\n"
+    "  RULES, how the ends of words are matched (each off unless given):\n"
     "  --fold                fold voiced, semi-voiced and small kana at the ends of words before matching\n"
+    "  --katakana            a katakana counts as its hiragana at the ends of words (ア = あ)\n"
+    "  --long-vowel          a final \"ー\" or \"～\" is skipped: the word ends in the kana before it\n"
+    "  --skip-n              words ending in \"ん\" are left out of the search\n"
+    "  --rules               all three rules above (--katakana --long-vowel --skip-n)\n"
     "  --keys                write the chain keys (one per line) instead of the result lines\n"
     "  --memory-budget SIZE  the most memory the search may hold, e.g. 512M or 2G (default: the\n"
     "                        KOTOTSUNA_MEMORY_BUDGET variable, or else the smaller of half the physical\n"
@@ -172,7 +177,7 @@ std::string UnreadableReason(const char* path) {
 }
 
 int Run(int argc, char** argv) {
-  bool fold = false;
+  EndRules rules;
   bool keys = false;
   std::optional<std::size_t> budget;
   const char* path = nullptr;
@@ -194,7 +199,15 @@ int Run(int argc, char** argv) {
     if (arg == "--utf8") {
       utf8 = true;
     } else if (arg == "--fold") {
-      fold = true;
+      rules.fold = true;
+    } else if (arg == "--katakana") {
+      rules.katakana = true;
+    } else if (arg == "--long-vowel") {
+      rules.long_vowel = true;
+    } else if (arg == "--skip-n") {
+      rules.skip_n = true;
+    } else if (arg == "--rules") {
+      rules.katakana = rules.long_vowel = rules.skip_n = true;
     } else if (arg == "--force") {
       force = true;
     } else if (arg == "--keys") {
@@ -226,7 +239,7 @@ int Run(int argc, char** argv) {
   if (path == nullptr || (unbounded_only && !is_unbounded) || (force && is_unbounded)) return Usage();
   if (is_unbounded) {
     unbounded.path = path;
-    unbounded.fold = fold;
+    unbounded.rules = rules;
     unbounded.keys = keys;
     unbounded.utf8 = utf8;
     return RunUnboundedCommand(unbounded);
@@ -257,7 +270,7 @@ int Run(int argc, char** argv) {
   if (budget) options.memory_budget_bytes = *budget;
   SearchRunResult result;
   try {
-    result = RunEngineSearch(*items, fold, started, view, poll, options);
+    result = RunEngineSearch(*items, rules, started, view, poll, options);
   } catch (const MemoryBudgetExceeded& error) {
     return Fail(error.what());
   } catch (const std::bad_alloc&) {

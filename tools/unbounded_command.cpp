@@ -84,7 +84,7 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
   const std::optional<std::vector<std::string>> items = std::move(read.contents.items);
   std::signal(SIGINT, OnUnboundedInterrupt);
   SolverOptions options;
-  options.fold = args.fold;
+  options.rules = args.rules;
   options.count = args.count;
   options.time_limit_seconds = args.time_limit_seconds;
   options.stop = &g_stop;

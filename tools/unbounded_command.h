@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "kana/word_ends.h"
+
 namespace kototsuna {
 
 struct UnboundedArgs {
   std::string path;
-  bool fold = false;
+  EndRules rules;
   bool count = false;
   bool keys = false;
   double time_limit_seconds = 0;  // 0: none

@@ -152,7 +152,7 @@ void TimeSolves(const std::vector<ListFile>& lists, int repeats) {
           return;
         }
         SolverOptions options;
-        options.fold = fold;
+        options.rules.fold = fold;
         result = SolveLongestChain(*items, options);
         in_process.push_back(Seconds(Clock::now() - start));
         words = items->size();
@@ -174,7 +174,7 @@ void TimeCounts(const std::vector<ListFile>& lists, double seconds) {
     if (!items) continue;
     for (const bool fold : {false, true}) {
       SolverOptions options;
-      options.fold = fold;
+      options.rules.fold = fold;
       options.count = true;
       options.time_limit_seconds = seconds;
       const Clock::time_point start = Clock::now();

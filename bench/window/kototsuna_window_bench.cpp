@@ -119,7 +119,7 @@ int Run(const Options& options) {
     {
       // The lines are dropped inside the timing, as the window drops the
       // previous run's lines inside its own.
-      const SearchRunResult result = RunEngineSearch(items, options.fold, start, view, poll);
+      const SearchRunResult result = RunEngineSearch(items, EndRules{.fold = options.fold}, start, view, poll);
       engine_lines = result.result_lines.size();
     }
     engine_best = std::min(engine_best, Seconds(Clock::now() - start));

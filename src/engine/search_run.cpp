@@ -32,11 +32,11 @@ std::size_t RemainingBudget(std::size_t left, std::size_t bytes, std::size_t bud
 
 }  // namespace
 
-SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold,
+SearchRunResult RunEngineSearch(const std::vector<std::string>& items, const EndRules& rules,
                                 SearchObserver::Clock::time_point started, SearchObserver& observer, StopPoll& poll,
                                 const GrowthOptions& options, const ForecastOptions& forecast_options) {
   observer.PhaseStarted(1, 0);
-  auto table = std::make_shared<const WordTable>(items, fold);
+  auto table = std::make_shared<const WordTable>(items, rules);
   GrowthOptions growth_options = options;
   const std::size_t budget = options.memory_budget_bytes ? *options.memory_budget_bytes : MemoryBudgetFromEnvironment();
   const std::size_t lines_bytes = TableLinesBytes(*table);

@@ -11,6 +11,7 @@
 #include "engine/search_forecast.h"
 #include "engine/search_view.h"
 #include "engine/stop_poll.h"
+#include "kana/word_ends.h"
 
 namespace kototsuna {
 
@@ -38,7 +39,7 @@ struct SearchRunResult {
 // (ForecastSearch with `forecast_options`) and reports it; when the
 // forecast needs kForecastConsentFactor times the budget or more, growth
 // starts only if observer.ProceedDespiteForecast agrees.
-SearchRunResult RunEngineSearch(const std::vector<std::string>& items, bool fold,
+SearchRunResult RunEngineSearch(const std::vector<std::string>& items, const EndRules& rules,
                                 SearchObserver::Clock::time_point started, SearchObserver& observer, StopPoll& poll,
                                 const GrowthOptions& options = {}, const ForecastOptions& forecast_options = {});
 

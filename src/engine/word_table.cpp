@@ -3,9 +3,13 @@
 
 #include <algorithm>
 
-#include "kana/sound_folding.h"
-
 namespace kototsuna {
+namespace {
+
+// After the ends of a word that a rule leaves out: a space and "×".
+constexpr std::string_view kLeftOutMark = " \x81\x7E";
+
+}  // namespace
 
 std::string TwoDigit(int n) {
   std::string text = std::to_string(n);
@@ -38,21 +42,25 @@ void AppendKey(const int* words, int length, int width, std::string& out) {
   }
 }
 
-WordTable::WordTable(const std::vector<std::string>& items, bool fold) : slot_width_(SlotWidth(items.size())) {
-  // Byte-wise ends, whatever the character boundaries; an item shorter
-  // than two bytes keeps what it has (and later forms no pair).
-  auto unit_of = [](const std::string& item) { return std::min<std::size_t>(2, item.size()); };
-  std::vector<std::string> folded_ends;  // head, tail per item; short strings, kept inline
-  if (fold) {
-    folded_ends.reserve(2 * items.size());
-    for (const std::string& item : items) {
-      const std::size_t unit = unit_of(item);
-      folded_ends.push_back(FoldKana(std::string_view(item).substr(0, unit)));
-      folded_ends.push_back(FoldKana(std::string_view(item).substr(item.size() - unit)));
-    }
+WordTable::WordTable(const std::vector<std::string>& items, const EndRules& rules)
+    : slot_width_(SlotWidth(items.size())), rules_(rules) {
+  // An end that is the item's own first or last bytes views the item; any
+  // other (folded, taken from katakana, or before a final ー) is kept
+  // after the items.
+  std::vector<WordEnds> ends;
+  ends.reserve(items.size());
+  for (const std::string& item : items) {
+    ends.push_back(EndsOf(item, rules));
+    text_bytes_ += item.size();
   }
-  for (const std::string& item : items) text_bytes_ += item.size();
-  for (const std::string& end : folded_ends) text_bytes_ += end.size();
+  auto is_prefix = [](std::string_view end, const std::string& item) { return item.compare(0, end.size(), end) == 0; };
+  auto is_suffix = [](std::string_view end, const std::string& item) {
+    return end.size() <= item.size() && item.compare(item.size() - end.size(), end.size(), end) == 0;
+  };
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    if (!is_prefix(ends[n].head.view(), items[n])) text_bytes_ += ends[n].head.size();
+    if (!is_suffix(ends[n].tail.view(), items[n])) text_bytes_ += ends[n].tail.size();
+  }
   text_ = std::make_unique<char[]>(text_bytes_);
   char* at = text_.get();
   auto keep = [&at](std::string_view text) {
@@ -63,14 +71,14 @@ WordTable::WordTable(const std::vector<std::string>& items, bool fold) : slot_wi
   records_.reserve(items.size());
   for (std::size_t n = 0; n < items.size(); ++n) {
     const std::string_view word = keep(items[n]);
-    const std::size_t unit = unit_of(items[n]);
-    records_.push_back(WordRecord{word, word.substr(0, unit), word.substr(word.size() - unit)});
+    records_.push_back(WordRecord{word, {}, {}, ends[n].use});
   }
-  if (fold) {
-    for (std::size_t n = 0; n < items.size(); ++n) {
-      records_[n].head = keep(folded_ends[2 * n]);
-      records_[n].tail = keep(folded_ends[2 * n + 1]);
-    }
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const std::string_view word = records_[n].word;
+    const std::string_view head = ends[n].head.view();
+    const std::string_view tail = ends[n].tail.view();
+    records_[n].head = is_prefix(head, items[n]) ? word.substr(0, head.size()) : keep(head);
+    records_[n].tail = is_suffix(tail, items[n]) ? word.substr(word.size() - tail.size()) : keep(tail);
   }
 }
 
@@ -81,7 +89,8 @@ std::string WordTable::TangoLine(std::size_t n) const {
   auto at = std::copy(number.begin(), number.end(), line.begin());
   at = std::copy(record.word.begin(), record.word.end(), at + 1);
   at = std::copy(record.head.begin(), record.head.end(), at + 1);
-  std::copy(record.tail.begin(), record.tail.end(), at);
+  at = std::copy(record.tail.begin(), record.tail.end(), at);
+  if (record.use == EndUse::kEndsInN) std::copy(kLeftOutMark.begin(), kLeftOutMark.end(), at);
   return line;
 }
 
@@ -89,7 +98,8 @@ std::size_t WordTable::TangoLineLength(std::size_t n) const {
   const WordRecord& record = records_[n];
   std::size_t digits = 1;
   for (std::size_t rest = n; rest >= 10; rest /= 10) ++digits;
-  return digits + 1 + record.word.size() + 1 + record.head.size() + record.tail.size();
+  const std::size_t mark = record.use == EndUse::kEndsInN ? kLeftOutMark.size() : 0;
+  return digits + 1 + record.word.size() + 1 + record.head.size() + record.tail.size() + mark;
 }
 
 std::size_t WordTable::HeldBytes() const { return records_.capacity() * sizeof(WordRecord) + text_bytes_; }

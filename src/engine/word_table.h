@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kana/word_ends.h"
+
 namespace kototsuna {
 
 // The search's record of one list item. ("Tango" in older names, such as
@@ -14,8 +16,9 @@ namespace kototsuna {
 // table holds, and is valid as long as the table is.
 struct WordRecord {
   std::string_view word;  // the list item, byte for byte, never folded
-  std::string_view head;  // its first kana unit, folded when the option is on
-  std::string_view tail;  // its last kana unit, folded when the option is on
+  std::string_view head;  // its first kana unit under the run's end rules
+  std::string_view tail;  // its last kana unit under the run's end rules
+  EndUse use = EndUse::kLinks;
 };
 
 // The two-digit text of a word number from 0 to 99: 0 gives "00", 9 "09",
@@ -34,13 +37,14 @@ int SlotWidth(std::size_t word_count);
 // TwoDigit for width 2.
 std::string SlotText(int n, int width);
 
-// One run's word table: record n holds list item n. Items shorter than two
-// bytes keep their record, number and table line but take part in no pair.
+// One run's word table: record n holds list item n. Items that EndsOf says
+// do not link (shorter than two bytes, or left out by a rule) keep their
+// record, number and table line but take part in no pair.
 class WordTable {
  public:
-  // Builds the table from the list items in order; with `fold`, head and
-  // tail are passed through FoldKana.
-  WordTable(const std::vector<std::string>& items, bool fold);
+  // Builds the table from the list items in order, each with its ends
+  // under `rules` (EndsOf).
+  WordTable(const std::vector<std::string>& items, const EndRules& rules);
   // The records view text_, which a copy would not carry along.
   WordTable(const WordTable&) = delete;
   WordTable& operator=(const WordTable&) = delete;
@@ -49,13 +53,16 @@ class WordTable {
   const WordRecord& operator[](std::size_t n) const { return records_[n]; }
   int slot_width() const { return slot_width_; }
 
-  // True when record n is long enough (two bytes or more) to form pairs.
-  bool TakesPart(std::size_t n) const { return records_[n].word.size() >= 2; }
+  // True when record n forms pairs: two bytes or more, and not left out by
+  // a rule.
+  bool TakesPart(std::size_t n) const { return records_[n].use == EndUse::kLinks; }
+  const EndRules& rules() const { return rules_; }
 
   // The debug list's line for record n, in Shift-JIS: the unpadded decimal
   // number, a space, the word, a space, then head and tail run together
-  // ("7 さかな さな"). Made at its length in one piece, so that it holds
-  // no more than its text.
+  // ("7 さかな さな"). A word that a rule leaves out (EndUse::kEndsInN)
+  // has " ×" after its ends. Made at its length in one piece, so that it
+  // holds no more than its text.
   std::string TangoLine(std::size_t n) const;
   // The length of TangoLine(n), in bytes, without making it.
   std::size_t TangoLineLength(std::size_t n) const;
@@ -64,13 +71,15 @@ class WordTable {
   std::size_t HeldBytes() const;
 
  private:
-  // Every item, then the folded ends, run together: one allocation rather
-  // than a string or three per word, which on a small list took a tenth
-  // of a whole search. Without folding, the ends view the items.
+  // Every item, then the ends that differ from the item's own bytes, run
+  // together: one allocation rather than a string or three per word, which
+  // on a small list took a tenth of a whole search. Ends that are the
+  // item's bytes view the item.
   std::unique_ptr<char[]> text_;
   std::size_t text_bytes_ = 0;
   std::vector<WordRecord> records_;
   int slot_width_;
+  EndRules rules_;
 };
 
 }  // namespace kototsuna

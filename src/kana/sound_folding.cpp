@@ -25,14 +25,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kFoldTab
     {"\x82\xE1", "\x82\xE2"}, {"\x82\xE3", "\x82\xE4"}, {"\x82\xE5", "\x82\xE6"},  // ゃゅょ
 }};
 
+}  // namespace
+
 std::string_view FoldUnit(std::string_view unit) {
   for (const auto& [source, target] : kFoldTable) {
     if (unit == source) return target;
   }
   return unit;
 }
-
-}  // namespace
 
 std::string FoldKana(std::string_view text) {
   std::string result;

@@ -12,4 +12,8 @@ namespace kototsuna {
 // other unit, and a lone final byte, is kept as it is.
 std::string FoldKana(std::string_view text);
 
+// FoldKana of one unit without a copy: the folded unit's bytes (static), or
+// `unit` itself when it does not fold.
+std::string_view FoldUnit(std::string_view unit);
+
 }  // namespace kototsuna

@@ -5,27 +5,23 @@
 #include <numeric>
 #include <utility>
 
-#include "kana/sound_folding.h"
 
 namespace kototsuna {
 
-ClassGraph BuildClassGraph(const std::vector<std::string>& items, bool fold) {
-  // The word table's ends are the first and last two bytes, folded with
-  // FoldKana; here each distinct two-byte end is folded once and looked up
-  // by its 16-bit code, since a list may hold a hundred thousand words over
-  // a few hundred ends.
+ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules) {
+  // A list may hold a hundred thousand words over a few hundred ends, so
+  // each end is numbered by its 16-bit code in a flat table.
   ClassGraph graph;
   graph.item_count = items.size();
-  std::vector<int> end_of_code(1 << 16, -1);  // first-seen end number, by raw code
+  std::vector<int> end_of_code(1 << 16, -1);  // first-seen end number, by code
   std::vector<std::string> end_texts;
-  auto end_number = [&](unsigned char high, unsigned char low) {
-    int& number = end_of_code[high << 8 | low];
+  auto end_number = [&](const EndUnit& end) {
+    const std::string_view text = end.view();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    int& number = end_of_code[bytes[0] << 8 | bytes[1]];
     if (number < 0) {
-      const std::string raw{static_cast<char>(high), static_cast<char>(low)};
-      const std::string text = fold ? FoldKana(raw) : raw;
-      const auto found = std::find(end_texts.begin(), end_texts.end(), text);
-      number = static_cast<int>(found - end_texts.begin());
-      if (found == end_texts.end()) end_texts.push_back(text);
+      number = static_cast<int>(end_texts.size());
+      end_texts.emplace_back(text);
     }
     return number;
   };
@@ -37,11 +33,9 @@ ClassGraph BuildClassGraph(const std::vector<std::string>& items, bool fold) {
   std::vector<Arc> arcs;
   arcs.reserve(items.size());
   for (std::size_t n = 0; n < items.size(); ++n) {
-    const std::string& item = items[n];
-    if (item.size() < 2) continue;  // never links
-    const auto* bytes = reinterpret_cast<const unsigned char*>(item.data());
-    const std::size_t last = item.size() - 2;
-    arcs.push_back({end_number(bytes[0], bytes[1]), end_number(bytes[last], bytes[last + 1]), static_cast<int>(n)});
+    const WordEnds ends = EndsOf(items[n], rules);
+    if (!ends.links()) continue;  // a linking word's ends are two bytes each
+    arcs.push_back({end_number(ends.head), end_number(ends.tail), static_cast<int>(n)});
   }
   // Number the units in byte order.
   std::vector<int> order(end_texts.size());

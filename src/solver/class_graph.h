@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "kana/word_ends.h"
+
 namespace kototsuna {
 
 // Words with the same Head and Tail can stand in for each other anywhere in
@@ -31,10 +33,10 @@ struct ClassGraph {
   std::size_t item_count = 0;  // the whole list, linking or not
 };
 
-// Builds the classes of `items` with the word table's Head and Tail (the
-// first and last two bytes, folded with `fold`). Items shorter than two
-// bytes are left out: they never link.
-ClassGraph BuildClassGraph(const std::vector<std::string>& items, bool fold);
+// Builds the classes of `items` with the word table's Head and Tail (EndsOf
+// under `rules`). Items that do not link (shorter than two bytes, or left
+// out by a rule) are in no class.
+ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules);
 
 // Class counts: how many words of each class a chain (or a candidate for
 // one) uses, indexed like ClassGraph::classes.

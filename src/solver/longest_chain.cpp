@@ -104,7 +104,7 @@ void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOp
 SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& options) {
   const RunControl control(options);
   SolverResult result;
-  const ClassGraph graph = BuildClassGraph(items, options.fold);
+  const ClassGraph graph = BuildClassGraph(items, options.rules);
   int linking_items = 0;
   for (const ChainClass& cls : graph.classes) linking_items += cls.capacity();
   result.upper_bound = linking_items;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kana/word_ends.h"
+
 namespace kototsuna {
 
 enum class SolverPhase {
@@ -29,7 +31,7 @@ struct SolverProgress {
 };
 
 struct SolverOptions {
-  bool fold = false;                        // fold voiced, semi-voiced and small kana at the ends
+  EndRules rules;                           // how a word's ends are read (EndsOf)
   bool count = false;                       // also count every longest chain
   double time_limit_seconds = 0;            // 0: no limit
   const std::atomic<bool>* stop = nullptr;  // set from any thread to stop

@@ -205,7 +205,7 @@ void MainWindow::runSearch() {
   WindowPoll poll(this, stop_requested_, setup_.poll_check_every, setup_.poll_hook);
   // The engine releases its chain lists on the way out of a failure.
   const std::exception_ptr failure =
-      runOffWindowThread([&] { result = RunEngineSearch(words, fold, search_start_time_, view, poll, options); });
+      runOffWindowThread([&] { result = RunEngineSearch(words, EndRules{.fold = fold}, search_start_time_, view, poll, options); });
   progress.stop();
 
   noteSearchEnded(!failure && result.ending == GrowthEnding::kFullLength);

@@ -144,7 +144,7 @@ void MainWindow::runUnboundedSearch() {
   };
 
   SolverOptions options;
-  options.fold = foldCheckBox->isChecked();
+  options.rules.fold = foldCheckBox->isChecked();
   options.count = true;
   options.stop = &stop_requested_;
   Clock::time_point last_shown{};

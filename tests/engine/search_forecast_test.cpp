@@ -56,7 +56,7 @@ struct TrueCounts {
 TrueCounts RunAndCount(const std::vector<std::string>& items) {
   RecordingView view;
   NeverStop poll;
-  const SearchRunResult result = RunEngineSearch(items, false, {}, view, poll);
+  const SearchRunResult result = RunEngineSearch(items, EndRules{}, {}, view, poll);
   TrueCounts counts;
   for (const auto& [phase, text] : view.phases) {
     if (phase < 2 || phase > kMaxChainLength) continue;
@@ -82,7 +82,7 @@ ForecastOptions Probing() {
 }
 
 SearchForecast Forecast(const std::vector<std::string>& items, const ForecastOptions& options = {}) {
-  const WordTable table(items, false);
+  const WordTable table(items, EndRules{});
   return ForecastSearch(table, WordClasses(table), options);
 }
 
@@ -240,7 +240,7 @@ TEST(ForecastRunTest, FarBeyondTheBudgetTheObserverDecides) {
 
   RecordingView declining;
   declining.proceed_despite_forecast = false;
-  const SearchRunResult declined = RunEngineSearch(dense, false, {}, declining, poll, options);
+  const SearchRunResult declined = RunEngineSearch(dense, EndRules{}, {}, declining, poll, options);
   EXPECT_TRUE(declined.declined);
   EXPECT_EQ(declining.forecast_questions, 1);
   ASSERT_EQ(declining.forecasts.size(), 1u);
@@ -256,13 +256,13 @@ TEST(ForecastRunTest, FarBeyondTheBudgetTheObserverDecides) {
 
   // Going on, it grows until the budget stops it.
   RecordingView proceeding;
-  EXPECT_THROW(RunEngineSearch(dense, false, {}, proceeding, poll, options), MemoryBudgetExceeded);
+  EXPECT_THROW(RunEngineSearch(dense, EndRules{}, {}, proceeding, poll, options), MemoryBudgetExceeded);
   EXPECT_EQ(proceeding.forecast_questions, 1);
   EXPECT_GT(proceeding.phases.size(), 2u);
 
   // An observer that asks nobody declines.
   SearchObserver silent;
-  EXPECT_TRUE(RunEngineSearch(dense, false, {}, silent, poll, options).declined);
+  EXPECT_TRUE(RunEngineSearch(dense, EndRules{}, {}, silent, poll, options).declined);
 }
 
 // Making the forecast asks the run's poll, every 4096 pairs while growth
@@ -279,7 +279,7 @@ TEST(ForecastRunTest, AStopWhileTheForecastIsMadeEndsTheRunWithoutAForecast) {
     if (probing) forecast_options = Probing();
     RecordingView view;
     CountingPoll poll(2);
-    const SearchRunResult result = RunEngineSearch(dense, false, {}, view, poll, options, forecast_options);
+    const SearchRunResult result = RunEngineSearch(dense, EndRules{}, {}, view, poll, options, forecast_options);
     EXPECT_EQ(result.ending, GrowthEnding::kStopped);
     EXPECT_FALSE(result.declined);
     EXPECT_EQ(poll.checks(), 2u);  // not asked again once stopped
@@ -302,7 +302,7 @@ TEST(ForecastRunTest, WithinReachNobodyIsAsked) {
   GrowthOptions options;
   options.memory_budget_bytes = 64 * 1024;
   const SearchRunResult result =
-      RunEngineSearch(SjisList({"りす", "すずめ", "めだか", "かめ"}), false, {}, view, poll, options);
+      RunEngineSearch(SjisList({"りす", "すずめ", "めだか", "かめ"}), EndRules{}, {}, view, poll, options);
   EXPECT_FALSE(result.declined);
   EXPECT_EQ(view.forecast_questions, 0);
   ASSERT_EQ(view.forecasts.size(), 1u);

@@ -50,7 +50,7 @@ struct Outcome {
 Outcome Search(const std::vector<std::string>& items, bool fold = false, StopPoll* poll = nullptr) {
   Outcome run;
   NeverStop never;
-  run.result = RunEngineSearch(items, fold, {}, run.view, poll != nullptr ? *poll : never);
+  run.result = RunEngineSearch(items, EndRules{.fold = fold}, {}, run.view, poll != nullptr ? *poll : never);
   run.lines = AllLines(run.result.result_lines);
   return run;
 }
@@ -66,7 +66,7 @@ const std::vector<std::string> kWorkedExample = {"りす", "すずめ", "めだ�
 TEST(SearchRunTest, WorkedExampleGoesThroughEveryStep) {
   RecordingView view({}, std::chrono::seconds(7));
   NeverStop poll;
-  const SearchRunResult result = RunEngineSearch(SjisList(kWorkedExample), false, {}, view, poll);
+  const SearchRunResult result = RunEngineSearch(SjisList(kWorkedExample), EndRules{}, {}, view, poll);
 
   EXPECT_EQ(view.phases, (Phases{{1, "PHASE1  "},
                                  {2, "PHASE2  4通り検索中"},
@@ -319,12 +319,12 @@ TEST(MemoryBudgetTest, GrowthBeyondTheBudgetFails) {
   NeverStop poll;
   GrowthOptions options;
   options.memory_budget_bytes = 256 * 1024;
-  EXPECT_THROW(RunEngineSearch(Dense(60), false, {}, view, poll, options), MemoryBudgetExceeded);
+  EXPECT_THROW(RunEngineSearch(Dense(60), EndRules{}, {}, view, poll, options), MemoryBudgetExceeded);
   EXPECT_GT(view.phases.size(), 3u);  // it got past the first phases
   EXPECT_FALSE(view.outcome.has_value());
 
   options.memory_budget_bytes = 16;
-  const WordTable table(Dense(60), false);
+  const WordTable table(Dense(60), EndRules{});
   EXPECT_THROW(GrowChains(table, view, poll, options), MemoryBudgetExceeded);
 }
 
@@ -333,7 +333,7 @@ TEST(MemoryBudgetTest, RunWithinTheBudgetReportsItsPeak) {
   NeverStop poll;
   GrowthOptions options;
   options.memory_budget_bytes = 64 * 1024;
-  const WordTable table(SjisList(kWorkedExample), false);
+  const WordTable table(SjisList(kWorkedExample), EndRules{});
   const GrowthResult result = GrowChains(table, view, poll, options);
   EXPECT_EQ(result.longest_length, 4);
   EXPECT_GT(result.peak_storage_bytes, 0u);
@@ -349,7 +349,7 @@ TEST(MemoryBudgetTest, TheBudgetCoversTheTableAndTheResultsLeftBehind) {
   }
   RecordingView view;
   NeverStop poll;
-  const SearchRunResult result = RunEngineSearch(items, false, {}, view, poll);
+  const SearchRunResult result = RunEngineSearch(items, EndRules{}, {}, view, poll);
   ASSERT_EQ(result.result_lines.size(), 4096u);
   const std::size_t held = result.result_lines.HeldBytes();
   // A few bytes per chain, not a string per line.
@@ -357,10 +357,10 @@ TEST(MemoryBudgetTest, TheBudgetCoversTheTableAndTheResultsLeftBehind) {
 
   // A budget that the chains alone fit but not with the table fails.
   GrowthOptions options;
-  options.memory_budget_bytes = WordTable(items, false).HeldBytes();
-  EXPECT_THROW(RunEngineSearch(items, false, {}, view, poll, options), MemoryBudgetExceeded);
+  options.memory_budget_bytes = WordTable(items, EndRules{}).HeldBytes();
+  EXPECT_THROW(RunEngineSearch(items, EndRules{}, {}, view, poll, options), MemoryBudgetExceeded);
   options.memory_budget_bytes = held * 4;
-  EXPECT_EQ(RunEngineSearch(items, false, {}, view, poll, options).result_lines.size(), 4096u);
+  EXPECT_EQ(RunEngineSearch(items, EndRules{}, {}, view, poll, options).result_lines.size(), 4096u);
 }
 
 // What plain depth-first enumeration, straight from the table's heads and
@@ -538,7 +538,7 @@ std::vector<std::string> ReadList(const ReadCase& c) {
 // whose chains are held in a form of their own.
 TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
   const std::vector<std::string> items = ReadList(GetParam());
-  const WordTable table(items, false);
+  const WordTable table(items, EndRules{});
   const Enumeration expected = Enumerate(table);
   ASSERT_GT(expected.combinations, 1000u);
   for (const auto way : {GrowthOptions::DepthFirst::kNever, GrowthOptions::DepthFirst::kAlways}) {
@@ -609,7 +609,7 @@ TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
     SCOPED_TRACE(std::string(c.list.name) + " copies " + std::to_string(c.copies));
     std::vector<std::string> items = ReadList(c.list);
     for (std::size_t i = 0; i < c.copies; ++i) items.push_back(items[i]);
-    const WordTable table(items, false);
+    const WordTable table(items, EndRules{});
     RecordingView one_view;
     RecordingView two_view;
     CountingPoll one_poll;
@@ -635,7 +635,7 @@ TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
 }
 
 TEST(ThreadsTest, StopEndsBothThreads) {
-  const WordTable table(ReadList(ReadCase{"dense_60", 60, 27, 0}), false);
+  const WordTable table(ReadList(ReadCase{"dense_60", 60, 27, 0}), EndRules{});
   const std::uint64_t combinations = Enumerate(table).combinations;
   GrowthOptions two;
   two.threads = 2;
@@ -652,7 +652,7 @@ TEST(ThreadsTest, StopEndsBothThreads) {
 }
 
 TEST(LargePhaseTest, StopHandsNothingOver) {
-  const WordTable table(ReadList(ReadCase{"dense_60", 60, 27, 0}), false);
+  const WordTable table(ReadList(ReadCase{"dense_60", 60, 27, 0}), EndRules{});
   const std::uint64_t combinations = Enumerate(table).combinations;
   ASSERT_GT(combinations, 100000u);
   for (const std::uint64_t stop_at : {combinations / 2, combinations - 1}) {
@@ -685,7 +685,7 @@ TEST(DepthFirstTest, EndsAsGrowthOverStates) {
   for (const ReadCase& c : {ReadCase{"dense_60", 60, 27, 0}, ReadCase{"ring_of_100", 120, 100, 100},
                             ReadCase{"sparse_150", 150, 86, 0}}) {
     SCOPED_TRACE(c.name);
-    const WordTable table(ReadList(c), false);
+    const WordTable table(ReadList(c), EndRules{});
     RecordingView states_view;
     RecordingView enumerated_view;
     RecordingView two_view;
@@ -724,7 +724,7 @@ TEST(DepthFirstTest, EndsAsGrowthOverStates) {
 TEST(DepthFirstTest, TwoThreadsKeepWhatOneKeeps) {
   std::vector<std::string> items = ReadList(ReadCase{"dense_60", 60, 27, 0});
   for (std::size_t i = 0; i < 12; ++i) items.push_back(items[i]);
-  const WordTable table(items, false);
+  const WordTable table(items, EndRules{});
   RecordingView one_view;
   RecordingView two_view;
   CountingPoll one_poll;
@@ -739,7 +739,7 @@ TEST(DepthFirstTest, TwoThreadsKeepWhatOneKeeps) {
 }
 
 TEST(DepthFirstTest, StopHandsNothingOver) {
-  const WordTable table(ReadList(ReadCase{"dense_60", 60, 27, 0}), false);
+  const WordTable table(ReadList(ReadCase{"dense_60", 60, 27, 0}), EndRules{});
   RecordingView whole_view;
   CountingPoll whole_poll;
   GrowWith(table, GrowthOptions::DepthFirst::kAlways, whole_view, whole_poll);

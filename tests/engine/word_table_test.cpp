@@ -48,7 +48,7 @@ TEST(SlotWidthTest, WidensBeyondOneHundredItems) {
 TEST(WordTableTest, LineHoldsNumberWordAndEndUnits) {
   std::vector<std::string> items(8, Sjis("あい"));
   items[7] = Sjis("さかな");
-  const WordTable table(items, false);
+  const WordTable table(items, EndRules{});
   ASSERT_EQ(table.size(), 8u);
   EXPECT_EQ(table.TangoLine(7), Sjis("7 さかな さな"));
   EXPECT_EQ(table[7].word, Sjis("さかな"));
@@ -56,26 +56,26 @@ TEST(WordTableTest, LineHoldsNumberWordAndEndUnits) {
 }
 
 TEST(WordTableTest, FoldingChangesOnlyHeadAndTail) {
-  const WordTable folded(SjisList({"ざんしょ", "ぱん"}), true);
+  const WordTable folded(SjisList({"ざんしょ", "ぱん"}), EndRules{.fold = true});
   EXPECT_EQ(folded.TangoLine(0), Sjis("0 ざんしょ さよ"));
   EXPECT_EQ(folded[0].word, Sjis("ざんしょ"));
   EXPECT_EQ(folded[0].head, Sjis("さ"));
   EXPECT_EQ(folded[0].tail, Sjis("よ"));
 
-  const WordTable plain(SjisList({"ざんしょ", "ぱん"}), false);
+  const WordTable plain(SjisList({"ざんしょ", "ぱん"}), EndRules{});
   EXPECT_EQ(plain.TangoLine(0), Sjis("0 ざんしょ ざょ"));
   EXPECT_EQ(plain[1].head, Sjis("ぱ"));
 }
 
 TEST(WordTableTest, OneUnitWordIsBothHeadAndTail) {
-  const WordTable table(SjisList({"き", "きつね"}), false);
+  const WordTable table(SjisList({"き", "きつね"}), EndRules{});
   EXPECT_EQ(table[0].head, Sjis("き"));
   EXPECT_EQ(table[0].tail, Sjis("き"));
   EXPECT_TRUE(table.TakesPart(0));
 }
 
 TEST(WordTableTest, ShortItemsKeepTheirRecordButTakeNoPart) {
-  const WordTable table({Sjis("りす"), "", "a", Sjis("すし")}, false);
+  const WordTable table({Sjis("りす"), "", "a", Sjis("すし")}, EndRules{});
   ASSERT_EQ(table.size(), 4u);
   EXPECT_EQ(table.TangoLine(1), "1  ");
   EXPECT_EQ(table.TangoLine(2), "2 a aa");
@@ -86,7 +86,7 @@ TEST(WordTableTest, ShortItemsKeepTheirRecordButTakeNoPart) {
 }
 
 TEST(WordTableTest, DuplicatesGetTheirOwnRecords) {
-  const WordTable table(SjisList({"すし", "すし"}), false);
+  const WordTable table(SjisList({"すし", "すし"}), EndRules{});
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table.TangoLine(0), Sjis("0 すし すし"));
   EXPECT_EQ(table.TangoLine(1), Sjis("1 すし すし"));
@@ -101,7 +101,7 @@ TEST(WordTableTest, LineLengthIsTheLinesLength) {
   items[10] = Sjis("きつね");
   items[100] = Sjis("りす");
   for (const bool fold : {false, true}) {
-    const WordTable table(items, fold);
+    const WordTable table(items, EndRules{.fold = fold});
     for (const std::size_t n : {0, 1, 9, 10, 99, 100}) {
       EXPECT_EQ(table.TangoLineLength(n), table.TangoLine(n).size()) << n << " fold " << fold;
     }
@@ -111,7 +111,7 @@ TEST(WordTableTest, LineLengthIsTheLinesLength) {
 TEST(WordTableTest, HundredAndOneItemsUseWideSlots) {
   std::vector<std::string> items(101, Sjis("あい"));
   items[100] = Sjis("りす");
-  const WordTable table(items, false);
+  const WordTable table(items, EndRules{});
   EXPECT_EQ(table.slot_width(), 4);
   EXPECT_EQ(table.TangoLine(100), Sjis("100 りす りす"));
 }

@@ -82,7 +82,7 @@ void RunEngine(const std::vector<std::string>& items, bool fold, int stop_phase,
     options.threads = way == Way::kDepthFirst ? 1 : 2;
     options.depth_first = GrowthOptions::DepthFirst::kAlways;
   }
-  run.result = RunEngineSearch(items, fold, SearchObserver::Clock::time_point{}, run.view, poll, options);
+  run.result = RunEngineSearch(items, EndRules{.fold = fold}, SearchObserver::Clock::time_point{}, run.view, poll, options);
 }
 
 literal::Trace RunLiteral(const std::vector<std::string>& items, bool fold, int stop_phase, std::uint64_t cap) {

@@ -161,7 +161,7 @@ TEST(SolverTest, MatchesBruteForceOnGeneratedLists) {
       const std::vector<std::string> items = RandomList(shape, random);
       const Longest expected = BruteForce(items, shape.fold);
       SolverOptions options;
-      options.fold = shape.fold;
+      options.rules.fold = shape.fold;
       options.count = true;
       const SolverResult result = SolveLongestChain(items, options);
       SCOPED_TRACE(std::string(shape.name) + ": " + Describe(items));
@@ -185,7 +185,7 @@ struct EngineLongest {
 EngineLongest RunEngine(const std::vector<std::string>& items, bool fold) {
   SearchObserver silent;
   NeverStop never;
-  const SearchRunResult run = RunEngineSearch(items, fold, SearchObserver::Clock::now(), silent, never);
+  const SearchRunResult run = RunEngineSearch(items, EndRules{.fold = fold}, SearchObserver::Clock::now(), silent, never);
   return {run.longest_length, run.result_lines.size()};
 }
 
@@ -203,7 +203,7 @@ TEST(SolverTest, MatchesTheEngineBelowItsLengthLimit) {
       const EngineLongest engine = RunEngine(items, shape.fold);
       if (engine.length >= 24) continue;
       SolverOptions options;
-      options.fold = shape.fold;
+      options.rules.fold = shape.fold;
       options.count = true;
       const SolverResult result = SolveLongestChain(items, options);
       SCOPED_TRACE(std::string(shape.name) + ": " + Describe(items));
@@ -262,7 +262,7 @@ TEST(SolverTest, ChainsThroughTheWholeDictionaryAreReal) {
   ASSERT_TRUE(items.has_value());
   for (const bool fold : {false, true}) {
     SolverOptions options;
-    options.fold = fold;
+    options.rules.fold = fold;
     const SolverResult result = SolveLongestChain(*items, options);
     EXPECT_EQ(result.outcome, SolverOutcome::kProven);
     EXPECT_EQ(result.upper_bound, result.length);
@@ -305,7 +305,7 @@ TEST(SolverTest, CountsHandWorkedLists) {
     SCOPED_TRACE(test.name);
     const std::vector<std::string> items = SjisList(test.words);
     SolverOptions options;
-    options.fold = test.fold;
+    options.rules.fold = test.fold;
     options.count = true;
     const SolverResult result = SolveLongestChain(items, options);
     EXPECT_EQ(result.outcome, SolverOutcome::kProven);
@@ -453,7 +453,7 @@ TEST(ChainCountTest, DeterminantOfSmallMatrices) {
 }
 
 TEST(ChainCountTest, SplitPiecesAreNotOneTrail) {
-  const ClassGraph graph = BuildClassGraph(SjisList({"か", "さ"}), false);
+  const ClassGraph graph = BuildClassGraph(SjisList({"か", "さ"}), EndRules{});
   ASSERT_EQ(graph.classes.size(), 2u);
   EXPECT_EQ(CountPieces(graph, {1, 1}).size(), 2u);
   EXPECT_TRUE(EulerTrail(graph, {1, 1}).empty());

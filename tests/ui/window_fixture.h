@@ -52,7 +52,7 @@ inline QString Reason(ReadFailure failure) {
 inline ChainLines ChainLinesOf(std::initializer_list<const char*> words) {
   SearchObserver quiet;
   NeverStop poll;
-  return RunEngineSearch(SjisLines(words), false, {}, quiet, poll).result_lines;
+  return RunEngineSearch(SjisLines(words), EndRules{}, {}, quiet, poll).result_lines;
 }
 
 // Puts `utf8` into a line view as its one line, as if shown there earlier.
