@@ -85,6 +85,58 @@ TEST_F(SearchToolTest, FoldOptionJoinsFoldedEnds) {
   EXPECT_EQ(folded.out, Sjis("ざんしょ→よる") + "\r\n");
 }
 
+// Each rule option changes which words link, alike in both searches: the
+// exhaustive search's keys and the unbounded search's item numbers.
+TEST_F(SearchToolTest, RuleOptionsDecideWhichWordsLink) {
+  struct Case {
+    std::string list;
+    std::vector<std::string> options;
+    std::string keys;       // --keys, one line each
+    std::string unbounded;  // --unbounded --keys
+  };
+  const std::string katakana = Sjis("リス\nすずめ\n");
+  const std::string long_vowel = Sjis("すーぱー\nぱんだ\n");
+  // ごはん ends in ん: left out, the longest chain loses a word.
+  const std::string n_words = Sjis("りんご\nごはん\nごま\nまり\n");
+  // Its tail is パ: ぱ under the rules, は once folded too.
+  const std::string folded = Sjis("スーパー\nはな\n");
+  const std::vector<Case> cases = {
+      {katakana, {}, "", "\n"},
+      {katakana, {"--katakana"}, "0001\n", "0 1\n"},
+      {katakana, {"--long-vowel", "--skip-n"}, "", "\n"},
+      {katakana, {"--rules"}, "0001\n", "0 1\n"},
+      {long_vowel, {}, "", "\n"},
+      {long_vowel, {"--long-vowel"}, "0001\n", "0 1\n"},
+      {long_vowel, {"--katakana", "--skip-n"}, "", "\n"},
+      {n_words, {}, "02030001\n", "2 3 0 1\n"},
+      {n_words, {"--skip-n"}, "000203\n020300\n030002\n", "2 3 0\n"},
+      {n_words, {"--katakana", "--long-vowel"}, "02030001\n", "2 3 0 1\n"},
+      {folded, {"--rules"}, "", "\n"},
+      {folded, {"--fold"}, "", "\n"},
+      {folded, {"--rules", "--fold"}, "0001\n", "0 1\n"},
+  };
+  for (const Case& test : cases) {
+    const std::string path = File("list.txt", test.list);
+    std::string flags;
+    for (const std::string& option : test.options) flags += option + " ";
+    SCOPED_TRACE(flags + path);
+    std::vector<std::string> args = test.options;
+    args.insert(args.begin(), "--keys");
+    args.push_back(path);
+    const ToolRun exhaustive = RunTool(args);
+    EXPECT_EQ(exhaustive.status, 0) << exhaustive.err;
+    EXPECT_EQ(exhaustive.out, test.keys);
+    args.insert(args.begin(), "--unbounded");
+    const ToolRun unbounded = RunTool(args);
+    EXPECT_EQ(unbounded.status, 0) << unbounded.err;
+    EXPECT_EQ(unbounded.out, test.unbounded);
+  }
+  const ToolRun help = RunTool({"--help"});
+  for (const char* option : {"--katakana", "--long-vowel", "--skip-n", "--rules"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+}
+
 TEST_F(SearchToolTest, GuardsRefuseTheList) {
   const ToolRun one = RunTool({File("one.txt", Sjis("りす\r\n"))});
   EXPECT_EQ(one.status, 1);
