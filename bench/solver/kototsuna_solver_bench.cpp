@@ -1,9 +1,11 @@
 // kototsuna-solver-bench: times the unbounded solver on real word lists.
 //
 // Lists are made at run time by scripts/make-word-list from the SKK
-// dictionary (random samples of 1000 and 9999 words and every pure-hiragana
+// dictionary (random samples of 1000 and 9999 words, every pure-hiragana
+// reading, every katakana loanword among the candidates and every station
 // reading), plus generated lists whose first solutions fall apart into
-// separate circuits. Each list is solved with and without folding, in
+// separate circuits. Each list is solved with and without folding (the
+// katakana and station lists also under the three end rules), in
 // process and as a whole `kototsuna-search --unbounded` process, the two
 // taking turns so that machine load weighs on both alike; medians are
 // printed. Then longest chains are counted on small samples (exact) and on
@@ -44,7 +46,35 @@ double Median(std::vector<double> values) {
 struct ListFile {
   std::string name;
   std::string path;
+  bool with_rules = false;  // also solved under the end rules
 };
+
+// The ways a list is solved: folded or not, and for lists of katakana and
+// final ー also under the three end rules.
+std::vector<EndRules> RuleVariants(const ListFile& list) {
+  std::vector<EndRules> variants{EndRules{}, EndRules{.fold = true}};
+  if (list.with_rules) {
+    variants.push_back(EndRules{.katakana = true, .long_vowel = true, .skip_n = true});
+    variants.push_back(EndRules{.fold = true, .katakana = true, .long_vowel = true, .skip_n = true});
+  }
+  return variants;
+}
+
+// "no", "yes", "rules" or "r+fold", for a column of five.
+const char* RulesText(const EndRules& rules) {
+  if (rules.AnyWordRule()) return rules.fold ? "r+fold" : "rules";
+  return rules.fold ? "yes" : "no";
+}
+
+// The command-line options that ask for `rules`.
+std::vector<std::string> RuleOptions(const EndRules& rules) {
+  std::vector<std::string> options;
+  if (rules.fold) options.emplace_back("--fold");
+  if (rules.katakana) options.emplace_back("--katakana");
+  if (rules.long_vowel) options.emplace_back("--long-vowel");
+  if (rules.skip_n) options.emplace_back("--skip-n");
+  return options;
+}
 
 bool MakeWordList(const std::string& selection, const std::string& path) {
   const std::string command = std::string(KOTOTSUNA_MAKE_WORD_LIST) + " " + selection + " -o " + path + " 2>/dev/null";
@@ -98,7 +128,7 @@ bool WriteList(const std::vector<std::string>& words, const std::string& path) {
 
 // Wall time of one whole kototsuna-search --unbounded process, its output
 // thrown away; negative when it did not end with status 0.
-double ProcessSeconds(const std::string& path, bool fold) {
+double ProcessSeconds(const std::string& path, const EndRules& rules) {
   std::fflush(stdout);  // or the child would write the buffer out again
   const Clock::time_point start = Clock::now();
   const pid_t child = fork();
@@ -106,7 +136,7 @@ double ProcessSeconds(const std::string& path, bool fold) {
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
     std::vector<std::string> args{KOTOTSUNA_SEARCH_TOOL, "--unbounded", "--keys"};
-    if (fold) args.push_back("--fold");
+    for (const std::string& option : RuleOptions(rules)) args.push_back(option);
     args.push_back(path);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -136,10 +166,10 @@ void TimeSolves(const std::vector<ListFile>& lists, int repeats) {
   std::printf(
       "\n== Longest chain (in process = read list + solve; process = whole kototsuna-search run), median of %d\n",
       repeats);
-  std::printf("%-22s %7s %5s %8s %8s %-7s %6s %6s %11s %11s\n", "list", "words", "fold", "length", "bound", "outcome",
+  std::printf("%-22s %7s %6s %8s %8s %-7s %6s %6s %11s %11s\n", "list", "words", "fold", "length", "bound", "outcome",
               "rounds", "solves", "in-proc ms", "process ms");
   for (const ListFile& list : lists) {
-    for (const bool fold : {false, true}) {
+    for (const EndRules& rules : RuleVariants(list)) {
       std::vector<double> in_process;
       std::vector<double> process;
       SolverResult result;
@@ -152,13 +182,13 @@ void TimeSolves(const std::vector<ListFile>& lists, int repeats) {
           return;
         }
         SolverOptions options;
-        options.rules.fold = fold;
+        options.rules = rules;
         result = SolveLongestChain(*items, options);
         in_process.push_back(Seconds(Clock::now() - start));
         words = items->size();
-        process.push_back(ProcessSeconds(list.path, fold));
+        process.push_back(ProcessSeconds(list.path, rules));
       }
-      std::printf("%-22s %7zu %5s %8d %8d %-7s %6d %6d %11.1f %11.1f\n", list.name.c_str(), words, fold ? "yes" : "no",
+      std::printf("%-22s %7zu %6s %8d %8d %-7s %6d %6d %11.1f %11.1f\n", list.name.c_str(), words, RulesText(rules),
                   result.length, result.upper_bound, OutcomeName(result.outcome), result.rounds, result.solves,
                   Median(in_process) * 1e3, Median(process) * 1e3);
       std::fflush(stdout);
@@ -218,14 +248,18 @@ int Run(int argc, char** argv) {
                                                         {"skk 1000 (seed 2)", "--sample 1000 --seed 2"},
                                                         {"skk 9999 (seed 1)", "--sample 9999 --seed 1"},
                                                         {"skk 9999 (seed 2)", "--sample 9999 --seed 2"},
-                                                        {"skk all", "--all"}}) {
+                                                        {"skk all", "--all"},
+                                                        {"katakana all", "--katakana --all"},
+                                                        {"station all", "--station --all"}}) {
     const std::string path = (dir / (std::to_string(solve_lists.size()) + ".txt")).string();
     if (!MakeWordList(selection, path)) {
-      std::fprintf(stderr, "kototsuna-solver-bench: %s failed (is /usr/share/skk/SKK-JISYO.L there?)\n",
+      std::fprintf(stderr, "kototsuna-solver-bench: %s failed (are skkdic and skkdic-extra installed?)\n",
                    KOTOTSUNA_MAKE_WORD_LIST);
       return 1;
     }
-    solve_lists.push_back({name, path});
+    const bool with_rules = selection.find("--katakana") != std::string::npos ||
+                            selection.find("--station") != std::string::npos;
+    solve_lists.push_back({name, path, with_rules});
   }
   for (const auto& [branching, depth] : std::vector<std::pair<int, int>>{{8, 1}, {2, 3}, {3, 2}}) {
     const std::string name = "clusters " + std::to_string(branching) + "^" + std::to_string(depth);
