@@ -753,19 +753,17 @@ TEST(DepthFirstTest, StopHandsNothingOver) {
     EXPECT_TRUE(result.chains.empty());
     EXPECT_EQ(poll.checks(), stop_at);
   }
-  // On two threads only the caller's asks the poll; a stop ends both. Its
-  // first checks are PHASE2's pairs, one per link between classes; the
-  // ones after come from the caller's share of the enumeration, which
-  // takes a few of this list's 490,000 chains to reach.
+  // On two threads only the caller's asks the poll, and how much of the
+  // enumeration it takes depends on the other thread; a stop asked at its
+  // first check after PHASE2 (one check per link between classes) ends
+  // both, whoever took which chains, and hands nothing over.
   const std::uint64_t before = WordClasses(table).LinkCount();
-  for (const std::uint64_t stop_at : {before + 1, before + 1000}) {
-    RecordingView view;
-    CountingPoll poll(stop_at);
-    const GrowthResult result = GrowWith(table, GrowthOptions::DepthFirst::kAlways, view, poll, 0, 2);
-    EXPECT_EQ(result.ending, GrowthEnding::kStopped) << stop_at;
-    EXPECT_TRUE(result.chains.empty());
-    EXPECT_EQ(poll.checks(), stop_at);
-  }
+  RecordingView view;
+  CountingPoll poll(before + 1);
+  const GrowthResult result = GrowWith(table, GrowthOptions::DepthFirst::kAlways, view, poll, 0, 2);
+  EXPECT_EQ(result.ending, GrowthEnding::kStopped);
+  EXPECT_EQ(result.longest_length, 0);
+  EXPECT_TRUE(result.chains.empty());
 }
 
 TEST(ChainLinesTest, LinesAndKeysAreMadeFromTheChainsInKeyOrder) {

@@ -121,6 +121,11 @@ class DepthFirstGrowth {
       });
       try {
         mine.TakePairs(poller);
+        // Asked once more before waiting, so that a stop is obeyed even
+        // when the other thread took every pair before this one took any.
+        if (shared.ending.load(std::memory_order_relaxed) == Outcome::kDone && poller.CheckNow()) {
+          shared.End(Outcome::kStopped);
+        }
         std::unique_lock<std::mutex> lock(mutex);
         while (!finished.wait_for(lock, std::chrono::milliseconds(1), [&done] { return done; })) {
           if (shared.ending.load(std::memory_order_relaxed) == Outcome::kDone && poller.CheckNow()) {
