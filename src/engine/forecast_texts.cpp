@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "engine/search_texts.h"
 
@@ -66,6 +67,15 @@ std::string BytesText(double bytes) {
     if (value < 1023.5) return Printed(value < 9.95 ? "%.1f" : "%.0f", value) + " " + unit;
   }
   return PowerOfTen(bytes) + " B";
+}
+
+std::string BudgetText(std::size_t bytes) {
+  static constexpr std::pair<std::size_t, const char*> kUnits[] = {
+      {std::size_t{1} << 30, " GB"}, {std::size_t{1} << 20, " MB"}, {std::size_t{1} << 10, " KB"}};
+  for (const auto& [unit, name] : kUnits) {
+    if (bytes >= unit && bytes % unit == 0) return std::to_string(bytes / unit) + name;
+  }
+  return BytesText(static_cast<double>(bytes));
 }
 
 std::string DurationText(double seconds) {

@@ -19,6 +19,10 @@ std::string CountText(double count);
 // then as a power of ten of bytes ("1.2×10^22 B").
 std::string BytesText(double bytes);
 
+// A memory budget: a whole number of the largest unit that divides it
+// ("1 KB", "64 MB", "2 GB"), as it was most likely given; else BytesText.
+std::string BudgetText(std::size_t bytes);
+
 // A span in the largest unit it fills: "1秒未満", "40秒", "3分", "2時間",
 // "5日", "3年", "1.2億年".
 std::string DurationText(double seconds);

@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "engine/forecast_texts.h"
+
 namespace kototsuna {
 namespace {
 
@@ -90,7 +92,7 @@ std::optional<std::size_t> ParseMemorySize(std::string_view text) {
 }
 
 std::string BudgetExceededText(std::size_t budget) {
-  return "検索に必要なメモリが上限の" + std::to_string(budget / kMiB) + " MBを超えたため、検索を続けられませんでした";
+  return "検索に必要なメモリが上限の" + BudgetText(budget) + "を超えたため、検索を続けられませんでした";
 }
 
 std::size_t MemoryBudgetFromEnvironment() {

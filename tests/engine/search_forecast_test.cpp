@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/forecast_texts.h"
+#include "engine/memory_budget.h"
 #include "engine/search_run.h"
 #include "engine/word_classes.h"
 #include "support/recording_view.h"
@@ -341,6 +343,17 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{99999999, "1億", "95 MB", "3年"}, NumberCase{1.2e9, "12億", "1.1 GB", "38年"},
                       NumberCase{5.5e12, "5.5兆", "5.0 TB", "17万年"},
                       NumberCase{3.1e21, "3.1×10^21", "3.1×10^21 B", "98兆年"}));
+
+// A budget reads as it was most likely given, whatever its size: a budget
+// of 1 KB is not "0 MB".
+TEST(BudgetTextTest, NamesTheUnitThatFits) {
+  const std::pair<std::size_t, const char*> cases[] = {
+      {1024, "1 KB"},          {64 << 20, "64 MB"}, {std::size_t{12} << 30, "12 GB"},
+      {1536 << 20, "1536 MB"}, {1000, "1000 B"},   {(1 << 20) + 512, "1.0 MB"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(BudgetText(bytes), text) << bytes;
+  EXPECT_NE(BudgetExceededText(1024).find("上限の1 KBを超えた"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace kototsuna
