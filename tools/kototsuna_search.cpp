@@ -37,6 +37,7 @@
 #include "engine/word_table.h"
 #include "kana/text_encoding.h"
 #include "unbounded_command.h"
+#include "unreadable_reason.h"
 #include "wordlist/word_list_file.h"
 
 namespace kototsuna {
@@ -150,7 +151,13 @@ constexpr char kUsage[] =
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n";
 
-int Usage() {
+std::string MoreThanOneFile(const char* first, const char* second) {
+  return "more than one word list file: '" + std::string(first) + "' and '" + second + "'";
+}
+
+// Says what was wrong with the command line, then how it is used.
+int Usage(const std::string& fault) {
+  std::fprintf(stderr, "kototsuna-search: %s\n", fault.c_str());
   std::fputs(kUsage, stderr);
   return kExitUsage;
 }
@@ -158,22 +165,6 @@ int Usage() {
 int Fail(const std::string& reason) {
   std::fprintf(stderr, "kototsuna-search: %s\n", reason.c_str());
   return kExitFailure;
-}
-
-// Why the word list file at `path` could not be read, in a few words.
-std::string UnreadableReason(const char* path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  std::string reason = "cannot read word list file '" + std::string(path) + "': ";
-  if (status.type() == std::filesystem::file_type::not_found) return reason + "no such file";
-  if (status.type() == std::filesystem::file_type::directory) return reason + "it is a folder";
-  if (error) return reason + error.message();
-  if (status.type() != std::filesystem::file_type::regular) return reason + "not a regular file";
-  if (std::FILE* file = std::fopen(path, "rb")) {
-    std::fclose(file);
-    return reason + "not enough memory to hold it";
-  }
-  return reason + std::strerror(errno);
 }
 
 int Run(int argc, char** argv) {
@@ -213,30 +204,40 @@ int Run(int argc, char** argv) {
     } else if (arg == "--keys") {
       keys = true;
     } else if (arg == "--memory-budget") {
-      if (i + 1 == argc || !(budget = ParseMemorySize(argv[++i]))) return Usage();
+      if (i + 1 == argc) return Usage("--memory-budget needs a size, e.g. 512M");
+      if (!(budget = ParseMemorySize(argv[++i]))) {
+        return Usage("not a memory size for --memory-budget: '" + std::string(argv[i]) + "'");
+      }
     } else if (arg == "--unbounded") {
       is_unbounded = true;
     } else if (arg == "--count") {
       unbounded.count = unbounded_only = true;
     } else if (arg == "--time-limit") {
-      if (i + 1 == argc) return Usage();
+      if (i + 1 == argc) return Usage("--time-limit needs a number of seconds");
       char* end = nullptr;
       unbounded.time_limit_seconds = std::strtod(argv[++i], &end);
       if (*end != '\0' || !(unbounded.time_limit_seconds > 0) || !std::isfinite(unbounded.time_limit_seconds)) {
-        return Usage();
+        return Usage("not a number of seconds above 0 for --time-limit: '" + std::string(argv[i]) + "'");
       }
       unbounded_only = true;
     } else if (arg == "--") {
-      if (path != nullptr || i + 2 != argc) return Usage();
+      if (i + 2 != argc) return Usage("one word list file after --, and nothing else");
+      if (path != nullptr) return Usage(MoreThanOneFile(path, argv[i + 1]));
       path = argv[++i];
-    } else if (arg.empty() || arg[0] == '-' || path != nullptr) {
-      return Usage();
+    } else if (arg.empty()) {
+      return Usage("an empty argument where an option or a file was expected");
+    } else if (arg[0] == '-') {
+      return Usage("unknown option '" + std::string(arg) + "'");
+    } else if (path != nullptr) {
+      return Usage(MoreThanOneFile(path, argv[i]));
     } else {
       path = argv[i];
     }
   }
+  if (path == nullptr) return Usage("no word list file given");
+  if (unbounded_only && !is_unbounded) return Usage("--count and --time-limit go only with --unbounded");
   // --force only concerns the exhaustive search's forecast.
-  if (path == nullptr || (unbounded_only && !is_unbounded) || (force && is_unbounded)) return Usage();
+  if (force && is_unbounded) return Usage("--force does not go with --unbounded");
   if (is_unbounded) {
     unbounded.path = path;
     unbounded.rules = rules;
@@ -248,16 +249,19 @@ int Run(int argc, char** argv) {
   const SearchObserver::Clock::time_point started = SearchObserver::Clock::now();
   std::optional<std::vector<std::string>> items;
   Utf8Spelling spelling;  // how the file spelled characters with two UTF-8 forms
+  ReadFailure failure = ReadFailure::kNone;
   try {
     WordListRead read = ReadWordList(path);
+    failure = read.failure;
     if (read.ok()) {
       items = std::move(read.contents.items);
       spelling = std::move(read.contents.format.spelling);
     }
   } catch (const std::bad_alloc&) {
     items.reset();
+    failure = ReadFailure::kTooLarge;
   }
-  if (!items) return Fail(UnreadableReason(path));
+  if (!items) return Fail(UnreadableReason(path, failure));
   if (const auto refusal = GuardMessage(items->size())) {
     Note(*refusal);
     return kExitFailure;

@@ -16,6 +16,7 @@
 #include "kana/text_encoding.h"
 #include "solver/longest_chain.h"
 #include "solver/solver_texts.h"
+#include "unreadable_reason.h"
 #include "wordlist/word_list_file.h"
 
 namespace kototsuna {
@@ -76,9 +77,14 @@ std::string CountLine(const SolverResult& result) {
 }  // namespace
 
 int RunUnboundedCommand(const UnboundedArgs& args) {
-  WordListRead read = ReadWordList(args.path);
+  WordListRead read;
+  try {
+    read = ReadWordList(args.path);
+  } catch (const std::bad_alloc&) {
+    read.failure = ReadFailure::kTooLarge;
+  }
   if (!read.ok()) {
-    std::fprintf(stderr, "kototsuna-search: cannot read word list file '%s'\n", args.path.c_str());
+    std::fprintf(stderr, "kototsuna-search: %s\n", UnreadableReason(args.path, read.failure).c_str());
     return kExitFailure;
   }
   const std::optional<std::vector<std::string>> items = std::move(read.contents.items);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/shift_jis_text.h"
@@ -235,13 +236,27 @@ TEST_F(SearchToolTest, ReadsBothEncodingsAndWritesUtf8OnRequest) {
   }
 }
 
-TEST_F(SearchToolTest, BadUsagePrintsUsage) {
+// A usage error names what was wrong in its first line, then shows the usage.
+TEST_F(SearchToolTest, BadUsageSaysWhatWasWrong) {
   const std::string path = File("list.txt", kWorkedExample);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"--sort", path}, {path, path}, {"-", path}, {"--unbounded", "--force", path}}) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "no word list file given"},
+      {{"--sort", path}, "unknown option '--sort'"},
+      {{"-", path}, "unknown option '-'"},
+      {{path, path}, "more than one word list file: '" + path + "' and '" + path + "'"},
+      {{"--unbounded", "--force", path}, "--force does not go with --unbounded"},
+      {{"--memory-budget", "lots", path}, "not a memory size for --memory-budget: 'lots'"},
+      {{path, "--memory-budget"}, "--memory-budget needs a size, e.g. 512M"},
+      {{"--count", path}, "--count and --time-limit go only with --unbounded"},
+      {{"--unbounded", "--time-limit", "soon", path}, "not a number of seconds above 0 for --time-limit: 'soon'"},
+  };
+  for (const auto& [args, fault] : cases) {
     const ToolRun run = RunTool(args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.rfind("usage: kototsuna-search", 0), 0u) << run.err;
+    EXPECT_EQ(run.status, 2) << fault;
+    const std::vector<std::string> lines = run.ErrLines();
+    ASSERT_GE(lines.size(), 2u) << run.err;
+    EXPECT_EQ(lines[0], "kototsuna-search: " + fault);
+    EXPECT_EQ(lines[1].rfind("usage: kototsuna-search", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
   }
 }

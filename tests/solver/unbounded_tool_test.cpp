@@ -118,10 +118,15 @@ TEST_F(UnboundedToolTest, RefusesBadUsageAndMissingFiles) {
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_NE(run.err.find("usage:"), std::string::npos);
   }
-  const ToolRun missing = RunTool({"--unbounded", (dir_ / "missing.txt").string()});
+  // A failure names its cause, as the exhaustive search's does.
+  const std::string missing_path = (dir_ / "missing.txt").string();
+  const ToolRun missing = RunTool({"--unbounded", missing_path});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err.rfind("kototsuna-search: cannot read word list file", 0), 0u) << missing.err;
+  EXPECT_EQ(missing.err, "kototsuna-search: cannot read word list file '" + missing_path + "': no such file\n");
   EXPECT_EQ(missing.out, "");
+  const ToolRun folder = RunTool({"--unbounded", dir_.string()});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "kototsuna-search: cannot read word list file '" + dir_.string() + "': it is a folder\n");
 }
 
 // Ctrl-C while counting keeps the proven chain and gives the count so far
