@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 #include <CoinError.hpp>
@@ -79,23 +80,32 @@ SolverOutcome InterruptedOutcome(TrailProgram::Status status) {
 }
 
 // Lists every class multiset of the proven longest length and adds up the
-// chains of each.
+// chains of each. Counting cut short, by a stop, the clock or memory that
+// runs out, leaves a lower bound and the proven chain as it is; since that
+// chain is itself a longest chain, the bound is at least 1.
 void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOptions& options,
                   const RunControl& control, SolverResult& result) {
   mpz_class total = 0;
   std::size_t nodes = 0;
-  const bool complete = program.EnumerateLength(
-      result.length,
-      [&](const ClassCounts& counts) {
-        total += CountChains(graph, counts);
-        ++result.multisets;
-        control.Report(SolverPhase::kCounting, result);
-      },
-      [&] {
-        // The clock is read every 64 nodes only; a node takes microseconds.
-        if (++nodes % 64 == 0 && control.OutOfTime()) return false;
-        return !control.StopRequested() && (options.max_multisets == 0 || result.multisets < options.max_multisets);
-      });
+  bool complete = false;
+  try {
+    complete = program.EnumerateLength(
+        result.length,
+        [&](const ClassCounts& counts) {
+          total += CountChains(graph, counts);
+          ++result.multisets;
+          control.Report(SolverPhase::kCounting, result);
+        },
+        [&] {
+          // The clock is read every 64 nodes only; a node takes microseconds.
+          if (++nodes % 64 == 0 && control.OutOfTime()) return false;
+          return !control.StopRequested() &&
+                 (options.max_multisets == 0 || result.multisets < options.max_multisets);
+        });
+  } catch (const std::bad_alloc&) {
+    complete = false;
+  }
+  if (!complete && total < 1) total = 1;
   result.count_state = complete ? CountState::kExact : CountState::kLowerBound;
   result.count = total.get_str();
   control.Report(SolverPhase::kCounting, result);
