@@ -255,8 +255,9 @@ class Growth {
 
   // After a Run() with count_only that ended with chains: the output walk,
   // and the result with the chains.
-  GrowthResult WalkLater() {
-    if (walk_later_) walk_later_();
+  // The walk obeys `poll`: stopped, it hands nothing over.
+  GrowthResult WalkLater(StopPoll& poll) {
+    if (walk_later_ && !walk_later_(poll)) StoppedInWalk();
     walk_later_ = nullptr;
     return std::move(result_);
   }
@@ -289,34 +290,36 @@ class Growth {
     if (end.ending == GrowthEnding::kExhausted || end.ending == GrowthEnding::kFullLength) {
       result_.longest_length = end.longest;
       if (count_only_ && !handed_over_) {
-        walk_later_ = [this] {
-          if (n_ <= 256) {
-            HandOver<chain_storage::Cell8>();
-          } else {
-            HandOver<chain_storage::Cell16>();
-          }
+        walk_later_ = [this](StopPoll& poll) {
+          return n_ <= 256 ? HandOver<chain_storage::Cell8>(poll) : HandOver<chain_storage::Cell16>(poll);
         };
       }
       if (count_only_) return Counts();
       if (handed_over_) return std::move(result_);  // the walk over states has run
-      if (n_ <= 256) {
-        HandOver<chain_storage::Cell8>();
-      } else {
-        HandOver<chain_storage::Cell16>();
-      }
+      const bool walked = n_ <= 256 ? HandOver<chain_storage::Cell8>(poll_) : HandOver<chain_storage::Cell16>(poll_);
+      if (!walked) StoppedInWalk();
     }
     return std::move(result_);
   }
 
+  // A stop during the output walk ends the run as a stop in growth would:
+  // no length, no chains.
+  void StoppedInWalk() {
+    result_.ending = GrowthEnding::kStopped;
+    result_.longest_length = 0;
+    result_.chains = ChainSet();
+  }
+
   // The output walk: the longest class chains become word chains, held
-  // on what is left of the budget.
+  // on what is left of the budget. False when `poll` stopped it.
   template <typename T>
-  void HandOver() {
+  bool HandOver(StopPoll& poll) {
     const std::size_t class_bytes = meter_.held();
     auto words = std::make_unique<StorageOf<T>>(budget_ - class_bytes, n_, table_.slot_width());
-    chain_storage::LongestWalk<C, T>(levels_, classes_, words->levels, words->meter).Run();
+    const bool walked = chain_storage::LongestWalk<C, T>(levels_, classes_, words->levels, words->meter).Run(poll);
     result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, class_bytes + words->meter.peak());
-    ChainSetHandOver::Give(result_.chains, std::move(words));
+    if (walked) ChainSetHandOver::Give(result_.chains, std::move(words));
+    return walked;
   }
 
   // PHASE2: for each class a, the classes that may follow it. The label
@@ -872,21 +875,16 @@ class Growth {
     for (auto& level : states) level->KeepForWalk();
     if (count_only_) {
       handed_over_ = true;  // by walk_later_
-      walk_later_ = [this, kept = std::make_shared<std::vector<std::unique_ptr<StateLevel>>>(std::move(states))] {
-        if (n_ <= 256) {
-          HandOverStates<W, chain_storage::Cell8>(*kept);
-        } else {
-          HandOverStates<W, chain_storage::Cell16>(*kept);
-        }
+      walk_later_ = [this, kept = std::make_shared<std::vector<std::unique_ptr<StateLevel>>>(std::move(states))](
+                        StopPoll& poll) {
+        return n_ <= 256 ? HandOverStates<W, chain_storage::Cell8>(*kept, poll)
+                         : HandOverStates<W, chain_storage::Cell16>(*kept, poll);
       };
       return end;
     }
-    if (n_ <= 256) {
-      HandOverStates<W, chain_storage::Cell8>(states);
-    } else {
-      HandOverStates<W, chain_storage::Cell16>(states);
-    }
-    return end;
+    const bool walked = n_ <= 256 ? HandOverStates<W, chain_storage::Cell8>(states, poll_)
+                                  : HandOverStates<W, chain_storage::Cell16>(states, poll_);
+    return walked ? end : LongerEnding{GrowthEnding::kStopped, 0};
   }
 
   // Whether growth over states, having just made a length of `states`
@@ -931,7 +929,10 @@ class Growth {
                                                        : LongerEnding{GrowthEnding::kExhausted, longest};
     handed_over_ = true;  // now or by walk_later_
     if (count_only_) {
-      walk_later_ = [this, enumeration] { HandOverEnumerated(*enumeration); };
+      walk_later_ = [this, enumeration](StopPoll&) {
+        HandOverEnumerated(*enumeration);  // kept as it enumerated: no walk to stop
+        return true;
+      };
     } else {
       HandOverEnumerated(*enumeration);
     }
@@ -950,16 +951,19 @@ class Growth {
   }
 
   // The output walk over states: the longest word chains, held on what is
-  // left of the budget.
+  // left of the budget. False when `poll` stopped it.
   template <std::size_t W, typename T>
-  void HandOverStates(std::vector<std::unique_ptr<chain_storage::StateLevel<W>>>& states) {
+  bool HandOverStates(std::vector<std::unique_ptr<chain_storage::StateLevel<W>>>& states, StopPoll& poll) {
     chain_storage::MarkLeadsToLongest(states);
     const std::size_t state_bytes = meter_.held();
     MemoryMeter walk_meter(budget_ - state_bytes);
     using Walk = chain_storage::StateWalk<W, T>;
     const unsigned threads = level_words_.ToDouble() >= Walk::kSplitChains ? Threads() : 1;
     Walk walk(states, classes_, n_, walk_meter, threads);
-    walk.Run();
+    if (!walk.Run(poll)) {
+      states.clear();
+      return false;
+    }
     // The result takes over what the walk kept; the states are no longer
     // needed by then.
     const std::size_t peak = state_bytes + walk_meter.peak();
@@ -970,6 +974,7 @@ class Growth {
         std::max({result_.peak_storage_bytes, peak, meter_.held() + walk_meter.held() + chains->HeldBytes()});
     ChainSetHandOver::Give(result_.chains, std::move(chains));
     handed_over_ = true;
+    return true;
   }
 
   // PHASE3 to PHASE24 for groups too large for a small set: each phase
@@ -1050,7 +1055,9 @@ class Growth {
   StopPoll& poll_;
   const std::size_t budget_;
   const bool count_only_;
-  std::function<void()> walk_later_;  // with count_only: the output walk, when there are chains
+  // With count_only: the output walk, when there are chains; false when
+  // the poll stopped it.
+  std::function<bool(StopPoll&)> walk_later_;
   std::array<std::uint64_t, kMaxChainLength + 1> pairs_by_phase_{};
   // A large phase is split in two when there are two or more; 0 until
   // asked, since asking the system costs more than a small search.
@@ -1184,7 +1191,7 @@ class CountedGrowthOf final : public CountedGrowth {
     if (counts_.ending != GrowthEnding::kExhausted && counts_.ending != GrowthEnding::kFullLength) {
       return std::move(counts_);  // no chains to walk, or stopped
     }
-    return growth_.WalkLater();
+    return growth_.WalkLater(poll);
   }
 
  private:

@@ -191,8 +191,6 @@ void MainWindow::runUnboundedSearch() {
     showResultLines(document_.results());
     SolverResult shown = result;
     shown.count = ShortCountText(result.count);
-    // Cut short before one chain was counted: nothing to say of the count.
-    if (shown.count_state == CountState::kLowerBound && shown.count == "0") shown.count_state = CountState::kNotCounted;
     outcomeLabel->setCaption(Utf8(SolverOutcomeText(shown)));
     if (shown.count != result.count) outcomeLabel->setDetail(FullCountTip(result));
   }

@@ -558,7 +558,10 @@ TEST_P(ChainSetReadTest, KeysWordsAndWalkAgree) {
     const std::vector<std::string> keys = chains.Keys();
     EXPECT_EQ(keys, expected.keys);
     if (way == GrowthOptions::DepthFirst::kNever) {
-      EXPECT_EQ(poll.checks(), expected.combinations);
+      // Growth asks once per combination it examines; the output walk
+      // once per 1024 chains it keeps.
+      EXPECT_GE(poll.checks(), expected.combinations);
+      EXPECT_LE(poll.checks(), expected.combinations + chains.size() / 1024 + 1);
     }
     std::size_t i = 0;
     chains.ForEachChain([&](const int* walked) {
@@ -628,9 +631,48 @@ TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
     EXPECT_EQ(two_view.phases, one_view.phases);
     EXPECT_EQ(on_two.chains.Keys(), on_one.chains.Keys());
     ExpectEachChainByIndex(on_two.chains);
-    EXPECT_GE(two_poll.checks(), one_poll.checks());
     EXPECT_EQ(on_one.phases_on_two_threads, 0);
     EXPECT_GT(on_two.phases_on_two_threads, 0);
+  }
+}
+
+// A stop asked for once growth is done, during the walk to the longest
+// chains, ends the run as a stop in growth does: nothing is handed over.
+// The poll asks for a stop at every check from the first one after
+// growth's, whichever thread of the walk meets it.
+TEST(ThreadsTest, StopDuringTheOutputWalkHandsNothingOver) {
+  class StopFrom final : public StopPoll {
+   public:
+    explicit StopFrom(std::uint64_t first) : StopPoll(1), first_(first) {}
+
+   protected:
+    bool Check() override { return ++checks_ >= first_; }
+
+   private:
+    std::uint64_t first_;
+    std::uint64_t checks_ = 0;
+  };
+  const WordTable table(ReadList(ReadCase{"dense_100", 100, 40, 0}), EndRules{});
+  const Enumeration expected = Enumerate(table);
+  for (const unsigned threads : {1u, 2u}) {
+    SCOPED_TRACE(threads);
+    GrowthOptions options;
+    options.threads = threads;
+    options.depth_first = GrowthOptions::DepthFirst::kNever;
+    // Growth stays on one thread and asks once per combination; only the
+    // walk is shared.
+    options.split_states = std::size_t{1} << 40;
+    RecordingView whole_view;
+    NeverStop never;
+    const GrowthResult whole = GrowChains(table, whole_view, never, options);
+    ASSERT_GE(whole.chains.size(), 16384u);  // enough for the walk to take two threads
+    RecordingView view;
+    StopFrom poll(expected.combinations + 1);
+    const GrowthResult stopped = GrowChains(table, view, poll, options);
+    EXPECT_EQ(stopped.ending, GrowthEnding::kStopped);
+    EXPECT_EQ(stopped.longest_length, 0);
+    EXPECT_TRUE(stopped.chains.empty());
+    EXPECT_EQ(view.phases, whole_view.phases);  // growth itself ran to its end
   }
 }
 

@@ -256,9 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "全通り数（48桁）\n815915283247897734345611269596115894272000000000"},
         OutcomeCase{"ShortCountWhole", LoopList(8), 10,
                     "最長8連続のしりとりが見つかりました（最長を確認済み、全40320通り） （0:00:0", nullptr},
-        // No time to count: the length alone is proven.
+        // No time to count: the proven chain is a longest chain itself.
         OutcomeCase{"NoTimeToCount", Sjis("あか\r\nあさ\r\nかん\r\nさん\r\n"), 0,
-                    "最長2連続のしりとりが見つかりました（最長を確認済み） （0:00:0", nullptr},
+                    "最長2連続のしりとりが見つかりました（最長を確認済み、1通り以上） （0:00:0", nullptr},
         // Stopped after the first of two ways: what was counted is a lower bound.
         OutcomeCase{"StoppedWhileCounting", Sjis("あか\r\nあさ\r\nかん\r\nさん\r\n"), 10,
                     "最長2連続のしりとりが見つかりました（最長を確認済み、1通り以上） （0:00:0", nullptr, true}),

@@ -29,10 +29,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/stop_poll.h"
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
 #include "internal/walk_candidates.h"
 #include "internal/walk_lengths.h"
+#include "internal/walk_stop.h"
 
 namespace kototsuna::chain_storage {
 
@@ -105,7 +107,12 @@ class LongestWalk {
   LongestWalk(const Levels<C>& classes, const WordClasses& word_classes, Levels<T>& words, MemoryMeter& meter)
       : classes_(classes), word_classes_(word_classes), words_(words), meter_(meter), leads_(classes, meter) {}
 
-  void Run() {
+  // Walks every longest chain, unless `poll` asks for a stop (WalkStop):
+  // then false, and what was written is to be thrown away.
+  bool Run(StopPoll& poll) {
+    WalkStop stop(poll);
+    WalkStop::Counter counter(stop, true);
+    counter_ = &counter;
     const int longest = classes_.longest();
     const std::size_t n = words_.word_count;
     taken_.assign(n, 0);
@@ -117,7 +124,7 @@ class LongestWalk {
       class_first_pair[c] = first_pair;
       first_pair += Value(pair_counts.Next());
     }
-    {
+    try {
       WalkLengths<T> lengths(words_, meter_, longest);
       lengths_ = &lengths;
       for (std::size_t w = 0; w < n; ++w) {
@@ -133,8 +140,14 @@ class LongestWalk {
       }
       lengths.Flush();
       lengths_ = nullptr;
+    } catch (const WalkStopped&) {
+      lengths_ = nullptr;
+      counter_ = nullptr;
+      return false;
     }
+    counter_ = nullptr;
     for (int length = 2; length <= longest; ++length) words_.At(length).ShrinkToFit();
+    return true;
   }
 
  private:
@@ -158,7 +171,10 @@ class LongestWalk {
     T* const slots = builder.Slots();
     for (std::size_t j = 0; j < found; ++j) slots[j] = static_cast<T>(next[j].word);
     builder.Close(found);
-    if (length + 1 == classes_.longest()) return;
+    if (length + 1 == classes_.longest()) {
+      counter_->Kept(found);
+      return;
+    }
     const Level<C>& deeper = classes_.At(length + 2);
     for (std::size_t j = 0; j < found; ++j) {
       const Candidate candidate = next[j];
@@ -174,7 +190,8 @@ class LongestWalk {
   MemoryMeter& meter_;
   LeadsToLongest leads_;
   std::vector<std::uint8_t> taken_;
-  WalkLengths<T>* lengths_ = nullptr;  // while Run() walks
+  WalkLengths<T>* lengths_ = nullptr;    // while Run() walks
+  WalkStop::Counter* counter_ = nullptr;  // while Run() walks
 };
 
 }  // namespace kototsuna::chain_storage

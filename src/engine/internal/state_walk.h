@@ -23,10 +23,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,6 +38,7 @@
 #include "internal/kept_chains.h"
 #include "internal/state_levels.h"
 #include "internal/walk_candidates.h"
+#include "internal/walk_stop.h"
 
 namespace kototsuna::chain_storage {
 
@@ -114,6 +118,10 @@ void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
 // walks the chains that start with it; the result puts them back in the
 // order of their first words, which is list order again, since the chains
 // of a length are ordered by their first word before anything else.
+//
+// The walk obeys the run's poll (WalkStop): the caller's thread asks it as
+// it keeps chains and, once its own share is done, every millisecond
+// while it waits for the other.
 template <std::size_t W, typename T>
 class StateWalk {
  public:
@@ -127,19 +135,33 @@ class StateWalk {
       : states_(states), classes_(classes), n_(words), longest_(static_cast<int>(states.size())), meter_(meter),
         threads_(threads) {}
 
-  void Run() {
+  // Walks every longest chain, unless `poll` asks for a stop: then false,
+  // and what was kept is to be thrown away.
+  bool Run(StopPoll& poll) {
+    WalkStop stop(poll);
     const int longest = static_cast<int>(states_.size());
     if (threads_ < 2 || longest < 3) {
-      walkers_.push_back(std::make_unique<Walker>(*this, 0));
-      for (std::size_t w = 0; w < n_; ++w) walkers_[0]->Walk(w);
-      return;
+      walkers_.push_back(std::make_unique<Walker>(*this, 0, stop));
+      try {
+        for (std::size_t w = 0; w < n_; ++w) walkers_[0]->Walk(w);
+      } catch (const WalkStopped&) {
+        return false;
+      }
+      return true;
     }
     std::atomic<std::size_t> next_word{0};
-    for (unsigned part = 0; part < 2; ++part) walkers_.push_back(std::make_unique<Walker>(*this, part));
+    for (unsigned part = 0; part < 2; ++part) walkers_.push_back(std::make_unique<Walker>(*this, part, stop));
     auto walk_part = [&](unsigned part) {
-      for (std::size_t w = next_word.fetch_add(1); w < n_; w = next_word.fetch_add(1)) walkers_[part]->Walk(w);
+      try {
+        for (std::size_t w = next_word.fetch_add(1); w < n_; w = next_word.fetch_add(1)) walkers_[part]->Walk(w);
+      } catch (const WalkStopped&) {
+        next_word.store(n_);
+      }
     };
     std::exception_ptr failure;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
     const MemoryMeter::SharedUse shared(meter_);  // ends after the join below
     std::thread second([&] {
       try {
@@ -147,17 +169,30 @@ class StateWalk {
       } catch (...) {
         failure = std::current_exception();
         next_word.store(n_);
+        stop.Stop();
       }
+      const std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+      finished.notify_one();
     });
     try {
       walk_part(0);
+      // Asked once more before waiting, so that a stop is obeyed even when
+      // the other thread took every first word before this one took any.
+      if (!stop.stopped()) stop.CheckNow();
+      std::unique_lock<std::mutex> lock(mutex);
+      while (!finished.wait_for(lock, std::chrono::milliseconds(1), [&done] { return done; })) {
+        if (!stop.stopped()) stop.CheckNow();
+      }
     } catch (...) {
       next_word.store(n_);
+      stop.Stop();
       second.join();
       throw;
     }
     second.join();
     if (failure) std::rethrow_exception(failure);
+    return !stop.stopped();
   }
 
   // Bytes the kept chains hold.
@@ -187,9 +222,10 @@ class StateWalk {
   // Walks the chains of chosen first words.
   class Walker {
    public:
-    Walker(const StateWalk& walk, std::size_t part)
+    Walker(const StateWalk& walk, std::size_t part, WalkStop& stop)
         : walk_(walk),
           part_(part),
+          counter_(stop, part == 0),
           kept_(walk.meter_),
           bytes_((walk.states_.size() + 1) * walk.n_ * sizeof(Candidate) + walk.n_),
           candidates_((walk.meter_.Acquire(bytes_), new Candidate[(walk.states_.size() + 1) * walk.n_])),
@@ -200,6 +236,7 @@ class StateWalk {
 
     // The chains that start with word w.
     void Walk(std::size_t w) {
+      counter_.ThrowIfStopped();
       const std::uint32_t c = walk_.classes_.ClassOf(w);
       if (c == WordClasses::kNoClass || !walk_.states_[0]->Leads(c)) return;
       const std::size_t begin = kept_.size();
@@ -236,6 +273,7 @@ class StateWalk {
         kept_.Append(path_, longest, changed_from_, static_cast<T>(next[0].word));
         for (std::size_t j = 1; j < count; ++j) kept_.AppendSibling(path_, longest, static_cast<T>(next[j].word));
         changed_from_ = length;  // the next differs in its last word at least
+        counter_.Kept(count);
         return;
       }
       for (std::size_t j = 0; j < count; ++j) {
@@ -250,6 +288,7 @@ class StateWalk {
 
     const StateWalk& walk_;
     const std::size_t part_;
+    WalkStop::Counter counter_;
     KeptChainsBuilder<T> kept_;
     std::vector<KeptStretch> stretches_;  // by first word
     const std::size_t bytes_;             // of candidates_ and taken_
