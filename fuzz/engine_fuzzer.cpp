@@ -73,7 +73,8 @@ const std::uint32_t kCheckEvery[] = {1, 1, 2, 3, 5, 8, 64, 4096};
 
 // か が さ ざ や ゃ つ っ は ば ぱ あ ぁ ん ー and the full-width "A", then
 // ア ァ カ ガ ヵ ヶ ヴ ン ツ ッ ヤ ャ ハ パ ～ ウ (added after the first
-// sixteen, so that older seeds still pick what they picked).
+// sixteen, so that the seeds made before, whose kana bytes are all below 16,
+// still pick what they picked).
 const char* const kKana[] = {"\x82\xa9", "\x82\xaa", "\x82\xb3", "\x82\xb4", "\x82\xe2", "\x82\xe1", "\x82\xc2",
                              "\x82\xc1", "\x82\xcd", "\x82\xce", "\x82\xcf", "\x82\xa0", "\x82\x9f", "\x82\xf1",
                              "\x81\x5b", "\x82\x60", "\x83\x41", "\x83\x40", "\x83\x4a", "\x83\x4b", "\x83\x95",
