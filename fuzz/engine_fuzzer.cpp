@@ -7,7 +7,9 @@
 //               2: never stop)
 //   byte 1      modulo 8: how often the poll reaches its check, one of
 //               kCheckEvery (every combination, or every few); bit 3:
-//               every phase shared between two threads
+//               every phase shared between two threads; bit 4: depth
+//               first; bits 5, 6, 7: the end rules katakana, long_vowel
+//               and skip_n
 //   then, per item, a descriptor byte d:
 //     d % 7     the item's length in bytes (0 to 6)
 //     d & 0x80  raw: the next bytes of the input are the item, as they are
@@ -16,8 +18,10 @@
 //
 // For example 00 00 04 00 01 04 01 02 is the list かが, がさ without folding,
 // checked at every combination. Units are drawn from a few that fold into
-// each other, so that links, and with them long chains, are common; raw items
-// bring odd bytes, half units and empty lines.
+// each other, or read alike under the katakana rule (カ ガ ヵ, ン, ヴ...), so
+// that links, and with them long chains, are common; ー ～ and ん/ン end
+// words for the long vowel and ん rules; raw items bring odd bytes, half
+// units and empty lines.
 //
 // Both searches must show the same things: table lines, every gauge step and
 // label, the ending, the longest length, the keys, the result lines, whether the
@@ -67,17 +71,22 @@ constexpr std::uint64_t kCombinationCap = 50'000;
 // others make the engine count combinations in bulk between checks.
 const std::uint32_t kCheckEvery[] = {1, 1, 2, 3, 5, 8, 64, 4096};
 
-// か が さ ざ や ゃ つ っ は ば ぱ あ ぁ ん ー and the full-width "A".
-const char* const kKana[] = {"\x82\xa9", "\x82\xaa", "\x82\xb3", "\x82\xb4", "\x82\xe2", "\x82\xe1",
-                             "\x82\xc2", "\x82\xc1", "\x82\xcd", "\x82\xce", "\x82\xcf", "\x82\xa0",
-                             "\x82\x9f", "\x82\xf1", "\x81\x5b", "\x82\x60"};
+// か が さ ざ や ゃ つ っ は ば ぱ あ ぁ ん ー and the full-width "A", then
+// ア ァ カ ガ ヵ ヶ ヴ ン ツ ッ ヤ ャ ハ パ ～ ウ (added after the first
+// sixteen, so that the seeds made before, whose kana bytes are all below 16,
+// still pick what they picked).
+const char* const kKana[] = {"\x82\xa9", "\x82\xaa", "\x82\xb3", "\x82\xb4", "\x82\xe2", "\x82\xe1", "\x82\xc2",
+                             "\x82\xc1", "\x82\xcd", "\x82\xce", "\x82\xcf", "\x82\xa0", "\x82\x9f", "\x82\xf1",
+                             "\x81\x5b", "\x82\x60", "\x83\x41", "\x83\x40", "\x83\x4a", "\x83\x4b", "\x83\x95",
+                             "\x83\x96", "\x83\x94", "\x83\x93", "\x83\x63", "\x83\x62", "\x83\x84", "\x83\x83",
+                             "\x83\x6e", "\x83\x70", "\x81\x60", "\x83\x45"};
 constexpr std::size_t kKanaCount = sizeof kKana / sizeof kKana[0];
 
 struct Case {
-  bool fold = false;
+  kototsuna::EndRules rules;
   int stop_phase = 0;  // 0: never
   std::uint32_t check_every = 1;
-  bool split = false;  // every phase shared between two threads
+  bool split = false;        // every phase shared between two threads
   bool depth_first = false;  // counted depth first from PHASE3 on
   std::vector<std::string> items;
 };
@@ -85,13 +94,16 @@ struct Case {
 Case Decode(const std::uint8_t* data, std::size_t size) {
   Case c;
   if (size == 0) return c;
-  c.fold = (data[0] & 1) != 0;
+  c.rules.fold = (data[0] & 1) != 0;
   const int phase = (data[0] >> 1) % 25;
   c.stop_phase = phase >= 2 ? phase : 0;
   if (size < 2) return c;
   c.check_every = kCheckEvery[data[1] % 8];
   c.split = (data[1] & 0x08) != 0;
   c.depth_first = (data[1] & 0x10) != 0;
+  c.rules.katakana = (data[1] & 0x20) != 0;
+  c.rules.long_vowel = (data[1] & 0x40) != 0;
+  c.rules.skip_n = (data[1] & 0x80) != 0;
   std::size_t at = 2;
   while (at < size && c.items.size() < kMaxItems) {
     const std::uint8_t d = data[at++];
@@ -151,7 +163,10 @@ literal::Ending Literal(GrowthEnding ending) {
 // The literal run asked to stop in `stop_phase` (0: never).
 literal::Trace RunLiteral(const Case& c, int stop_phase, bool keep_lists) {
   literal::Options options;
-  options.fold = c.fold;
+  options.fold = c.rules.fold;
+  options.katakana = c.rules.katakana;
+  options.long_vowel = c.rules.long_vowel;
+  options.skip_n = c.rules.skip_n;
   options.max_combinations = kCombinationCap;
   options.keep_lists = keep_lists;
   if (stop_phase != 0) options.stop = [stop_phase](int phase) { return phase >= stop_phase; };
@@ -217,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (c.depth_first) options.depth_first = kototsuna::GrowthOptions::DepthFirst::kAlways;
   const kototsuna::SearchRunResult result =
-      kototsuna::RunEngineSearch(c.items, EndRules{.fold = c.fold}, SearchObserver::Clock::time_point{}, view, poll, options);
+      kototsuna::RunEngineSearch(c.items, c.rules, SearchObserver::Clock::time_point{}, view, poll, options);
 
   if (const int j = poll.stopped_in(); j != 0) {
     // Had the engine passed through phase k without a check, it would have

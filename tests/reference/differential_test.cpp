@@ -71,7 +71,23 @@ const char* WayText(Way way) {
   return "";
 }
 
-void RunEngine(const std::vector<std::string>& items, bool fold, int stop_phase, Way way, EngineRun& run) {
+// The sixteen sets of end rules, numbered by their bits: fold 1, katakana 2,
+// long_vowel 4, skip_n 8.
+EndRules RulesNumbered(int bits) {
+  return EndRules{
+      .fold = (bits & 1) != 0, .katakana = (bits & 2) != 0, .long_vowel = (bits & 4) != 0, .skip_n = (bits & 8) != 0};
+}
+
+std::string RulesText(const EndRules& rules) {
+  std::string text;
+  if (rules.fold) text += " fold";
+  if (rules.katakana) text += " katakana";
+  if (rules.long_vowel) text += " long_vowel";
+  if (rules.skip_n) text += " skip_n";
+  return text.empty() ? "no rules" : "rules" + text;
+}
+
+void RunEngine(const std::vector<std::string>& items, const EndRules& rules, int stop_phase, Way way, EngineRun& run) {
   StopAtPhase poll(run.view, stop_phase);
   GrowthOptions options;
   if (way == Way::kSplit) {
@@ -82,12 +98,16 @@ void RunEngine(const std::vector<std::string>& items, bool fold, int stop_phase,
     options.threads = way == Way::kDepthFirst ? 1 : 2;
     options.depth_first = GrowthOptions::DepthFirst::kAlways;
   }
-  run.result = RunEngineSearch(items, EndRules{.fold = fold}, SearchObserver::Clock::time_point{}, run.view, poll, options);
+  run.result = RunEngineSearch(items, rules, SearchObserver::Clock::time_point{}, run.view, poll, options);
 }
 
-literal::Trace RunLiteral(const std::vector<std::string>& items, bool fold, int stop_phase, std::uint64_t cap) {
+literal::Trace RunLiteral(const std::vector<std::string>& items, const EndRules& rules, int stop_phase,
+                          std::uint64_t cap) {
   literal::Options options;
-  options.fold = fold;
+  options.fold = rules.fold;
+  options.katakana = rules.katakana;
+  options.long_vowel = rules.long_vowel;
+  options.skip_n = rules.skip_n;
   options.max_combinations = cap;
   if (stop_phase != 0) options.stop = [stop_phase](int phase) { return phase >= stop_phase; };
   return literal::LiteralSearch(items, options);
@@ -204,9 +224,9 @@ std::string Differences(const literal::Trace& literal, const EngineRun& engine) 
 
 // Runs both; empty when they agree or when the literal run passed `cap`
 // (then `gave_up` is set).
-std::string RunBoth(const std::vector<std::string>& items, bool fold, int stop_phase, std::uint64_t cap,
+std::string RunBoth(const std::vector<std::string>& items, const EndRules& rules, int stop_phase, std::uint64_t cap,
                     bool* gave_up = nullptr) {
-  const literal::Trace literal = RunLiteral(items, fold, stop_phase, cap);
+  const literal::Trace literal = RunLiteral(items, rules, stop_phase, cap);
   if (literal.ending == literal::Ending::kGaveUp) {
     if (gave_up) *gave_up = true;
     return {};
@@ -214,7 +234,7 @@ std::string RunBoth(const std::vector<std::string>& items, bool fold, int stop_p
   if (gave_up) *gave_up = false;
   for (const Way way : {Way::kOneThread, Way::kSplit, Way::kDepthFirst, Way::kDepthFirstOnTwo}) {
     EngineRun engine;
-    RunEngine(items, fold, stop_phase, way, engine);
+    RunEngine(items, rules, stop_phase, way, engine);
     const std::string differences = Differences(literal, engine);
     if (!differences.empty()) return WayText(way) + differences;
   }
@@ -223,7 +243,8 @@ std::string RunBoth(const std::vector<std::string>& items, bool fold, int stop_p
 
 // Drops words one at a time while the disagreement stays, so the report
 // names a list small enough to work through by hand.
-std::vector<std::string> Shrink(std::vector<std::string> items, bool fold, int stop_phase, std::uint64_t cap) {
+std::vector<std::string> Shrink(std::vector<std::string> items, const EndRules& rules, int stop_phase,
+                                std::uint64_t cap) {
   bool dropped = true;
   while (dropped && items.size() > 2) {
     dropped = false;
@@ -231,7 +252,7 @@ std::vector<std::string> Shrink(std::vector<std::string> items, bool fold, int s
       std::vector<std::string> smaller = items;
       smaller.erase(smaller.begin() + static_cast<std::ptrdiff_t>(i));
       bool gave_up = false;
-      if (!RunBoth(smaller, fold, stop_phase, cap, &gave_up).empty()) {
+      if (!RunBoth(smaller, rules, stop_phase, cap, &gave_up).empty()) {
         items = std::move(smaller);
         dropped = true;
       }
@@ -242,15 +263,17 @@ std::vector<std::string> Shrink(std::vector<std::string> items, bool fold, int s
 
 // Compares one list; on a disagreement fails with the differences and the
 // shrunk list. Returns false when the literal run gave up.
-bool ExpectAgreement(const std::vector<std::string>& items, bool fold, int stop_phase = 0, std::uint64_t cap = 0) {
+bool ExpectAgreement(const std::vector<std::string>& items, const EndRules& rules, int stop_phase = 0,
+                     std::uint64_t cap = 0) {
   bool gave_up = false;
-  const std::string differences = RunBoth(items, fold, stop_phase, cap, &gave_up);
+  const std::string differences = RunBoth(items, rules, stop_phase, cap, &gave_up);
   if (gave_up) return false;
   if (!differences.empty()) {
-    const std::vector<std::string> small = Shrink(items, fold, stop_phase, cap);
-    ADD_FAILURE() << "engine and literal search disagree (fold " << fold << ", stop phase " << stop_phase << ")\n"
+    const std::vector<std::string> small = Shrink(items, rules, stop_phase, cap);
+    ADD_FAILURE() << "engine and literal search disagree (" << RulesText(rules) << ", stop phase " << stop_phase
+                  << ")\n"
                   << differences << "on " << ShowItems(items) << "\nsmallest such list: " << ShowItems(small)
-                  << "\nwhere: " << RunBoth(small, fold, stop_phase, cap);
+                  << "\nwhere: " << RunBoth(small, rules, stop_phase, cap);
   }
   return true;
 }
@@ -287,39 +310,55 @@ std::vector<std::string> Repeat(std::vector<std::string> items, std::size_t coun
 struct NamedList {
   const char* name;
   std::vector<std::string> items;
-  bool fold;
+  EndRules rules;
 };
 
 std::ostream& operator<<(std::ostream& os, const NamedList& c) { return os << c.name; }
 
 class HandMadeListTest : public ::testing::TestWithParam<NamedList> {};
 
-TEST_P(HandMadeListTest, EngineAgreesWithLiteral) { EXPECT_TRUE(ExpectAgreement(GetParam().items, GetParam().fold)); }
+TEST_P(HandMadeListTest, EngineAgreesWithLiteral) { EXPECT_TRUE(ExpectAgreement(GetParam().items, GetParam().rules)); }
 
 std::vector<NamedList> HandMadeLists() {
   const std::string dead_end = Utf8ToShiftJis("あん");
   std::vector<std::string> wide_pair(101, dead_end);
   wide_pair[0] = Utf8ToShiftJis("しか");
   wide_pair[100] = Utf8ToShiftJis("かし");
+  std::vector<std::string> wide_left_out = wide_pair;
+  wide_left_out[50] = Utf8ToShiftJis("かン");
+  wide_left_out[51] = Utf8ToShiftJis("ンか");
+  const std::vector<std::string> loanwords =
+      Sjis({"スーパー",   "パーティー", "ティッシュ",   "ユーザー", "ザクロ",         "ロンドン", "ラーメン", "メロン",
+            "ンジャメナ", "ナイフ",     "ふえ",         "エア",     "アイスクリーム", "ムービー", "ビール",   "ルーペ",
+            "ペン",       "ーー",       "ヴァイオリン", "ヵ月",     "ヶ所",           "ショー",   "よーヨー"});
+  constexpr EndRules kPlain{};
+  constexpr EndRules kFolded{.fold = true};
+  constexpr EndRules kAll{.fold = true, .katakana = true, .long_vowel = true, .skip_n = true};
   std::vector<std::string> shifted_line = LongLine();
   shifted_line.insert(shifted_line.begin(), 90, dead_end);
   return {
-      {"WorkedExample", Sjis({"りす", "すずめ", "めだか", "かめ"}), false},
-      {"WorkedExampleFolded", Sjis({"りす", "すずめ", "めだか", "かめ"}), true},
-      {"MutualPair", Sjis({"しか", "かし"}), false},
-      {"NoPair", Sjis({"あい", "うえ", "おか"}), false},
-      {"SelfLinkedWordsOnly", Sjis({"かか", "ささ", "たた"}), true},
-      {"ShortItemsOnly", {"", "", "a", "a"}, false},
-      {"ShortItemsAmongWords", {"", Utf8ToShiftJis("か"), "a", Utf8ToShiftJis("かい"), Utf8ToShiftJis("いか")}, false},
-      {"FoldedEndsJoin", Sjis({"ざんしょ", "よる"}), true},
-      {"UnfoldedEndsStayApart", Sjis({"ざんしょ", "よる"}), false},
-      {"EqualWordsAreTwoWords", Sjis({"かか", "かか", "かか"}), false},
+      {"WorkedExample", Sjis({"りす", "すずめ", "めだか", "かめ"}), kPlain},
+      {"WorkedExampleFolded", Sjis({"りす", "すずめ", "めだか", "かめ"}), kFolded},
+      {"MutualPair", Sjis({"しか", "かし"}), kPlain},
+      {"NoPair", Sjis({"あい", "うえ", "おか"}), kPlain},
+      {"SelfLinkedWordsOnly", Sjis({"かか", "ささ", "たた"}), kFolded},
+      {"ShortItemsOnly", {"", "", "a", "a"}, kPlain},
+      {"ShortItemsAmongWords", {"", Utf8ToShiftJis("か"), "a", Utf8ToShiftJis("かい"), Utf8ToShiftJis("いか")}, kPlain},
+      {"FoldedEndsJoin", Sjis({"ざんしょ", "よる"}), kFolded},
+      {"UnfoldedEndsStayApart", Sjis({"ざんしょ", "よる"}), kPlain},
+      {"EqualWordsAreTwoWords", Sjis({"かか", "かか", "かか"}), kPlain},
       {"NineHundredNinetyNineChains", Repeat(Repeat({}, 37, Utf8ToShiftJis("あい")), 27, Utf8ToShiftJis("いう")),
-       false},
-      {"OneThousandChains", Repeat(Repeat({}, 40, Utf8ToShiftJis("あい")), 25, Utf8ToShiftJis("いう")), false},
-      {"FullLength", LongLine(), false},
-      {"FullLengthFourDigitSlots", shifted_line, true},
-      {"FourDigitSlots", wide_pair, false},
+       kPlain},
+      {"OneThousandChains", Repeat(Repeat({}, 40, Utf8ToShiftJis("あい")), 25, Utf8ToShiftJis("いう")), kPlain},
+      {"FullLength", LongLine(), kPlain},
+      {"FullLengthFourDigitSlots", shifted_line, kFolded},
+      {"FourDigitSlots", wide_pair, kPlain},
+      {"LoanwordsEveryRule", loanwords, kAll},
+      {"LoanwordsKatakanaAndLongVowel", loanwords, EndRules{.katakana = true, .long_vowel = true}},
+      {"LoanwordsNoRules", loanwords, kPlain},
+      {"MarksAndMarksAlone", Sjis({"ーー", "ー", "～", "ーあ", "あー", "あ～ー", "a\u30FC"}),
+       EndRules{.long_vowel = true}},
+      {"LeftOutAmongFourDigitSlots", wide_left_out, EndRules{.katakana = true, .skip_n = true}},
   };
 }
 
@@ -340,11 +379,11 @@ class StopTest : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopTest, BothStopInTheSamePhase) {
   const StopCase& c = GetParam();
-  const literal::Trace literal = RunLiteral(c.items, false, c.stop_phase, 0);
+  const literal::Trace literal = RunLiteral(c.items, EndRules{}, c.stop_phase, 0);
   ASSERT_EQ(literal.ending, literal::Ending::kStopped) << "the list never reaches phase " << c.stop_phase;
   ASSERT_EQ(literal.phases.size(), static_cast<std::size_t>(c.stop_phase) + 2);
   EXPECT_EQ(literal.outcome_text, "検索を中止しました");
-  EXPECT_TRUE(ExpectAgreement(c.items, false, c.stop_phase));
+  EXPECT_TRUE(ExpectAgreement(c.items, EndRules{}, c.stop_phase));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StopTest,
@@ -357,8 +396,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopTest,
 
 // A family of generated lists. Each word gets a head unit from `ends` and,
 // with a probability chosen so that a word has about `followers` possible
-// next words, a tail from `ends` too; otherwise it ends in ん and nothing can
-// follow it. Folding merges units of `ends`, so folded lists are denser.
+// next words, a tail from `ends` too; otherwise it ends in ん (or one of
+// `dead_ends`) and nothing can follow it. Folding merges units of `ends`,
+// so folded lists are denser; katakana lists link more under the katakana
+// rule, and final marks link more under the long vowel rule.
 struct Family {
   const char* name;
   int lists;
@@ -369,6 +410,13 @@ struct Family {
   int short_percent;        // empty, one-byte and one-unit items
   int single_byte_percent;  // a one-byte character put into a word
   int duplicate_percent;    // a copy of an earlier item
+  // Families of katakana lists compare each list under all sixteen sets
+  // of rules; the others under one, chosen by the seed.
+  bool every_rule_set = false;
+  std::vector<std::string> middles = {};    // empty: hiragana
+  std::vector<std::string> dead_ends = {};  // empty: ん
+  int final_marks_percent = 0;              // one or two ー or ～ after the tail
+  int marks_only_percent = 0;               // an item of ー and ～ alone
 };
 
 std::ostream& operator<<(std::ostream& os, const Family& f) { return os << f.name; }
@@ -385,10 +433,19 @@ class Generator {
     const std::size_t n = family.min_n + Below(family.max_n - family.min_n + 1);
     const double link_chance =
         std::min(1.0, family.followers * static_cast<double>(family.ends.size()) / static_cast<double>(n));
-    static const std::vector<std::string> middles = HiraganaUnits();
+    static const std::vector<std::string> hiragana = HiraganaUnits();
+    static const std::vector<std::string> marks = {"\x81\x5B", "\x81\x60"};  // ー ～
+    const std::vector<std::string>& middles = family.middles.empty() ? hiragana : family.middles;
     std::vector<std::string> items;
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint32_t roll = Below(100);
+      // Families without marks draw nothing for them, so their lists stay as they were.
+      if (family.marks_only_percent > 0 && Below(100) < static_cast<std::uint32_t>(family.marks_only_percent)) {
+        std::string marks_only;
+        for (std::uint32_t m = 1 + Below(3); m > 0; --m) marks_only += Pick(marks);
+        items.push_back(marks_only);
+        continue;
+      }
       if (roll < static_cast<std::uint32_t>(family.short_percent)) {
         const std::string shorts[] = {"", "a", "\xB1", Pick(family.ends)};  // \xB1: half-width ｱ
         items.push_back(shorts[Below(4)]);
@@ -400,7 +457,14 @@ class Generator {
       }
       std::string word = Pick(family.ends);
       for (std::uint32_t m = Below(3); m > 0; --m) word += Pick(middles);
-      word += Chance(link_chance) ? Pick(family.ends) : std::string("\x82\xF1");  // ん
+      if (Chance(link_chance)) {
+        word += Pick(family.ends);
+      } else {
+        word += family.dead_ends.empty() ? std::string("\x82\xF1") : Pick(family.dead_ends);  // ん
+      }
+      if (family.final_marks_percent > 0 && Below(100) < static_cast<std::uint32_t>(family.final_marks_percent)) {
+        for (std::uint32_t m = 1 + Below(2); m > 0; --m) word += Pick(marks);
+      }
       if (Below(100) < static_cast<std::uint32_t>(family.single_byte_percent)) {
         const char single = Below(2) ? static_cast<char>('a' + Below(26)) : static_cast<char>(0xB1 + Below(45));
         const std::size_t at = Below(3) == 0 ? 0 : Below(2) ? word.size() : 2;
@@ -423,18 +487,31 @@ class GeneratedListTest : public ::testing::TestWithParam<Family> {};
 
 TEST_P(GeneratedListTest, EngineAgreesWithLiteral) {
   const Family& family = GetParam();
-  int compared = 0;
+  int compared = 0;  // runs compared, a list under one set of rules each
+  int runs = 0;
   for (int seed = 1; seed <= family.lists; ++seed) {
     Generator generator(static_cast<std::uint32_t>(seed));
     const std::vector<std::string> items = generator.List(family);
-    const bool fold = seed % 2 == 1;
-    SCOPED_TRACE(std::string(family.name) + " seed " + std::to_string(seed) + (fold ? " folded" : ""));
-    if (ExpectAgreement(items, fold, 0, kCombinationCap)) ++compared;
+    if (family.every_rule_set) {
+      for (int bits = 0; bits < 16 && !HasFailure(); ++bits) {
+        const EndRules rules = RulesNumbered(bits);
+        SCOPED_TRACE(std::string(family.name) + " seed " + std::to_string(seed) + ", " + RulesText(rules));
+        ++runs;
+        if (ExpectAgreement(items, rules, 0, kCombinationCap)) ++compared;
+      }
+    } else {
+      // Odd seeds fold, as they did before the other rules came; the seed's
+      // next bits choose those.
+      const EndRules rules = RulesNumbered(seed % 16);
+      SCOPED_TRACE(std::string(family.name) + " seed " + std::to_string(seed) + ", " + RulesText(rules));
+      ++runs;
+      if (ExpectAgreement(items, rules, 0, kCombinationCap)) ++compared;
+    }
     if (HasFailure()) break;  // one shrunk disagreement says more than many
   }
-  std::cout << family.name << ": " << compared << " of " << family.lists << " lists compared\n";
+  std::cout << family.name << ": " << compared << " of " << runs << " runs compared\n";
   if (!HasFailure()) {
-    EXPECT_GE(compared * 4, family.lists * 3) << "too many lists were too big to compare";
+    EXPECT_GE(compared * 4, runs * 3) << "too many lists were too big to compare";
   }
 }
 
@@ -444,15 +521,35 @@ std::vector<Family> Families() {
       Sjis({"か", "が", "さ", "ざ", "た", "だ", "は", "ば", "ぱ", "や", "ゃ", "つ", "っ", "よ", "ょ", "あ", "ぁ"});
   const std::vector<std::string> hiragana = HiraganaUnits();
   const std::vector<std::string> few = Sjis({"か", "が", "さ"});
+  const std::vector<std::string> mixed_ends =
+      Sjis({"か", "カ", "が", "ガ", "ヵ", "け", "ケ", "ヶ", "う", "ウ", "ヴ", "あ", "ア", "ァ",
+            "ぁ", "つ", "ツ", "ッ", "っ", "や", "ヤ", "ャ", "ゃ", "ん", "ン", "ー", "ワ", "ヮ"});
+  // Most wide lists' words end in ん or ン: heads of ん would link them all.
+  std::vector<std::string> mixed_ends_but_n = mixed_ends;
+  std::erase_if(mixed_ends_but_n, [](const std::string& end) { return end == "\x82\xF1" || end == "\x83\x93"; });
+  const std::vector<std::string> few_mixed_ends = Sjis({"か", "カ", "ガ", "ヵ", "う", "ヴ", "ん", "ン", "ッ"});
+  const std::vector<std::string> n_ends = Sjis({"ん", "ン"});
+  std::vector<std::string> katakana_middles = Sjis({"ー", "あ", "ん", "っ"});
+  for (int trail = 0x40; trail <= 0x96; ++trail) {
+    if (trail != 0x7F) katakana_middles.push_back(std::string{'\x83', static_cast<char>(trail)});
+  }
   return {
-      {"SparseHiragana", 80, 2, 100, hiragana, 0.8, 0, 0, 0}, {"DenseFoldable", 80, 2, 60, foldable, 1.3, 0, 0, 0},
-      {"SmallDenseLists", 60, 2, 10, few, 3.0, 0, 0, 10},     {"FourDigitSlots", 30, 101, 300, hiragana, 0.8, 2, 2, 5},
-      {"OddItems", 60, 2, 100, foldable, 0.8, 15, 20, 15},    {"ManyDuplicates", 60, 2, 100, hiragana, 0.6, 0, 0, 35},
+      {"SparseHiragana", 80, 2, 100, hiragana, 0.8, 0, 0, 0},
+      {"DenseFoldable", 80, 2, 60, foldable, 1.3, 0, 0, 0},
+      {"SmallDenseLists", 60, 2, 10, few, 3.0, 0, 0, 10},
+      {"FourDigitSlots", 30, 101, 300, hiragana, 0.8, 2, 2, 5},
+      {"OddItems", 60, 2, 100, foldable, 0.8, 15, 20, 15},
+      {"ManyDuplicates", 60, 2, 100, hiragana, 0.6, 0, 0, 35},
       // Few ends: most words share their head and tail with others, so
       // growth works on classes of interchangeable words.
       {"SharedEnds", 80, 4, 12, Sjis({"か", "さ", "た", "な"}), 3.0, 0, 0, 10},
       {"SharedFoldedEnds", 40, 4, 14, Sjis({"か", "が", "ゃ", "や", "つ", "っ"}), 2.5, 5, 5, 5},
       {"SharedEndsWideSlots", 20, 101, 140, Sjis({"か", "さ", "た", "な", "は"}), 1.0, 0, 0, 5},
+      // Katakana and hiragana that the rules read alike, final marks, words
+      // of marks alone, ん and ン both as ends and dead ends.
+      {"Katakana", 24, 2, 40, mixed_ends, 1.0, 5, 5, 5, true, katakana_middles, n_ends, 25, 5},
+      {"DenseKatakana", 24, 4, 14, few_mixed_ends, 2.5, 5, 5, 10, true, katakana_middles, n_ends, 30, 8},
+      {"KatakanaWideSlots", 4, 101, 130, mixed_ends_but_n, 0.5, 2, 2, 5, true, katakana_middles, n_ends, 5, 1},
   };
 }
 

@@ -6,19 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "kana/sound_folding.h"
+#include "reference/literal_ends.h"
 
 namespace kototsuna::literal {
 namespace {
 
 constexpr int kLastPhase = 24;
 constexpr std::size_t kMemoLimit = 1000;
-constexpr char kArrow[] = "\x81\xA8";  // "→" in Shift-JIS
+constexpr char kArrow[] = "\x81\xA8";     // "→" in Shift-JIS
+constexpr char kLeftOut[] = " \x81\x7E";  // " ×" in Shift-JIS
 
 struct Record {
   std::string word;
   std::string head;
   std::string tail;
+  bool links = false;
 };
 
 // "PHASE" and the number, padded on the right to eight characters.
@@ -52,7 +54,7 @@ class Growth {
     for (std::size_t a = 0; a < n; ++a) {
       for (std::size_t b = 0; b < n; ++b) {
         if (MustEnd(2)) return ending_;
-        if (table_[a].word.size() < 2 || table_[b].word.size() < 2) continue;
+        if (!table_[a].links || !table_[b].links) continue;
         if (table_[a].tail == table_[b].head && Slot(a, width_) != Slot(b, width_)) {
           lists_[2].push_back(Slot(a, width_) + Slot(b, width_));
         }
@@ -128,21 +130,18 @@ Trace LiteralSearch(const std::vector<std::string>& items, const Options& option
 
   // PHASE1: the word table and its debug lines.
   trace.phases.emplace_back(1, "PHASE1  ");
+  const EndRules rules{
+      .fold = options.fold, .katakana = options.katakana, .long_vowel = options.long_vowel, .skip_n = options.skip_n};
   std::vector<Record> table(items.size());
   for (std::size_t n = 0; n < items.size(); ++n) {
     Record& record = table[n];
     record.word = items[n];
-    const std::size_t take = std::min<std::size_t>(2, record.word.size());
-    std::string first = record.word.substr(0, take);
-    std::string last = record.word.substr(record.word.size() - take, take);
-    if (options.fold) {
-      record.head = FoldKana(first);
-      record.tail = FoldKana(last);
-    } else {
-      record.head = first;
-      record.tail = last;
-    }
-    trace.tango_lines.push_back(std::to_string(n) + " " + record.word + " " + record.head + record.tail);
+    const PlainEnds ends = PlainEndsOf(record.word, rules);
+    record.head = ends.head;
+    record.tail = ends.tail;
+    record.links = ends.links;
+    trace.tango_lines.push_back(std::to_string(n) + " " + record.word + " " + record.head + record.tail +
+                                (ends.ends_in_n ? kLeftOut : ""));
   }
 
   Growth growth(table, width, options, trace);

@@ -16,7 +16,11 @@ namespace kototsuna::literal {
 enum class Ending { kNoPair, kExhausted, kFullLength, kStopped, kGaveUp };
 
 struct Options {
+  // The end rules (see kana/word_ends.h), each off unless set.
   bool fold = false;
+  bool katakana = false;
+  bool long_vowel = false;
+  bool skip_n = false;
   // Asked before every examined combination with the phase being run (2 to
   // 24); returning true requests a stop. Empty: never stop.
   std::function<bool(int phase)> stop;

@@ -141,6 +141,138 @@ TEST(LiteralSearchTest, ListsOverOneHundredUseFourDigitSlots) {
   EXPECT_EQ(trace.result_lines, (Keys{Sjis("しか→かし"), Sjis("かし→しか")}));
 }
 
+// The end rules, one list per point of their wording: the table lines show
+// the ends as read, the keys which words pair.
+struct RuleCase {
+  const char* name;
+  std::vector<std::string_view> words;  // UTF-8
+  Options options;
+  std::vector<std::string_view> lines;  // UTF-8
+  Keys keys;
+};
+
+std::ostream& operator<<(std::ostream& os, const RuleCase& c) { return os << c.name; }
+
+Options Rules(bool fold, bool katakana, bool long_vowel, bool skip_n) {
+  Options options;
+  options.fold = fold;
+  options.katakana = katakana;
+  options.long_vowel = long_vowel;
+  options.skip_n = skip_n;
+  return options;
+}
+
+const Keys kLoopOfThree = {"000102", "010200", "020001"};
+
+const RuleCase kRuleCases[] = {
+    {"KatakanaReadsAsHiragana",
+     {"アイ", "いあ"},
+     Rules(false, true, false, false),
+     {"0 アイ あい", "1 いあ いあ"},
+     {"0001", "0100"}},
+    {"WithoutItScriptsStayApart", {"アイ", "いあ"}, Options{}, {"0 アイ アイ", "1 いあ いあ"}, {}},
+    {"SmallKatakanaFoldsWithBoth",
+     {"カァ", "あさ"},
+     Rules(true, true, false, false),
+     {"0 カァ かあ", "1 あさ あさ"},
+     {"0001"}},
+    {"SmallKatakanaStaysSmallUnfolded",
+     {"カァ", "あさ"},
+     Rules(false, true, false, false),
+     {"0 カァ かぁ", "1 あさ あさ"},
+     {}},
+    {"VoicedKatakanaFoldsWithBoth",
+     {"カガ", "かさ"},
+     Rules(true, true, false, false),
+     {"0 カガ かか", "1 かさ かさ"},
+     {"0001"}},
+    {"FoldingAloneLeavesKatakana",
+     {"カガ", "かさ"},
+     Rules(true, false, false, false),
+     {"0 カガ カガ", "1 かさ かさ"},
+     {}},
+    {"VuFoldsToU", {"いヴ", "ウた"}, Rules(true, true, false, false), {"0 いヴ いう", "1 ウた うた"}, {"0001"}},
+    {"VuUnfoldedStaysVu", {"いヴ", "ウた"}, Rules(false, true, false, false), {"0 いヴ いヴ", "1 ウた うた"}, {}},
+    {"VuFoldedWithoutKatakanaStaysVu",
+     {"いヴ", "ウた"},
+     Rules(true, false, false, false),
+     {"0 いヴ いヴ", "1 ウた ウた"},
+     {}},
+    {"SmallKaAndKeAreKaAndKe",
+     {"いヵ", "かヶ", "けい"},
+     Rules(false, true, false, false),
+     {"0 いヵ いか", "1 かヶ かけ", "2 けい けい"},
+     kLoopOfThree},
+    {"FinalLongVowelIsSkipped",
+     {"スーパー", "パン"},
+     Rules(false, false, true, false),
+     {"0 スーパー スパ", "1 パン パン"},
+     {"0001"}},
+    {"SuupaaEndsInHa",
+     {"スーパー", "はな"},
+     Rules(true, true, true, false),
+     {"0 スーパー すは", "1 はな はな"},
+     {"0001"}},
+    {"FinalWaveDashesAreSkipped",
+     {"あ～～", "あい"},
+     Rules(false, false, true, false),
+     {"0 あ～～ ああ", "1 あい あい"},
+     {"0001"}},
+    {"MarksAloneHaveNoTail", {"ーー", "ーあ"}, Rules(false, false, true, false), {"0 ーー ー", "1 ーあ ーあ"}, {}},
+    {"MarksAreUnitsWithoutTheRule", {"ーー", "ーあ"}, Options{}, {"0 ーー ーー", "1 ーあ ーあ"}, {"0001"}},
+    {"HeadKeepsItsMark", {"ーあ", "あー"}, Rules(false, false, true, false), {"0 ーあ ーあ", "1 あー ああ"}, {"0001"}},
+    {"LeftOutWhenEndingInN",
+     {"ラーメン", "んま", "まら"},
+     Rules(false, true, true, true),
+     {"0 ラーメン らん ×", "1 んま んま", "2 まら まら"},
+     {"0102"}},
+    {"EndingInNLinksWithoutSkipN",
+     {"ラーメン", "んま", "まら"},
+     Rules(false, true, true, false),
+     {"0 ラーメン らん", "1 んま んま", "2 まら まら"},
+     kLoopOfThree},
+    {"KatakanaNIsNotNWithoutKatakana",
+     {"パン", "ンご"},
+     Rules(false, false, false, true),
+     {"0 パン パン", "1 ンご ンご"},
+     {"0001"}},
+    {"KatakanaNIsNWithKatakana",
+     {"パン", "ンご"},
+     Rules(false, true, false, true),
+     {"0 パン ぱん ×", "1 ンご んご"},
+     {}},
+    {"NBeforeFinalMarks", {"ふん～", "んぱ"}, Rules(false, false, true, true), {"0 ふん～ ふん ×", "1 んぱ んぱ"}, {}},
+};
+
+class LiteralRuleTest : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(LiteralRuleTest, TableAndPairsFollowTheRules) {
+  const RuleCase& c = GetParam();
+  std::vector<std::string> items;
+  for (std::string_view word : c.words) items.push_back(Sjis(word));
+  std::vector<std::string> lines;
+  for (std::string_view line : c.lines) lines.push_back(Sjis(line));
+  const Trace trace = LiteralSearch(items, c.options);
+  EXPECT_EQ(trace.tango_lines, lines);
+  EXPECT_EQ(trace.keys, c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiteralRuleTest, ::testing::ValuesIn(kRuleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Byte-level marks: an odd byte before a final ー leaves less than a unit,
+// so the word has no tail; without the rule its ends are cut by bytes.
+TEST(LiteralSearchTest, OddByteBeforeAFinalMarkLeavesNoTail) {
+  const std::vector<std::string> items = {"a\x81\x5B", Sjis("ーか")};
+  const Trace skipped = LiteralSearch(items, Rules(false, false, true, false));
+  EXPECT_EQ(skipped.tango_lines[0], "0 a\x81\x5B a\x81");
+  EXPECT_TRUE(skipped.keys.empty());
+
+  const Trace plain = LiteralSearch(items, Options{});
+  EXPECT_EQ(plain.tango_lines[0], "0 a\x81\x5B a\x81\x81\x5B");
+  EXPECT_EQ(plain.keys, (Keys{"0001"}));
+}
+
 // Words that stop the run at a phase: the phase shows, then the output stage.
 struct StopCase {
   const char* name;

@@ -17,7 +17,7 @@
 #include "engine/search_run.h"
 #include "engine/stop_poll.h"
 #include "kana/shift_jis.h"
-#include "kana/sound_folding.h"
+#include "reference/literal_ends.h"
 #include "solver/chain_count.h"
 #include "solver/class_graph.h"
 #include "solver/longest_chain.h"
@@ -33,16 +33,18 @@ std::vector<std::string> SjisList(const std::vector<std::string>& utf8_items) {
   return items;
 }
 
-// The word ends, worked out here from the bytes rather than through the
-// word table, so that the check does not share the solver's reading.
-std::string End(const std::string& item, bool head, bool fold) {
-  std::string unit = head ? item.substr(0, 2) : item.substr(item.size() - 2);
-  return fold ? FoldKana(unit) : unit;
+// The word ends, worked out by the plain reading of the rules rather than
+// through the word table, so that the check does not share the solver's
+// reading.
+std::vector<literal::PlainEnds> Ends(const std::vector<std::string>& items, const EndRules& rules) {
+  std::vector<literal::PlainEnds> ends;
+  ends.reserve(items.size());
+  for (const std::string& item : items) ends.push_back(literal::PlainEndsOf(item, rules));
+  return ends;
 }
 
-bool Links(const std::vector<std::string>& items, bool fold, int from, int to) {
-  return items[from].size() >= 2 && items[to].size() >= 2 && from != to &&
-         End(items[from], false, fold) == End(items[to], true, fold);
+bool Links(const std::vector<literal::PlainEnds>& ends, int from, int to) {
+  return ends[from].links && ends[to].links && from != to && ends[from].tail == ends[to].head;
 }
 
 struct Longest {
@@ -52,8 +54,9 @@ struct Longest {
 
 // Every chain of distinct items by depth-first search; the longest length
 // (0 when no two items link) and how many chains have it.
-Longest BruteForce(const std::vector<std::string>& items, bool fold) {
+Longest BruteForce(const std::vector<std::string>& items, const EndRules& rules) {
   const int n = static_cast<int>(items.size());
+  const std::vector<literal::PlainEnds> ends = Ends(items, rules);
   Longest best;
   std::vector<bool> used(n, false);
   auto extend = [&](auto&& self, int last, int length) -> void {
@@ -62,14 +65,14 @@ Longest BruteForce(const std::vector<std::string>& items, bool fold) {
       if (length == best.length) ++best.count;
     }
     for (int next = 0; next < n; ++next) {
-      if (used[next] || !Links(items, fold, last, next)) continue;
+      if (used[next] || !Links(ends, last, next)) continue;
       used[next] = true;
       self(self, next, length + 1);
       used[next] = false;
     }
   };
   for (int first = 0; first < n; ++first) {
-    if (items[first].size() < 2) continue;
+    if (!ends[first].links) continue;
     used[first] = true;
     extend(extend, first, 1);
     used[first] = false;
@@ -79,8 +82,9 @@ Longest BruteForce(const std::vector<std::string>& items, bool fold) {
 
 // The chain is a real one: distinct positions in the list, each item
 // linking to the next.
-void ExpectValidChain(const std::vector<std::string>& items, bool fold, const SolverResult& result) {
+void ExpectValidChain(const std::vector<std::string>& items, const EndRules& rules, const SolverResult& result) {
   ASSERT_EQ(result.chain.size(), static_cast<std::size_t>(result.length));
+  const std::vector<literal::PlainEnds> ends = Ends(items, rules);
   if (result.length == 0) return;
   EXPECT_GE(result.length, 2);
   std::set<int> seen;
@@ -90,7 +94,7 @@ void ExpectValidChain(const std::vector<std::string>& items, bool fold, const So
     ASSERT_LT(item, static_cast<int>(items.size()));
     EXPECT_TRUE(seen.insert(item).second) << "item " << item << " used twice";
     if (k > 0) {
-      EXPECT_TRUE(Links(items, fold, result.chain[k - 1], item)) << "break after position " << k - 1;
+      EXPECT_TRUE(Links(ends, result.chain[k - 1], item)) << "break after position " << k - 1;
     }
   }
 }
@@ -104,6 +108,8 @@ std::string Describe(const std::vector<std::string>& items) {
 // Random lists over a few kana. `alphabet` holds the kana a word may start
 // or end with; words are one kana (a loop), two, or three with a middle one,
 // and some are copies of earlier words, so classes hold several items.
+// With `marks_percent`, that share of the words gets final ー or ～, or
+// is marks alone.
 struct ListShape {
   const char* name;
   std::vector<std::string> alphabet;
@@ -111,6 +117,7 @@ struct ListShape {
   int max_size;
   int copy_percent;
   bool fold;
+  int marks_percent = 0;
 };
 
 std::vector<std::string> RandomList(const ListShape& shape, std::mt19937& random) {
@@ -127,20 +134,19 @@ std::vector<std::string> RandomList(const ListShape& shape, std::mt19937& random
     }
     const std::string head = shape.alphabet[kana(random)];
     const std::string tail = shape.alphabet[kana(random)];
-    switch (form(random)) {
-      case 0:
-        utf8.push_back(head);
-        break;
-      case 1:
-        utf8.push_back(head + "ん" + tail);
-        break;
-      case 5:
-        utf8.push_back(percent(random) < 50 ? "" : "x");
-        break;  // never links
-      default:
-        utf8.push_back(head + tail);
-        break;
+    const int shape_of_word = form(random);
+    if (shape_of_word == 5) {
+      utf8.push_back(percent(random) < 50 ? "" : "x");  // never links
+      continue;
     }
+    std::string word = shape_of_word == 0 ? head : shape_of_word == 1 ? head + "ん" + tail : head + tail;
+    // Shapes without marks draw nothing for them, so their lists stay as they were.
+    if (shape.marks_percent > 0 && percent(random) < shape.marks_percent) {
+      static const char* const kMarks[] = {"ー", "～", "ーー", "ー～"};
+      const char* marks = kMarks[percent(random) % 4];
+      word = percent(random) < 20 ? std::string(marks) : word + marks;
+    }
+    utf8.push_back(word);
   }
   return SjisList(utf8);
 }
@@ -159,7 +165,7 @@ TEST(SolverTest, MatchesBruteForceOnGeneratedLists) {
     std::mt19937 random(20261217);
     for (int round = 0; round < 120; ++round) {
       const std::vector<std::string> items = RandomList(shape, random);
-      const Longest expected = BruteForce(items, shape.fold);
+      const Longest expected = BruteForce(items, EndRules{.fold = shape.fold});
       SolverOptions options;
       options.rules.fold = shape.fold;
       options.count = true;
@@ -170,7 +176,52 @@ TEST(SolverTest, MatchesBruteForceOnGeneratedLists) {
       EXPECT_EQ(result.upper_bound, expected.length);
       EXPECT_EQ(result.count_state, CountState::kExact);
       EXPECT_EQ(result.count, std::to_string(expected.count));
-      ExpectValidChain(items, shape.fold, result);
+      ExpectValidChain(items, EndRules{.fold = shape.fold}, result);
+    }
+  }
+}
+
+// Lists where the rules matter: katakana and hiragana that read alike
+// under the katakana rule, small and voiced kana that fold, ヴ ヵ ヶ, ん and
+// ン as ends, final marks and marks alone. Each list is checked under all
+// sixteen sets of rules.
+const std::vector<std::string> kMixedKana = {"か", "カ", "ガ", "ヵ", "け", "ヶ", "う", "ウ",
+                                             "ヴ", "ん", "ン", "つ", "ッ", "あ", "ァ"};
+
+EndRules RulesNumbered(int bits) {
+  return EndRules{
+      .fold = (bits & 1) != 0, .katakana = (bits & 2) != 0, .long_vowel = (bits & 4) != 0, .skip_n = (bits & 8) != 0};
+}
+
+std::string RulesText(const EndRules& rules) {
+  return std::string("rules") + (rules.fold ? " fold" : "") + (rules.katakana ? " katakana" : "") +
+         (rules.long_vowel ? " long_vowel" : "") + (rules.skip_n ? " skip_n" : "");
+}
+
+TEST(SolverTest, MatchesBruteForceUnderEveryRuleSet) {
+  const std::vector<ListShape> shapes = {
+      {"mixed kana", kMixedKana, 4, 9, 10, false, 25},
+      {"few mixed kana", {"か", "カ", "ガ", "ン", "ん", "ウ", "ヴ"}, 5, 9, 20, false, 30},
+  };
+  for (const ListShape& shape : shapes) {
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 30; ++round) {
+      const std::vector<std::string> items = RandomList(shape, random);
+      for (int bits = 0; bits < 16; ++bits) {
+        const EndRules rules = RulesNumbered(bits);
+        SCOPED_TRACE(std::string(shape.name) + ", " + RulesText(rules) + ": " + Describe(items));
+        const Longest expected = BruteForce(items, rules);
+        SolverOptions options;
+        options.rules = rules;
+        options.count = true;
+        const SolverResult result = SolveLongestChain(items, options);
+        ASSERT_EQ(result.outcome, SolverOutcome::kProven);
+        EXPECT_EQ(result.length, expected.length);
+        EXPECT_EQ(result.upper_bound, expected.length);
+        EXPECT_EQ(result.count_state, CountState::kExact);
+        EXPECT_EQ(result.count, std::to_string(expected.count));
+        ExpectValidChain(items, rules, result);
+      }
     }
   }
 }
@@ -182,10 +233,10 @@ struct EngineLongest {
   std::size_t count = 0;
 };
 
-EngineLongest RunEngine(const std::vector<std::string>& items, bool fold) {
+EngineLongest RunEngine(const std::vector<std::string>& items, const EndRules& rules) {
   SearchObserver silent;
   NeverStop never;
-  const SearchRunResult run = RunEngineSearch(items, EndRules{.fold = fold}, SearchObserver::Clock::now(), silent, never);
+  const SearchRunResult run = RunEngineSearch(items, rules, SearchObserver::Clock::now(), silent, never);
   return {run.longest_length, run.result_lines.size()};
 }
 
@@ -200,7 +251,7 @@ TEST(SolverTest, MatchesTheEngineBelowItsLengthLimit) {
     std::mt19937 random(1217);
     for (int round = 0; round < 25; ++round) {
       const std::vector<std::string> items = RandomList(shape, random);
-      const EngineLongest engine = RunEngine(items, shape.fold);
+      const EngineLongest engine = RunEngine(items, EndRules{.fold = shape.fold});
       if (engine.length >= 24) continue;
       SolverOptions options;
       options.rules.fold = shape.fold;
@@ -211,11 +262,37 @@ TEST(SolverTest, MatchesTheEngineBelowItsLengthLimit) {
       EXPECT_EQ(result.length, engine.length);
       ASSERT_EQ(result.count_state, CountState::kExact);
       EXPECT_EQ(result.count, std::to_string(engine.count));
-      ExpectValidChain(items, shape.fold, result);
+      ExpectValidChain(items, EndRules{.fold = shape.fold}, result);
       ++compared;
     }
   }
   EXPECT_GT(compared, 40);  // the shapes are meant to stay below 24 words
+}
+
+TEST(SolverTest, MatchesTheEngineUnderEveryRuleSet) {
+  const ListShape shape{"engine mixed kana", kMixedKana, 12, 18, 10, false, 25};
+  std::mt19937 random(1218);
+  int compared = 0;
+  for (int round = 0; round < 12; ++round) {
+    const std::vector<std::string> items = RandomList(shape, random);
+    for (int bits = 0; bits < 16; ++bits) {
+      const EndRules rules = RulesNumbered(bits);
+      const EngineLongest engine = RunEngine(items, rules);
+      if (engine.length >= 24) continue;
+      SolverOptions options;
+      options.rules = rules;
+      options.count = true;
+      const SolverResult result = SolveLongestChain(items, options);
+      SCOPED_TRACE(std::string(shape.name) + ", " + RulesText(rules) + ": " + Describe(items));
+      ASSERT_EQ(result.outcome, SolverOutcome::kProven);
+      EXPECT_EQ(result.length, engine.length);
+      ASSERT_EQ(result.count_state, CountState::kExact);
+      EXPECT_EQ(result.count, std::to_string(engine.count));
+      ExpectValidChain(items, rules, result);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 150);  // the shape is meant to stay below 24 words
 }
 
 // Real words: seeded samples of the SKK dictionary's readings, made by
@@ -236,7 +313,7 @@ TEST(SolverTest, MatchesTheEngineOnDictionarySamples) {
     const std::optional<std::vector<std::string>> items = ReadWordListFile(path.string());
     ASSERT_TRUE(items.has_value());
     ASSERT_EQ(items->size(), static_cast<std::size_t>(sample.size));
-    const EngineLongest engine = RunEngine(*items, false);
+    const EngineLongest engine = RunEngine(*items, EndRules{});
     ASSERT_LT(engine.length, 24);
     SolverOptions options;
     options.count = true;
@@ -244,7 +321,7 @@ TEST(SolverTest, MatchesTheEngineOnDictionarySamples) {
     EXPECT_EQ(result.outcome, SolverOutcome::kProven);
     EXPECT_EQ(result.length, engine.length);
     EXPECT_EQ(result.count, std::to_string(engine.count));
-    ExpectValidChain(*items, false, result);
+    ExpectValidChain(*items, EndRules{}, result);
   }
   std::filesystem::remove(path);
 }
@@ -267,7 +344,7 @@ TEST(SolverTest, ChainsThroughTheWholeDictionaryAreReal) {
     EXPECT_EQ(result.outcome, SolverOutcome::kProven);
     EXPECT_EQ(result.upper_bound, result.length);
     EXPECT_GT(result.length, 10000);
-    ExpectValidChain(*items, fold, result);
+    ExpectValidChain(*items, EndRules{.fold = fold}, result);
   }
 }
 
@@ -312,8 +389,8 @@ TEST(SolverTest, CountsHandWorkedLists) {
     EXPECT_EQ(result.length, test.length);
     EXPECT_EQ(result.count, test.count);
     EXPECT_EQ(result.count_state, CountState::kExact);
-    ExpectValidChain(items, test.fold, result);
-    EXPECT_EQ(BruteForce(items, test.fold).count, std::stoull(test.count));
+    ExpectValidChain(items, EndRules{.fold = test.fold}, result);
+    EXPECT_EQ(BruteForce(items, EndRules{.fold = test.fold}).count, std::stoull(test.count));
   }
 }
 
@@ -360,8 +437,8 @@ TEST(SolverTest, ProvesAcrossSeparateCircuitsWithRoundsOfCuts) {
   EXPECT_EQ(result.length, 3 + 1 + 6);
   EXPECT_GE(result.rounds, 1);
   EXPECT_EQ(result.count, "1");
-  EXPECT_EQ(BruteForce(items, false).count, 1u);
-  ExpectValidChain(items, false, result);
+  EXPECT_EQ(BruteForce(items, EndRules{}).count, 1u);
+  ExpectValidChain(items, EndRules{}, result);
 }
 
 TEST(SolverTest, SameListGivesSameChain) {
@@ -403,7 +480,7 @@ TEST(SolverTest, CutShortRunsClaimNoProof) {
     EXPECT_LT(result.length, 3 + 1 + 6);
     EXPECT_GE(result.upper_bound, 3 + 1 + 6);
     EXPECT_EQ(result.count_state, CountState::kNotCounted);
-    ExpectValidChain(items, false, result);
+    ExpectValidChain(items, EndRules{}, result);
     EXPECT_EQ(SolverOutcomeText(result).find("最長を確認済み"), std::string::npos);
   }
 }
@@ -420,7 +497,7 @@ TEST(SolverTest, MultisetLimitGivesALowerBound) {
   const SolverResult exact = SolveLongestChain(items, options);
   ASSERT_EQ(exact.count_state, CountState::kExact);
   ASSERT_GT(exact.multisets, 1u);
-  EXPECT_EQ(exact.count, std::to_string(BruteForce(items, false).count));
+  EXPECT_EQ(exact.count, std::to_string(BruteForce(items, EndRules{}).count));
   options.max_multisets = 1;
   const SolverResult partial = SolveLongestChain(items, options);
   EXPECT_EQ(partial.outcome, SolverOutcome::kProven);
