@@ -90,7 +90,8 @@ WordCheck CheckWord(std::string_view word, const EndRules& rules) {
   WordCheck check = Check(word, rules);
   if (check.ok()) return check;
   // The fewest rules that let it in: one alone if one does, else both.
-  for (const AllowingRules trial : {AllowingRules{true, false}, AllowingRules{false, true}, AllowingRules{true, true}}) {
+  for (const AllowingRules trial :
+       {AllowingRules{true, false}, AllowingRules{false, true}, AllowingRules{true, true}}) {
     if ((trial.katakana && rules.katakana) || (trial.long_vowel && rules.long_vowel)) continue;
     EndRules more = rules;
     more.katakana = more.katakana || trial.katakana;

@@ -132,13 +132,13 @@ TEST(CheckWordTest, EachRuleTakesOnlyWhatItIsFor) {
     bool long_vowel_needed;
     bool never;
   };
-  const std::vector<Probe> probes = {
-      {"ラッパ", true, false, false}, {"らっぱー", false, true, false}, {"ラッパー", true, true, false},
-      {"ンゴ", true, false, true},    {"んご", false, false, true},      {"らっぱ", false, false, false}};
+  const std::vector<Probe> probes = {{"ラッパ", true, false, false},  {"らっぱー", false, true, false},
+                                     {"ラッパー", true, true, false}, {"ンゴ", true, false, true},
+                                     {"んご", false, false, true},    {"らっぱ", false, false, false}};
   for (const EndRules rules : {kNone, kKatakana, kLongVowel, kBoth}) {
     for (const Probe& p : probes) {
-      const bool expected = !p.never && (!p.katakana_needed || rules.katakana) &&
-                            (!p.long_vowel_needed || rules.long_vowel);
+      const bool expected =
+          !p.never && (!p.katakana_needed || rules.katakana) && (!p.long_vowel_needed || rules.long_vowel);
       EXPECT_EQ(CheckWord(Sjis(p.word), rules).ok(), expected)
           << p.word << " katakana=" << rules.katakana << " long_vowel=" << rules.long_vowel;
     }
