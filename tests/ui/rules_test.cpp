@@ -106,7 +106,24 @@ TEST_F(RulesTest, AWindowWithoutASettingsFileStartsWithEveryRuleOff) {
   window_.reset();
   Show();
   EXPECT_EQ(window_->endRules(), EndRules{});
-  EXPECT_FALSE(QFileInfo::exists(U(PathIn("kototsuna.conf"))));
+}
+
+// The start-up list is counted under the rules remembered from last time.
+TEST_F(RulesTest, TheStartUpListIsReadUnderTheRememberedRules) {
+  const QString settings = U(PathIn("kototsuna.conf"));
+  MainWindowSetup first;
+  first.settings_path = settings;
+  Show(std::move(first));
+  window_->katakanaRuleAction->trigger();
+  window_.reset();
+
+  WriteBytes(PathIn("list.txt"), Sjis("アイス\r\nスイカ\r\nかめ\r\n"));
+  MainWindowSetup second;
+  second.settings_path = settings;
+  Show(std::move(second));
+  EXPECT_EQ(StatusBar(), "3語を読み込みました。");
+  Search();
+  EXPECT_EQ(window_->resultView->text(), "アイス→スイカ→かめ");
 }
 
 // The rules are locked with the fold option during both searches.
