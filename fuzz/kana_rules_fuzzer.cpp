@@ -1,4 +1,5 @@
-// Fuzzes word validation and sound folding on arbitrary bytes.
+// Fuzzes word validation, under the end rules too, and sound folding on
+// arbitrary bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string shown = kototsuna::ShiftJisToUtf8(word);
     FUZZ_CHECK(shown.find("\xEF\xBF\xBD") == std::string::npos);
     FUZZ_CHECK(kototsuna::Utf8ToShiftJis(shown) == word);
+  }
+
+  // Under the end rules: with none a word passes exactly as before; a rule
+  // only ever lets more words in; the rules a refusal names do let it in;
+  // and whatever passes is kana text.
+  FUZZ_CHECK(kototsuna::CheckWord(word, {}).ok() == kototsuna::IsValidWord(word));
+  for (const bool katakana : {false, true}) {
+    for (const bool long_vowel : {false, true}) {
+      const kototsuna::EndRules rules{.katakana = katakana, .long_vowel = long_vowel};
+      const kototsuna::WordCheck check = kototsuna::CheckWord(word, rules);
+      if (check.ok()) {
+        FUZZ_CHECK(kototsuna::IsKanaText(word));
+        FUZZ_CHECK(kototsuna::CheckWord(word, {.katakana = true, .long_vowel = true}).ok());
+      } else if (check.allowed_by.any()) {
+        const kototsuna::EndRules more{.katakana = katakana || check.allowed_by.katakana,
+                                       .long_vowel = long_vowel || check.allowed_by.long_vowel};
+        FUZZ_CHECK(kototsuna::CheckWord(word, more).ok());
+      }
+    }
   }
   return 0;
 }

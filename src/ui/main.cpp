@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   const kototsuna::QtStateKeptAway qt_state;
   kototsuna::MainWindowSetup setup;
   setup.recent_files_path = kototsuna::RecentFiles::DefaultPath();
+  setup.settings_path = kototsuna::DefaultSettingsPath();
   // `kototsuna FILE` opens FILE as Open would, instead of list.txt.
   if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1) {
     setup.start_file = QFileInfo(arguments[1]).absoluteFilePath().toStdString();

@@ -408,6 +408,8 @@ void MainWindow::buildSearchMenu() {
       {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
   stopAction = AddItem(search, "中止", "SearchStop1");
   stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+  AddSeparator(search);
+  buildRulesMenu(search);
   FollowButton(searchAction, searchButton);
   FollowButton(stopAction, stopButton);
 }

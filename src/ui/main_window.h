@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/chain_lines.h"
+#include "kana/word_ends.h"
 #include "ui/dialogs.h"
 #include "ui/recent_files.h"
 #include "ui/widgets/responsive_wait.h"
@@ -56,7 +57,17 @@ struct MainWindowSetup {
   // Where the recently used files are kept (RecentFiles); empty keeps them
   // for this window only.
   QString recent_files_path;
+  // The settings file (INI) that remembers the rules of the search menu
+  // between runs, DefaultSettingsPath() for the program; empty keeps them
+  // for this window only, so a test never reads or writes a user's own.
+  QString settings_path;
 };
+
+// $XDG_CONFIG_HOME/kototsuna/kototsuna.conf (~/.config when it is not
+// set): where QSettings would keep organization and application
+// "kototsuna", named outright because the program moves Qt's own per-user
+// settings to a temporary folder (QtStateKeptAway).
+QString DefaultSettingsPath();
 
 // The address the home-page item opens, and the item's caption.
 inline constexpr char kHomePageAddress[] = "https://kototsuna.example.org/";
@@ -124,6 +135,10 @@ inline constexpr char kAllFilesFilter[] = "すべてのファイル (*)|*";
 //   Search1        searchMenu              "検索(&S)"
 //   SearchRun1     searchAction            "検索実行" (F5, Ctrl+Enter), as "検索実行"
 //   SearchStop1    stopAction              "中止" (Esc), as "中止"
+//   Rules1         rulesMenu               "ルール", the end rules (checkable, remembered)
+//   RuleKatakana1  katakanaRuleAction      "カタカナとひらがなを区別しない"
+//   RuleLongVowel1 longVowelRuleAction     "語尾の「ー」は前の字で続ける"
+//   RuleSkipN1     skipNRuleAction         "「ん」で終わる語は使わない"
 //   PopupMenu1     wordListMenu            the word list's context menu
 //   Edit1          editWordAction          "削除して再登録" (F2)
 //   N38            (separator)
@@ -194,6 +209,12 @@ class MainWindow : public QMainWindow {
   QAction* searchMenu;
   QAction* searchAction;
   QAction* stopAction;
+  // The end rules beyond folding, each off until checked; locked with the
+  // fold option during a run.
+  QMenu* rulesMenu;
+  QAction* katakanaRuleAction;
+  QAction* longVowelRuleAction;
+  QAction* skipNRuleAction;
   // The recently opened or saved list files, newest first.
   QMenu* recentFilesMenu;
 
@@ -220,6 +241,8 @@ class MainWindow : public QMainWindow {
   bool maybeSave();
 
   // Search.
+  // The end rules in force: the fold option and the rules of the menu.
+  EndRules endRules() const;
   void search();
   void stopSearch() { stop_requested_ = true; }
   bool searching() const { return searching_; }
@@ -258,6 +281,9 @@ class MainWindow : public QMainWindow {
   void buildHelpMenu(QMenu* help);
   void buildWordListMenu();
   void buildSearchMenu();
+  void buildRulesMenu(QMenu* search);
+  // Writes the rules' items to the settings file, when there is one.
+  void saveRules();
   void setTabOrder();
   void connectCommands();
 
@@ -278,7 +304,8 @@ class MainWindow : public QMainWindow {
   void runUnboundedSearch();
   // After an exhaustive search: points at the unbounded search when the
   // chains reached the length limit, and drops what the last run left.
-  void noteSearchEnded(bool reached_length_limit);
+  // `rules_note` (SearchRulesNote) leads the line when there is one.
+  void noteSearchEnded(bool reached_length_limit, const QString& rules_note);
   // The status bar during growth: elapsed time and memory in use against
   // the budget, then the forecast.
   void showGrowthProgress();

@@ -6,6 +6,7 @@
 #include "kana/shift_jis.h"
 #include "kana/word_validation.h"
 #include "ui/main_window.h"
+#include "ui/rule_texts.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/list_views.h"
 
@@ -18,9 +19,12 @@ std::string InputBytes(const QLineEdit* edit) { return Utf8ToShiftJis(edit->text
 }  // namespace
 
 void MainWindow::addWord() {
-  switch (document_.Add(InputBytes(wordInput))) {
+  const std::string word = InputBytes(wordInput);
+  const EndRules rules = endRules();
+  const WordCheck check = CheckWord(word, rules);
+  switch (document_.Add(word, rules)) {
     case WordListDocument::AddOutcome::kInvalid:
-      inputStatusLabel->setCaption(QStringLiteral("不正な文字/文字数不足です"));
+      inputStatusLabel->setCaption(RefusalText(check));
       return;
     case WordListDocument::AddOutcome::kDuplicate:
       inputStatusLabel->setCaption(QStringLiteral("すでに登録されています"));
@@ -59,7 +63,7 @@ void MainWindow::deleteWord() {
 }
 
 void MainWindow::checkCharacters() {
-  setWindowTitle(IsValidWord(InputBytes(wordInput)) ? QStringLiteral("OK") : QStringLiteral("NG"));
+  setWindowTitle(CheckWord(InputBytes(wordInput), endRules()).ok() ? QStringLiteral("OK") : QStringLiteral("NG"));
 }
 
 void MainWindow::updateTitle() {

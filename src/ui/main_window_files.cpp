@@ -8,6 +8,7 @@
 #include <QStatusBar>
 
 #include "ui/main_window.h"
+#include "ui/rule_texts.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/line_view.h"
 #include "wordlist/text_file_writer.h"
@@ -17,21 +18,6 @@ namespace kototsuna {
 namespace {
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
-
-// One line about what a read list holds besides words, and about lines that
-// did not convert; the list itself is left as read.
-QString ReadSummary(const WordListContents& contents) {
-  const ItemCounts& counts = contents.counts;
-  QString summary = QStringLiteral("%1語を読み込みました。").arg(counts.words);
-  if (const std::size_t not_words = counts.empty + counts.invalid + counts.duplicate; not_words > 0) {
-    summary += QStringLiteral("単語でない行が%1行あります（空行%2、使えない文字%3、重複%4）。")
-                   .arg(not_words)
-                   .arg(counts.empty)
-                   .arg(counts.invalid)
-                   .arg(counts.duplicate);
-  }
-  return summary + Utf8(ConversionNotice(contents.unrepresentable));
-}
 
 // The format a save writes in, from the filter chosen in the save dialog.
 WordListFormat ChosenFormat(const QString& filter, const WordListFormat& current) {
@@ -118,13 +104,16 @@ bool MainWindow::writeList(const std::string& path, const WordListFormat& format
 
 bool MainWindow::readList(const std::string& path, const std::string& file_name) {
   WordListRead read;
-  runFileWork(QStringLiteral("単語リストを読み込んでいます…"), [&read, &path] { read = ReadWordList(path); });
+  // Counted as the next search will use the list, under the rules now.
+  const EndRules rules = endRules();
+  runFileWork(QStringLiteral("単語リストを読み込んでいます…"),
+              [&read, &path, &rules] { read = ReadWordList(path, rules); });
   if (!read.ok()) {
     dialogs().ShowError(this, QStringLiteral("ファイル %1 は開けません。").arg(Utf8(path)) +
                                   Utf8(std::string(ReadFailureMessage(read.failure))));
     return false;
   }
-  const QString summary = ReadSummary(read.contents);
+  const QString summary = ReadSummaryText(read.contents, rules);
   document_.Load(std::move(read.contents.items), file_name, std::move(read.contents.format));
   statusLine->showMessage(summary);
   return true;

@@ -26,8 +26,10 @@
 #include "engine/search_run.h"
 #include "engine/search_texts.h"
 #include "engine/stop_poll.h"
+#include "kana/rule_effects.h"
 #include "kana/shift_jis.h"
 #include "ui/main_window.h"
+#include "ui/rule_texts.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/line_view.h"
 #include "ui/widgets/percent_gauge.h"
@@ -185,7 +187,9 @@ void MainWindow::runSearch() {
   // The run works on its own copy: "ｸﾘｱ" stays usable and may empty the
   // list while the run goes on.
   const std::vector<std::string> words = document_.items();
-  const bool fold = foldCheckBox->isChecked();
+  const EndRules rules = endRules();
+  // Counted now, from the run's own copy, for the line after the run.
+  const QString rules_note = SearchRulesNote(CountRuleEffects(words, rules));
   GrowthOptions options;
   options.memory_budget_bytes =
       setup_.memory_budget_bytes ? *setup_.memory_budget_bytes : MemoryBudgetFromEnvironment();
@@ -205,10 +209,12 @@ void MainWindow::runSearch() {
   WindowPoll poll(this, stop_requested_, setup_.poll_check_every, setup_.poll_hook);
   // The engine releases its chain lists on the way out of a failure.
   const std::exception_ptr failure =
-      runOffWindowThread([&] { result = RunEngineSearch(words, EndRules{.fold = fold}, search_start_time_, view, poll, options); });
+      runOffWindowThread([&] { result = RunEngineSearch(words, rules, search_start_time_, view, poll, options); });
   progress.stop();
 
-  noteSearchEnded(!failure && result.ending == GrowthEnding::kFullLength);
+  // A failed or declined run found no links for the rules' note to speak of.
+  noteSearchEnded(!failure && result.ending == GrowthEnding::kFullLength,
+                  failure || result.declined ? QString() : rules_note);
   // A failed or declined run never reached the output stage, which gives
   // the result memo back.
   if (failure || result.declined) resultView->setEnabled(true);
@@ -273,6 +279,7 @@ void MainWindow::lockForSearch() {
   searchButton->setEnabled(false);
   stopButton->show();
   foldCheckBox->setEnabled(false);
+  for (QAction* rule : {katakanaRuleAction, longVowelRuleAction, skipNRuleAction}) rule->setEnabled(false);
   fileMenu->setEnabled(false);
   resultsMenu->setEnabled(false);
   extendedModeCheckBox->setEnabled(false);
@@ -287,6 +294,7 @@ void MainWindow::unlockAfterSearch() {
   searchButton->setEnabled(true);
   stopButton->hide();
   foldCheckBox->setEnabled(true);
+  for (QAction* rule : {katakanaRuleAction, longVowelRuleAction, skipNRuleAction}) rule->setEnabled(true);
   fileMenu->setEnabled(true);
   saveResultsAction->setEnabled(true);
   showResultsAction->setEnabled(true);

@@ -20,9 +20,11 @@
 #include <thread>
 
 #include "engine/search_texts.h"
+#include "kana/rule_effects.h"
 #include "solver/longest_chain.h"
 #include "solver/solver_texts.h"
 #include "ui/main_window.h"
+#include "ui/rule_texts.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/line_view.h"
 #include "ui/widgets/percent_gauge.h"
@@ -123,6 +125,8 @@ void MainWindow::runUnboundedSearch() {
   // The run works on its own copy: "ｸﾘｱ" stays usable meanwhile.
   const std::vector<std::string> words = document_.items();
   const double count_limit = setup_.unbounded_count_seconds;
+  const EndRules rules = endRules();
+  const QString rules_note = SearchRulesNote(CountRuleEffects(words, rules));
 
   // The latest report, shared by the solving thread and the window's.
   std::mutex latest_mutex;
@@ -144,7 +148,7 @@ void MainWindow::runUnboundedSearch() {
   };
 
   SolverOptions options;
-  options.rules.fold = foldCheckBox->isChecked();
+  options.rules = rules;
   options.count = true;
   options.stop = &stop_requested_;
   Clock::time_point last_shown{};
@@ -193,6 +197,7 @@ void MainWindow::runUnboundedSearch() {
     shown.count = ShortCountText(result.count);
     outcomeLabel->setCaption(Utf8(SolverOutcomeText(shown)));
     if (shown.count != result.count) outcomeLabel->setDetail(FullCountTip(result));
+    if (!rules_note.isEmpty()) statusLine->showMessage(rules_note);
   }
   phaseLabel->setCaption(QString());
   progressGauge->hide();
@@ -202,10 +207,12 @@ void MainWindow::runUnboundedSearch() {
   if (failure) dialogs().ShowError(this, FailureText(failure));
 }
 
-void MainWindow::noteSearchEnded(bool reached_length_limit) {
+void MainWindow::noteSearchEnded(bool reached_length_limit, const QString& rules_note) {
   outcomeLabel->setDetail(QString());
-  // The forecast stays, after the hint when there is one.
+  // The forecast stays, after the rules' note and the hint when there are
+  // any.
   QStringList notes;
+  if (!rules_note.isEmpty()) notes << rules_note;
   if (reached_length_limit) {
     notes << QStringLiteral(
         "しりとりが上限の24語に届きました。F6「最長しりとり（上限なし）」で本当の最長を調べられます");

@@ -8,8 +8,8 @@
 
 namespace kototsuna {
 
-WordListDocument::AddOutcome WordListDocument::Add(const std::string& word) {
-  if (!IsValidWord(word)) return AddOutcome::kInvalid;
+WordListDocument::AddOutcome WordListDocument::Add(const std::string& word, const EndRules& rules) {
+  if (!CheckWord(word, rules).ok()) return AddOutcome::kInvalid;
   if (Contains(word)) return AddOutcome::kDuplicate;
   // Room first: running out of memory here leaves the list as it was,
   // whereas once the views are told of the new row it must come.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/chain_lines.h"
+#include "kana/word_ends.h"
 #include "wordlist/word_list_file.h"
 
 namespace kototsuna {
@@ -33,7 +34,7 @@ class WordListDocument {
 
   enum class AddOutcome {
     kAdded,
-    kInvalid,    // not a word the list may take (IsValidWord)
+    kInvalid,    // not a word the list may take (CheckWord under the rules)
     kDuplicate,  // the same bytes are listed already
   };
 
@@ -43,9 +44,9 @@ class WordListDocument {
   std::size_t size() const { return items_.size(); }
   const std::string& item(std::size_t row) const { return items_[row]; }
 
-  // A typed word joins the list at its end when it is a word and not listed
-  // yet; the list is then marked as changed.
-  AddOutcome Add(const std::string& word);
+  // A typed word joins the list at its end when it is a word under `rules`
+  // (CheckWord) and not listed yet; the list is then marked as changed.
+  AddOutcome Add(const std::string& word, const EndRules& rules);
   bool Contains(const std::string& word) const;
   // Takes item `row` out to be edited and added again; marks the change.
   std::string TakeForEdit(std::size_t row);

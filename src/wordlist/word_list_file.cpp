@@ -93,7 +93,7 @@ bool IsAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-WordListContents Decode(std::string_view bytes, bool count) {
+WordListContents Decode(std::string_view bytes, bool count, const EndRules& rules) {
   WordListContents contents;
   const DetectedEncoding detected = DetectEncoding(bytes);
   contents.format.encoding = detected.encoding;
@@ -109,11 +109,14 @@ WordListContents Decode(std::string_view bytes, bool count) {
       if (converted.problem != Utf8LineProblem::kNone) contents.unrepresentable.push_back({i + 1, converted.problem});
     }
   }
-  if (count) contents.counts = CountItems(contents.items);
+  if (count) {
+    contents.counts = CountItems(contents.items, rules);
+    contents.effects = CountRuleEffects(contents.items, rules);
+  }
   return contents;
 }
 
-WordListRead Read(const std::string& path, bool count) {
+WordListRead Read(const std::string& path, bool count, const EndRules& rules) {
   WordListRead read;
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
@@ -139,7 +142,7 @@ WordListRead Read(const std::string& path, bool count) {
       read.failure = ReadFailure::kReadError;
       return read;
     }
-    read.contents = Decode(*bytes, count);
+    read.contents = Decode(*bytes, count, rules);
   } catch (const std::bad_alloc&) {
     // A file too large for this machine's memory cannot be opened; the
     // caller keeps its list, as for any other unreadable file.
@@ -152,7 +155,7 @@ WordListRead Read(const std::string& path, bool count) {
 
 }  // namespace
 
-ItemCounts CountItems(const std::vector<std::string>& items) {
+ItemCounts CountItems(const std::vector<std::string>& items, const EndRules& rules) {
   ItemCounts counts;
   // Hashes sorted rather than a set of strings: a list of millions of words
   // would need several times its own size for a set's nodes.
@@ -160,7 +163,7 @@ ItemCounts CountItems(const std::vector<std::string>& items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].empty()) {
       ++counts.empty;
-    } else if (!IsValidWord(items[i])) {
+    } else if (!IsKanaText(items[i])) {
       ++counts.invalid;
     } else {
       valid.emplace_back(std::hash<std::string>{}(items[i]), i);
@@ -168,24 +171,38 @@ ItemCounts CountItems(const std::vector<std::string>& items) {
   }
   std::sort(valid.begin(), valid.end());
   std::vector<std::string_view> same_hash;
+  std::size_t distinct = 0;
   for (std::size_t start = 0; start < valid.size();) {
     std::size_t end = start + 1;
     while (end < valid.size() && valid[end].first == valid[start].first) ++end;
-    if (end - start == 1) {
-      ++counts.words;
-    } else {
-      same_hash.clear();
-      for (std::size_t k = start; k < end; ++k) same_hash.emplace_back(items[valid[k].second]);
+    same_hash.clear();
+    for (std::size_t k = start; k < end; ++k) same_hash.emplace_back(items[valid[k].second]);
+    if (same_hash.size() > 1) {
       std::sort(same_hash.begin(), same_hash.end());
-      counts.words += static_cast<std::size_t>(std::unique(same_hash.begin(), same_hash.end()) - same_hash.begin());
+      same_hash.erase(std::unique(same_hash.begin(), same_hash.end()), same_hash.end());
+    }
+    distinct += same_hash.size();
+    for (const std::string_view word : same_hash) {
+      switch (EndsOf(word, rules).use) {
+        case EndUse::kLinks:
+          ++counts.words;
+          break;
+        case EndUse::kEndsInN:
+          ++counts.ends_in_n;
+          break;
+        case EndUse::kTooShort:
+        case EndUse::kNoTail:
+          ++counts.invalid;
+          break;
+      }
     }
     start = end;
   }
-  counts.duplicate = valid.size() - counts.words;
+  counts.duplicate = valid.size() - distinct;
   return counts;
 }
 
-WordListContents DecodeWordList(std::string_view bytes) { return Decode(bytes, true); }
+WordListContents DecodeWordList(std::string_view bytes, const EndRules& rules) { return Decode(bytes, true, rules); }
 
 std::string_view ReadFailureMessage(ReadFailure failure) {
   switch (failure) {
@@ -205,10 +222,10 @@ std::string_view ReadFailureMessage(ReadFailure failure) {
   return {};
 }
 
-WordListRead ReadWordList(const std::string& path) { return Read(path, true); }
+WordListRead ReadWordList(const std::string& path, const EndRules& rules) { return Read(path, true, rules); }
 
 std::optional<std::vector<std::string>> ReadWordListFile(const std::string& path) {
-  WordListRead read = Read(path, false);
+  WordListRead read = Read(path, false, EndRules{});
   if (!read.ok()) return std::nullopt;
   return std::move(read.contents.items);
 }

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "kana/rule_effects.h"
 #include "kana/text_encoding.h"
+#include "kana/word_ends.h"
 
 namespace kototsuna {
 
@@ -43,34 +45,41 @@ struct UnrepresentableLine {
   bool operator==(const UnrepresentableLine&) const = default;
 };
 
-// What a list holds besides words. Each item counts once: an empty item is
-// empty, a non-empty item that IsValidWord refuses is invalid, and a valid
-// word with the same bytes as an earlier one is a duplicate; `words` counts
-// the distinct valid words.
+// What a list holds, counted as the search will use it under `rules`. Each
+// item counts once: an empty item is empty; a non-empty item that is no kana
+// text (IsKanaText: hiragana, katakana, ー and ～ alone, katakana whichever
+// rules are on, since the search chains them as their own kana) is invalid;
+// kana text with the same bytes as earlier kana text is a duplicate. Of the
+// distinct kana texts, those that skip_n leaves out are `ends_in_n`, those
+// that link to nothing otherwise (marks alone under long_vowel) are invalid,
+// and `words` counts the rest: the words the search links.
 struct ItemCounts {
   std::size_t words = 0;
   std::size_t empty = 0;
   std::size_t invalid = 0;
   std::size_t duplicate = 0;
+  std::size_t ends_in_n = 0;
 
   bool operator==(const ItemCounts&) const = default;
 };
 
-ItemCounts CountItems(const std::vector<std::string>& items);
+ItemCounts CountItems(const std::vector<std::string>& items, const EndRules& rules);
 
 struct WordListContents {
   std::vector<std::string> items;  // Shift-JIS, one per line of the file
   WordListFormat format;
   std::vector<UnrepresentableLine> unrepresentable;  // in line order
   ItemCounts counts;
+  // What the rules that were off when it was read would change about it.
+  RuleEffects effects;
 };
 
 // Reads file bytes as DetectEncoding decides. Shift-JIS bytes are split by
 // ParseWordList and nothing else, exactly as before UTF-8 was read. UTF-8
 // bytes lose their byte-order mark, are split the same way, and each line is
 // converted; a line that cannot be held exactly is listed in
-// `unrepresentable`.
-WordListContents DecodeWordList(std::string_view bytes);
+// `unrepresentable`. The counts are made under `rules`.
+WordListContents DecodeWordList(std::string_view bytes, const EndRules& rules = {});
 
 enum class ReadFailure {
   kNone,
@@ -93,8 +102,8 @@ struct WordListRead {
 };
 
 // Reads the regular file at `path` (a UTF-8 path) up to its first NUL and
-// decodes it with DecodeWordList.
-WordListRead ReadWordList(const std::string& path);
+// decodes it with DecodeWordList, counting under `rules`.
+WordListRead ReadWordList(const std::string& path, const EndRules& rules = {});
 
 // ReadWordList's items alone (without the counts), or nothing when the file
 // cannot be read, so that the caller can leave its list untouched.

@@ -134,7 +134,7 @@ TEST_F(HandlerFailureTest, AddingToAFullListLeavesItAsItWas) {
     // word needs more.
     const std::size_t room = window_->document().items().capacity() - Items().size();
     for (std::size_t i = 0; i < room; ++i) {
-      ASSERT_EQ(window_->document().Add(Sjis(NumberedWord("む", static_cast<int>(i)).c_str())),
+      ASSERT_EQ(window_->document().Add(Sjis(NumberedWord("む", static_cast<int>(i)).c_str()), EndRules{}),
                 WordListDocument::AddOutcome::kAdded);
     }
     items_before_ = Items();

@@ -127,6 +127,7 @@ class HostileWindowTest : public ::testing::Test {
 struct TypedCase {
   const char* name;
   QString text;
+  QString message;
 };
 
 std::ostream& operator<<(std::ostream& os, const TypedCase& c) { return os << c.name; }
@@ -141,7 +142,7 @@ TEST_P(RefusedTypingTest, RefusesAndKeepsTheList) {
   QApplication::sendEvent(window_->wordInput, &commit);
   QTest::mouseClick(window_->addButton, Qt::LeftButton);
   EXPECT_TRUE(Items().empty());
-  EXPECT_EQ(window_->inputStatusLabel->text(), "不正な文字/文字数不足です");
+  EXPECT_EQ(window_->inputStatusLabel->text(), GetParam().message);
   EXPECT_EQ(Title(), "コトツナ");
   ExpectStillWorking();
 }
@@ -154,14 +155,17 @@ QString Repeated(const QString& unit, int times) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedTypingTest,
-    ::testing::Values(TypedCase{"Emoji", QString::fromUtf8("あ\xF0\x9F\x98\x80い")},
-                      TypedCase{"OutsideTheCodePage", QString::fromUtf8("あéい")},
-                      TypedCase{"LoneSurrogate", QString::fromUtf8("ああ") + QChar(0xD800) + QString::fromUtf8("い")},
-                      TypedCase{"Nul", QString::fromUtf8("ああ") + QChar(0) + QChar(0) + QString::fromUtf8("い")},
-                      TypedCase{"Tab", QString::fromUtf8("ああ\tいい")},
-                      TypedCase{"Newline", QString::fromUtf8("ああ\nいい")},
-                      TypedCase{"LongWithOneKatakana",
-                                Repeated(QString::fromUtf8("あ"), 30'000) + QString::fromUtf8("ア")}),
+    ::testing::Values(
+        TypedCase{"Emoji", QString::fromUtf8("あ\xF0\x9F\x98\x80い"), QString::fromUtf8("「?」は使えない文字です")},
+        TypedCase{"OutsideTheCodePage", QString::fromUtf8("あéい"), QString::fromUtf8("「?」は使えない文字です")},
+        TypedCase{"LoneSurrogate", QString::fromUtf8("ああ") + QChar(0xD800) + QString::fromUtf8("い"),
+                  QString::fromUtf8("「?」は使えない文字です")},
+        TypedCase{"Nul", QString::fromUtf8("ああ") + QChar(0) + QChar(0) + QString::fromUtf8("い"),
+                  QString::fromUtf8("「0x00」は使えない文字です")},
+        TypedCase{"Tab", QString::fromUtf8("ああ\tいい"), QString::fromUtf8("「0x09」は使えない文字です")},
+        TypedCase{"Newline", QString::fromUtf8("ああ\nいい"), QString::fromUtf8("「0x0A」は使えない文字です")},
+        TypedCase{"LongWithOneKatakana", Repeated(QString::fromUtf8("あ"), 30'000) + QString::fromUtf8("ア"),
+                  QString::fromUtf8("「ア」は使えない文字です（ルール「カタカナとひらがなを区別しない」で使えます）")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A typed word has no upper length of its own: a very long one (30000

@@ -59,6 +59,7 @@ TEST_F(EditorTest, EnterWithTheOptionFocusedAddsButNotInTheResultMemo) {
 struct RefusedCase {
   const char* name;
   const char* typed;
+  const char* message;
 };
 
 std::ostream& operator<<(std::ostream& os, const RefusedCase& c) { return os << c.name; }
@@ -70,20 +71,27 @@ TEST_P(RefusedWordTest, ShowsTheMessageAndChangesNothing) {
   Show();
   Type(window_->wordInput, GetParam().typed);
   QTest::keyClick(window_->wordInput, Qt::Key_Return);
-  EXPECT_EQ(Status(), "不正な文字/文字数不足です");
+  EXPECT_EQ(Status(), GetParam().message);
   EXPECT_EQ(Items(), SjisLines({"さかな"}));
   EXPECT_EQ(Count(), "1");
   EXPECT_EQ(window_->wordInput->text(), QString::fromUtf8(GetParam().typed));
   EXPECT_EQ(Title(), "コトツナ");
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, RefusedWordTest,
-                         ::testing::Values(RefusedCase{"Empty", ""}, RefusedCase{"OneKana", "あ"},
-                                           RefusedCase{"LeadingBlank", " りんご"},
-                                           RefusedCase{"TrailingFullWidthBlank", "りんご　"},
-                                           RefusedCase{"Katakana", "リンゴ"}, RefusedCase{"Latin", "ringo"},
-                                           RefusedCase{"StartsWithN", "んだ"}, RefusedCase{"EndsWithBar", "らー"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RefusedWordTest,
+    ::testing::Values(RefusedCase{"Empty", "", "文字数不足です（2文字以上）"},
+                      RefusedCase{"OneKana", "あ", "文字数不足です（2文字以上）"},
+                      RefusedCase{"LeadingBlank", " りんご", "「 」は使えない文字です"},
+                      RefusedCase{"TrailingFullWidthBlank", "りんご　", "「　」は使えない文字です"},
+                      RefusedCase{"Katakana", "リンゴ",
+                                  "「リ」は使えない文字です（ルール「カタカナとひらがなを区別しない」で使えます）"},
+                      RefusedCase{"Latin", "ringo", "「r」は使えない文字です"},
+                      RefusedCase{"StartsWithN", "んだ", "「ん」で始まる語は登録できません"},
+                      RefusedCase{
+                          "EndsWithBar", "らー",
+                          "「ー」で終わる語は登録できません（ルール「語尾の「ー」は前の字で続ける」で使えます）"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorTest, DuplicateIsRefusedByExactBytesWithoutMarking) {
   WriteBytes(PathIn("list.txt"), Sjis("かっこう\r\nかっこう\r\n"));

@@ -98,7 +98,7 @@ TEST_F(KeyboardTest, SearchMenuItemsRunTheirCommands) {
   ShowWithList(&on_poll);
   QStringList items;
   for (const QAction* action : window_->searchMenu->menu()->actions()) items << action->text();
-  EXPECT_EQ(items, QStringList({"検索実行", "中止"}));
+  EXPECT_EQ(items, QStringList({"検索実行", "中止", "", "ルール"}));
   on_poll = [&] {
     on_poll = nullptr;
     window_->stopAction->trigger();

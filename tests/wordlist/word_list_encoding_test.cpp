@@ -96,29 +96,62 @@ struct CountCase {
   const char* name;
   Lines items;
   ItemCounts counts;
+  EndRules rules = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const CountCase& c) { return os << c.name; }
 
 class CountItemsTest : public ::testing::TestWithParam<CountCase> {};
 
-TEST_P(CountItemsTest, Counts) { EXPECT_EQ(CountItems(GetParam().items), GetParam().counts); }
+TEST_P(CountItemsTest, Counts) { EXPECT_EQ(CountItems(GetParam().items, GetParam().rules), GetParam().counts); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CountItemsTest,
     ::testing::Values(
         CountCase{"Nothing", {}, {0, 0, 0, 0}}, CountCase{"OnlyWords", {Sjis("りす"), Sjis("すずめ")}, {2, 0, 0, 0}},
+        // んま is counted as a word: the search chains it after a word ending in ん.
         CountCase{"EveryKind",
                   {Sjis("りす"), "", Sjis("りす"), "ab", Sjis("すずめ"), Sjis("りす"), "", "\x82", Sjis("んま")},
-                  {2, 2, 3, 2}},
+                  {3, 2, 2, 2}},
         // Equal invalid items are invalid, not duplicates.
-        CountCase{"RepeatedInvalid", {"ab", "ab", Sjis("あ"), Sjis("あ")}, {0, 0, 4, 0}},
-        CountCase{"SameKanaOtherBytesIsNoDuplicate", {Sjis("かめ"), Sjis("かめー"), Sjis("がめ")}, {2, 0, 1, 0}}),
+        CountCase{"RepeatedInvalid", {"ab", "ab", Sjis("す?め"), Sjis("す?め")}, {0, 0, 4, 0}},
+        // One kana links to itself in the search, so it is a word.
+        CountCase{"OneKanaIsAWord", {Sjis("あ"), Sjis("あ")}, {1, 0, 0, 1}},
+        // A final ー is the word's tail when the rule is off: still a word.
+        CountCase{"SameKanaOtherBytesIsNoDuplicate", {Sjis("かめ"), Sjis("かめー"), Sjis("がめ")}, {3, 0, 0, 0}},
+        // The search chains katakana as their own kana without the rule.
+        CountCase{"KatakanaAreWords", {Sjis("アイス"), Sjis("スイカ"), Sjis("スイカ")}, {2, 0, 0, 1}},
+        CountCase{"KatakanaUnderTheRule", {Sjis("アイス"), Sjis("スイカ")}, {2, 0, 0, 0}, EndRules{.katakana = true}},
+        CountCase{"EndingInNWithoutTheRule", {Sjis("みかん"), Sjis("ラーメン"), Sjis("りす")}, {3, 0, 0, 0}},
+        CountCase{"EndingInNLeftOut",
+                  {Sjis("みかん"), Sjis("ラーメン"), Sjis("りす"), Sjis("みかん")},
+                  {1, 0, 0, 1, 2},
+                  EndRules{.katakana = true, .skip_n = true}},
+        // Without the katakana rule ン is not ん: skip_n keeps it.
+        CountCase{"KatakanaNKeptWithoutTheKatakanaRule",
+                  {Sjis("みかん"), Sjis("ラーメン")},
+                  {1, 0, 0, 0, 1},
+                  EndRules{.skip_n = true}},
+        CountCase{"MarksAloneHaveNoTailUnderTheRule",
+                  {Sjis("ーー"), Sjis("かー")},
+                  {1, 0, 1, 0},
+                  EndRules{.long_vowel = true}},
+        CountCase{"MarksAloneLinkWithoutTheRule", {Sjis("ーー"), Sjis("かー")}, {2, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeWordListTest, CountsComeWithTheRead) {
   const WordListContents contents = DecodeWordList(kBom + "りす\r\nりす\r\n\r\n\U0001F600\r\nすずめ");
   EXPECT_EQ(contents.counts, (ItemCounts{2, 1, 1, 1}));
+}
+
+TEST(DecodeWordListTest, CountsAndRuleEffectsAreUnderTheRulesGiven) {
+  const std::string bytes = Sjis("アイス\r\nかー\r\nみかん\r\n");
+  const WordListContents off = DecodeWordList(bytes);
+  EXPECT_EQ(off.counts, (ItemCounts{3, 0, 0, 0}));
+  EXPECT_EQ(off.effects, (RuleEffects{1, 1, 0, 1, false}));
+  const WordListContents on = DecodeWordList(bytes, EndRules{.katakana = true, .long_vowel = true, .skip_n = true});
+  EXPECT_EQ(on.counts, (ItemCounts{2, 0, 0, 0, 1}));
+  EXPECT_EQ(on.effects, RuleEffects{});
 }
 
 // Files written as the program writes (CR LF after every line) come back
