@@ -102,7 +102,7 @@ EngineRun RunEngine(const WordList& list, double min_total_seconds) {
     const Clock::time_point start = Clock::now();
     GrowthOptions growth_options;
     growth_options.memory_budget_bytes = engine_budget;
-    SearchRunResult result = RunEngineSearch(list.items, EndRules{.fold = list.fold}, start, view, poll, growth_options);
+    SearchRunResult result = RunEngineSearch(list.items, list.rules, start, view, poll, growth_options);
     // Every line rendered once, as writing the result file does.
     std::size_t bytes = 0;
     result.result_lines.ForEachLine([&bytes](std::string_view line) {
@@ -172,7 +172,10 @@ bool ReportList(const WordList& list, const Options& options) {
     literal_time = "skipped";
   } else if (literal_combinations <= options.literal_cap) {
     literal::Options literal_options;
-    literal_options.fold = list.fold;
+    literal_options.fold = list.rules.fold;
+    literal_options.katakana = list.rules.katakana;
+    literal_options.long_vowel = list.rules.long_vowel;
+    literal_options.skip_n = list.rules.skip_n;
     literal_options.max_combinations = options.literal_cap;
     const Clock::time_point start = Clock::now();
     const literal::Trace trace = literal::LiteralSearch(list.items, literal_options);
@@ -190,7 +193,7 @@ bool ReportList(const WordList& list, const Options& options) {
   }
 
   // The depth-first yardstick.
-  const WordTable table(list.items, EndRules{.fold = list.fold});
+  const WordTable table(list.items, list.rules);
   DepthFirst depth_first(table);
   double dfs_seconds = 0;
   double total = 0;
@@ -214,7 +217,7 @@ bool ReportList(const WordList& list, const Options& options) {
                                                            : static_cast<double>(result.peak_storage_bytes) /
                                                                  static_cast<double>(result.stored_chains);
   std::printf("%-24s %5zu %5s %4s %3d %8s %10s %10s %10s %9s %10s %8s %6.2f  %s\n", list.name.c_str(),
-              list.items.size(), list.density.c_str(), list.fold ? "on" : "off", result.longest_length,
+              list.items.size(), list.density.c_str(), RulesColumn(list.rules), result.longest_length,
               Count(engine.keys.size()).c_str(), Count(result.stored_chains).c_str(), Time(engine.seconds).c_str(),
               literal_time.c_str(), literal_ratio.c_str(), Time(dfs_seconds).c_str(),
               Ratio(dfs_seconds / engine.growth_seconds).c_str(), bytes_per_chain,
@@ -251,6 +254,15 @@ bool RunListRows(const Options& options) {
     lists.push_back(RandomList(100, 55, 3));  // more than a million chains of 24 words
     lists.push_back(RandomList(1000, 700, 2));
     lists.push_back(RandomList(9999, 9000, 2));
+  }
+  // Real katakana and ー under the end rules, against the literal search.
+  const EndRules word_rules{.katakana = true, .long_vowel = true, .skip_n = true};
+  for (const auto& [source, size] : {std::pair<std::string, std::size_t>{"--katakana", 120}, {"--station", 120}}) {
+    if (std::optional<WordList> list = DictionaryList(source, size, 1, word_rules)) {
+      lists.push_back(std::move(*list));
+    } else {
+      std::printf("(%s: no list; are skkdic and skkdic-extra installed?)\n", source.c_str());
+    }
   }
 
   std::printf("%-24s %5s %5s %4s %3s %8s %10s %10s %10s %9s %10s %8s %6s  %s\n", "list", "n", "dens", "fold", "max",

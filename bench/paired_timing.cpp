@@ -73,7 +73,7 @@ PairedTimes TimeInPairs(const WordList& list, int pairs, double cap_seconds) {
     GrowthOptions options;
     options.memory_budget_bytes = engine_budget;
     try {
-      const SearchRunResult result = RunEngineSearch(list.items, EndRules{.fold = list.fold}, start, view, poll, options);
+      const SearchRunResult result = RunEngineSearch(list.items, list.rules, start, view, poll, options);
       const double seconds = Seconds(Clock::now() - start);
       if (result.ending == GrowthEnding::kStopped) times.engine_capped = true;
       if (first) {
@@ -91,7 +91,7 @@ PairedTimes TimeInPairs(const WordList& list, int pairs, double cap_seconds) {
   };
   auto run_dfs = [&]() -> double {
     const Clock::time_point start = Clock::now();
-    const WordTable table(list.items, EndRules{.fold = list.fold});
+    const WordTable table(list.items, list.rules);
     DepthFirst depth_first(table);
     if (!depth_first.Run(After(start, cap_seconds))) times.dfs_capped = true;
     const double seconds = Seconds(Clock::now() - start);

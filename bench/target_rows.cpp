@@ -46,7 +46,7 @@ std::optional<WordList> SampleList(const TargetOptions& options, const std::stri
   WordList list;
   list.name = "skk-" + std::to_string(size) + "#" + std::to_string(seed);
   list.items = *items;
-  list.fold = fold;
+  list.rules.fold = fold;
   list.density = "real";
   return list;
 }
@@ -61,7 +61,7 @@ bool PrintRatioRow(const WordList& list, const TargetOptions& options, double ta
   char target_text[16];
   std::snprintf(target_text, sizeof target_text, "<=%.2f", target);
   if (!times.engine_failure.empty()) {
-    std::printf("%-22s %5zu %4s  engine failed: %s\n", list.name.c_str(), list.items.size(), list.fold ? "on" : "off",
+    std::printf("%-22s %5zu %4s  engine failed: %s\n", list.name.c_str(), list.items.size(), list.rules.fold ? "on" : "off",
                 times.engine_failure.c_str());
     std::fflush(stdout);
     return true;
@@ -83,7 +83,7 @@ bool PrintRatioRow(const WordList& list, const TargetOptions& options, double ta
   const bool counted = !times.engine_capped;
   const std::string pairs = std::to_string(times.ratios.size()) + "x" + std::to_string(times.repeats);
   std::printf("%-22s %5zu %4s %3s %8s %8s %10s %10s %9s %7s %7s  %s\n", list.name.c_str(), list.items.size(),
-              list.fold ? "on" : "off", counted ? std::to_string(times.longest_length).c_str() : "?",
+              list.rules.fold ? "on" : "off", counted ? std::to_string(times.longest_length).c_str() : "?",
               counted ? Count(times.longest_count).c_str() : "?", counted ? Count(times.stored_chains).c_str() : "?",
               engine_text.c_str(), dfs_text.c_str(), ratio.c_str(), target_text, pairs.c_str(),
               times.keys_check.c_str());

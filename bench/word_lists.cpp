@@ -1,14 +1,19 @@
 // Seeded word list generators for kototsuna-bench.
 #include "word_lists.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string_view>
 
 #include "hiragana_words.h"
 #include "kana/shift_jis.h"
+#include "wordlist/word_list_file.h"
 
 namespace kototsuna::bench {
 namespace {
@@ -45,7 +50,7 @@ WordList RandomList(std::size_t n, std::size_t units, unsigned seed, bool fold) 
   std::snprintf(density, sizeof density, "%.2f", static_cast<double>(n) / static_cast<double>(units));
   list.density = density;
   list.name = "random-" + std::to_string(n) + "/" + std::to_string(units) + "#" + std::to_string(seed);
-  list.fold = fold;
+  list.rules.fold = fold;
   for (std::size_t i = 0; i < n; ++i) {
     const std::string head = Unit(unit(random));
     const std::string tail = Unit(unit(random));
@@ -70,7 +75,7 @@ WordList TwoUnitList(std::size_t n, const TwoUnitKinds& kinds, unsigned seed) {
   list.density = "2kana";
   list.name = "two-unit-" + std::to_string(n) + "/h" + std::to_string(head_end) + "t" +
               std::to_string(kinds.tail_begin) + "-" + std::to_string(tail_end) + "#" + std::to_string(seed);
-  list.fold = true;
+  list.rules.fold = true;
   std::set<std::string> seen;
   // With fewer distinct pairs than n the list is simply shorter.
   for (int attempt = 0; list.items.size() < n && attempt < 100000; ++attempt) {
@@ -85,13 +90,37 @@ WordList TwoUnitList(std::size_t n, const TwoUnitKinds& kinds, unsigned seed) {
 WordList HiraganaList(std::size_t count, bool fold) {
   WordList list;
   list.name = "hiragana-" + std::to_string(count);
-  list.fold = fold;
+  list.rules.fold = fold;
   list.density = "real";
   for (std::string_view word : kHiraganaWords) {
     if (list.items.size() == count) break;
     list.items.push_back(Utf8ToShiftJis(word));
   }
   return list;
+}
+
+std::optional<WordList> DictionaryList(const std::string& source, std::size_t size, unsigned seed,
+                                       const EndRules& rules) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("kototsuna-bench-" + std::to_string(getpid()) + source + ".txt");
+  const std::string command = std::string(KOTOTSUNA_MAKE_WORD_LIST) + " " + source + " --sample " +
+                              std::to_string(size) + " --seed " + std::to_string(seed) + " -o '" + path.string() +
+                              "' 2>/dev/null";
+  std::optional<std::vector<std::string>> items;
+  if (std::system(command.c_str()) == 0) items = ReadWordListFile(path.string());
+  std::filesystem::remove(path);
+  if (!items) return std::nullopt;
+  WordList list;
+  list.name = source.substr(2) + "-" + std::to_string(size) + "#" + std::to_string(seed);
+  list.items = std::move(*items);
+  list.rules = rules;
+  list.density = "real";
+  return list;
+}
+
+const char* RulesColumn(const EndRules& rules) {
+  if (rules.AnyWordRule()) return rules.fold ? "R+on" : "R";
+  return rules.fold ? "on" : "off";
 }
 
 }  // namespace kototsuna::bench

@@ -2,15 +2,18 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "kana/word_ends.h"
 
 namespace kototsuna::bench {
 
 struct WordList {
   std::string name;
   std::vector<std::string> items;  // Shift-JIS
-  bool fold = false;
+  EndRules rules;  // how word ends are read: folding and the end rules
   std::string density;  // how the list was made, in a few characters
 };
 
@@ -37,5 +40,14 @@ WordList TwoUnitList(std::size_t n, const TwoUnitKinds& kinds, unsigned seed);
 
 // The first `count` words of the hand-written list.
 WordList HiraganaList(std::size_t count, bool fold);
+
+// A seeded sample of `size` words made by scripts/make-word-list from one
+// of its sources ("--katakana": loanwords, "--station": station names),
+// read under `rules`; nothing when the script or its dictionary fails.
+std::optional<WordList> DictionaryList(const std::string& source, std::size_t size, unsigned seed,
+                                       const EndRules& rules);
+
+// The fold column: "off", "on", and "R" or "R+on" under the end rules.
+const char* RulesColumn(const EndRules& rules);
 
 }  // namespace kototsuna::bench
