@@ -32,7 +32,7 @@ WordCheck Check(std::string_view word, const EndRules& rules) {
   for (std::size_t at = 0; at < word.size(); at += 2) {
     if (at + 1 >= word.size() || !InAlphabet(word.substr(at, 2), rules.katakana)) {
       check.fault = WordFault::kBadCharacter;
-      check.character = CharacterAt(word, at);
+      check.character = std::string(CharacterAt(word, at));
       check.position = at / 2;
       return check;
     }
@@ -44,13 +44,13 @@ WordCheck Check(std::string_view word, const EndRules& rules) {
   const std::string_view first = word.substr(0, 2);
   if (first == kN || first == kKatakanaN || IsLengthMark(first)) {
     check.fault = WordFault::kBadFirst;
-    check.character = first;
+    check.character = std::string(first);
     return check;
   }
   const std::string_view last = word.substr(word.size() - 2);
   if (IsLengthMark(last) && !rules.long_vowel) {
     check.fault = WordFault::kBadLast;
-    check.character = last;
+    check.character = std::string(last);
     check.position = word.size() / 2 - 1;
   }
   return check;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "kana/word_ends.h"
@@ -40,8 +41,9 @@ struct WordCheck {
   // For kBadCharacter, kBadFirst and kBadLast: the character at fault, as it
   // stands in the word (one byte for a single-byte character or a lone
   // final byte, else two), and its place, 0 for the first. Every unit before
-  // it is a kana, so its place counts characters as well as units.
-  std::string_view character;
+  // it is a kana, so its place counts characters as well as units. A copy,
+  // so that the check outlives the text it was made from.
+  std::string character;
   std::size_t position = 0;
   AllowingRules allowed_by;
 
