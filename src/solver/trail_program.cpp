@@ -3,6 +3,7 @@
 
 #include <CbcEventHandler.hpp>
 #include <CbcModel.hpp>
+#include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <CoinPackedVector.hpp>
@@ -17,23 +18,54 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::max();
 
-// Asks CBC to stop at its next check once the caller's flag is set.
+// Asks CBC to stop at its next check between nodes once the limits are
+// reached.
 class StopHandler : public CbcEventHandler {
  public:
-  explicit StopHandler(const std::atomic<bool>* stop) : stop_(stop) {}
+  explicit StopHandler(const SolveLimits& limits) : limits_(limits) {}
   CbcEventHandler* clone() const override { return new StopHandler(*this); }
-  CbcAction event(CbcEvent) override {
-    return stop_ != nullptr && stop_->load(std::memory_order_relaxed) ? stop : noAction;
-  }
+  CbcAction event(CbcEvent) override { return limits_.Reached() ? stop : noAction; }
 
  private:
-  const std::atomic<bool>* stop_;
+  SolveLimits limits_;
 };
 
 }  // namespace
 
-TrailProgram::TrailProgram(const ClassGraph& graph)
+// Whether a linear solve gave up on the limits since `fired` was last
+// cleared. CLP copies its event handler into every copy of the model (CBC's
+// included), so the copies share this through the pointer.
+struct TrailProgram::Interrupt {
+  SolveLimits limits;
+  bool fired = false;
+};
+
+namespace {
+
+// Ends a simplex solve (status 5) once the limits are reached. Only the
+// events that come once an iteration or a factorization are answered: the
+// others give their answers other meanings.
+class LinearStopHandler : public ClpEventHandler {
+ public:
+  explicit LinearStopHandler(std::shared_ptr<TrailProgram::Interrupt> interrupt) : interrupt_(std::move(interrupt)) {}
+  ClpEventHandler* clone() const override { return new LinearStopHandler(*this); }
+  int event(Event which) override {
+    if (which != endOfIteration && which != endOfFactorization) return -1;
+    if (!interrupt_->limits.Reached()) return -1;
+    interrupt_->fired = true;
+    return 0;
+  }
+
+ private:
+  std::shared_ptr<TrailProgram::Interrupt> interrupt_;
+};
+
+}  // namespace
+
+TrailProgram::TrailProgram(const ClassGraph& graph, const SolveLimits& limits)
     : graph_(graph),
+      limits_(limits),
+      interrupt_(std::make_shared<Interrupt>(Interrupt{limits})),
       class_count_(static_cast<int>(graph.classes.size())),
       node_count_(static_cast<int>(graph.units.size())),
       lp_(std::make_unique<OsiClpSolverInterface>()),
@@ -89,6 +121,14 @@ TrailProgram::TrailProgram(const ClassGraph& graph)
   // Perturbing the costs cuts the iterations on the whole dictionary from
   // about 1900 to about 250.
   lp_->getModelPtr()->setPerturbation(50);
+  const LinearStopHandler handler(interrupt_);
+  lp_->getModelPtr()->passInEventHandler(&handler);
+  // CLP's initial solve would presolve and crash the copy CBC starts from,
+  // minutes on a large list between two checks of the limits, and catches
+  // SIGINT for itself meanwhile; the dual simplex from the basis at hand
+  // answers every iteration.
+  lp_->setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
+  lp_->setHintParam(OsiDoDualInInitial, true, OsiHintDo);
 }
 
 TrailProgram::~TrailProgram() = default;
@@ -118,6 +158,9 @@ int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
   int added = 0;
   std::vector<bool> inside(node_count_);
   for (const std::vector<int>& piece : CountPieces(graph_, counts)) {
+    // A piece costs a pass over every class: thousands of pieces of a large
+    // list take seconds.
+    if (limits_.Reached()) return -1;
     std::fill(inside.begin(), inside.end(), false);
     for (const int v : piece) inside[v] = true;
     if (start >= 0 && inside[start]) continue;
@@ -139,31 +182,66 @@ int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
   return added;
 }
 
-TrailProgram::Solution TrailProgram::Solve(double seconds, const std::atomic<bool>* stop) {
-  // The relaxation is solved here first, so that CBC starts from its basis
-  // and the next round starts from this round's basis.
-  Solution solution;
-  if (solved_once_) {
-    lp_->resolve();
-  } else {
-    lp_->initialSolve();
-    solved_once_ = true;
+namespace {
+
+// Whether `counts` balance as one open or closed trail and closed pieces
+// beside it: what a solve that gave up hands over is checked before it is
+// kept.
+bool Balanced(const ClassGraph& graph, const ClassCounts& counts) {
+  std::vector<long long> balance(graph.units.size(), 0);
+  for (std::size_t c = 0; c < graph.classes.size(); ++c) {
+    if (counts[c] < 0 || counts[c] > graph.classes[c].capacity()) return false;
+    balance[graph.classes[c].head] += counts[c];
+    balance[graph.classes[c].tail] -= counts[c];
   }
+  int starts = 0;
+  int ends = 0;
+  for (const long long b : balance) {
+    if (b == 1) ++starts;
+    if (b == -1) ++ends;
+    if (b < -1 || b > 1) return false;
+  }
+  return starts == ends && starts <= 1;
+}
+
+}  // namespace
+
+TrailProgram::Solution TrailProgram::Solve() {
+  Solution solution;
+  auto interrupted = [&] {
+    solution.status = limits_.StopRequested() ? Status::kStopped : Status::kTimeLimit;
+    return solution;
+  };
+  if (limits_.Reached()) return interrupted();
+  // The relaxation is solved here first, so that CBC starts from its basis
+  // and the next round starts from this round's basis. The first solve is a
+  // resolve too: from the slack basis, by the dual simplex (see the hints).
+  interrupt_->fired = false;
+  lp_->resolve();
+  if (interrupt_->fired) return interrupted();
   if (lp_->isProvenPrimalInfeasible()) {
     solution.status = Status::kInfeasible;
     solution.has_bound = true;
     solution.bound = -1;
     return solution;
   }
+  if (!lp_->isProvenOptimal()) throw std::runtime_error("the linear relaxation could not be solved");
+  const double relaxation_bound = -lp_->getObjValue();
+
   CbcModel model(*lp_);
   model.setLogLevel(0);
   model.messageHandler()->setLogLevel(0);
   model.solver()->messageHandler()->setLogLevel(0);
   model.setUseElapsedTime(true);
-  if (seconds > 0) model.setMaximumSeconds(seconds);
-  const StopHandler handler(stop);
+  if (limits_.has_deadline) {
+    const double seconds =
+        std::chrono::duration<double>(limits_.deadline - std::chrono::steady_clock::now()).count();
+    model.setMaximumSeconds(std::max(1e-3, seconds));
+  }
+  const StopHandler handler(limits_);
   model.passInEventHandler(&handler);
   model.initialSolve();
+  if (interrupt_->fired) return interrupted();
   if (model.solver()->isProvenPrimalInfeasible()) {
     solution.status = Status::kInfeasible;
     solution.has_bound = true;
@@ -174,27 +252,34 @@ TrailProgram::Solution TrailProgram::Solve(double seconds, const std::atomic<boo
 
   if (model.bestSolution() != nullptr) {
     const double* values = model.bestSolution();
-    solution.has_counts = true;
-    solution.counts.resize(class_count_);
-    for (int c = 0; c < class_count_; ++c) solution.counts[c] = static_cast<int>(std::lround(values[XColumn(c)]));
-    for (int v = 0; v < node_count_; ++v) {
-      if (values[StartColumn(v)] > 0.5) solution.start = v;
+    ClassCounts counts(class_count_);
+    for (int c = 0; c < class_count_; ++c) counts[c] = static_cast<int>(std::lround(values[XColumn(c)]));
+    if (!interrupt_->fired || Balanced(graph_, counts)) {
+      solution.has_counts = true;
+      solution.counts = std::move(counts);
+      for (int v = 0; v < node_count_; ++v) {
+        if (values[StartColumn(v)] > 0.5) solution.start = v;
+      }
     }
   }
-  if (model.isProvenOptimal() && solution.has_counts) {
+  if (!interrupt_->fired && model.isProvenOptimal() && solution.has_counts) {
     solution.status = Status::kOptimal;
     solution.has_bound = true;
     solution.bound = -model.getObjValue();
-  } else if (model.isProvenInfeasible() || (model.isProvenOptimal() && !solution.has_counts)) {
+  } else if (!interrupt_->fired &&
+             (model.isProvenInfeasible() || (model.isProvenOptimal() && !solution.has_counts))) {
     solution.status = Status::kInfeasible;
     solution.has_bound = true;
     solution.bound = -1;
   } else {
-    solution.status = stop != nullptr && stop->load() ? Status::kStopped : Status::kTimeLimit;
+    solution.status = limits_.StopRequested() ? Status::kStopped : Status::kTimeLimit;
+    // A node whose solve gave up may have been dropped as infeasible, which
+    // leaves CBC's bound too low; the relaxation's still holds.
+    solution.has_bound = true;
+    solution.bound = relaxation_bound;
     const double best_possible = model.getBestPossibleObjValue();
-    if (std::isfinite(best_possible) && std::fabs(best_possible) < 1e20) {
-      solution.has_bound = true;
-      solution.bound = -best_possible;
+    if (!interrupt_->fired && std::isfinite(best_possible) && std::fabs(best_possible) < 1e20) {
+      solution.bound = std::min(relaxation_bound, -best_possible);
     }
   }
   return solution;
@@ -205,10 +290,12 @@ namespace {
 // The state of one EnumerateLength run over a continuous copy of the program.
 class LengthEnumeration {
  public:
-  LengthEnumeration(const ClassGraph& graph, OsiClpSolverInterface& lp, int length, int length_row,
-                    const std::function<void(const ClassCounts&)>& found, const std::function<bool()>& keep_going)
+  LengthEnumeration(const ClassGraph& graph, OsiClpSolverInterface& lp, TrailProgram::Interrupt& interrupt,
+                    int length, int length_row, const std::function<void(const ClassCounts&)>& found,
+                    const std::function<bool()>& keep_going)
       : graph_(graph),
         lp_(lp),
+        interrupt_(interrupt),
         length_(length),
         found_(found),
         keep_going_(keep_going),
@@ -219,7 +306,6 @@ class LengthEnumeration {
     // every reduced cost zero.
     lp_.setRowLower(length_row, 0.0);
     lp_.setRowUpper(length_row, kInfinity);
-    lp_.initialSolve();
   }
 
   bool Run() {
@@ -251,7 +337,13 @@ class LengthEnumeration {
       cut_short_ = true;
       return;
     }
+    interrupt_.fired = false;
     lp_.resolve();
+    // A solve that gave up proves nothing about the node.
+    if (interrupt_.fired) {
+      cut_short_ = true;
+      return;
+    }
     if (lp_.isAbandoned()) throw std::runtime_error("the linear relaxation could not be solved");
     if (!lp_.isProvenOptimal()) return;
     const double best = -lp_.getObjValue();
@@ -355,6 +447,7 @@ class LengthEnumeration {
 
   const ClassGraph& graph_;
   OsiClpSolverInterface& lp_;
+  TrailProgram::Interrupt& interrupt_;
   int length_;
   const std::function<void(const ClassCounts&)>& found_;
   const std::function<bool()>& keep_going_;
@@ -369,7 +462,7 @@ bool TrailProgram::EnumerateLength(int length, const std::function<void(const Cl
                                    const std::function<bool()>& keep_going) {
   OsiClpSolverInterface copy(*lp_);
   copy.messageHandler()->setLogLevel(0);
-  LengthEnumeration enumeration(graph_, copy, length, length_row_, found, keep_going);
+  LengthEnumeration enumeration(graph_, copy, *interrupt_, length, length_row_, found, keep_going);
   return enumeration.Run();
 }
 
