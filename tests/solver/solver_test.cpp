@@ -466,7 +466,9 @@ TEST(SolverTest, CutShortRunsClaimNoProof) {
   std::atomic<bool> stop_later{false};
   SolverOptions after_one_round;
   after_one_round.stop = &stop_later;
-  after_one_round.progress = [&](const SolverProgress&) { stop_later = true; };
+  after_one_round.progress = [&](const SolverProgress& progress) {
+    if (progress.solves == 1) stop_later = true;
+  };
   struct Case {
     SolverOptions options;
     SolverOutcome outcome;
