@@ -18,6 +18,7 @@
 #include "kana/shift_jis.h"
 #include "support/shift_jis_text.h"
 #include "support/tool_process.h"
+#include "support/unit_lists.h"
 
 namespace kototsuna {
 namespace {
@@ -148,6 +149,56 @@ TEST_F(UnboundedToolTest, InterruptWhileCountingGivesALowerBound) {
   EXPECT_EQ(run.out.substr(line_end + 1, 2), ">=");
   EXPECT_NE(run.LastErrLine().find("（最長を確認済み、"), std::string::npos) << run.err;
   EXPECT_NE(run.LastErrLine().find("通り以上）"), std::string::npos) << run.err;
+}
+
+std::string ListBytes(const std::vector<std::string>& items) {
+  std::string bytes;
+  for (const std::string& item : items) bytes += item + "\r\n";
+  return bytes;
+}
+
+// Ctrl-C as the search starts lands in the first linear solve, which on
+// 200,000 words over 3,000 units takes CLP many seconds: the search ends
+// stopped, with status 3, before any chain is found. (CLP once caught the
+// signal for itself there and let it go.)
+TEST_F(UnboundedToolTest, InterruptInTheFirstSolveEndsTheSearch) {
+  bool sent = false;
+  const ToolRun run = RunTool({"--unbounded", "--keys", "--count",
+                               File("list.txt", ListBytes(testing::RandomUnitWords(200000, 3000, 1)))},
+                              [&](const std::string& err, pid_t child) {
+                                if (!sent && err.find("探索中") != std::string::npos) {
+                                  kill(child, SIGINT);
+                                  sent = true;
+                                }
+                              });
+  ASSERT_TRUE(sent) << run.err;
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.out, "\nunknown\n");
+  EXPECT_EQ(run.LastErrLine().rfind("しりとりはまだ見つかっていません（中止、最長は200000連続以下）", 0), 0u) << run.err;
+}
+
+// Ctrl-C once counting starts on a ring of 1,500 units: one longest
+// multiset, whose count needs a determinant of 1,499 rows, minutes of
+// work. Whether the signal lands in the enumeration or in the determinant,
+// the proven chain is written and the count is the lower bound it makes
+// itself.
+TEST_F(UnboundedToolTest, InterruptAsCountingStartsKeepsTheProvenChain) {
+  bool sent = false;
+  const ToolRun run = RunTool({"--unbounded", "--keys", "--count", File("list.txt", ListBytes(testing::UnitRing(1500)))},
+                              [&](const std::string& err, pid_t child) {
+                                if (!sent && err.find("数え上げ中") != std::string::npos) {
+                                  kill(child, SIGINT);
+                                  sent = true;
+                                }
+                              });
+  ASSERT_TRUE(sent) << run.err;
+  EXPECT_EQ(run.status, 3) << run.err;
+  const std::size_t line_end = run.out.find('\n');
+  ASSERT_NE(line_end, std::string::npos);
+  EXPECT_EQ(Numbers(run.out.substr(0, line_end)).size(), 3000u);
+  EXPECT_EQ(run.out.substr(line_end + 1), ">=1\n");
+  EXPECT_NE(run.LastErrLine().find("最長3000連続のしりとりが見つかりました（最長を確認済み、1通り以上）"), std::string::npos)
+      << run.err;
 }
 
 // A time limit too short for even the first solve: no chain, no count,
