@@ -79,43 +79,48 @@ TrailProgram::TrailProgram(const ClassGraph& graph, const SolveLimits& limits)
     objective[XColumn(c)] = -1.0;  // CBC minimises
   }
 
-  CoinPackedMatrix rows(false, 0, 0);
-  std::vector<double> row_lo;
-  std::vector<double> row_hi;
-  std::vector<CoinPackedVector> balance(node_count_);
+  // Rows: the balance of each node, then Σs = 1, Σe = 1 and the length.
+  // The matrix is built a column at a time in CLP's own layout: appending
+  // 200,000-entry rows to a matrix took seconds, between two checks of
+  // the limits.
+  const int starts_row = node_count_;
+  const int ends_row = node_count_ + 1;
+  length_row_ = node_count_ + 2;
+  std::vector<double> row_lo(length_row_ + 1, 0.0);
+  std::vector<double> row_hi(length_row_ + 1, 0.0);
+  row_lo[starts_row] = row_hi[starts_row] = 1.0;
+  row_lo[ends_row] = row_hi[ends_row] = 1.0;
+  row_hi[length_row_] = kInfinity;
+  std::vector<CoinBigIndex> column_start{0};
+  std::vector<int> row_index;
+  std::vector<double> value;
+  auto entry = [&](int row, double element) {
+    row_index.push_back(row);
+    value.push_back(element);
+  };
   for (int c = 0; c < class_count_; ++c) {
     const ChainClass& cls = graph.classes[c];
-    if (cls.head == cls.tail) continue;  // a loop leaves and enters its node
-    balance[cls.head].insert(XColumn(c), 1.0);
-    balance[cls.tail].insert(XColumn(c), -1.0);
+    if (cls.head != cls.tail) {  // a loop leaves and enters its node
+      entry(cls.head, 1.0);
+      entry(cls.tail, -1.0);
+    }
+    entry(length_row_, 1.0);
+    column_start.push_back(static_cast<CoinBigIndex>(row_index.size()));
   }
   for (int v = 0; v < node_count_; ++v) {
-    balance[v].insert(StartColumn(v), -1.0);
-    balance[v].insert(EndColumn(v), 1.0);
-    rows.appendRow(balance[v]);
-    row_lo.push_back(0.0);
-    row_hi.push_back(0.0);
+    entry(v, -1.0);
+    entry(starts_row, 1.0);
+    column_start.push_back(static_cast<CoinBigIndex>(row_index.size()));
   }
-  CoinPackedVector starts;
-  CoinPackedVector ends;
-  CoinPackedVector length;
   for (int v = 0; v < node_count_; ++v) {
-    starts.insert(StartColumn(v), 1.0);
-    ends.insert(EndColumn(v), 1.0);
+    entry(v, 1.0);
+    entry(ends_row, 1.0);
+    column_start.push_back(static_cast<CoinBigIndex>(row_index.size()));
   }
-  for (int c = 0; c < class_count_; ++c) length.insert(XColumn(c), 1.0);
-  rows.appendRow(starts);
-  rows.appendRow(ends);
-  row_lo.insert(row_lo.end(), {1.0, 1.0});
-  row_hi.insert(row_hi.end(), {1.0, 1.0});
-  length_row_ = rows.getNumRows();
-  rows.appendRow(length);
-  row_lo.push_back(0.0);
-  row_hi.push_back(kInfinity);
-  rows.setDimensions(static_cast<int>(row_lo.size()), columns);
 
   lp_->messageHandler()->setLogLevel(0);
-  lp_->loadProblem(rows, col_lo.data(), col_hi.data(), objective.data(), row_lo.data(), row_hi.data());
+  lp_->loadProblem(columns, length_row_ + 1, column_start.data(), row_index.data(), value.data(), col_lo.data(),
+                   col_hi.data(), objective.data(), row_lo.data(), row_hi.data());
   for (int j = 0; j < columns; ++j) lp_->setInteger(j);
   // The balance rows are a network: highly degenerate for the simplex.
   // Perturbing the costs cuts the iterations on the whole dictionary from
@@ -142,10 +147,10 @@ int TrailProgram::UsedColumn(int c) {
   if (used_column_[c] >= 0) return used_column_[c];
   const int y = lp_->getNumCols();
   lp_->addCol(CoinPackedVector(), 0.0, 1.0, 0.0);
-  CoinPackedVector below_x;  // y − x ≤ 0
+  CoinPackedVector below_x(false);  // y − x ≤ 0
   below_x.insert(y, 1.0);
   below_x.insert(XColumn(c), -1.0);
-  CoinPackedVector covers_x;  // x − n·y ≤ 0
+  CoinPackedVector covers_x(false);  // x − n·y ≤ 0
   covers_x.insert(XColumn(c), 1.0);
   covers_x.insert(y, -static_cast<double>(graph_.classes[c].capacity()));
   lp_->addRow(below_x, -kInfinity, 0.0);
@@ -164,7 +169,7 @@ int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
     std::fill(inside.begin(), inside.end(), false);
     for (const int v : piece) inside[v] = true;
     if (start >= 0 && inside[start]) continue;
-    CoinPackedVector entering;
+    CoinPackedVector entering(false);
     for (int c = 0; c < class_count_; ++c) {
       const ChainClass& cls = graph_.classes[c];
       if (!inside[cls.head] && inside[cls.tail]) entering.insert(XColumn(c), -1.0);
@@ -173,7 +178,7 @@ int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
     for (int c = 0; c < class_count_; ++c) {
       const ChainClass& cls = graph_.classes[c];
       if (counts[c] <= 0 || !inside[cls.head] || !inside[cls.tail]) continue;
-      CoinPackedVector cut = entering;
+      CoinPackedVector cut(entering.getNumElements(), entering.getIndices(), entering.getElements(), false);
       cut.insert(UsedColumn(c), 1.0);
       lp_->addRow(cut, -kInfinity, 0.0);
       ++added;
@@ -433,7 +438,7 @@ class LengthEnumeration {
         const ChainClass& cls = graph_.classes[c];
         if (counts[c] <= 0 || !inside[cls.head] || !inside[cls.tail]) continue;
         const double n = cls.capacity();
-        CoinPackedVector cut;
+        CoinPackedVector cut(false);
         cut.insert(c, 1.0);
         for (int d = 0; d < class_count_; ++d) {
           const ChainClass& other = graph_.classes[d];
