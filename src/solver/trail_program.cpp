@@ -211,6 +211,31 @@ bool Balanced(const ClassGraph& graph, const ClassCounts& counts) {
 
 }  // namespace
 
+// The balance rows are a network, so the relaxation's optimum is often
+// integral already, and then no integer program can do better. CBC would
+// spend seconds on a large list just setting out (copies of the program,
+// an object for every integer column) where neither limit is looked at.
+bool TrailProgram::IntegralRelaxation(Solution& solution) const {
+  const double* values = lp_->getColSolution();
+  const int columns = lp_->getNumCols();
+  for (int j = 0; j < columns; ++j) {
+    if (lp_->isInteger(j) && std::fabs(values[j] - std::round(values[j])) > 1e-9) return false;
+  }
+  ClassCounts counts(class_count_);
+  for (int c = 0; c < class_count_; ++c) counts[c] = static_cast<int>(std::lround(values[XColumn(c)]));
+  if (!Balanced(graph_, counts)) return false;
+  solution.status = Status::kOptimal;
+  solution.has_counts = true;
+  solution.counts = std::move(counts);
+  solution.start = -1;
+  for (int v = 0; v < node_count_; ++v) {
+    if (values[StartColumn(v)] > 0.5) solution.start = v;
+  }
+  solution.has_bound = true;
+  solution.bound = -lp_->getObjValue();
+  return true;
+}
+
 TrailProgram::Solution TrailProgram::Solve() {
   Solution solution;
   auto interrupted = [&] {
@@ -232,6 +257,7 @@ TrailProgram::Solution TrailProgram::Solve() {
   }
   if (!lp_->isProvenOptimal()) throw std::runtime_error("the linear relaxation could not be solved");
   const double relaxation_bound = -lp_->getObjValue();
+  if (IntegralRelaxation(solution)) return solution;
 
   CbcModel model(*lp_);
   model.setLogLevel(0);

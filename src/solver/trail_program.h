@@ -105,6 +105,8 @@ class TrailProgram {
   int StartColumn(int v) const { return class_count_ + v; }
   int EndColumn(int v) const { return class_count_ + node_count_ + v; }
   int UsedColumn(int c);  // y_c, created on first use
+  // Takes the relaxation's optimum as the solution when it is integral.
+  bool IntegralRelaxation(Solution& solution) const;
 
   const ClassGraph& graph_;
   SolveLimits limits_;
