@@ -30,6 +30,7 @@ std::optional<mpz_class> Determinant(std::vector<std::vector<mpz_class>> m, cons
   // Fraction-free elimination: every division below is exact, so the
   // entries stay integers no larger than minors of the matrix.
   mpz_class previous = 1;
+  mpz_class scaled;
   int sign = 1;
   for (std::size_t k = 0; k + 1 < n; ++k) {
     if (m[k][k] == 0) {
@@ -39,11 +40,32 @@ std::optional<mpz_class> Determinant(std::vector<std::vector<mpz_class>> m, cons
       std::swap(m[k], m[swap_row]);
       sign = -sign;
     }
+    // A trail's Laplacian is sparse and mostly stays so: a row with nothing
+    // under the pivot only has its non-zero entries scaled, and zeros are
+    // never written, so they hold no memory (nor take time to free after a
+    // stop).
+    mpz_ptr pivot = m[k][k].get_mpz_t();
+    const bool same_scale = mpz_cmp(pivot, previous.get_mpz_t()) == 0;
     for (std::size_t i = k + 1; i < n; ++i) {
       if (!keep_going()) return std::nullopt;
+      std::vector<mpz_class>& row = m[i];
+      if (row[k] == 0) {
+        if (same_scale) continue;
+        for (std::size_t j = k + 1; j < n; ++j) {
+          if (row[j] == 0) continue;
+          mpz_mul(row[j].get_mpz_t(), row[j].get_mpz_t(), pivot);
+          mpz_divexact(row[j].get_mpz_t(), row[j].get_mpz_t(), previous.get_mpz_t());
+        }
+        continue;
+      }
       for (std::size_t j = k + 1; j < n; ++j) {
-        m[i][j] = m[i][j] * m[k][k] - m[i][k] * m[k][j];
-        mpz_divexact(m[i][j].get_mpz_t(), m[i][j].get_mpz_t(), previous.get_mpz_t());
+        mpz_mul(scaled.get_mpz_t(), row[j].get_mpz_t(), pivot);
+        mpz_submul(scaled.get_mpz_t(), row[k].get_mpz_t(), m[k][j].get_mpz_t());
+        if (scaled == 0) {
+          row[j] = 0;
+          continue;
+        }
+        mpz_divexact(row[j].get_mpz_t(), scaled.get_mpz_t(), previous.get_mpz_t());
       }
     }
     previous = m[k][k];
