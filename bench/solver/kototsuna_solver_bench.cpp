@@ -13,7 +13,8 @@
 //
 // With --stop-latency, it measures instead how soon a stop is obeyed: on
 // generated lists (200,000 words over 3,000 units; a 3,000-word chain of
-// distinct units and a 1,500-unit ring, both counted), the stop flag is set
+// distinct units, a 1,500-unit ring and a 2,500-unit ring with shortcuts,
+// all counted), the stop flag is set
 // from another thread after several delays, and the time from setting it to
 // SolveLongestChain returning is printed, worst and median; then how far
 // past a time limit the search of the large list ends.
@@ -268,7 +269,9 @@ int StopLatencies() {
   cases.push_back({"200000 words, 3000 units", testing::RandomUnitWords(200000, 3000, 1), false,
                    {0.05, 0.3, 1, 3, 6, 10, 15, 20, 25}});
   cases.push_back({"chain of 3000, count", testing::UnitChain(3000), true, {0.01, 0.05, 0.1, 0.15, 0.2, 0.25}});
-  cases.push_back({"ring of 1500, count", testing::UnitRing(1500), true, {0.05, 0.1, 0.2, 0.5, 1, 2, 4, 8}});
+  cases.push_back({"ring of 1500, count", testing::UnitRing(1500), true, {0.05, 0.1, 0.2, 0.5, 1, 1.5, 2}});
+  cases.push_back({"ring+shortcuts 2500, count", testing::UnitRingWithShortcuts(2500, 3), true,
+                   {0.1, 0.3, 1, 2, 4, 8, 16}});
   std::printf("== Stop latency: from setting the stop flag to SolveLongestChain returning\n");
   std::printf("%-26s %8s %10s %-8s %7s %9s  %s\n", "list", "delay s", "latency ms", "outcome", "length", "multisets",
               "count");

@@ -177,14 +177,14 @@ TEST_F(UnboundedToolTest, InterruptInTheFirstSolveEndsTheSearch) {
   EXPECT_EQ(run.LastErrLine().rfind("しりとりはまだ見つかっていません（中止、最長は200000連続以下）", 0), 0u) << run.err;
 }
 
-// Ctrl-C once counting starts on a ring of 1,500 units: one longest
-// multiset, whose count needs a determinant of 1,499 rows, minutes of
-// work. Whether the signal lands in the enumeration or in the determinant,
-// the proven chain is written and the count is the lower bound it makes
-// itself.
+// Ctrl-C once counting starts on a ring of 2,500 units with shortcuts: one
+// longest multiset, whose count needs a determinant of 2,499 rows, minutes
+// of work. Whether the signal lands in the enumeration or in the
+// determinant, the proven chain is written and the count is the lower bound
+// it makes itself.
 TEST_F(UnboundedToolTest, InterruptAsCountingStartsKeepsTheProvenChain) {
   bool sent = false;
-  const ToolRun run = RunTool({"--unbounded", "--keys", "--count", File("list.txt", ListBytes(testing::UnitRing(1500)))},
+  const ToolRun run = RunTool({"--unbounded", "--keys", "--count", File("list.txt", ListBytes(testing::UnitRingWithShortcuts(2500, 3)))},
                               [&](const std::string& err, pid_t child) {
                                 if (!sent && err.find("数え上げ中") != std::string::npos) {
                                   kill(child, SIGINT);
@@ -195,9 +195,9 @@ TEST_F(UnboundedToolTest, InterruptAsCountingStartsKeepsTheProvenChain) {
   EXPECT_EQ(run.status, 3) << run.err;
   const std::size_t line_end = run.out.find('\n');
   ASSERT_NE(line_end, std::string::npos);
-  EXPECT_EQ(Numbers(run.out.substr(0, line_end)).size(), 3000u);
+  EXPECT_EQ(Numbers(run.out.substr(0, line_end)).size(), 5000u);
   EXPECT_EQ(run.out.substr(line_end + 1), ">=1\n");
-  EXPECT_NE(run.LastErrLine().find("最長3000連続のしりとりが見つかりました（最長を確認済み、1通り以上）"), std::string::npos)
+  EXPECT_NE(run.LastErrLine().find("最長5000連続のしりとりが見つかりました（最長を確認済み、1通り以上）"), std::string::npos)
       << run.err;
 }
 

@@ -3,6 +3,8 @@
 // ends than the kana give.
 #pragma once
 
+#include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,6 +46,22 @@ inline std::vector<std::string> UnitRing(int units) {
   for (int k = 0; k < units; ++k) {
     items.push_back(KanjiUnit(k) + KanjiUnit((k + 1) % units));
     items.push_back(KanjiUnit(k) + KanjiUnit((k + 2) % units));
+  }
+  return items;
+}
+
+// Around a ring of `units` units, from each to the next and to a unit drawn
+// by a random permutation: again one circuit through all 2·units words, but
+// the shortcuts fill the determinant's matrix in as it is eliminated, so
+// counting a thousand units takes minutes rather than a second.
+inline std::vector<std::string> UnitRingWithShortcuts(int units, unsigned seed) {
+  std::vector<int> shortcut(units);
+  std::iota(shortcut.begin(), shortcut.end(), 0);
+  std::shuffle(shortcut.begin(), shortcut.end(), std::mt19937(seed));
+  std::vector<std::string> items;
+  for (int k = 0; k < units; ++k) {
+    items.push_back(KanjiUnit(k) + KanjiUnit((k + 1) % units));
+    items.push_back(KanjiUnit(k) + KanjiUnit(shortcut[k]));
   }
   return items;
 }
