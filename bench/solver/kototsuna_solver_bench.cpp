@@ -267,8 +267,8 @@ double StopLatency(const StopCase& test, double delay, SolverResult& result) {
 int StopLatencies() {
   std::vector<StopCase> cases;
   cases.push_back({"200000 words, 3000 units", testing::RandomUnitWords(200000, 3000, 1), false,
-                   {0.05, 0.3, 1, 3, 6, 10, 15, 20, 25}});
-  cases.push_back({"chain of 3000, count", testing::UnitChain(3000), true, {0.01, 0.05, 0.1, 0.15, 0.2, 0.25}});
+                   {0.02, 0.05, 0.1, 0.15, 0.2, 0.3, 0.5, 1, 3, 6}});
+  cases.push_back({"chain of 3000, count", testing::UnitChain(3000), true, {0.001, 0.003, 0.006, 0.01}});
   cases.push_back({"ring of 1500, count", testing::UnitRing(1500), true, {0.05, 0.1, 0.2, 0.5, 1, 1.5, 2}});
   cases.push_back({"ring+shortcuts 2500, count", testing::UnitRingWithShortcuts(2500, 3), true,
                    {0.1, 0.3, 1, 2, 4, 8, 16}});

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace kototsuna {
@@ -10,6 +11,16 @@ namespace kototsuna {
 namespace {
 
 bool AlwaysGoOn() { return true; }
+
+// Frees a matrix given up on. Millions of filled-in entries take a tenth of
+// a second and more to free, too long for a stop to wait on, so a large
+// matrix is freed on a thread of its own; it touches nothing else.
+void GiveBack(std::vector<std::vector<mpz_class>>&& matrix) {
+  std::size_t entries = 0;
+  for (const std::vector<mpz_class>& row : matrix) entries += row.size();
+  if (entries < 100000) return;
+  std::thread([doomed = std::move(matrix)]() mutable { doomed = {}; }).detach();
+}
 
 // `number` parallel arcs from `head` to `tail`.
 struct ArcBundle {
@@ -47,7 +58,10 @@ std::optional<mpz_class> Determinant(std::vector<std::vector<mpz_class>> m, cons
     mpz_ptr pivot = m[k][k].get_mpz_t();
     const bool same_scale = mpz_cmp(pivot, previous.get_mpz_t()) == 0;
     for (std::size_t i = k + 1; i < n; ++i) {
-      if (!keep_going()) return std::nullopt;
+      if (!keep_going()) {
+        GiveBack(std::move(m));
+        return std::nullopt;
+      }
       std::vector<mpz_class>& row = m[i];
       if (row[k] == 0) {
         if (same_scale) continue;

@@ -135,12 +135,21 @@ void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOp
 SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& options) {
   const RunControl control(options);
   SolverResult result;
-  const ClassGraph graph = BuildClassGraph(items, options.rules);
+  const SolveLimits limits = control.Limits();
+  const ClassGraph graph = BuildClassGraph(items, options.rules, [&] { return !limits.Reached(); });
+  if (limits.Reached()) {
+    // The graph may be incomplete: only the length of the list bounds the
+    // chain.
+    result.outcome = control.StopRequested() ? SolverOutcome::kStopped : SolverOutcome::kTimeLimit;
+    result.upper_bound = static_cast<int>(items.size());
+    result.elapsed_seconds = control.Elapsed();
+    return result;
+  }
   int linking_items = 0;
   for (const ChainClass& cls : graph.classes) linking_items += cls.capacity();
   result.upper_bound = linking_items;
 
-  TrailProgram program(graph, control.Limits());
+  TrailProgram program(graph, limits);
   int best_length = 0;
   ClassCounts best_counts(graph.classes.size(), 0);
   // A chain needs two items, so the first solve asks for two at least; each

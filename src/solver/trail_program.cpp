@@ -118,9 +118,15 @@ TrailProgram::TrailProgram(const ClassGraph& graph, const SolveLimits& limits)
     column_start.push_back(static_cast<CoinBigIndex>(row_index.size()));
   }
 
+  // Building and loading take a tenth of a second each on a large list;
+  // once the limits are reached the program is left empty, and Solve,
+  // which checks them first, never looks at it.
+  if (limits_.Reached()) return;
   lp_->messageHandler()->setLogLevel(0);
   lp_->loadProblem(columns, length_row_ + 1, column_start.data(), row_index.data(), value.data(), col_lo.data(),
                    col_hi.data(), objective.data(), row_lo.data(), row_hi.data());
+  if (limits_.Reached()) return;
+  loaded_ = true;
   for (int j = 0; j < columns; ++j) lp_->setInteger(j);
   // The balance rows are a network: highly degenerate for the simplex.
   // Perturbing the costs cuts the iterations on the whole dictionary from
@@ -139,6 +145,7 @@ TrailProgram::TrailProgram(const ClassGraph& graph, const SolveLimits& limits)
 TrailProgram::~TrailProgram() = default;
 
 void TrailProgram::SetLength(int lo, int hi) {
+  if (!loaded_) return;
   lp_->setRowLower(length_row_, lo);
   lp_->setRowUpper(length_row_, hi);
 }
@@ -160,6 +167,7 @@ int TrailProgram::UsedColumn(int c) {
 }
 
 int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
+  if (!loaded_) return -1;
   int added = 0;
   std::vector<bool> inside(node_count_);
   for (const std::vector<int>& piece : CountPieces(graph_, counts)) {
@@ -242,7 +250,7 @@ TrailProgram::Solution TrailProgram::Solve() {
     solution.status = limits_.StopRequested() ? Status::kStopped : Status::kTimeLimit;
     return solution;
   };
-  if (limits_.Reached()) return interrupted();
+  if (!loaded_ || limits_.Reached()) return interrupted();
   // The relaxation is solved here first, so that CBC starts from its basis
   // and the next round starts from this round's basis. The first solve is a
   // resolve too: from the slack basis, by the dual simplex (see the hints).
@@ -491,6 +499,7 @@ class LengthEnumeration {
 
 bool TrailProgram::EnumerateLength(int length, const std::function<void(const ClassCounts&)>& found,
                                    const std::function<bool()>& keep_going) {
+  if (!loaded_) return false;
   OsiClpSolverInterface copy(*lp_);
   copy.messageHandler()->setLogLevel(0);
   LengthEnumeration enumeration(graph_, copy, *interrupt_, length, length_row_, found, keep_going);

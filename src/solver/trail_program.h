@@ -115,6 +115,7 @@ class TrailProgram {
   int node_count_;
   int length_row_ = 0;
   std::unique_ptr<OsiClpSolverInterface> lp_;
+  bool loaded_ = false;  // false when the limits were reached while building
   std::vector<int> used_column_;
 };
 

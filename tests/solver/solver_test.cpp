@@ -510,9 +510,12 @@ TEST(SolverStopTest, AStopLandsInsideTheFirstLinearSolve) {
     ASSERT_EQ(program.Solve().status, TrailProgram::Status::kOptimal);
   }
   ASSERT_GT(unstopped_checks, 40);
-  for (const int stop_at : {2, 10, 40}) {
+  // Checks counted from the end of building the program: the first is
+  // Solve's own on entry, the next ones inside the simplex.
+  for (const int stop_after : {2, 10, 40}) {
     std::atomic<bool> stop{false};
     int checks = 0;
+    int stop_at = -1;
     SolveLimits limits;
     limits.stop = &stop;
     limits.at_check = [&] {
@@ -520,8 +523,9 @@ TEST(SolverStopTest, AStopLandsInsideTheFirstLinearSolve) {
     };
     TrailProgram program(graph, limits);
     program.SetLength(2, LinkingItems(graph));
+    stop_at = checks + stop_after;
     const TrailProgram::Solution solution = program.Solve();
-    SCOPED_TRACE(stop_at);
+    SCOPED_TRACE(stop_after);
     EXPECT_EQ(solution.status, TrailProgram::Status::kStopped);
     EXPECT_FALSE(solution.has_counts);
     EXPECT_FALSE(solution.has_bound);  // CBC, had it started, would leave one
@@ -558,8 +562,9 @@ TEST(SolverStopTest, AStopLandsInsideALaterRoundAndItsCuts) {
   EXPECT_EQ(program.AddConnectivityCuts(first.counts, first.start), -1);
 }
 
-// A time limit reaches the same checks: one already past ends the first
-// solve before the simplex starts.
+// A time limit reaches the same checks: one already past leaves the
+// program unbuilt at its first check, and the solve ends before the simplex
+// starts without another.
 TEST(SolverStopTest, AnElapsedDeadlineEndsTheSolveAtItsFirstCheck) {
   const ClassGraph graph = BuildClassGraph(HubAndSpokes({3, 4}), {});
   int checks = 0;
