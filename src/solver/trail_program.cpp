@@ -107,6 +107,7 @@ TrailProgram::TrailProgram(const ClassGraph& graph, const SolveLimits& limits)
     entry(length_row_, 1.0);
     column_start.push_back(static_cast<CoinBigIndex>(row_index.size()));
   }
+  if (limits_.Reached()) return;
   for (int v = 0; v < node_count_; ++v) {
     entry(v, -1.0);
     entry(starts_row, 1.0);
