@@ -157,7 +157,6 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
   int target = 2;
   bool proven = false;
   bool cuts_cut_short = false;
-  control.Report(SolverPhase::kSearching, result);
   while (!proven) {
     if (control.StopRequested()) {
       result.outcome = SolverOutcome::kStopped;

@@ -469,9 +469,7 @@ TEST(SolverTest, CutShortRunsClaimNoProof) {
   std::atomic<bool> stop_later{false};
   SolverOptions after_one_round;
   after_one_round.stop = &stop_later;
-  after_one_round.progress = [&](const SolverProgress& progress) {
-    if (progress.solves == 1) stop_later = true;
-  };
+  after_one_round.progress = [&](const SolverProgress&) { stop_later = true; };
   struct Case {
     SolverOptions options;
     SolverOutcome outcome;
@@ -580,9 +578,9 @@ TEST(SolverStopTest, AnElapsedDeadlineEndsTheSolveAtItsFirstCheck) {
   EXPECT_EQ(checks, 1);
 }
 
-// A stop asked before the first solve of a counting run ends the search
-// there, and counting never starts.
-TEST(SolverStopTest, AStopAsTheSearchStartsIsNotLostOnTheWayToCounting) {
+// A stop asked after the first solve of a counting run, whose solution
+// falls apart, ends the search there, and counting never starts.
+TEST(SolverStopTest, AStopDuringTheSearchIsNotLostOnTheWayToCounting) {
   std::atomic<bool> stop{false};
   std::vector<SolverProgress> reports;
   SolverOptions options;
@@ -592,13 +590,13 @@ TEST(SolverStopTest, AStopAsTheSearchStartsIsNotLostOnTheWayToCounting) {
     reports.push_back(progress);
     stop = true;
   };
-  const SolverResult result = SolveLongestChain(testing::UnitRing(50), options);
+  const SolverResult result = SolveLongestChain(HubAndSpokes({3, 4, 6, 5}), options);
   EXPECT_EQ(result.outcome, SolverOutcome::kStopped);
-  EXPECT_EQ(result.solves, 0);
+  EXPECT_EQ(result.solves, 1);
+  EXPECT_LT(result.length, result.upper_bound);
   EXPECT_EQ(result.count_state, CountState::kNotCounted);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].phase, SolverPhase::kSearching);
-  EXPECT_EQ(reports[0].upper_bound, 100);
 }
 
 // Counting that stops at its multiset limit gives a lower bound, and the

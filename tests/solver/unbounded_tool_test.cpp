@@ -157,24 +157,38 @@ std::string ListBytes(const std::vector<std::string>& items) {
   return bytes;
 }
 
-// Ctrl-C as the search starts lands in the first linear solve, which on
-// 200,000 words over 3,000 units takes CLP many seconds: the search ends
-// stopped, with status 3, before any chain is found. (CLP once caught the
-// signal for itself there and let it go.)
-TEST_F(UnboundedToolTest, InterruptInTheFirstSolveEndsTheSearch) {
-  bool sent = false;
-  const ToolRun run = RunTool({"--unbounded", "--keys", "--count",
-                               File("list.txt", ListBytes(testing::RandomUnitWords(200000, 3000, 1)))},
-                              [&](const std::string& err, pid_t child) {
-                                if (!sent && err.find("探索中") != std::string::npos) {
-                                  kill(child, SIGINT);
-                                  sent = true;
-                                }
-                              });
-  ASSERT_TRUE(sent) << run.err;
+// A time limit of half a second on 200,000 words over 3,000 units ends in
+// the reading into classes, the loading or the first linear solve, which
+// alone takes CLP seconds: stopped with status 3 before any chain is found.
+TEST_F(UnboundedToolTest, TimeLimitInTheFirstSolveOfALargeList) {
+  const ToolRun run = RunTool({"--unbounded", "--keys", "--count", "--time-limit", "0.5",
+                               File("list.txt", ListBytes(testing::RandomUnitWords(200000, 3000, 1)))});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(run.out, "\nunknown\n");
-  EXPECT_EQ(run.LastErrLine().rfind("しりとりはまだ見つかっていません（中止、最長は200000連続以下）", 0), 0u) << run.err;
+  EXPECT_EQ(run.LastErrLine().rfind("しりとりはまだ見つかっていません（時間切れ、最長は200000連続以下）", 0), 0u)
+      << run.err;
+}
+
+// Ctrl-C at the first search line of a counting run: the first solve has
+// proven the length of the ring with shortcuts below, so the signal lands at
+// the end of the search or in counting, and is not lost on the way: status
+// 3, the chain and a lower bound.
+TEST_F(UnboundedToolTest, InterruptAtTheEndOfTheSearchStillStopsTheCount) {
+  bool sent = false;
+  const ToolRun run =
+      RunTool({"--unbounded", "--keys", "--count", File("list.txt", ListBytes(testing::UnitRingWithShortcuts(2500, 3)))},
+              [&](const std::string& err, pid_t child) {
+                if (!sent && err.find("探索中") != std::string::npos) {
+                  kill(child, SIGINT);
+                  sent = true;
+                }
+              });
+  ASSERT_TRUE(sent) << run.err;
+  EXPECT_EQ(run.status, 3) << run.err;
+  const std::size_t line_end = run.out.find('\n');
+  ASSERT_NE(line_end, std::string::npos);
+  EXPECT_EQ(Numbers(run.out.substr(0, line_end)).size(), 5000u);
+  EXPECT_EQ(run.out.substr(line_end + 1), ">=1\n");
 }
 
 // Ctrl-C once counting starts on a ring of 2,500 units with shortcuts: one
