@@ -1,15 +1,18 @@
 // The command-line front end of the unbounded solver.
 #include "unbounded_command.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/search_texts.h"
@@ -25,11 +28,42 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitCutShort = 3;
 
-// Set by Ctrl-C, read by the solver between and inside its solves.
-std::atomic<bool> g_stop{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+// Turns Ctrl-C into the solver's stop flag for as long as it lives. CLP
+// puts in a SIGINT handler of its own around some of its solves and puts
+// the old one back afterwards, so a handler of ours could miss a Ctrl-C;
+// instead SIGINT is blocked in every thread and taken by a thread of its
+// own, whatever handler is in place.
+class InterruptWatch {
+ public:
+  explicit InterruptWatch(std::atomic<bool>& stop) : stop_(stop) {
+    sigemptyset(&signals_);
+    sigaddset(&signals_, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals_, &old_mask_);
+    thread_ = std::thread([this] {
+      for (;;) {
+        int signal = 0;
+        if (sigwait(&signals_, &signal) != 0) continue;
+        if (done_.load()) return;
+        stop_.store(true);
+      }
+    });
+  }
+  ~InterruptWatch() {
+    done_.store(true);
+    pthread_kill(thread_.native_handle(), SIGINT);
+    thread_.join();
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
 
-extern "C" void OnUnboundedInterrupt(int) { g_stop.store(true); }
+ private:
+  std::atomic<bool>& stop_;
+  std::atomic<bool> done_{false};
+  sigset_t signals_;
+  sigset_t old_mask_;
+  std::thread thread_;
+};
 
 void Note(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -88,24 +122,26 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
     return kExitFailure;
   }
   const std::optional<std::vector<std::string>> items = std::move(read.contents.items);
-  std::signal(SIGINT, OnUnboundedInterrupt);
+  std::atomic<bool> stop{false};
   SolverOptions options;
   options.rules = args.rules;
   options.count = args.count;
   options.time_limit_seconds = args.time_limit_seconds;
-  options.stop = &g_stop;
+  options.stop = &stop;
   options.progress = ProgressLines();
   SolverResult result;
-  try {
-    result = SolveLongestChain(*items, options);
-  } catch (const std::bad_alloc&) {
-    std::fputs("kototsuna-search: out of memory\n", stderr);
-    return kExitFailure;
-  } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "kototsuna-search: %s\n", error.what());
-    return kExitFailure;
+  {
+    const InterruptWatch watch(stop);
+    try {
+      result = SolveLongestChain(*items, options);
+    } catch (const std::bad_alloc&) {
+      std::fputs("kototsuna-search: out of memory\n", stderr);
+      return kExitFailure;
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "kototsuna-search: %s\n", error.what());
+      return kExitFailure;
+    }
   }
-  std::signal(SIGINT, SIG_DFL);
 
   std::string out;
   if (args.keys) {

@@ -11,11 +11,21 @@
 // printed. Then longest chains are counted on small samples (exact) and on
 // 1000 words (a lower bound within the time limit).
 //
+// With --stop-latency, it measures instead how soon a stop is obeyed: on
+// generated lists (200,000 words over 3,000 units; a 3,000-word chain of
+// distinct units, a 1,500-unit ring and a 2,500-unit ring with shortcuts,
+// all counted), the stop flag is set
+// from another thread after several delays, and the time from setting it to
+// SolveLongestChain returning is printed, worst and median; then how far
+// past a time limit the search of the large list ends.
+//
 //   kototsuna-solver-bench [--repeats R] [--count-seconds S] [--quick]
+//   kototsuna-solver-bench --stop-latency
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,11 +33,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "kana/shift_jis.h"
 #include "solver/longest_chain.h"
+#include "support/unit_lists.h"
 #include "wordlist/word_list_file.h"
 
 namespace kototsuna::bench {
@@ -221,10 +233,97 @@ void TimeCounts(const std::vector<ListFile>& lists, double seconds) {
   }
 }
 
+struct StopCase {
+  std::string name;
+  std::vector<std::string> items;
+  bool count;
+  std::vector<double> delays;  // seconds from the start to the stop
+};
+
+// One run stopped after `delay`: seconds from setting the flag to the
+// return, or negative when the run ended before the flag was set.
+double StopLatency(const StopCase& test, double delay, SolverResult& result) {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> returned{false};
+  Clock::time_point stopped_at;
+  std::thread stopper([&] {
+    const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                       std::chrono::duration<double>(delay));
+    while (!returned.load() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (returned.load()) return;
+    stopped_at = Clock::now();
+    stop = true;
+  });
+  SolverOptions options;
+  options.count = test.count;
+  options.stop = &stop;
+  result = SolveLongestChain(test.items, options);
+  const Clock::time_point end = Clock::now();
+  returned = true;
+  stopper.join();
+  return stop.load() ? Seconds(end - stopped_at) : -1;
+}
+
+int StopLatencies() {
+  std::vector<StopCase> cases;
+  cases.push_back({"200000 words, 3000 units", testing::RandomUnitWords(200000, 3000, 1), false,
+                   {0.02, 0.05, 0.1, 0.15, 0.2, 0.3, 0.5, 1, 3, 6}});
+  cases.push_back({"chain of 3000, count", testing::UnitChain(3000), true, {0.001, 0.003, 0.006, 0.01}});
+  cases.push_back({"ring of 1500, count", testing::UnitRing(1500), true, {0.05, 0.1, 0.2, 0.5, 1, 1.5, 2}});
+  cases.push_back({"ring+shortcuts 2500, count", testing::UnitRingWithShortcuts(2500, 3), true,
+                   {0.1, 0.3, 1, 2, 4, 8, 16}});
+  std::printf("== Stop latency: from setting the stop flag to SolveLongestChain returning\n");
+  std::printf("%-26s %8s %10s %-8s %7s %9s  %s\n", "list", "delay s", "latency ms", "outcome", "length", "multisets",
+              "count");
+  for (const StopCase& test : cases) {
+    std::vector<double> latencies;
+    for (const double delay : test.delays) {
+      SolverResult result;
+      const double latency = StopLatency(test, delay, result);
+      std::string count = result.count_state == CountState::kNotCounted ? "-" : result.count;
+      if (result.count_state == CountState::kLowerBound) count = ">=" + count;
+      if (count.size() > 20) count = count.substr(0, 12) + "... (" + std::to_string(result.count.size()) + " digits)";
+      if (latency < 0) {
+        std::printf("%-26s %8.2f %10s %-8s %7d %9zu  %s\n", test.name.c_str(), delay, "(done)",
+                    OutcomeName(result.outcome), result.length, result.multisets, count.c_str());
+      } else {
+        latencies.push_back(latency);
+        std::printf("%-26s %8.2f %10.1f %-8s %7d %9zu  %s\n", test.name.c_str(), delay, latency * 1e3,
+                    OutcomeName(result.outcome), result.length, result.multisets, count.c_str());
+      }
+      std::fflush(stdout);
+    }
+    if (!latencies.empty()) {
+      std::printf("%-26s worst %.1f ms, median %.1f ms over %zu stops\n", test.name.c_str(),
+                  *std::max_element(latencies.begin(), latencies.end()) * 1e3, Median(latencies) * 1e3,
+                  latencies.size());
+    }
+  }
+
+  std::printf("\n== Time limit: how far past the limit the search of 200000 words returns\n");
+  const std::vector<std::string> large = cases[0].items;
+  std::vector<double> overshoots;
+  for (const double limit : {1.0, 5.0, 12.0, 20.0}) {
+    SolverOptions options;
+    options.time_limit_seconds = limit;
+    const Clock::time_point start = Clock::now();
+    const SolverResult result = SolveLongestChain(large, options);
+    const double over = Seconds(Clock::now() - start) - limit;
+    overshoots.push_back(over);
+    std::printf("limit %5.1f s: returned %+.1f ms past it, %s, length %d\n", limit, over * 1e3,
+                OutcomeName(result.outcome), result.length);
+    std::fflush(stdout);
+  }
+  std::printf("worst %+.1f ms, median %+.1f ms\n", *std::max_element(overshoots.begin(), overshoots.end()) * 1e3,
+              Median(overshoots) * 1e3);
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   int repeats = 5;
   double count_seconds = 10;
   bool quick = false;
+  if (argc == 2 && std::strcmp(argv[1], "--stop-latency") == 0) return StopLatencies();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) {
       repeats = std::max(1, std::atoi(argv[++i]));
@@ -233,7 +332,10 @@ int Run(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
     } else {
-      std::fputs("usage: kototsuna-solver-bench [--repeats R] [--count-seconds S] [--quick]\n", stderr);
+      std::fputs(
+          "usage: kototsuna-solver-bench [--repeats R] [--count-seconds S] [--quick]\n"
+          "       kototsuna-solver-bench --stop-latency\n",
+          stderr);
       return 2;
     }
   }

@@ -1,40 +1,179 @@
 // Counting Euler trails by the BEST theorem with exact integers.
 #include "solver/chain_count.h"
 
+#include <map>
+#include <set>
+#include <thread>
 #include <utility>
 
 namespace kototsuna {
 
-mpz_class Determinant(std::vector<std::vector<mpz_class>> m) {
+namespace {
+
+bool AlwaysGoOn() { return true; }
+
+// Frees a matrix given up on. Millions of filled-in entries take a tenth of
+// a second and more to free, too long for a stop to wait on, so a large
+// matrix is freed on a thread of its own; it touches nothing else.
+void GiveBack(std::vector<std::vector<mpz_class>>&& matrix) {
+  std::size_t entries = 0;
+  for (const std::vector<mpz_class>& row : matrix) entries += row.size();
+  if (entries < 100000) return;
+  std::thread([doomed = std::move(matrix)]() mutable { doomed = {}; }).detach();
+}
+
+// `number` parallel arcs from `head` to `tail`.
+struct ArcBundle {
+  int head;
+  int tail;
+  long number;
+};
+
+}  // namespace
+
+mpz_class Determinant(std::vector<std::vector<mpz_class>> matrix) {
+  return *Determinant(std::move(matrix), AlwaysGoOn);
+}
+
+std::optional<mpz_class> Determinant(std::vector<std::vector<mpz_class>> m, const std::function<bool()>& keep_going) {
   const std::size_t n = m.size();
   if (n == 0) return 1;
   // Fraction-free elimination: every division below is exact, so the
   // entries stay integers no larger than minors of the matrix.
   mpz_class previous = 1;
+  mpz_class scaled;
   int sign = 1;
   for (std::size_t k = 0; k + 1 < n; ++k) {
     if (m[k][k] == 0) {
       std::size_t swap_row = k + 1;
       while (swap_row < n && m[swap_row][k] == 0) ++swap_row;
-      if (swap_row == n) return 0;
+      if (swap_row == n) return mpz_class(0);
       std::swap(m[k], m[swap_row]);
       sign = -sign;
     }
+    // A trail's Laplacian is sparse and mostly stays so: a row with nothing
+    // under the pivot only has its non-zero entries scaled, and zeros are
+    // never written, so they hold no memory (nor take time to free after a
+    // stop).
+    mpz_ptr pivot = m[k][k].get_mpz_t();
+    const bool same_scale = mpz_cmp(pivot, previous.get_mpz_t()) == 0;
     for (std::size_t i = k + 1; i < n; ++i) {
+      if (!keep_going()) {
+        GiveBack(std::move(m));
+        return std::nullopt;
+      }
+      std::vector<mpz_class>& row = m[i];
+      if (row[k] == 0) {
+        if (same_scale) continue;
+        for (std::size_t j = k + 1; j < n; ++j) {
+          if (row[j] == 0) continue;
+          mpz_mul(row[j].get_mpz_t(), row[j].get_mpz_t(), pivot);
+          mpz_divexact(row[j].get_mpz_t(), row[j].get_mpz_t(), previous.get_mpz_t());
+        }
+        continue;
+      }
       for (std::size_t j = k + 1; j < n; ++j) {
-        m[i][j] = m[i][j] * m[k][k] - m[i][k] * m[k][j];
-        mpz_divexact(m[i][j].get_mpz_t(), m[i][j].get_mpz_t(), previous.get_mpz_t());
+        mpz_mul(scaled.get_mpz_t(), row[j].get_mpz_t(), pivot);
+        mpz_submul(scaled.get_mpz_t(), row[k].get_mpz_t(), m[k][j].get_mpz_t());
+        if (scaled == 0) {
+          row[j] = 0;
+          continue;
+        }
+        mpz_divexact(row[j].get_mpz_t(), scaled.get_mpz_t(), previous.get_mpz_t());
       }
     }
     previous = m[k][k];
+    // Row k is done with; giving its entries back as the elimination goes
+    // keeps the memory, and the time to free it after a stop, shrinking.
+    std::vector<mpz_class>().swap(m[k]);
   }
   mpz_class det = m[n - 1][n - 1];
   if (sign < 0) det = -det;
   return det;
 }
 
+namespace {
+
+// The spanning arborescences towards node size − 1 of the multigraph on
+// nodes 0 … size − 1.
+//
+// A node other than the root whose arcs out all go to one neighbour (loops
+// aside) gives every arborescence one of them: it merges into that
+// neighbour, arcs into it now entering the neighbour, and the count is
+// multiplied by the number of parallel arcs. A long chain of distinct units
+// merges away entirely this way; what is left, usually far smaller, is
+// counted by the matrix-tree theorem: the determinant of the out-degree
+// Laplacian D_out − A without the root's row and column (loops add to both
+// D_out and A and cancel, so they are left out).
+std::optional<mpz_class> Arborescences(int size, const std::vector<ArcBundle>& bundles,
+                                       const std::function<bool()>& keep_going) {
+  const int root = size - 1;
+  std::vector<std::map<int, long>> out(size);
+  std::vector<std::set<int>> in(size);
+  for (const ArcBundle& bundle : bundles) {
+    if (bundle.head == bundle.tail) continue;
+    out[bundle.head][bundle.tail] += bundle.number;
+    in[bundle.tail].insert(bundle.head);
+  }
+  mpz_class count = 1;
+  std::vector<bool> merged(size, false);
+  std::vector<int> pending;
+  for (int v = 0; v < root; ++v) pending.push_back(v);
+  while (!pending.empty()) {
+    const int v = pending.back();
+    pending.pop_back();
+    if (v == root || merged[v] || out[v].size() != 1) continue;
+    const auto [into, number] = *out[v].begin();
+    count *= number;
+    merged[v] = true;
+    out[v].clear();
+    in[into].erase(v);
+    for (const int from : in[v]) {
+      const long arcs = out[from][v];
+      out[from].erase(v);
+      if (from != into) {
+        out[from][into] += arcs;
+        in[into].insert(from);
+      }
+      pending.push_back(from);
+    }
+    in[v].clear();
+  }
+  std::vector<int> row(size, -1);
+  int rows = 0;
+  for (int v = 0; v < root; ++v) {
+    if (merged[v]) continue;
+    if (out[v].empty()) return mpz_class(0);  // no way to the root
+    row[v] = rows++;
+  }
+  std::vector<std::vector<mpz_class>> laplacian;
+  laplacian.reserve(rows);
+  for (int r = 0; r < rows; ++r) {
+    if (!keep_going()) return std::nullopt;
+    laplacian.emplace_back(rows);
+  }
+  for (int v = 0; v < root; ++v) {
+    if (row[v] < 0) continue;
+    for (const auto& [tail, number] : out[v]) {
+      laplacian[row[v]][row[v]] += number;
+      if (tail != root) laplacian[row[v]][row[tail]] -= number;
+    }
+  }
+  const std::optional<mpz_class> determinant = Determinant(std::move(laplacian), keep_going);
+  if (!determinant) return std::nullopt;
+  count *= *determinant;
+  return count;
+}
+
+}  // namespace
+
 mpz_class CountChains(const ClassGraph& graph, const ClassCounts& counts) {
-  if (EulerTrail(graph, counts).empty()) return 0;
+  return *CountChains(graph, counts, AlwaysGoOn);
+}
+
+std::optional<mpz_class> CountChains(const ClassGraph& graph, const ClassCounts& counts,
+                                     const std::function<bool()>& keep_going) {
+  if (EulerTrail(graph, counts).empty()) return mpz_class(0);
   const int node_count = static_cast<int>(graph.units.size());
   std::vector<long> out(node_count, 0);
   std::vector<long long> balance(node_count, 0);
@@ -74,21 +213,14 @@ mpz_class CountChains(const ClassGraph& graph, const ClassCounts& counts) {
     mpz_fac_ui(factorial.get_mpz_t(), static_cast<unsigned long>(out[v] - 1));
     count *= factorial;
   }
-  // Laplacian D_out − A without the row and column of the last node; loops
-  // add to both D_out and A and cancel.
-  std::vector<std::vector<mpz_class>> laplacian(size - 1, std::vector<mpz_class>(size - 1, 0));
-  auto add_arcs = [&](int head, int tail, long number) {
-    const int h = dense[head];
-    const int t = dense[tail];
-    if (h == t) return;
-    if (h < size - 1) laplacian[h][h] += number;
-    if (h < size - 1 && t < size - 1) laplacian[h][t] -= number;
-  };
+  std::vector<ArcBundle> bundles;
   for (std::size_t c = 0; c < graph.classes.size(); ++c) {
-    if (counts[c] > 0) add_arcs(graph.classes[c].head, graph.classes[c].tail, counts[c]);
+    if (counts[c] > 0) bundles.push_back({dense[graph.classes[c].head], dense[graph.classes[c].tail], counts[c]});
   }
-  if (start >= 0) add_arcs(end, start, 1);
-  count *= Determinant(std::move(laplacian));
+  if (start >= 0) bundles.push_back({dense[end], dense[start], 1});
+  const std::optional<mpz_class> trees = Arborescences(size, bundles, keep_going);
+  if (!trees) return std::nullopt;
+  count *= *trees;
   return count;
 }
 

@@ -3,6 +3,10 @@
 
 #include <gmpxx.h>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "solver/class_graph.h"
 
 namespace kototsuna {
@@ -32,8 +36,17 @@ namespace kototsuna {
 // ec = 1 · 2! · 0! = 2, times C(2,2) · C(1,1) = 1: the chains w1 w2 w3 and
 // w2 w1 w3.
 mpz_class CountChains(const ClassGraph& graph, const ClassCounts& counts);
+// The same, asking `keep_going` at short intervals (a determinant of
+// thousands of rows runs for minutes and takes gigabytes): nothing when it
+// says no.
+std::optional<mpz_class> CountChains(const ClassGraph& graph, const ClassCounts& counts,
+                                     const std::function<bool()>& keep_going);
 
 // The determinant of a square integer matrix, exactly (Bareiss).
 mpz_class Determinant(std::vector<std::vector<mpz_class>> matrix);
+// The same, asking `keep_going` before each row of each elimination step
+// (one pass over at most a row of entries): nothing when it says no.
+std::optional<mpz_class> Determinant(std::vector<std::vector<mpz_class>> matrix,
+                                     const std::function<bool()>& keep_going);
 
 }  // namespace kototsuna

@@ -9,6 +9,11 @@
 namespace kototsuna {
 
 ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules) {
+  return BuildClassGraph(items, rules, [] { return true; });
+}
+
+ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules,
+                           const std::function<bool()>& keep_going) {
   // A list may hold a hundred thousand words over a few hundred ends, so
   // each end is numbered by its 16-bit code in a flat table.
   ClassGraph graph;
@@ -33,6 +38,7 @@ ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules
   std::vector<Arc> arcs;
   arcs.reserve(items.size());
   for (std::size_t n = 0; n < items.size(); ++n) {
+    if (n % 4096 == 0 && !keep_going()) return graph;
     const WordEnds ends = EndsOf(items[n], rules);
     if (!ends.links()) continue;  // a linking word's ends are two bytes each
     arcs.push_back({end_number(ends.head), end_number(ends.tail), static_cast<int>(n)});
@@ -50,6 +56,7 @@ ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules
     arc.head = unit_of_end[arc.head];
     arc.tail = unit_of_end[arc.tail];
   }
+  if (!keep_going()) return graph;
   std::stable_sort(arcs.begin(), arcs.end(),
                    [](const Arc& a, const Arc& b) { return a.head != b.head ? a.head < b.head : a.tail < b.tail; });
   for (const Arc& arc : arcs) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct ClassGraph {
 // under `rules`). Items that do not link (shorter than two bytes, or left
 // out by a rule) are in no class.
 ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules);
+// The same, asking `keep_going` every few thousand items (a list of 200,000
+// words takes a tenth of a second and more): when it says no, the graph is
+// left incomplete, for the caller to throw away.
+ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules,
+                           const std::function<bool()>& keep_going);
 
 // Class counts: how many words of each class a chain (or a candidate for
 // one) uses, indexed like ClassGraph::classes.

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include <CoinError.hpp>
@@ -26,13 +28,17 @@ class RunControl {
   double Elapsed() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
   bool StopRequested() const { return options_.stop != nullptr && options_.stop->load(); }
   bool HasLimit() const { return options_.time_limit_seconds > 0; }
-  // Seconds left for the next solve; at least a sliver, so that 0 never
-  // reads as "no limit".
-  double Remaining() const {
-    if (!HasLimit()) return 0;
-    return std::max(1e-3, options_.time_limit_seconds - Elapsed());
-  }
   bool OutOfTime() const { return HasLimit() && Elapsed() >= options_.time_limit_seconds; }
+  SolveLimits Limits() const {
+    SolveLimits limits;
+    limits.stop = options_.stop;
+    limits.has_deadline = HasLimit();
+    if (HasLimit()) {
+      limits.deadline = started_ + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(options_.time_limit_seconds));
+    }
+    return limits;
+  }
 
   void Report(SolverPhase phase, const SolverResult& result) const {
     if (!options_.progress) return;
@@ -88,23 +94,38 @@ void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOp
   mpz_class total = 0;
   std::size_t nodes = 0;
   bool complete = false;
+  bool chains_cut_short = false;
+  const SolveLimits limits = control.Limits();
+  // Between the rows of a determinant the clock is read every time: a row
+  // takes up to milliseconds.
+  const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
+  // Counting starts with a report of its own: the first multiset may take
+  // minutes to count.
+  control.Report(SolverPhase::kCounting, result);
   try {
     complete = program.EnumerateLength(
         result.length,
         [&](const ClassCounts& counts) {
-          total += CountChains(graph, counts);
+          if (chains_cut_short) return;
+          const std::optional<mpz_class> chains = CountChains(graph, counts, chains_go_on);
+          if (!chains) {
+            chains_cut_short = true;
+            return;
+          }
+          total += *chains;
           ++result.multisets;
           control.Report(SolverPhase::kCounting, result);
         },
         [&] {
           // The clock is read every 64 nodes only; a node takes microseconds.
           if (++nodes % 64 == 0 && control.OutOfTime()) return false;
-          return !control.StopRequested() &&
+          return !chains_cut_short && !control.StopRequested() &&
                  (options.max_multisets == 0 || result.multisets < options.max_multisets);
         });
   } catch (const std::bad_alloc&) {
     complete = false;
   }
+  complete = complete && !chains_cut_short;
   if (!complete && total < 1) total = 1;
   result.count_state = complete ? CountState::kExact : CountState::kLowerBound;
   result.count = total.get_str();
@@ -114,18 +135,28 @@ void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOp
 SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& options) {
   const RunControl control(options);
   SolverResult result;
-  const ClassGraph graph = BuildClassGraph(items, options.rules);
+  const SolveLimits limits = control.Limits();
+  const ClassGraph graph = BuildClassGraph(items, options.rules, [&] { return !limits.Reached(); });
+  if (limits.Reached()) {
+    // The graph may be incomplete: only the length of the list bounds the
+    // chain.
+    result.outcome = control.StopRequested() ? SolverOutcome::kStopped : SolverOutcome::kTimeLimit;
+    result.upper_bound = static_cast<int>(items.size());
+    result.elapsed_seconds = control.Elapsed();
+    return result;
+  }
   int linking_items = 0;
   for (const ChainClass& cls : graph.classes) linking_items += cls.capacity();
   result.upper_bound = linking_items;
 
-  TrailProgram program(graph);
+  TrailProgram program(graph, limits);
   int best_length = 0;
   ClassCounts best_counts(graph.classes.size(), 0);
   // A chain needs two items, so the first solve asks for two at least; each
   // later one for more than the longest chain found so far.
   int target = 2;
   bool proven = false;
+  bool cuts_cut_short = false;
   while (!proven) {
     if (control.StopRequested()) {
       result.outcome = SolverOutcome::kStopped;
@@ -140,7 +171,7 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
       break;
     }
     program.SetLength(target, linking_items);
-    const TrailProgram::Solution solution = program.Solve(control.Remaining(), options.stop);
+    const TrailProgram::Solution solution = program.Solve();
     ++result.solves;
     if (solution.has_counts) KeepLongestPiece(graph, solution.counts, best_length, best_counts);
     switch (solution.status) {
@@ -151,8 +182,12 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
       case TrailProgram::Status::kOptimal:
         result.upper_bound = std::min(result.upper_bound, static_cast<int>(std::floor(solution.bound + 1e-6)));
         if (CountPieces(graph, solution.counts).size() > 1) {
-          program.AddConnectivityCuts(solution.counts, solution.start);
-          ++result.rounds;
+          if (program.AddConnectivityCuts(solution.counts, solution.start) < 0) {
+            result.outcome = control.StopRequested() ? SolverOutcome::kStopped : SolverOutcome::kTimeLimit;
+            cuts_cut_short = true;
+          } else {
+            ++result.rounds;
+          }
         }
         break;
       case TrailProgram::Status::kStopped:
@@ -166,7 +201,8 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
     if (best_length >= result.upper_bound) proven = true;
     result.length = best_length >= 2 ? best_length : 0;
     control.Report(SolverPhase::kSearching, result);
-    if (solution.status == TrailProgram::Status::kStopped || solution.status == TrailProgram::Status::kTimeLimit) {
+    if (solution.status == TrailProgram::Status::kStopped || solution.status == TrailProgram::Status::kTimeLimit ||
+        cuts_cut_short) {
       if (!proven) break;
     }
     target = best_length + 1;

@@ -17,9 +17,10 @@ enum class SolverPhase {
   kCounting,   // enumerating every longest class multiset
 };
 
-// What the solver reports: after each integer program while searching, and
-// for each longest multiset while counting (thousands a second at times, so
-// a window should throttle what it shows). Called on the solving thread.
+// What the solver reports: after each integer program while searching, once
+// as counting starts (the first multiset may take minutes) and for each
+// longest multiset while counting (thousands a second at times, so a window
+// should throttle what it shows). Called on the solving thread.
 struct SolverProgress {
   SolverPhase phase = SolverPhase::kSearching;
   int best_length = 0;  // the longest chain found so far

@@ -3,6 +3,7 @@
 
 #include <CbcEventHandler.hpp>
 #include <CbcModel.hpp>
+#include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <CoinPackedVector.hpp>
@@ -17,23 +18,54 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::max();
 
-// Asks CBC to stop at its next check once the caller's flag is set.
+// Asks CBC to stop at its next check between nodes once the limits are
+// reached.
 class StopHandler : public CbcEventHandler {
  public:
-  explicit StopHandler(const std::atomic<bool>* stop) : stop_(stop) {}
+  explicit StopHandler(const SolveLimits& limits) : limits_(limits) {}
   CbcEventHandler* clone() const override { return new StopHandler(*this); }
-  CbcAction event(CbcEvent) override {
-    return stop_ != nullptr && stop_->load(std::memory_order_relaxed) ? stop : noAction;
-  }
+  CbcAction event(CbcEvent) override { return limits_.Reached() ? stop : noAction; }
 
  private:
-  const std::atomic<bool>* stop_;
+  SolveLimits limits_;
 };
 
 }  // namespace
 
-TrailProgram::TrailProgram(const ClassGraph& graph)
+// Whether a linear solve gave up on the limits since `fired` was last
+// cleared. CLP copies its event handler into every copy of the model (CBC's
+// included), so the copies share this through the pointer.
+struct TrailProgram::Interrupt {
+  SolveLimits limits;
+  bool fired = false;
+};
+
+namespace {
+
+// Ends a simplex solve (status 5) once the limits are reached. Only the
+// events that come once an iteration or a factorization are answered: the
+// others give their answers other meanings.
+class LinearStopHandler : public ClpEventHandler {
+ public:
+  explicit LinearStopHandler(std::shared_ptr<TrailProgram::Interrupt> interrupt) : interrupt_(std::move(interrupt)) {}
+  ClpEventHandler* clone() const override { return new LinearStopHandler(*this); }
+  int event(Event which) override {
+    if (which != endOfIteration && which != endOfFactorization) return -1;
+    if (!interrupt_->limits.Reached()) return -1;
+    interrupt_->fired = true;
+    return 0;
+  }
+
+ private:
+  std::shared_ptr<TrailProgram::Interrupt> interrupt_;
+};
+
+}  // namespace
+
+TrailProgram::TrailProgram(const ClassGraph& graph, const SolveLimits& limits)
     : graph_(graph),
+      limits_(limits),
+      interrupt_(std::make_shared<Interrupt>(Interrupt{limits})),
       class_count_(static_cast<int>(graph.classes.size())),
       node_count_(static_cast<int>(graph.units.size())),
       lp_(std::make_unique<OsiClpSolverInterface>()),
@@ -47,53 +79,74 @@ TrailProgram::TrailProgram(const ClassGraph& graph)
     objective[XColumn(c)] = -1.0;  // CBC minimises
   }
 
-  CoinPackedMatrix rows(false, 0, 0);
-  std::vector<double> row_lo;
-  std::vector<double> row_hi;
-  std::vector<CoinPackedVector> balance(node_count_);
+  // Rows: the balance of each node, then Σs = 1, Σe = 1 and the length.
+  // The matrix is built a column at a time in CLP's own layout: appending
+  // 200,000-entry rows to a matrix took seconds, between two checks of
+  // the limits.
+  const int starts_row = node_count_;
+  const int ends_row = node_count_ + 1;
+  length_row_ = node_count_ + 2;
+  std::vector<double> row_lo(length_row_ + 1, 0.0);
+  std::vector<double> row_hi(length_row_ + 1, 0.0);
+  row_lo[starts_row] = row_hi[starts_row] = 1.0;
+  row_lo[ends_row] = row_hi[ends_row] = 1.0;
+  row_hi[length_row_] = kInfinity;
+  std::vector<CoinBigIndex> column_start{0};
+  std::vector<int> row_index;
+  std::vector<double> value;
+  auto entry = [&](int row, double element) {
+    row_index.push_back(row);
+    value.push_back(element);
+  };
   for (int c = 0; c < class_count_; ++c) {
     const ChainClass& cls = graph.classes[c];
-    if (cls.head == cls.tail) continue;  // a loop leaves and enters its node
-    balance[cls.head].insert(XColumn(c), 1.0);
-    balance[cls.tail].insert(XColumn(c), -1.0);
+    if (cls.head != cls.tail) {  // a loop leaves and enters its node
+      entry(cls.head, 1.0);
+      entry(cls.tail, -1.0);
+    }
+    entry(length_row_, 1.0);
+    column_start.push_back(static_cast<CoinBigIndex>(row_index.size()));
+  }
+  if (limits_.Reached()) return;
+  for (int v = 0; v < node_count_; ++v) {
+    entry(v, -1.0);
+    entry(starts_row, 1.0);
+    column_start.push_back(static_cast<CoinBigIndex>(row_index.size()));
   }
   for (int v = 0; v < node_count_; ++v) {
-    balance[v].insert(StartColumn(v), -1.0);
-    balance[v].insert(EndColumn(v), 1.0);
-    rows.appendRow(balance[v]);
-    row_lo.push_back(0.0);
-    row_hi.push_back(0.0);
+    entry(v, 1.0);
+    entry(ends_row, 1.0);
+    column_start.push_back(static_cast<CoinBigIndex>(row_index.size()));
   }
-  CoinPackedVector starts;
-  CoinPackedVector ends;
-  CoinPackedVector length;
-  for (int v = 0; v < node_count_; ++v) {
-    starts.insert(StartColumn(v), 1.0);
-    ends.insert(EndColumn(v), 1.0);
-  }
-  for (int c = 0; c < class_count_; ++c) length.insert(XColumn(c), 1.0);
-  rows.appendRow(starts);
-  rows.appendRow(ends);
-  row_lo.insert(row_lo.end(), {1.0, 1.0});
-  row_hi.insert(row_hi.end(), {1.0, 1.0});
-  length_row_ = rows.getNumRows();
-  rows.appendRow(length);
-  row_lo.push_back(0.0);
-  row_hi.push_back(kInfinity);
-  rows.setDimensions(static_cast<int>(row_lo.size()), columns);
 
+  // Building and loading take a tenth of a second each on a large list;
+  // once the limits are reached the program is left empty, and Solve,
+  // which checks them first, never looks at it.
+  if (limits_.Reached()) return;
   lp_->messageHandler()->setLogLevel(0);
-  lp_->loadProblem(rows, col_lo.data(), col_hi.data(), objective.data(), row_lo.data(), row_hi.data());
+  lp_->loadProblem(columns, length_row_ + 1, column_start.data(), row_index.data(), value.data(), col_lo.data(),
+                   col_hi.data(), objective.data(), row_lo.data(), row_hi.data());
+  if (limits_.Reached()) return;
+  loaded_ = true;
   for (int j = 0; j < columns; ++j) lp_->setInteger(j);
   // The balance rows are a network: highly degenerate for the simplex.
   // Perturbing the costs cuts the iterations on the whole dictionary from
   // about 1900 to about 250.
   lp_->getModelPtr()->setPerturbation(50);
+  const LinearStopHandler handler(interrupt_);
+  lp_->getModelPtr()->passInEventHandler(&handler);
+  // CLP's initial solve would presolve and crash the copy CBC starts from,
+  // minutes on a large list between two checks of the limits, and catches
+  // SIGINT for itself meanwhile; the dual simplex from the basis at hand
+  // answers every iteration.
+  lp_->setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
+  lp_->setHintParam(OsiDoDualInInitial, true, OsiHintDo);
 }
 
 TrailProgram::~TrailProgram() = default;
 
 void TrailProgram::SetLength(int lo, int hi) {
+  if (!loaded_) return;
   lp_->setRowLower(length_row_, lo);
   lp_->setRowUpper(length_row_, hi);
 }
@@ -102,10 +155,10 @@ int TrailProgram::UsedColumn(int c) {
   if (used_column_[c] >= 0) return used_column_[c];
   const int y = lp_->getNumCols();
   lp_->addCol(CoinPackedVector(), 0.0, 1.0, 0.0);
-  CoinPackedVector below_x;  // y − x ≤ 0
+  CoinPackedVector below_x(false);  // y − x ≤ 0
   below_x.insert(y, 1.0);
   below_x.insert(XColumn(c), -1.0);
-  CoinPackedVector covers_x;  // x − n·y ≤ 0
+  CoinPackedVector covers_x(false);  // x − n·y ≤ 0
   covers_x.insert(XColumn(c), 1.0);
   covers_x.insert(y, -static_cast<double>(graph_.classes[c].capacity()));
   lp_->addRow(below_x, -kInfinity, 0.0);
@@ -115,13 +168,17 @@ int TrailProgram::UsedColumn(int c) {
 }
 
 int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
+  if (!loaded_) return -1;
   int added = 0;
   std::vector<bool> inside(node_count_);
   for (const std::vector<int>& piece : CountPieces(graph_, counts)) {
+    // A piece costs a pass over every class: thousands of pieces of a large
+    // list take seconds.
+    if (limits_.Reached()) return -1;
     std::fill(inside.begin(), inside.end(), false);
     for (const int v : piece) inside[v] = true;
     if (start >= 0 && inside[start]) continue;
-    CoinPackedVector entering;
+    CoinPackedVector entering(false);
     for (int c = 0; c < class_count_; ++c) {
       const ChainClass& cls = graph_.classes[c];
       if (!inside[cls.head] && inside[cls.tail]) entering.insert(XColumn(c), -1.0);
@@ -130,7 +187,7 @@ int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
     for (int c = 0; c < class_count_; ++c) {
       const ChainClass& cls = graph_.classes[c];
       if (counts[c] <= 0 || !inside[cls.head] || !inside[cls.tail]) continue;
-      CoinPackedVector cut = entering;
+      CoinPackedVector cut(entering.getNumElements(), entering.getIndices(), entering.getElements(), false);
       cut.insert(UsedColumn(c), 1.0);
       lp_->addRow(cut, -kInfinity, 0.0);
       ++added;
@@ -139,31 +196,92 @@ int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
   return added;
 }
 
-TrailProgram::Solution TrailProgram::Solve(double seconds, const std::atomic<bool>* stop) {
-  // The relaxation is solved here first, so that CBC starts from its basis
-  // and the next round starts from this round's basis.
-  Solution solution;
-  if (solved_once_) {
-    lp_->resolve();
-  } else {
-    lp_->initialSolve();
-    solved_once_ = true;
+namespace {
+
+// Whether `counts` balance as one open or closed trail and closed pieces
+// beside it: what a solve that gave up hands over is checked before it is
+// kept.
+bool Balanced(const ClassGraph& graph, const ClassCounts& counts) {
+  std::vector<long long> balance(graph.units.size(), 0);
+  for (std::size_t c = 0; c < graph.classes.size(); ++c) {
+    if (counts[c] < 0 || counts[c] > graph.classes[c].capacity()) return false;
+    balance[graph.classes[c].head] += counts[c];
+    balance[graph.classes[c].tail] -= counts[c];
   }
+  int starts = 0;
+  int ends = 0;
+  for (const long long b : balance) {
+    if (b == 1) ++starts;
+    if (b == -1) ++ends;
+    if (b < -1 || b > 1) return false;
+  }
+  return starts == ends && starts <= 1;
+}
+
+}  // namespace
+
+// The balance rows are a network, so the relaxation's optimum is often
+// integral already, and then no integer program can do better. CBC would
+// spend seconds on a large list just setting out (copies of the program,
+// an object for every integer column) where neither limit is looked at.
+bool TrailProgram::IntegralRelaxation(Solution& solution) const {
+  const double* values = lp_->getColSolution();
+  const int columns = lp_->getNumCols();
+  for (int j = 0; j < columns; ++j) {
+    if (lp_->isInteger(j) && std::fabs(values[j] - std::round(values[j])) > 1e-9) return false;
+  }
+  ClassCounts counts(class_count_);
+  for (int c = 0; c < class_count_; ++c) counts[c] = static_cast<int>(std::lround(values[XColumn(c)]));
+  if (!Balanced(graph_, counts)) return false;
+  solution.status = Status::kOptimal;
+  solution.has_counts = true;
+  solution.counts = std::move(counts);
+  solution.start = -1;
+  for (int v = 0; v < node_count_; ++v) {
+    if (values[StartColumn(v)] > 0.5) solution.start = v;
+  }
+  solution.has_bound = true;
+  solution.bound = -lp_->getObjValue();
+  return true;
+}
+
+TrailProgram::Solution TrailProgram::Solve() {
+  Solution solution;
+  auto interrupted = [&] {
+    solution.status = limits_.StopRequested() ? Status::kStopped : Status::kTimeLimit;
+    return solution;
+  };
+  if (!loaded_ || limits_.Reached()) return interrupted();
+  // The relaxation is solved here first, so that CBC starts from its basis
+  // and the next round starts from this round's basis. The first solve is a
+  // resolve too: from the slack basis, by the dual simplex (see the hints).
+  interrupt_->fired = false;
+  lp_->resolve();
+  if (interrupt_->fired) return interrupted();
   if (lp_->isProvenPrimalInfeasible()) {
     solution.status = Status::kInfeasible;
     solution.has_bound = true;
     solution.bound = -1;
     return solution;
   }
+  if (!lp_->isProvenOptimal()) throw std::runtime_error("the linear relaxation could not be solved");
+  const double relaxation_bound = -lp_->getObjValue();
+  if (IntegralRelaxation(solution)) return solution;
+
   CbcModel model(*lp_);
   model.setLogLevel(0);
   model.messageHandler()->setLogLevel(0);
   model.solver()->messageHandler()->setLogLevel(0);
   model.setUseElapsedTime(true);
-  if (seconds > 0) model.setMaximumSeconds(seconds);
-  const StopHandler handler(stop);
+  if (limits_.has_deadline) {
+    const double seconds =
+        std::chrono::duration<double>(limits_.deadline - std::chrono::steady_clock::now()).count();
+    model.setMaximumSeconds(std::max(1e-3, seconds));
+  }
+  const StopHandler handler(limits_);
   model.passInEventHandler(&handler);
   model.initialSolve();
+  if (interrupt_->fired) return interrupted();
   if (model.solver()->isProvenPrimalInfeasible()) {
     solution.status = Status::kInfeasible;
     solution.has_bound = true;
@@ -174,27 +292,34 @@ TrailProgram::Solution TrailProgram::Solve(double seconds, const std::atomic<boo
 
   if (model.bestSolution() != nullptr) {
     const double* values = model.bestSolution();
-    solution.has_counts = true;
-    solution.counts.resize(class_count_);
-    for (int c = 0; c < class_count_; ++c) solution.counts[c] = static_cast<int>(std::lround(values[XColumn(c)]));
-    for (int v = 0; v < node_count_; ++v) {
-      if (values[StartColumn(v)] > 0.5) solution.start = v;
+    ClassCounts counts(class_count_);
+    for (int c = 0; c < class_count_; ++c) counts[c] = static_cast<int>(std::lround(values[XColumn(c)]));
+    if (!interrupt_->fired || Balanced(graph_, counts)) {
+      solution.has_counts = true;
+      solution.counts = std::move(counts);
+      for (int v = 0; v < node_count_; ++v) {
+        if (values[StartColumn(v)] > 0.5) solution.start = v;
+      }
     }
   }
-  if (model.isProvenOptimal() && solution.has_counts) {
+  if (!interrupt_->fired && model.isProvenOptimal() && solution.has_counts) {
     solution.status = Status::kOptimal;
     solution.has_bound = true;
     solution.bound = -model.getObjValue();
-  } else if (model.isProvenInfeasible() || (model.isProvenOptimal() && !solution.has_counts)) {
+  } else if (!interrupt_->fired &&
+             (model.isProvenInfeasible() || (model.isProvenOptimal() && !solution.has_counts))) {
     solution.status = Status::kInfeasible;
     solution.has_bound = true;
     solution.bound = -1;
   } else {
-    solution.status = stop != nullptr && stop->load() ? Status::kStopped : Status::kTimeLimit;
+    solution.status = limits_.StopRequested() ? Status::kStopped : Status::kTimeLimit;
+    // A node whose solve gave up may have been dropped as infeasible, which
+    // leaves CBC's bound too low; the relaxation's still holds.
+    solution.has_bound = true;
+    solution.bound = relaxation_bound;
     const double best_possible = model.getBestPossibleObjValue();
-    if (std::isfinite(best_possible) && std::fabs(best_possible) < 1e20) {
-      solution.has_bound = true;
-      solution.bound = -best_possible;
+    if (!interrupt_->fired && std::isfinite(best_possible) && std::fabs(best_possible) < 1e20) {
+      solution.bound = std::min(relaxation_bound, -best_possible);
     }
   }
   return solution;
@@ -205,10 +330,12 @@ namespace {
 // The state of one EnumerateLength run over a continuous copy of the program.
 class LengthEnumeration {
  public:
-  LengthEnumeration(const ClassGraph& graph, OsiClpSolverInterface& lp, int length, int length_row,
-                    const std::function<void(const ClassCounts&)>& found, const std::function<bool()>& keep_going)
+  LengthEnumeration(const ClassGraph& graph, OsiClpSolverInterface& lp, TrailProgram::Interrupt& interrupt,
+                    int length, int length_row, const std::function<void(const ClassCounts&)>& found,
+                    const std::function<bool()>& keep_going)
       : graph_(graph),
         lp_(lp),
+        interrupt_(interrupt),
         length_(length),
         found_(found),
         keep_going_(keep_going),
@@ -219,7 +346,6 @@ class LengthEnumeration {
     // every reduced cost zero.
     lp_.setRowLower(length_row, 0.0);
     lp_.setRowUpper(length_row, kInfinity);
-    lp_.initialSolve();
   }
 
   bool Run() {
@@ -251,7 +377,13 @@ class LengthEnumeration {
       cut_short_ = true;
       return;
     }
+    interrupt_.fired = false;
     lp_.resolve();
+    // A solve that gave up proves nothing about the node.
+    if (interrupt_.fired) {
+      cut_short_ = true;
+      return;
+    }
     if (lp_.isAbandoned()) throw std::runtime_error("the linear relaxation could not be solved");
     if (!lp_.isProvenOptimal()) return;
     const double best = -lp_.getObjValue();
@@ -341,7 +473,7 @@ class LengthEnumeration {
         const ChainClass& cls = graph_.classes[c];
         if (counts[c] <= 0 || !inside[cls.head] || !inside[cls.tail]) continue;
         const double n = cls.capacity();
-        CoinPackedVector cut;
+        CoinPackedVector cut(false);
         cut.insert(c, 1.0);
         for (int d = 0; d < class_count_; ++d) {
           const ChainClass& other = graph_.classes[d];
@@ -355,6 +487,7 @@ class LengthEnumeration {
 
   const ClassGraph& graph_;
   OsiClpSolverInterface& lp_;
+  TrailProgram::Interrupt& interrupt_;
   int length_;
   const std::function<void(const ClassCounts&)>& found_;
   const std::function<bool()>& keep_going_;
@@ -367,9 +500,10 @@ class LengthEnumeration {
 
 bool TrailProgram::EnumerateLength(int length, const std::function<void(const ClassCounts&)>& found,
                                    const std::function<bool()>& keep_going) {
+  if (!loaded_) return false;
   OsiClpSolverInterface copy(*lp_);
   copy.messageHandler()->setLogLevel(0);
-  LengthEnumeration enumeration(graph_, copy, length, length_row_, found, keep_going);
+  LengthEnumeration enumeration(graph_, copy, *interrupt_, length, length_row_, found, keep_going);
   return enumeration.Run();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,6 +36,23 @@ namespace kototsuna {
 //   Σx = 1 in the third round, which is then proven.
 //
 // EnumerateLength then lists every multiset of the proven length.
+// When every solve of a run must give up: the caller's stop flag, and a
+// deadline on the steady clock.
+struct SolveLimits {
+  const std::atomic<bool>* stop = nullptr;
+  bool has_deadline = false;
+  std::chrono::steady_clock::time_point deadline;
+  // Called at every check before the flag is read, when set: a test sets
+  // the flag from here to land a stop at a chosen check.
+  std::function<void()> at_check;
+
+  bool StopRequested() const { return stop != nullptr && stop->load(std::memory_order_relaxed); }
+  bool Reached() const {
+    if (at_check) at_check();
+    return StopRequested() || (has_deadline && std::chrono::steady_clock::now() >= deadline);
+  }
+};
+
 class TrailProgram {
  public:
   enum class Status { kOptimal, kInfeasible, kStopped, kTimeLimit };
@@ -47,22 +65,29 @@ class TrailProgram {
     bool has_bound = false;
   };
 
-  explicit TrailProgram(const ClassGraph& graph);
+  struct Interrupt;  // the limits, as the solver's copies of the program see them
+
+  // Every linear solve of the program, CBC's included, gives up within a
+  // simplex iteration or a factorization once `limits` are reached; the
+  // solves of a large list can run for minutes between CBC's own checks.
+  TrailProgram(const ClassGraph& graph, const SolveLimits& limits);
   ~TrailProgram();
   TrailProgram(const TrailProgram&) = delete;
   TrailProgram& operator=(const TrailProgram&) = delete;
 
   void SetLength(int lo, int hi);
   // Cuts off every piece of `counts` that does not hold `start`; returns
-  // how many cuts were added.
+  // how many cuts were added, or -1 when the limits were reached first (the
+  // program is then only good for reading what was found before).
   int AddConnectivityCuts(const ClassCounts& counts, int start);
-  // Solves to optimality, within `seconds` (0: no limit), stopping early
-  // when `stop` is set.
-  Solution Solve(double seconds, const std::atomic<bool>* stop);
+  // Solves to optimality, or until the limits are reached (kStopped when
+  // the stop flag is set, else kTimeLimit).
+  Solution Solve();
 
   // Calls `found` once for every class multiset of exactly `length` words
   // that is one connected trail, as long as `keep_going` says yes (asked at
-  // every node). Returns true when every multiset was seen. Uses the
+  // every node, and the limits within each linear solve). Returns true when
+  // every multiset was seen. Uses the
   // connectivity cuts added so far; the program itself is left unchanged.
   //
   // Rather than one integer program per multiset, this is a branch and
@@ -80,13 +105,17 @@ class TrailProgram {
   int StartColumn(int v) const { return class_count_ + v; }
   int EndColumn(int v) const { return class_count_ + node_count_ + v; }
   int UsedColumn(int c);  // y_c, created on first use
+  // Takes the relaxation's optimum as the solution when it is integral.
+  bool IntegralRelaxation(Solution& solution) const;
 
   const ClassGraph& graph_;
+  SolveLimits limits_;
+  std::shared_ptr<Interrupt> interrupt_;  // shared with the solver's copies
   int class_count_;
   int node_count_;
   int length_row_ = 0;
-  bool solved_once_ = false;
   std::unique_ptr<OsiClpSolverInterface> lp_;
+  bool loaded_ = false;  // false when the limits were reached while building
   std::vector<int> used_column_;
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,8 @@
 #include "solver/class_graph.h"
 #include "solver/longest_chain.h"
 #include "solver/solver_texts.h"
+#include "solver/trail_program.h"
+#include "support/unit_lists.h"
 #include "wordlist/word_list_file.h"
 
 namespace kototsuna {
@@ -483,6 +486,117 @@ TEST(SolverTest, CutShortRunsClaimNoProof) {
     ExpectValidChain(items, EndRules{}, result);
     EXPECT_EQ(SolverOutcomeText(result).find("最長を確認済み"), std::string::npos);
   }
+}
+
+int LinkingItems(const ClassGraph& graph) {
+  int items = 0;
+  for (const ChainClass& cls : graph.classes) items += cls.capacity();
+  return items;
+}
+
+// A stop set at a chosen check lands inside the first linear solve: it ends
+// there with nothing found and no bound claimed. Left alone, the same solve
+// checks many more times, so the stop did cut it short.
+TEST(SolverStopTest, AStopLandsInsideTheFirstLinearSolve) {
+  const ClassGraph graph = BuildClassGraph(testing::RandomUnitWords(4000, 400, 7), {});
+  int unstopped_checks = 0;
+  {
+    SolveLimits limits;
+    limits.at_check = [&] { ++unstopped_checks; };
+    TrailProgram program(graph, limits);
+    program.SetLength(2, LinkingItems(graph));
+    ASSERT_EQ(program.Solve().status, TrailProgram::Status::kOptimal);
+  }
+  ASSERT_GT(unstopped_checks, 40);
+  // Checks counted from the end of building the program: the first is
+  // Solve's own on entry, the next ones inside the simplex.
+  for (const int stop_after : {2, 10, 40}) {
+    std::atomic<bool> stop{false};
+    int checks = 0;
+    int stop_at = -1;
+    SolveLimits limits;
+    limits.stop = &stop;
+    limits.at_check = [&] {
+      if (++checks == stop_at) stop = true;
+    };
+    TrailProgram program(graph, limits);
+    program.SetLength(2, LinkingItems(graph));
+    stop_at = checks + stop_after;
+    const TrailProgram::Solution solution = program.Solve();
+    SCOPED_TRACE(stop_after);
+    EXPECT_EQ(solution.status, TrailProgram::Status::kStopped);
+    EXPECT_FALSE(solution.has_counts);
+    EXPECT_FALSE(solution.has_bound);  // CBC, had it started, would leave one
+    EXPECT_EQ(checks, stop_at);
+  }
+}
+
+// The same in a later round: once the first solution falls apart and is cut
+// off, the next solve is stopped at its first check inside the simplex, and
+// the cut rounds themselves give up when the stop is already set.
+TEST(SolverStopTest, AStopLandsInsideALaterRoundAndItsCuts) {
+  const ClassGraph graph = BuildClassGraph(HubAndSpokes({3, 4, 6, 5}), {});
+  std::atomic<bool> stop{false};
+  int checks = 0;
+  int stop_at = -1;
+  SolveLimits limits;
+  limits.stop = &stop;
+  limits.at_check = [&] {
+    if (++checks == stop_at) stop = true;
+  };
+  TrailProgram program(graph, limits);
+  program.SetLength(2, LinkingItems(graph));
+  const TrailProgram::Solution first = program.Solve();
+  ASSERT_EQ(first.status, TrailProgram::Status::kOptimal);
+  ASSERT_GT(CountPieces(graph, first.counts).size(), 1u);
+  ASSERT_GT(program.AddConnectivityCuts(first.counts, first.start), 0);
+  // The check on entry, then the first one inside the simplex.
+  stop_at = checks + 2;
+  const TrailProgram::Solution second = program.Solve();
+  EXPECT_EQ(second.status, TrailProgram::Status::kStopped);
+  EXPECT_FALSE(second.has_counts);
+  EXPECT_FALSE(second.has_bound);
+  EXPECT_EQ(checks, stop_at);
+  EXPECT_EQ(program.AddConnectivityCuts(first.counts, first.start), -1);
+}
+
+// A time limit reaches the same checks: one already past leaves the
+// program unbuilt at its first check, and the solve ends before the simplex
+// starts without another.
+TEST(SolverStopTest, AnElapsedDeadlineEndsTheSolveAtItsFirstCheck) {
+  const ClassGraph graph = BuildClassGraph(HubAndSpokes({3, 4}), {});
+  int checks = 0;
+  SolveLimits limits;
+  limits.has_deadline = true;
+  limits.deadline = std::chrono::steady_clock::now();
+  limits.at_check = [&] { ++checks; };
+  TrailProgram program(graph, limits);
+  program.SetLength(2, LinkingItems(graph));
+  const TrailProgram::Solution solution = program.Solve();
+  EXPECT_EQ(solution.status, TrailProgram::Status::kTimeLimit);
+  EXPECT_FALSE(solution.has_counts);
+  EXPECT_EQ(checks, 1);
+}
+
+// A stop asked after the first solve of a counting run, whose solution
+// falls apart, ends the search there, and counting never starts.
+TEST(SolverStopTest, AStopDuringTheSearchIsNotLostOnTheWayToCounting) {
+  std::atomic<bool> stop{false};
+  std::vector<SolverProgress> reports;
+  SolverOptions options;
+  options.count = true;
+  options.stop = &stop;
+  options.progress = [&](const SolverProgress& progress) {
+    reports.push_back(progress);
+    stop = true;
+  };
+  const SolverResult result = SolveLongestChain(HubAndSpokes({3, 4, 6, 5}), options);
+  EXPECT_EQ(result.outcome, SolverOutcome::kStopped);
+  EXPECT_EQ(result.solves, 1);
+  EXPECT_LT(result.length, result.upper_bound);
+  EXPECT_EQ(result.count_state, CountState::kNotCounted);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].phase, SolverPhase::kSearching);
 }
 
 // Counting that stops at its multiset limit gives a lower bound, and the

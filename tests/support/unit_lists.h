@@ -1,0 +1,69 @@
+// Word lists over thousands of distinct two-byte units, for the sizes where
+// the unbounded search and its counting take seconds to minutes: far more
+// ends than the kana give.
+#pragma once
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kototsuna::testing {
+
+// Unit k (0 ≤ k < 3008) is a kanji in code page 932: lead bytes from 0x89,
+// 188 trail bytes each.
+inline std::string KanjiUnit(int k) {
+  const int trail = k % 188;
+  return {static_cast<char>(0x89 + k / 188), static_cast<char>(trail < 63 ? 0x40 + trail : 0x80 + trail - 63)};
+}
+
+// `words` two-unit words, both ends drawn at random from `units` units.
+inline std::vector<std::string> RandomUnitWords(int words, int units, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> items;
+  items.reserve(words);
+  for (int w = 0; w < words; ++w) {
+    const int head = static_cast<int>(random() % units);
+    items.push_back(KanjiUnit(head) + KanjiUnit(static_cast<int>(random() % units)));
+  }
+  return items;
+}
+
+// Unit k to k + 1 for k < words: one chain only, through every word.
+inline std::vector<std::string> UnitChain(int words) {
+  std::vector<std::string> items;
+  for (int k = 0; k < words; ++k) items.push_back(KanjiUnit(k) + KanjiUnit(k + 1));
+  return items;
+}
+
+// Around a ring of `units` units, from each to the next and to the one
+// after: one circuit through all 2·units words, but in astronomically many
+// orders, and each node has two ways out, so counting them needs a
+// determinant of units − 1 rows.
+inline std::vector<std::string> UnitRing(int units) {
+  std::vector<std::string> items;
+  for (int k = 0; k < units; ++k) {
+    items.push_back(KanjiUnit(k) + KanjiUnit((k + 1) % units));
+    items.push_back(KanjiUnit(k) + KanjiUnit((k + 2) % units));
+  }
+  return items;
+}
+
+// Around a ring of `units` units, from each to the next and to a unit drawn
+// by a random permutation: again one circuit through all 2·units words, but
+// the shortcuts fill the determinant's matrix in as it is eliminated, so
+// counting a thousand units takes minutes rather than a second.
+inline std::vector<std::string> UnitRingWithShortcuts(int units, unsigned seed) {
+  std::vector<int> shortcut(units);
+  std::iota(shortcut.begin(), shortcut.end(), 0);
+  std::shuffle(shortcut.begin(), shortcut.end(), std::mt19937(seed));
+  std::vector<std::string> items;
+  for (int k = 0; k < units; ++k) {
+    items.push_back(KanjiUnit(k) + KanjiUnit((k + 1) % units));
+    items.push_back(KanjiUnit(k) + KanjiUnit(shortcut[k]));
+  }
+  return items;
+}
+
+}  // namespace kototsuna::testing
