@@ -270,19 +270,24 @@ ReadNotes NotesOn(std::string_view text, std::optional<std::string_view> after_n
     notes.not_text = NotText::kUtf16;
     return notes;
   }
-  // Every NUL is at or after the first one, at text.size().
-  std::size_t nuls[2] = {0, 0};  // at even and odd offsets
-  if (after_nul) ++nuls[text.size() % 2];
-  for (std::size_t i = 0; i < after.size(); ++i) {
-    if (after[i] == '\0') ++nuls[(text.size() + 1 + i) % 2];
+  // Every NUL is at or after the first one, at text.size(). The padding
+  // counts here: UTF-16 text ends in a NUL, and padding of two NULs or more
+  // has NULs on both sides of the pair.
+  const std::string_view whole_after = after_nul.value_or(std::string_view());
+  std::size_t sides[2] = {0, 0};  // NULs at even and odd offsets
+  if (after_nul) ++sides[text.size() % 2];
+  for (std::size_t i = 0; i < whole_after.size(); ++i) {
+    if (whole_after[i] == '\0') ++sides[(text.size() + 1 + i) % 2];
   }
-  const std::size_t all_nuls = nuls[0] + nuls[1];
-  const std::size_t judged = text.size() + (after_nul ? 1 + after.size() : 0);
+  const std::size_t all_nuls = sides[0] + sides[1];
+  const std::size_t judged = text.size() + (after_nul ? 1 + whole_after.size() : 0);
+  // Beyond the padding, a NUL besides the first is no text.
+  const bool more_nuls = after.find('\0') != std::string_view::npos;
   // Text in UTF-16 has a NUL in every character of ASCII (line ends at the
   // least), always at the same side of the pair.
-  if (all_nuls >= 2 && (nuls[0] == 0 || nuls[1] == 0) && all_nuls * 32 >= judged) {
+  if (all_nuls >= 2 && (sides[0] == 0 || sides[1] == 0) && all_nuls * 32 >= judged) {
     notes.not_text = NotText::kUtf16;
-  } else if (all_nuls >= 2) {
+  } else if (more_nuls) {
     notes.not_text = NotText::kNulBytes;
   } else if (std::any_of(text.begin(), text.end(),
                          [](char c) { return IsStrayControl(static_cast<unsigned char>(c)); }) ||

@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         NotesCase{"Png", kPng, 8, NotText::kNulBytes, 2},
         NotesCase{"Utf16LittleEndian", Utf16(u"りす\r\nすずめ\r\nめだか\r\n", false), 5, NotText::kUtf16, 1},
         NotesCase{"Utf16BigEndian", Utf16(u"りす\r\nすずめ\r\nめだか\r\n", true), 4, NotText::kUtf16, 1},
+        // Its last NUL ends the file, yet is no padding.
+        NotesCase{"Utf16LfLittleEndian", Utf16(u"りす\nすずめ\n", false), 5, NotText::kUtf16, 1},
         NotesCase{"Utf16AsciiLittleEndian", Utf16(u"risu\r\nsuzume\r\n", false), 1, NotText::kUtf16, 1},
         NotesCase{"Utf16WithMark", "\xFF\xFE" + Utf16(u"りす\r\n", false), 7, NotText::kUtf16, 1},
         NotesCase{"Iso2022Jp", "\x1B$B$j$9\x1B(B\r\n", std::nullopt, NotText::kControlCharacters, 1},
