@@ -254,6 +254,8 @@ int Run(int argc, char** argv) {
     WordListRead read = ReadWordList(path);
     failure = read.failure;
     if (read.ok()) {
+      if (const std::string warning = ReadWarning(path, read.contents.notes); !warning.empty())
+        Note("kototsuna-search: " + warning);
       items = std::move(read.contents.items);
       spelling = std::move(read.contents.format.spelling);
     }

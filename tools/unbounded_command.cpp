@@ -121,6 +121,9 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
     std::fprintf(stderr, "kototsuna-search: %s\n", UnreadableReason(args.path, read.failure).c_str());
     return kExitFailure;
   }
+  if (const std::string warning = ReadWarning(args.path, read.contents.notes); !warning.empty()) {
+    std::fprintf(stderr, "kototsuna-search: %s\n", warning.c_str());
+  }
   const std::optional<std::vector<std::string>> items = std::move(read.contents.items);
   std::atomic<bool> stop{false};
   SolverOptions options;

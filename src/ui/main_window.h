@@ -321,7 +321,8 @@ class MainWindow : public QMainWindow {
   // Writes `line_count` lines from `produce` to `path`, off the window's
   // thread while the window paints and, past a moment, shows how far it
   // got; on failure shows the error box and returns false.
-  bool writeLines(const std::string& path, std::size_t line_count, const LineProducer& produce);
+  bool writeLines(const std::string& path, std::size_t line_count, const LineProducer& produce,
+                  LineEnd line_end = LineEnd::kCrLf);
   // Replaces the list with the file's lines; on failure shows the error box,
   // leaves the list as it was and returns false.
   bool readList(const std::string& path, const std::string& file_name);

@@ -20,10 +20,14 @@ namespace {
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 // The format a save writes in, from the filter chosen in the save dialog.
+// The line end is the list's whatever the encoding: it is not a part of it.
 WordListFormat ChosenFormat(const QString& filter, const WordListFormat& current) {
-  if (filter == QString::fromUtf8(kShiftJisListFilter)) return WordListFormat{};
+  WordListFormat chosen;
+  chosen.line_end = current.line_end;
+  if (filter == QString::fromUtf8(kShiftJisListFilter)) return chosen;
   if (filter == QString::fromUtf8(kUtf8ListFilter) && current.encoding != TextEncoding::kUtf8) {
-    return WordListFormat{TextEncoding::kUtf8, false, {}};
+    chosen.encoding = TextEncoding::kUtf8;
+    return chosen;
   }
   return current;
 }
@@ -60,19 +64,23 @@ void MainWindow::runFileWork(const QString& label, const std::function<void()>& 
   }
 }
 
-bool MainWindow::writeLines(const std::string& path, std::size_t line_count, const LineProducer& produce) {
+bool MainWindow::writeLines(const std::string& path, std::size_t line_count, const LineProducer& produce,
+                            LineEnd line_end) {
   WorkProgress progress;
   progress.total = line_count;
   WriteFailure failure = WriteFailure::kNone;
   runFileWork(
       QStringLiteral("ファイルに書き込んでいます…"),
       [&] {
-        failure = WriteTextFile(path, [&](const LineSink& put) {
-          return produce([&](std::string_view line) {
-            progress.done.fetch_add(1, std::memory_order_relaxed);
-            return put(line);
-          });
-        });
+        failure = WriteTextFile(
+            path,
+            [&](const LineSink& put) {
+              return produce([&](std::string_view line) {
+                progress.done.fetch_add(1, std::memory_order_relaxed);
+                return put(line);
+              });
+            },
+            line_end);
       },
       &progress);
   if (failure == WriteFailure::kNone) return true;
@@ -84,22 +92,25 @@ bool MainWindow::writeList(const std::string& path, const WordListFormat& format
   // Nothing can change the list while it is written: the window takes no
   // input until the file is done.
   const std::vector<std::string>& items = document_.items();
-  return writeLines(path, items.size(), [&items, &format](const LineSink& put) {
-    if (format.encoding == TextEncoding::kShiftJis) {
-      for (const std::string& item : items) {
-        if (!put(item)) return false;
-      }
-      return true;
-    }
-    // Converted one line at a time, so that a long list never exists twice.
-    std::string line;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      line = ShiftJisLineToUtf8(items[i], format.spelling);
-      if (i == 0 && format.byte_order_mark) line.insert(0, kUtf8ByteOrderMark);
-      if (!put(line)) return false;
-    }
-    return true;
-  });
+  return writeLines(
+      path, items.size(),
+      [&items, &format](const LineSink& put) {
+        if (format.encoding == TextEncoding::kShiftJis) {
+          for (const std::string& item : items) {
+            if (!put(item)) return false;
+          }
+          return true;
+        }
+        // Converted one line at a time, so that a long list never exists twice.
+        std::string line;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+          line = ShiftJisLineToUtf8(items[i], format.spelling);
+          if (i == 0 && format.byte_order_mark) line.insert(0, kUtf8ByteOrderMark);
+          if (!put(line)) return false;
+        }
+        return true;
+      },
+      format.line_end);
 }
 
 bool MainWindow::readList(const std::string& path, const std::string& file_name) {
@@ -113,8 +124,14 @@ bool MainWindow::readList(const std::string& path, const std::string& file_name)
                                   Utf8(std::string(ReadFailureMessage(read.failure))));
     return false;
   }
-  const QString summary = ReadSummaryText(read.contents, rules);
-  document_.Load(std::move(read.contents.items), file_name, std::move(read.contents.format));
+  // What the read left out or found odd comes first: it is what the user
+  // most needs to see before going on with the list.
+  std::string notice = ReadNotice(read.contents.notes);
+  const QString summary = Utf8(notice) + ReadSummaryText(read.contents, rules);
+  // The start-up list is not saved over without a name being chosen, so
+  // only a list that took its file keeps the notice for the save question.
+  if (file_name.empty()) notice.clear();
+  document_.Load(std::move(read.contents.items), file_name, std::move(read.contents.format), std::move(notice));
   statusLine->showMessage(summary);
   return true;
 }
@@ -149,6 +166,16 @@ bool MainWindow::maybeSave() {
 
 bool MainWindow::save() {
   if (document_.file_name().empty()) return saveAs();
+  if (!document_.file_notice().empty()) {
+    // The file holds more than the list, or is no list at all: replacing it
+    // is the user's call, and Save As is the way out that loses nothing.
+    const QString question = QStringLiteral(
+                                 "ファイル %1 は単語リストではないかもしれません。%2\n"
+                                 "上書きすると、ファイルの元の内容は失われます。上書きしますか？"
+                                 "（「いいえ」で名前をつけて保存します）")
+                                 .arg(Utf8(document_.file_name()), Utf8(document_.file_notice()));
+    if (!dialogs().AskYesNo(this, question)) return saveAs();
+  }
   if (!writeList(document_.file_name(), document_.format())) return false;
   document_.MarkSaved(document_.file_name());
   updateTitle();

@@ -16,19 +16,33 @@ bool WriteAll(QSaveFile& file, const std::string& bytes) {
 
 }  // namespace
 
-std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
+std::string_view LineEndBytes(LineEnd line_end) {
+  switch (line_end) {
+    case LineEnd::kCrLf:
+      break;
+    case LineEnd::kLf:
+      return "\n";
+    case LineEnd::kCr:
+      return "\r";
+  }
+  return "\r\n";
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, LineEnd line_end) {
+  const std::string_view end = LineEndBytes(line_end);
   std::size_t size = 0;
-  for (const auto& line : lines) size += line.size() + 2;
+  for (const auto& line : lines) size += line.size() + end.size();
   std::string bytes;
   bytes.reserve(size);
   for (const auto& line : lines) {
     bytes += line;
-    bytes += "\r\n";
+    bytes += end;
   }
   return bytes;
 }
 
-WriteFailure WriteTextFile(const std::string& path, const LineProducer& produce) {
+WriteFailure WriteTextFile(const std::string& path, const LineProducer& produce, LineEnd line_end) {
+  const std::string_view end = LineEndBytes(line_end);
   QSaveFile file(QString::fromStdString(path));
   // A folder the user may not write in holds no temporary file, yet the file
   // itself may be writable: Qt then writes it in place (only on EACCES; a
@@ -40,7 +54,7 @@ WriteFailure WriteTextFile(const std::string& path, const LineProducer& produce)
   bool write_failed = false;
   const bool produced = produce([&](std::string_view line) {
     block += line;
-    block += "\r\n";
+    block += end;
     if (block.size() < kBlockBytes) return true;
     write_failed = !WriteAll(file, block);
     block.clear();
@@ -56,13 +70,16 @@ WriteFailure WriteTextFile(const std::string& path, const LineProducer& produce)
   return file.commit() ? WriteFailure::kNone : WriteFailure::kWriteFailed;
 }
 
-WriteFailure WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
-  return WriteTextFile(path, [&lines](const LineSink& put) {
-    for (const std::string& line : lines) {
-      if (!put(line)) return false;
-    }
-    return true;
-  });
+WriteFailure WriteTextFile(const std::string& path, const std::vector<std::string>& lines, LineEnd line_end) {
+  return WriteTextFile(
+      path,
+      [&lines](const LineSink& put) {
+        for (const std::string& line : lines) {
+          if (!put(line)) return false;
+        }
+        return true;
+      },
+      line_end);
 }
 
 }  // namespace kototsuna

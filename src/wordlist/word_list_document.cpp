@@ -39,10 +39,12 @@ void WordListDocument::Remove(std::size_t row) {
   modified_ = true;
 }
 
-void WordListDocument::Load(std::vector<std::string> items, std::string file_name, WordListFormat format) {
+void WordListDocument::Load(std::vector<std::string> items, std::string file_name, WordListFormat format,
+                            std::string file_notice) {
   ReplaceItems(std::move(items));
   file_name_ = std::move(file_name);
   format_ = std::move(format);
+  file_notice_ = std::move(file_notice);
   modified_ = false;
 }
 
@@ -50,6 +52,7 @@ void WordListDocument::Reset() { Load({}, {}); }
 
 void WordListDocument::MarkSaved(std::string file_name) {
   file_name_ = std::move(file_name);
+  file_notice_.clear();
   modified_ = false;
 }
 

@@ -55,7 +55,10 @@ class WordListDocument {
   // The items read from `file_name` (empty: read without taking the file,
   // as the start-up list is); the list is then unchanged against its file.
   // `format` is how the file was written, so that a save writes it back so.
-  void Load(std::vector<std::string> items, std::string file_name, WordListFormat format = {});
+  // `file_notice` is what the read saw that a save over the file would lose
+  // (ReadNotice): the list does not hold all the file held.
+  void Load(std::vector<std::string> items, std::string file_name, WordListFormat format = {},
+            std::string file_notice = {});
   // An empty list without a file and without changes.
   void Reset();
 
@@ -64,7 +67,10 @@ class WordListDocument {
   // The user chose another encoding for the next saves.
   void SetFormat(WordListFormat format) { format_ = std::move(format); }
   bool modified() const { return modified_; }
-  // The items are now held by `file_name`.
+  // Empty unless saving over the list's file would lose what the read left
+  // out; then what the read saw, in a sentence or two.
+  const std::string& file_notice() const { return file_notice_; }
+  // The items are now held by `file_name`, and it holds nothing else.
   void MarkSaved(std::string file_name);
   // The file the list belongs to, changes or not (a file moved away).
   void SetFileName(std::string file_name) { file_name_ = std::move(file_name); }
@@ -88,6 +94,7 @@ class WordListDocument {
   std::vector<std::string> items_;
   std::string file_name_;
   WordListFormat format_;
+  std::string file_notice_;
   bool modified_ = false;
   ChainLines results_;
   bool results_released_ = false;

@@ -36,27 +36,64 @@ class FileDescriptor {
   int fd_;
 };
 
-// Reads the file's bytes up to its first NUL, which ends a word list, so a
-// huge or sparse file full of zero bytes costs no memory. Returns nothing
-// when a read fails.
-std::optional<std::string> ReadUpToNul(int fd) {
-  std::string bytes;
+// How far past the first NUL a read looks, to tell what it left unread.
+constexpr std::size_t kLookPastNul = std::size_t{1} << 16;
+
+struct BytesUpToNul {
+  std::string text;                      // before the first NUL
+  std::optional<std::string> after_nul;  // up to kLookPastNul bytes after it
+  bool more_after = false;               // the file goes on beyond those
+};
+
+// ::read, again after a signal; -1 on an error.
+ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+// Reads the file's bytes up to its first NUL, which ends a word list, and a
+// bounded look past it, so a huge or sparse file full of zero bytes costs no
+// memory. Returns nothing when a read fails.
+std::optional<BytesUpToNul> ReadUpToNul(int fd) {
+  BytesUpToNul read;
   char buffer[1 << 16];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return bytes;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
+    const ssize_t got = ReadSome(fd, buffer, sizeof buffer);
+    if (got == 0) return read;
+    if (got < 0) return std::nullopt;
     const auto size = static_cast<std::size_t>(got);
     const void* nul = std::memchr(buffer, '\0', size);
-    if (nul != nullptr) {
-      bytes.append(buffer, static_cast<std::size_t>(static_cast<const char*>(nul) - buffer));
-      return bytes;
+    if (nul == nullptr) {
+      read.text.append(buffer, size);
+      continue;
     }
-    bytes.append(buffer, size);
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer);
+    read.text.append(buffer, at);
+    std::string after(buffer + at + 1, size - at - 1);
+    while (after.size() < kLookPastNul) {
+      const ssize_t more = ReadSome(fd, buffer, std::min(sizeof buffer, kLookPastNul - after.size()));
+      if (more < 0) return std::nullopt;
+      if (more == 0) break;
+      after.append(buffer, static_cast<std::size_t>(more));
+    }
+    if (after.size() >= kLookPastNul) {
+      const ssize_t more = ReadSome(fd, buffer, 1);
+      if (more < 0) return std::nullopt;
+      read.more_after = more > 0;
+    }
+    read.after_nul = std::move(after);
+    return read;
   }
+}
+
+bool IsStrayControl(unsigned char c) {
+  return (c < 0x20 && c != '\0' && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
+}
+
+bool StartsWithUtf16Mark(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
 }  // namespace
@@ -93,12 +130,15 @@ bool IsAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-WordListContents Decode(std::string_view bytes, bool count, const EndRules& rules) {
+// `bytes` end before the first NUL.
+WordListContents Decode(std::string_view bytes, bool count, const EndRules& rules, ReadNotes notes) {
   WordListContents contents;
+  contents.notes = notes;
   const DetectedEncoding detected = DetectEncoding(bytes);
   contents.format.encoding = detected.encoding;
   contents.format.byte_order_mark = detected.byte_order_mark;
   if (detected.byte_order_mark) bytes.remove_prefix(kUtf8ByteOrderMark.size());
+  contents.format.line_end = FirstLineEnd(bytes);
   contents.items = ParseWordList(bytes);
   if (detected.encoding == TextEncoding::kUtf8) {
     for (std::size_t i = 0; i < contents.items.size(); ++i) {
@@ -137,12 +177,17 @@ WordListRead Read(const std::string& path, bool count, const EndRules& rules) {
     return read;
   }
   try {
-    const std::optional<std::string> bytes = ReadUpToNul(fd.get());
+    const std::optional<BytesUpToNul> bytes = ReadUpToNul(fd.get());
     if (!bytes) {
       read.failure = ReadFailure::kReadError;
       return read;
     }
-    read.contents = Decode(*bytes, count, rules);
+    if (StartsWithUtf16Mark(bytes->text)) {
+      read.failure = ReadFailure::kUtf16;
+      return read;
+    }
+    const ReadNotes notes = NotesOn(bytes->text, bytes->after_nul, bytes->more_after);
+    read.contents = Decode(bytes->text, count, rules, notes);
   } catch (const std::bad_alloc&) {
     // A file too large for this machine's memory cannot be opened; the
     // caller keeps its list, as for any other unreadable file.
@@ -202,7 +247,64 @@ ItemCounts CountItems(const std::vector<std::string>& items, const EndRules& rul
   return counts;
 }
 
-WordListContents DecodeWordList(std::string_view bytes, const EndRules& rules) { return Decode(bytes, true, rules); }
+LineEnd FirstLineEnd(std::string_view bytes) {
+  const std::size_t end = std::min(bytes.find('\0'), bytes.size());
+  const std::size_t pos = bytes.substr(0, end).find_first_of("\r\n");
+  if (pos == std::string_view::npos) return LineEnd::kCrLf;
+  if (bytes[pos] == '\n') return LineEnd::kLf;
+  return pos + 1 < end && bytes[pos + 1] == '\n' ? LineEnd::kCrLf : LineEnd::kCr;
+}
+
+ReadNotes NotesOn(std::string_view text, std::optional<std::string_view> after_nul, bool more_after) {
+  ReadNotes notes;
+  // NULs at the very end are padding: they hold nothing, and say nothing
+  // about what the file is.
+  std::string_view after;
+  if (after_nul) {
+    after = *after_nul;
+    const std::size_t last = after.find_last_not_of('\0');
+    after = after.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    if (!after.empty() || more_after) notes.stopped_at_nul = text.size();
+  }
+  if (StartsWithUtf16Mark(text)) {
+    notes.not_text = NotText::kUtf16;
+    return notes;
+  }
+  // Every NUL is at or after the first one, at text.size(). The padding
+  // counts here: UTF-16 text ends in a NUL, and padding of two NULs or more
+  // has NULs on both sides of the pair.
+  const std::string_view whole_after = after_nul.value_or(std::string_view());
+  std::size_t sides[2] = {0, 0};  // NULs at even and odd offsets
+  if (after_nul) ++sides[text.size() % 2];
+  for (std::size_t i = 0; i < whole_after.size(); ++i) {
+    if (whole_after[i] == '\0') ++sides[(text.size() + 1 + i) % 2];
+  }
+  const std::size_t all_nuls = sides[0] + sides[1];
+  const std::size_t judged = text.size() + (after_nul ? 1 + whole_after.size() : 0);
+  // Beyond the padding, a NUL besides the first is no text.
+  const bool more_nuls = after.find('\0') != std::string_view::npos;
+  // Text in UTF-16 has a NUL in every character of ASCII (line ends at the
+  // least), always at the same side of the pair.
+  if (all_nuls >= 2 && (sides[0] == 0 || sides[1] == 0) && all_nuls * 32 >= judged) {
+    notes.not_text = NotText::kUtf16;
+  } else if (more_nuls) {
+    notes.not_text = NotText::kNulBytes;
+  } else if (std::any_of(text.begin(), text.end(),
+                         [](char c) { return IsStrayControl(static_cast<unsigned char>(c)); }) ||
+             std::any_of(after.begin(), after.end(),
+                         [](char c) { return IsStrayControl(static_cast<unsigned char>(c)); })) {
+    notes.not_text = NotText::kControlCharacters;
+  }
+  return notes;
+}
+
+WordListContents DecodeWordList(std::string_view bytes, const EndRules& rules) {
+  const std::size_t nul = bytes.find('\0');
+  const std::string_view text = bytes.substr(0, nul);
+  std::optional<std::string_view> after_nul;
+  if (nul != std::string_view::npos) after_nul = bytes.substr(nul + 1);
+  return Decode(text, true, rules, NotesOn(text, after_nul, false));
+}
 
 std::string_view ReadFailureMessage(ReadFailure failure) {
   switch (failure) {
@@ -218,6 +320,8 @@ std::string_view ReadFailureMessage(ReadFailure failure) {
       return "ファイルが大きすぎてメモリーに読み込めません。";
     case ReadFailure::kReadError:
       return "ファイルの読み込み中にエラーが起きました。";
+    case ReadFailure::kUtf16:
+      return "UTF-16のファイルは読み込めません。UTF-8かShift-JISで保存し直してください。";
   }
   return {};
 }
@@ -240,8 +344,9 @@ std::vector<std::string> LinesInFormat(const std::vector<std::string>& items, co
 }
 
 bool WriteWordListFile(const std::string& path, const std::vector<std::string>& items, const WordListFormat& format) {
-  if (format.encoding == TextEncoding::kShiftJis) return WriteTextFile(path, items) == WriteFailure::kNone;
-  return WriteTextFile(path, LinesInFormat(items, format)) == WriteFailure::kNone;
+  if (format.encoding == TextEncoding::kShiftJis)
+    return WriteTextFile(path, items, format.line_end) == WriteFailure::kNone;
+  return WriteTextFile(path, LinesInFormat(items, format), format.line_end) == WriteFailure::kNone;
 }
 
 std::string ConversionNotice(const std::vector<UnrepresentableLine>& unrepresentable) {
@@ -262,6 +367,28 @@ std::string ConversionNotice(const std::vector<UnrepresentableLine>& unrepresent
   if (unrepresentable.size() > kNamed) lines += ", …";
   return std::to_string(unrepresentable.size()) + "行に" + what + "があり、「?」として読み込みました（" + lines +
          "行目）。";
+}
+
+std::string ReadNotice(const ReadNotes& notes) {
+  std::string notice;
+  switch (notes.not_text) {
+    case NotText::kNo:
+      break;
+    case NotText::kNulBytes:
+      notice = "テキストファイルではないようです（NULバイトがあります）。";
+      break;
+    case NotText::kUtf16:
+      notice = "テキストファイルではないようです（UTF-16で書かれているようです）。";
+      break;
+    case NotText::kControlCharacters:
+      notice = "テキストファイルではないようです（制御文字があります）。";
+      break;
+  }
+  if (notes.stopped_at_nul) {
+    notice += std::to_string(*notes.stopped_at_nul + 1) +
+              "バイト目のNULバイトで読み込みを止めました。それより後ろは読み込んでいません。";
+  }
+  return notice;
 }
 
 }  // namespace kototsuna

@@ -171,6 +171,47 @@ TEST_F(SearchToolTest, FailuresSayWhyInOneLine) {
   }
 }
 
+TEST_F(SearchToolTest, WarnsOnAFileReadOnlyInPartOrNotLikeTextAndSearchesWhatItRead) {
+  const std::string result = Sjis("りす") + "\x81\xA8" + Sjis("すずめ→めだか→かめ") + "\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string warning;  // after the path
+  } cases[] = {
+      {"nul.txt", kWorkedExample + std::string(1, '\0') + Sjis("かめ\r\n"),
+       "reading stopped at a NUL byte at offset 28 of '%'; the rest of the file was not read"},
+      {"control.txt", kWorkedExample + "\x1B(B\r\n",
+       "the file '%' does not look like text (it holds control characters)"},
+      {"binary.txt", kWorkedExample + std::string("\0\x01\0\0\0\x02", 6),
+       "the file '%' does not look like text (it holds NUL bytes); reading stopped at a NUL byte at offset 28 and the "
+       "rest of the file was not read"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = File(c.name, c.bytes);
+    std::string warning = c.warning;
+    warning.replace(warning.find('%'), 1, path);
+    const ToolRun run = RunTool({path});
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.out, result) << c.name;
+    const std::vector<std::string> lines = run.ErrLines();
+    ASSERT_EQ(lines.size(), 9u) << run.err;
+    EXPECT_EQ(lines[0], "kototsuna-search: " + warning);
+    EXPECT_EQ(lines[1], "PHASE1  ");
+  }
+}
+
+TEST_F(SearchToolTest, RefusesUtf16WithAByteOrderMark) {
+  for (const std::string& bytes :
+       {std::string("\xFF\xFE\x8A\x30\x59\x30\r\0\n\0", 10), std::string("\xFE\xFF\x30\x8A\x30\x59\0\r\0\n", 10)}) {
+    const std::string path = File("utf16.txt", bytes);
+    const ToolRun run = RunTool({path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kototsuna-search: cannot read word list file '" + path +
+                           "': it is UTF-16 text; save it as UTF-8 or Shift-JIS\n");
+  }
+}
+
 // 600 words over ten units: far more chains than any machine holds.
 std::string BigList() {
   const char* const units[] = {"か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ"};

@@ -130,6 +130,22 @@ TEST_F(UnboundedToolTest, RefusesBadUsageAndMissingFiles) {
   EXPECT_EQ(folder.err, "kototsuna-search: cannot read word list file '" + dir_.string() + "': it is a folder\n");
 }
 
+TEST_F(UnboundedToolTest, WarnsLikeTheExhaustiveSearchAndSearchesWhatItRead) {
+  const std::string path = File("list.txt", Sjis("りす\nすずめ\n") + std::string(1, '\0') + Sjis("めだか\n"));
+  const ToolRun run = RunTool({"--unbounded", "--keys", path});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "0 1\n");
+  ASSERT_FALSE(run.ErrLines().empty());
+  EXPECT_EQ(run.ErrLines()[0], "kototsuna-search: reading stopped at a NUL byte at offset 12 of '" + path +
+                                   "'; the rest of the file was not read");
+
+  const std::string utf16 = File("utf16.txt", std::string("\xFF\xFE\x8A\x30\r\0\n\0", 8));
+  const ToolRun refused = RunTool({"--unbounded", utf16});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "kototsuna-search: cannot read word list file '" + utf16 +
+                             "': it is UTF-16 text; save it as UTF-8 or Shift-JIS\n");
+}
+
 // Ctrl-C while counting keeps the proven chain and gives the count so far
 // as a lower bound.
 TEST_F(UnboundedToolTest, InterruptWhileCountingGivesALowerBound) {

@@ -99,40 +99,44 @@ struct FileCase {
   const char* name;
   std::string bytes;
   Lines items;
+  const char* line_end;  // the file's first, which Save As keeps
 };
 
 std::ostream& operator<<(std::ostream& os, const FileCase& c) { return os << c.name; }
 
 class FileContentTest : public FilesTest, public ::testing::WithParamInterface<FileCase> {};
 
-TEST_P(FileContentTest, ReadsEveryLineAndSavesItBackWithCrLf) {
+TEST_P(FileContentTest, ReadsEveryLineAndSavesItBackWithItsLineEnd) {
   WriteBytes(PathIn("in.txt"), GetParam().bytes);
   Show();
   OpenFile("in.txt");
   EXPECT_EQ(Items(), GetParam().items);
   EXPECT_EQ(Count(), QString::number(GetParam().items.size()));
 
+  // Save As to another file asks nothing, whatever the read saw.
   dialogs_.ExpectSave(Q(PathIn("out.txt")));
   window_->saveListAsAction->trigger();
   std::string expected;
-  for (const std::string& item : GetParam().items) expected += item + "\r\n";
+  for (const std::string& item : GetParam().items) expected += item + GetParam().line_end;
   EXPECT_EQ(ReadBytes(PathIn("out.txt")), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileContentTest,
     ::testing::Values(
-        FileCase{"CrLf", Sjis("りす\r\nすずめ\r\n"), SjisLines({"りす", "すずめ"})},
-        FileCase{"LfOnly", Sjis("りす\nすずめ\n"), SjisLines({"りす", "すずめ"})},
-        FileCase{"CrOnly", Sjis("りす\rすずめ\r"), SjisLines({"りす", "すずめ"})},
-        FileCase{"NoFinalLineEnd", Sjis("りす\r\nすずめ"), SjisLines({"りす", "すずめ"})},
-        FileCase{"BlankLines", Sjis("りす\r\n\r\n\nすずめ\n\r"), SjisLines({"りす", "", "", "すずめ", ""})},
+        FileCase{"CrLf", Sjis("りす\r\nすずめ\r\n"), SjisLines({"りす", "すずめ"}), "\r\n"},
+        FileCase{"LfOnly", Sjis("りす\nすずめ\n"), SjisLines({"りす", "すずめ"}), "\n"},
+        FileCase{"CrOnly", Sjis("りす\rすずめ\r"), SjisLines({"りす", "すずめ"}), "\r"},
+        FileCase{"NoFinalLineEnd", Sjis("りす\r\nすずめ"), SjisLines({"りす", "すずめ"}), "\r\n"},
+        FileCase{"NoLineEndAtAll", Sjis("りす"), SjisLines({"りす"}), "\r\n"},
+        FileCase{"BlankLines", Sjis("りす\r\n\r\n\nすずめ\n\r"), SjisLines({"りす", "", "", "すずめ", ""}), "\r\n"},
         FileCase{"NulEndsTheRead", Sjis("りす\r\nすず") + std::string(1, '\0') + Sjis("め\r\nかめ"),
-                 SjisLines({"りす", "すず"})},
-        FileCase{"Empty", "", {}},
+                 SjisLines({"りす", "すず"}), "\r\n"},
+        FileCase{"Empty", "", {}, "\r\n"},
         FileCase{"NotShiftJis",
                  std::string("\x82\xa0\xff\r\n\x81\n\xe0\x20\xa0\xa0\r\n", 14),
-                 {std::string("\x82\xa0\xff", 3), std::string("\x81", 1), std::string("\xe0\x20\xa0\xa0", 4)}}),
+                 {std::string("\x82\xa0\xff", 3), std::string("\x81", 1), std::string("\xe0\x20\xa0\xa0", 4)},
+                 "\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FilesTest, SaveAsWritesTakesTheNameAndRemembersIt) {

@@ -237,8 +237,8 @@ TEST_F(ReadWordListTest, SaysWhyAFileCannotBeRead) {
 }
 
 TEST_F(ReadWordListTest, EveryFailureHasItsOwnSentence) {
-  const ReadFailure failures[] = {ReadFailure::kCannotOpen, ReadFailure::kIsFolder, ReadFailure::kNotRegularFile,
-                                  ReadFailure::kTooLarge, ReadFailure::kReadError};
+  const ReadFailure failures[] = {ReadFailure::kCannotOpen, ReadFailure::kIsFolder,  ReadFailure::kNotRegularFile,
+                                  ReadFailure::kTooLarge,   ReadFailure::kReadError, ReadFailure::kUtf16};
   std::set<std::string_view> seen;
   for (ReadFailure failure : failures) {
     const std::string_view text = ReadFailureMessage(failure);
