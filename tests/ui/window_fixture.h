@@ -78,10 +78,14 @@ class WindowTest : public ::testing::Test {
   std::string Dir() const { return dir_.path().toStdString() + "/"; }
   std::string PathIn(const char* name) const { return Dir() + name; }
 
-  // Creates and shows the window; FormShow runs its start-up read.
+  // Creates and shows the window; FormShow runs its start-up read. The
+  // program folder is the test's own unless the setup names another; the
+  // user's data folder and home are always the test's, never the real ones.
   MainWindow& Show(MainWindowSetup setup = {}) {
     setup.dialogs = &dialogs_;
-    setup.app_dir = dir_.path().toStdString();
+    if (!setup.app_dir) setup.app_dir = dir_.path().toStdString();
+    if (!setup.data_dir) setup.data_dir = PathIn("user-data/kototsuna");
+    if (!setup.home_dir) setup.home_dir = PathIn("user-home");
     window_ = std::make_unique<MainWindow>(std::move(setup));
     window_->show();
     window_->activateWindow();
