@@ -352,8 +352,7 @@ void MainWindow::buildMainMenu() {
   AddSeparator(results);
   unboundedSearchAction = AddItem(results, "最長しりとり（上限なし）(&U)", "UnboundedSearch");
   unboundedSearchAction->setShortcut(QKeySequence(Qt::Key_F6));
-  // F6 works while the results menu is disabled (after a run without
-  // results) as well.
+  // F6 works whether or not the results menu is open.
   addAction(unboundedSearchAction);
 
   QMenu* help = AddMenu(menuBar, "Help1", "ヘルプ(&H)");
@@ -486,6 +485,11 @@ void MainWindow::connectCommands() {
   connect(debugTitle, &ClickableLabel::clicked, this, on(&MainWindow::resultHeaderClicked));
   connect(closeDebugButton, &QPushButton::clicked, this, on(&MainWindow::closeDebugPanel));
   connect(unboundedSearchAction, &QAction::triggered, this, on(&MainWindow::unboundedSearch));
+  // Every change of the list passes through its model.
+  connect(word_list_model_, &QAbstractItemModel::rowsInserted, this, &MainWindow::updateUnboundedSearchAction);
+  connect(word_list_model_, &QAbstractItemModel::rowsRemoved, this, &MainWindow::updateUnboundedSearchAction);
+  connect(word_list_model_, &QAbstractItemModel::modelReset, this, &MainWindow::updateUnboundedSearchAction);
+  updateUnboundedSearchAction();
 }
 
 void MainWindow::openHomePage() { dialogs().OpenAddress(QUrl(QString::fromUtf8(kHomePageAddress))); }

@@ -355,6 +355,8 @@ class MainWindow : public QMainWindow {
   void rememberFile(const std::string& path);
   void updateRecentFilesMenu();
   void buildSamplesMenu();
+  // F6 and its menu item answer whenever there are words and no run.
+  void updateUnboundedSearchAction();
   // Advances the unlock sequence when `label` is the next label of it.
   void unlockStep(int label);
 

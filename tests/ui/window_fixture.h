@@ -126,6 +126,7 @@ class WindowTest : public ::testing::Test {
     add("R1", window_->resultsMenu->isEnabled());
     add("N3", window_->saveResultsAction->isEnabled());
     add("N39", window_->showResultsAction->isEnabled());
+    add("UnboundedSearch", window_->unboundedSearchAction->isEnabled());
     add("CB_Kakucho", window_->extendedModeCheckBox->isEnabled());
     add("SpeedButton3", window_->showResultsButton->isEnabled());
     add("SpeedButton4", window_->saveResultsButton->isEnabled());
