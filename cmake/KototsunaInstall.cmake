@@ -1,5 +1,5 @@
 # Installing コトツナ into a system (the programs, the desktop entry, icons,
-# AppStream metainfo, the manual page) and packing that as a Debian package
+# AppStream metainfo, the manual page, the sample lists) and packing that as a Debian package
 # with CPack (`cpack -G DEB` in the build folder).
 if(KOTOTSUNA_FUZZ)
   return()  # harnesses only: nothing to install
@@ -13,6 +13,10 @@ set(KOTOTSUNA_ICON_SIZES 16 24 32 48 64 128 256)
 
 install(TARGETS kototsuna-search RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KOTOTSUNA_DATA}/kototsuna-search.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The sample lists, found by the window relative to its own folder
+# (program_folders.cpp) and usable with kototsuna-search as well.
+file(GLOB KOTOTSUNA_SAMPLES ${KOTOTSUNA_DATA}/samples/*.txt)
+install(FILES ${KOTOTSUNA_SAMPLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kototsuna/samples)
 
 if(KOTOTSUNA_BUILD_GUI)
   install(TARGETS kototsuna RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -18,6 +18,10 @@ inline constexpr std::string_view kNotFoundText = "しりとりになる組み�
 inline constexpr std::string_view kStoppedText = "検索を中止しました";
 inline constexpr std::string_view kDeclinedText = "メモリが大きく足りない見込みのため、検索を実行しませんでした";
 inline constexpr std::string_view kTooManyWordsText = "単語リストが9999件を超えています";
+// The window's refusal names the search that takes such a list; the
+// command line has its own --unbounded.
+inline constexpr std::string_view kTooManyWordsWindowText =
+    "単語リストが9999件を超えています。最長のしりとりは「最長しりとり（上限なし）」（F6）で調べられます";
 inline constexpr std::string_view kTooFewWordsText = "しりとりができる充分な単語が登録されていません";
 
 // Lists with more items than this are refused before a run starts.

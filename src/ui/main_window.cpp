@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include <limits>
 
 #include "ui/guarded_application.h"
+#include "ui/program_folders.h"
 #include "ui/widgets/bevel_panel.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/fonts.h"
@@ -201,13 +203,25 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
 
   app_dir_ = setup_.app_dir ? *setup_.app_dir : QCoreApplication::applicationDirPath().toStdString();
   if (app_dir_.empty() || app_dir_.back() != '/') app_dir_ += '/';
+  installed_ = RunsInstalled(QString::fromStdString(app_dir_));
+  // A build tree keeps everything beside the program, as it always did.
+  list_dir_ = app_dir_;
+  std::string dialog_dir = app_dir_;
+  if (installed_) {
+    list_dir_ = setup_.data_dir ? *setup_.data_dir : DefaultDataFolder().toStdString();
+    dialog_dir = setup_.home_dir ? *setup_.home_dir : QDir::homePath().toStdString();
+    // Made at once, so that the folder the README names is there to put
+    // list.txt into; a failure only means no list.txt is found.
+    QDir().mkpath(QString::fromStdString(list_dir_));
+    if (list_dir_.empty() || list_dir_.back() != '/') list_dir_ += '/';
+  }
   for (auto [dialog, title] : {std::pair{&save_list_dialog_, "【Save】 単語リスト をファイルに保存します"},
                                std::pair{&save_results_dialog_, "【Save】 検索結果 をファイルに保存します"},
                                std::pair{&open_list_dialog_, "【Open】　単語リスト をファイルから開きます"}}) {
     dialog->title = Text(title);
     dialog->filters = {Text(kTextFilesFilter), Text(kAllFilesFilter)};
     dialog->default_suffix = QStringLiteral("txt");
-    dialog->initial_folder = QString::fromStdString(app_dir_);
+    dialog->initial_folder = QString::fromStdString(dialog_dir);
   }
   save_list_dialog_.filters = {Text(kUtf8ListFilter), Text(kShiftJisListFilter), Text(kAllFilesFilter)};
 
@@ -216,6 +230,7 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
 
   recent_files_ = std::make_unique<RecentFiles>(setup_.recent_files_path);
   updateRecentFilesMenu();
+  buildSamplesMenu();
   setAcceptDrops(true);
 }
 
@@ -316,6 +331,7 @@ void MainWindow::buildMainMenu() {
   fileMenu = file->menuAction();
   openListAction = AddItem(file, "単語リストを開く(&O)", "N5");
   recentFilesMenu = AddSubmenu(file, "最近使ったファイル(&R)", "RecentFiles1");
+  samplesMenu = AddSubmenu(file, "サンプルを開く(&E)", "Samples1");
   saveListAction = AddItem(file, "単語リストを上書き保存(&S)", "Save1");
   saveListAsAction = AddItem(file, "単語リストを名前をつけて保存(&A)", "SaveAs1");
   AddSeparator(file);
@@ -336,8 +352,7 @@ void MainWindow::buildMainMenu() {
   AddSeparator(results);
   unboundedSearchAction = AddItem(results, "最長しりとり（上限なし）(&U)", "UnboundedSearch");
   unboundedSearchAction->setShortcut(QKeySequence(Qt::Key_F6));
-  // F6 works while the results menu is disabled (after a run without
-  // results) as well.
+  // F6 works whether or not the results menu is open.
   addAction(unboundedSearchAction);
 
   QMenu* help = AddMenu(menuBar, "Help1", "ヘルプ(&H)");
@@ -470,6 +485,11 @@ void MainWindow::connectCommands() {
   connect(debugTitle, &ClickableLabel::clicked, this, on(&MainWindow::resultHeaderClicked));
   connect(closeDebugButton, &QPushButton::clicked, this, on(&MainWindow::closeDebugPanel));
   connect(unboundedSearchAction, &QAction::triggered, this, on(&MainWindow::unboundedSearch));
+  // Every change of the list passes through its model.
+  connect(word_list_model_, &QAbstractItemModel::rowsInserted, this, &MainWindow::updateUnboundedSearchAction);
+  connect(word_list_model_, &QAbstractItemModel::rowsRemoved, this, &MainWindow::updateUnboundedSearchAction);
+  connect(word_list_model_, &QAbstractItemModel::modelReset, this, &MainWindow::updateUnboundedSearchAction);
+  updateUnboundedSearchAction();
 }
 
 void MainWindow::openHomePage() { dialogs().OpenAddress(QUrl(QString::fromUtf8(kHomePageAddress))); }
@@ -499,11 +519,12 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  // The start-up list: list.txt beside the program, read without taking
+  // The start-up list: list.txt beside the program (in the user's data
+  // folder once installed), read without taking
   // the file as the list's own.
   runHandler([this] {
     wordInput->setFocus();
-    const std::string path = app_dir_ + "list.txt";
+    const std::string path = list_dir_ + "list.txt";
     if (setup_.start_file) {
       if (readList(*setup_.start_file, *setup_.start_file)) {
         rememberFile(*setup_.start_file);
@@ -511,6 +532,10 @@ void MainWindow::showEvent(QShowEvent* event) {
       }
     } else if (QFileInfo::exists(QString::fromStdString(path))) {
       readList(path, {});
+    } else if (samplesMenu->isEnabled()) {
+      // A first start has no list yet; an empty window would not say
+      // where one comes from.
+      statusLine->showMessage(QString::fromUtf8(kNoListHint));
     }
     showWordCount();
   });

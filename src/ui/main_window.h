@@ -41,6 +41,13 @@ class WordListModel;
 struct MainWindowSetup {
   Dialogs* dialogs = nullptr;                      // null: real Qt dialogs
   std::optional<std::string> app_dir;              // default: the program file's folder
+  // An installed program (RunsInstalled) cannot keep list.txt beside
+  // itself: it reads it from the user's data folder and opens its file
+  // dialogs in the user's home. Tests point both at folders of their own.
+  std::optional<std::string> data_dir;  // default: DefaultDataFolder()
+  std::optional<std::string> home_dir;  // default: QDir::homePath()
+  // The sample lists of サンプルを開く; default: DefaultSamplesFolder().
+  std::optional<std::string> samples_dir;
   std::optional<std::size_t> memory_budget_bytes;  // default: the engine's own
   // Examined combinations per look at the stop flag during a search; tests
   // use 1 to act at an exact point.
@@ -72,6 +79,9 @@ QString DefaultSettingsPath();
 // The address the home-page item opens, and the item's caption.
 inline constexpr char kHomePageAddress[] = "https://kototsuna.example.org/";
 inline constexpr char kHomePageCaption[] = "ホームページを開く";
+
+// The status bar at a start without list.txt, when there are samples.
+inline constexpr char kNoListHint[] = "単語リストがありません。ファイル → サンプルを開く で見本のリストを読み込めます";
 
 // The file dialogs' filters ("label|pattern"). Saving a word list offers
 // both encodings; the one selected decides how the list is written.
@@ -132,6 +142,7 @@ inline constexpr char kAllFilesFilter[] = "すべてのファイル (*)|*";
 //   About1         aboutMenu               "バージョン情報"
 //   HomePage1      homePageAction          "ホームページを開く"
 //   RecentFiles1   recentFilesMenu         "最近使ったファイル(&R)"
+//   Samples1       samplesMenu             "サンプルを開く(&M)", one item per sample list
 //   Search1        searchMenu              "検索(&S)"
 //   SearchRun1     searchAction            "検索実行" (F5, Ctrl+Enter), as "検索実行"
 //   SearchStop1    stopAction              "中止" (Esc), as "中止"
@@ -217,6 +228,8 @@ class MainWindow : public QMainWindow {
   QAction* skipNRuleAction;
   // The recently opened or saved list files, newest first.
   QMenu* recentFilesMenu;
+  // The sample lists that come with the program, by file name.
+  QMenu* samplesMenu;
 
   // Word list editor.
   void addWord();
@@ -235,6 +248,12 @@ class MainWindow : public QMainWindow {
   // Opens `path` (UTF-8) as Open does once a file is chosen, after the
   // question about unsaved changes: for a dropped or a recent file.
   void openListFile(const std::string& path);
+  // Reads a sample list (UTF-8 path) after the question about unsaved
+  // changes, as list.txt is read: the file does not become the list's own,
+  // so a save never writes over a sample.
+  void openSample(const std::string& path);
+  // The folder list.txt is read from at start, ending in '/'.
+  const std::string& listDir() const { return list_dir_; }
   // Asks about unsaved changes: true when the caller may go on (nothing to
   // save, saved, or the user chose not to); false when the user cancelled
   // or the save failed.
@@ -336,6 +355,9 @@ class MainWindow : public QMainWindow {
   // Puts `path` first among the recent files and in the menu.
   void rememberFile(const std::string& path);
   void updateRecentFilesMenu();
+  void buildSamplesMenu();
+  // F6 and its menu item answer whenever there are words and no run.
+  void updateUnboundedSearchAction();
   // Advances the unlock sequence when `label` is the next label of it.
   void unlockStep(int label);
 
@@ -354,6 +376,8 @@ class MainWindow : public QMainWindow {
   WordListModel* word_list_model_;
   ShiftJisListModel* word_table_model_;
   std::string app_dir_;  // folder of the program file, ending in '/'
+  std::string list_dir_;  // where list.txt is read, ending in '/'
+  bool installed_ = false;
   FileDialogSettings open_list_dialog_;
   FileDialogSettings save_list_dialog_;
   FileDialogSettings save_results_dialog_;

@@ -2,12 +2,14 @@
 // unsaved changes that every command which could lose words asks first.
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMetaObject>
 #include <QStatusBar>
 
 #include "ui/main_window.h"
+#include "ui/program_folders.h"
 #include "ui/rule_texts.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/line_view.h"
@@ -204,6 +206,11 @@ bool MainWindow::saveAs() {
 
 void MainWindow::openList() {
   if (maybeSave()) {
+    // Installed, the dialog would otherwise start in the home folder every
+    // time, however deep the list being worked on lies.
+    if (installed_ && !document_.file_name().empty()) {
+      open_list_dialog_.initial_folder = QFileInfo(Utf8(document_.file_name())).absolutePath();
+    }
     if (const std::optional<std::string> path = chooseFile(open_list_dialog_, false); path && readList(*path, *path)) {
       clearResults();
       updateTitle();
@@ -226,6 +233,29 @@ void MainWindow::openListFile(const std::string& path) {
     }
   }
   showWordCount();
+}
+
+void MainWindow::openSample(const std::string& path) {
+  if (maybeSave() && readList(path, {})) {
+    clearResults();
+    updateTitle();
+  }
+  showWordCount();
+}
+
+void MainWindow::buildSamplesMenu() {
+  const QString folder =
+      Utf8(setup_.samples_dir ? *setup_.samples_dir : DefaultSamplesFolder(Utf8(app_dir_)).toStdString());
+  const QFileInfoList samples =
+      QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Readable, QDir::Name);
+  for (const QFileInfo& sample : samples) {
+    const QString name = sample.fileName().replace(QChar('&'), QStringLiteral("&&"));
+    QAction* item = samplesMenu->addAction(name);
+    connect(item, &QAction::triggered, this, [this, file = sample.absoluteFilePath().toStdString()] {
+      runHandler([this, &file] { openSample(file); });
+    });
+  }
+  samplesMenu->setEnabled(!samples.isEmpty());
 }
 
 void MainWindow::rememberFile(const std::string& path) {

@@ -131,10 +131,7 @@ class WindowSearchView final : public SearchObserver {
     Post([lines](MainWindow& form) { form.showResultLines(lines); });
   }
   void Finished(const SearchOutcome& outcome) override {
-    Post([text = Utf8(OutcomeText(outcome)), has_results = outcome.chain_count > 0](MainWindow& form) {
-      form.outcomeLabel->setCaption(text);
-      if (has_results) form.resultsMenu->setEnabled(true);
-    });
+    Post([text = Utf8(OutcomeText(outcome))](MainWindow& form) { form.outcomeLabel->setCaption(text); });
   }
   Clock::time_point Now() override {
     const Clock::time_point now = Clock::now();
@@ -179,7 +176,8 @@ void MainWindow::closeIfAskedDuringRun() {
 void MainWindow::runSearch() {
   search_start_time_ = Clock::now();
   if (const std::optional<std::string_view> refusal = GuardMessage(document_.size())) {
-    outcomeLabel->setCaption(Utf8(*refusal));
+    // The unbounded search takes a list of any length, at once.
+    outcomeLabel->setCaption(Utf8(*refusal == kTooManyWordsText ? kTooManyWordsWindowText : *refusal));
     return;
   }
   startRun();
@@ -282,6 +280,7 @@ void MainWindow::lockForSearch() {
   for (QAction* rule : {katakanaRuleAction, longVowelRuleAction, skipNRuleAction}) rule->setEnabled(false);
   fileMenu->setEnabled(false);
   resultsMenu->setEnabled(false);
+  unboundedSearchAction->setEnabled(false);
   extendedModeCheckBox->setEnabled(false);
   showResultsButton->setEnabled(false);
   saveResultsButton->setEnabled(false);
@@ -296,11 +295,21 @@ void MainWindow::unlockAfterSearch() {
   foldCheckBox->setEnabled(true);
   for (QAction* rule : {katakanaRuleAction, longVowelRuleAction, skipNRuleAction}) rule->setEnabled(true);
   fileMenu->setEnabled(true);
-  saveResultsAction->setEnabled(true);
-  showResultsAction->setEnabled(true);
+  // The results menu opens after every run, for 最長しりとり（上限なし）
+  // (F6) that the texts point to when this run gave nothing; its show and
+  // save items wait for results.
+  resultsMenu->setEnabled(true);
+  const bool has_results = !document_.results().empty();
+  saveResultsAction->setEnabled(has_results);
+  showResultsAction->setEnabled(has_results);
+  updateUnboundedSearchAction();
   extendedModeCheckBox->setEnabled(true);
   showResultsButton->setEnabled(true);
   saveResultsButton->setEnabled(true);
+}
+
+void MainWindow::updateUnboundedSearchAction() {
+  unboundedSearchAction->setEnabled(!searching_ && document_.size() > 0);
 }
 
 void MainWindow::showResultLines(const ChainLines& lines) {

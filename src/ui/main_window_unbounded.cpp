@@ -203,7 +203,6 @@ void MainWindow::runUnboundedSearch() {
   progressGauge->hide();
   stop_requested_ = false;
   unlockAfterSearch();
-  if (!document_.results().empty()) resultsMenu->setEnabled(true);
   if (failure) dialogs().ShowError(this, FailureText(failure));
 }
 

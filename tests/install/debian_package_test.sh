@@ -31,6 +31,9 @@ fi
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 wanted=(./usr/bin/kototsuna-search ./usr/share/man/man1/kototsuna-search.1)
+for sample in "$(dirname "$0")"/../../data/samples/*.txt; do
+  wanted+=("./usr/share/kototsuna/samples/$(basename "$sample")")
+done
 if [[ $gui == 1 ]]; then
   wanted+=(./usr/bin/kototsuna ./usr/share/applications/org.example.kototsuna.desktop
     ./usr/share/metainfo/org.example.kototsuna.metainfo.xml

@@ -12,6 +12,7 @@ rm -rf "$staging"
 cmake --install "$build" --prefix "$staging" >/dev/null
 
 expected=(bin/kototsuna-search share/man/man1/kototsuna-search.1)
+for sample in "$(dirname "$0")"/../../data/samples/*.txt; do expected+=("share/kototsuna/samples/$(basename "$sample")"); done
 if [[ $gui == 1 ]]; then
   expected+=(bin/kototsuna
     "share/applications/$id.desktop"
@@ -55,6 +56,32 @@ printf 'りす\nすずめ\nめだか\nかめ\n' >"$list"
 expected_out=$(printf 'りす→すずめ→めだか→かめ\r\n' | iconv -t CP932 | od -An -tx1)
 actual_out=$("$staging/bin/kototsuna-search" "$list" 2>/dev/null | od -An -tx1) || fail "installed kototsuna-search failed"
 [[ $actual_out == "$expected_out" ]] || fail "installed kototsuna-search wrote: $actual_out"
+
+# The installed window keeps list.txt in the user's data folder: given one
+# there and another beside the program, it reads the first, with
+# XDG_DATA_HOME set and without it. Everything per user lives in a folder
+# of the test's own, and the window runs on Qt's offscreen platform.
+if [[ $gui == 1 ]]; then
+  user=$(mktemp -d)
+  trap 'rm -f "$list"; rm -rf "$user"; rm -f "$staging/bin/list.txt"' EXIT
+  mkdir -p "$user/home/.local/share/kototsuna" "$user/data/kototsuna"
+  for folder in "$staging/bin" "$user/data/kototsuna" "$user/home/.local/share/kototsuna"; do
+    printf 'りす\nすずめ\n' >"$folder/list.txt"
+  done
+  started() {  # XDG_DATA_HOME or "" for none; prints the folders read
+    local data=()
+    [[ -n $1 ]] && data=("XDG_DATA_HOME=$1")
+    env -i PATH="$PATH" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen HOME="$user/home" \
+      XDG_CONFIG_HOME="$user/config" XDG_STATE_HOME="$user/state" XDG_CACHE_HOME="$user/cache" "${data[@]}" \
+      python3 "$(dirname "$0")/start_read_probe.py" 60 \
+      "$staging/bin" "$user/data/kototsuna" "$user/home/.local/share/kototsuna" -- "$staging/bin/kototsuna"
+  }
+  read_from=$(started "$user/data") || fail "installed kototsuna read no list.txt with XDG_DATA_HOME set"
+  [[ $read_from == "$user/data/kototsuna" ]] || fail "with XDG_DATA_HOME set, list.txt was read from: $read_from"
+  read_from=$(started "") || fail "installed kototsuna read no list.txt without XDG_DATA_HOME"
+  [[ $read_from == "$user/home/.local/share/kototsuna" ]] ||
+    fail "without XDG_DATA_HOME, list.txt was read from: $read_from"
+fi
 
 [[ $failures -eq 0 ]] && echo "installed and checked: ${#expected[@]} files"
 exit $((failures > 0))

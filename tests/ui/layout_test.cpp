@@ -178,8 +178,11 @@ TEST_F(LayoutTest, MainMenuCaptionsAreExact) {
 
   QStringList file;
   Outline(window_->fileMenu->menu(), "", file);
-  EXPECT_EQ(file, QStringList({"単語リストを開く(&O)", "最近使ったファイル(&R)", "単語リストを上書き保存(&S)",
-                               "単語リストを名前をつけて保存(&A)", "-", "コトツナの終了(X)"}));
+  // The samples are those of the source tree the test was built from.
+  EXPECT_EQ(file, QStringList({"単語リストを開く(&O)", "最近使ったファイル(&R)", "サンプルを開く(&E)",
+                               "  hiragana-100.txt", "  hiragana-1000.txt", "  katakana-300.txt",
+                               "単語リストを上書き保存(&S)", "単語リストを名前をつけて保存(&A)", "-",
+                               "コトツナの終了(X)"}));
   QStringList results;
   Outline(window_->resultsMenu->menu(), "", results);
   EXPECT_EQ(results, QStringList({"結果の表示(&V)", "結果の保存(&S)", "-", "最長しりとり（上限なし）(&U)"}));

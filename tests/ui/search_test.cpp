@@ -31,13 +31,25 @@ class SearchTest : public WindowTest {
 
   void Search() { QTest::mouseClick(window_->searchButton, Qt::LeftButton); }
 
-  // After a run: everything unlocked, `results` deciding the results menu.
+  // After a run: everything unlocked, the results menu open for F6's item
+  // whatever came of it, `results` deciding its show and save items.
   static QStringList Unlocked(bool results) {
-    return {"LB_List=1",      "E_Input=1",      "Button1=1",
-            "Memo_Result=1",  "SB1=1",          "SB2.visible=0",
-            "CheckBox1=1",    "File1=1",        QStringLiteral("R1=%1").arg(results),
-            "N3=1",           "N39=1",          "CB_Kakucho=1",
-            "SpeedButton3=1", "SpeedButton4=1", "Gauge1.visible=0"};
+    return {"LB_List=1",
+            "E_Input=1",
+            "Button1=1",
+            "Memo_Result=1",
+            "SB1=1",
+            "SB2.visible=0",
+            "CheckBox1=1",
+            "File1=1",
+            "R1=1",
+            QStringLiteral("N3=%1").arg(results),
+            QStringLiteral("N39=%1").arg(results),
+            "UnboundedSearch=1",
+            "CB_Kakucho=1",
+            "SpeedButton3=1",
+            "SpeedButton4=1",
+            "Gauge1.visible=0"};
   }
 
   int polls_ = 0;
@@ -85,7 +97,8 @@ TEST_F(SearchTest, TheLockSetHoldsDuringTheRun) {
   };
   Search();
   EXPECT_EQ(during, QStringList({"LB_List=0", "E_Input=0", "Button1=0", "Memo_Result=0", "SB1=0", "SB2.visible=1",
-                                 "CheckBox1=0", "File1=0", "R1=0", "N3=0", "N39=0", "CB_Kakucho=0", "SpeedButton3=0",
+                                 "CheckBox1=0", "File1=0", "R1=0", "N3=0", "N39=0", "UnboundedSearch=0", "CB_Kakucho=0",
+                                 "SpeedButton3=0",
                                  "SpeedButton4=0", "Gauge1.visible=1"}));
   EXPECT_EQ(phase, "PHASE2  4通り検索中");
   EXPECT_EQ(outcome, "検索中");
@@ -178,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GuardTest,
                          ::testing::Values(GuardCase{"Empty", 0, "しりとりができる充分な単語が登録されていません"},
                                            GuardCase{"OneWord", 1, "しりとりができる充分な単語が登録されていません"},
                                            GuardCase{"TwoWords", 2, nullptr}, GuardCase{"MaxWords", 9999, nullptr},
-                                           GuardCase{"TooMany", 10000, "単語リストが9999件を超えています"}),
+                                           GuardCase{"TooMany", 10000,
+                                                     "単語リストが9999件を超えています。最長のしりとりは"
+                                                     "「最長しりとり（上限なし）」（F6）で調べられます"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct StopCase {

@@ -121,15 +121,67 @@ INSTANTIATE_TEST_SUITE_P(Triggers, UnboundedTriggerTest,
                          ::testing::Values(TriggerCase{"F6", true}, TriggerCase{"MenuItem", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UnboundedTest, F6WorksWhileTheResultsMenuIsDisabled) {
+TEST_F(UnboundedTest, ARunWithoutResultsLeavesTheResultsMenuOpenForF6) {
   ShowWithList(Sjis("りす\r\nかめ\r\n"));
-  // A search without results leaves the results menu disabled.
   QTest::mouseClick(window_->searchButton, Qt::LeftButton);
-  ASSERT_FALSE(window_->resultsMenu->isEnabled());
+  ASSERT_TRUE(window_->document().results().empty());
+  // The menu the texts point to opens; only its show and save wait for results.
+  EXPECT_TRUE(window_->resultsMenu->isEnabled());
+  EXPECT_FALSE(window_->showResultsAction->isEnabled());
+  EXPECT_FALSE(window_->saveResultsAction->isEnabled());
+  EXPECT_TRUE(window_->unboundedSearchAction->isEnabled());
   Add("すずめ");
   PressF6();
   EXPECT_EQ(window_->resultView->text(), "りす→すずめ");
   EXPECT_TRUE(window_->resultsMenu->isEnabled());
+  EXPECT_TRUE(window_->showResultsAction->isEnabled());
+  EXPECT_TRUE(window_->saveResultsAction->isEnabled());
+}
+
+TEST_F(UnboundedTest, F6AndItsItemAnswerWheneverThereAreWords) {
+  WriteBytes(PathIn("two.txt"), Sjis("りす\r\nすずめ\r\n"));
+  Show();
+  // Each step, then whether F6 and its item answer after it.
+  const std::vector<std::pair<std::function<void()>, bool>> steps = {
+      {[] {}, false},
+      {[this] { Add("りす"); }, true},
+      {[this] {
+         dialogs_.ExpectPrompt(SaveAnswer::kNo);
+         QTest::mouseClick(window_->clearButton, Qt::LeftButton);
+       },
+       false},
+      {[this] { window_->openListFile(PathIn("two.txt")); }, true},
+      {[this] {
+         window_->wordList->setCurrentIndex(window_->wordList->model()->index(0, 0));
+         window_->deleteWord();
+       },
+       true},
+      {[this] {
+         window_->wordList->setCurrentIndex(window_->wordList->model()->index(0, 0));
+         window_->deleteWord();
+       },
+       false},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    steps[i].first();
+    EXPECT_EQ(window_->unboundedSearchAction->isEnabled(), steps[i].second) << "step " << i;
+    window_->outcomeLabel->setCaption(QString());
+    PressF6();
+    // With a word the run answers, if only that there are too few; with
+    // none nothing runs.
+    EXPECT_EQ(Outcome().isEmpty(), !steps[i].second) << "step " << i << ": " << Outcome().toStdString();
+  }
+}
+
+TEST_F(UnboundedTest, AListTooLongForTheSearchNamesF6WhichTakesIt) {
+  MainWindowSetup setup;
+  setup.unbounded_count_seconds = 0;
+  ShowWithList(LoopList(10001), std::move(setup));
+  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
+  EXPECT_EQ(Outcome(), "単語リストが9999件を超えています。最長のしりとりは「最長しりとり（上限なし）」（F6）で調べられます");
+  EXPECT_TRUE(window_->unboundedSearchAction->isEnabled());
+  PressF6();
+  EXPECT_TRUE(Outcome().startsWith("最長10001連続のしりとりが見つかりました")) << Outcome().toStdString();
 }
 
 TEST_F(UnboundedTest, TheLockSetAndProgressDuringTheRunAreTheSearchs) {

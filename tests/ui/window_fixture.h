@@ -78,10 +78,14 @@ class WindowTest : public ::testing::Test {
   std::string Dir() const { return dir_.path().toStdString() + "/"; }
   std::string PathIn(const char* name) const { return Dir() + name; }
 
-  // Creates and shows the window; FormShow runs its start-up read.
+  // Creates and shows the window; FormShow runs its start-up read. The
+  // program folder is the test's own unless the setup names another; the
+  // user's data folder and home are always the test's, never the real ones.
   MainWindow& Show(MainWindowSetup setup = {}) {
     setup.dialogs = &dialogs_;
-    setup.app_dir = dir_.path().toStdString();
+    if (!setup.app_dir) setup.app_dir = dir_.path().toStdString();
+    if (!setup.data_dir) setup.data_dir = PathIn("user-data/kototsuna");
+    if (!setup.home_dir) setup.home_dir = PathIn("user-home");
     window_ = std::make_unique<MainWindow>(std::move(setup));
     window_->show();
     window_->activateWindow();
@@ -122,6 +126,7 @@ class WindowTest : public ::testing::Test {
     add("R1", window_->resultsMenu->isEnabled());
     add("N3", window_->saveResultsAction->isEnabled());
     add("N39", window_->showResultsAction->isEnabled());
+    add("UnboundedSearch", window_->unboundedSearchAction->isEnabled());
     add("CB_Kakucho", window_->extendedModeCheckBox->isEnabled());
     add("SpeedButton3", window_->showResultsButton->isEnabled());
     add("SpeedButton4", window_->saveResultsButton->isEnabled());
