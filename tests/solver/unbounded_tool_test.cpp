@@ -185,50 +185,36 @@ TEST_F(UnboundedToolTest, TimeLimitInTheFirstSolveOfALargeList) {
       << run.err;
 }
 
-// Ctrl-C at the first search line of a counting run: the first solve has
-// proven the length of the ring with shortcuts below, so the signal lands at
-// the end of the search or in counting, and is not lost on the way: status
-// 3, the chain and a lower bound.
-TEST_F(UnboundedToolTest, InterruptAtTheEndOfTheSearchStillStopsTheCount) {
-  bool sent = false;
-  const ToolRun run =
-      RunTool({"--unbounded", "--keys", "--count", File("list.txt", ListBytes(testing::UnitRingWithShortcuts(2500, 3)))},
-              [&](const std::string& err, pid_t child) {
-                if (!sent && err.find("探索中") != std::string::npos) {
-                  kill(child, SIGINT);
-                  sent = true;
-                }
-              });
-  ASSERT_TRUE(sent) << run.err;
-  EXPECT_EQ(run.status, 3) << run.err;
-  const std::size_t line_end = run.out.find('\n');
-  ASSERT_NE(line_end, std::string::npos);
-  EXPECT_EQ(Numbers(run.out.substr(0, line_end)).size(), 5000u);
-  EXPECT_EQ(run.out.substr(line_end + 1), ">=1\n");
-}
-
-// Ctrl-C once counting starts on a ring of 2,500 units with shortcuts: one
-// longest multiset, whose count needs a determinant of 2,499 rows, minutes
-// of work. Whether the signal lands in the enumeration or in the
-// determinant, the proven chain is written and the count is the lower bound
-// it makes itself.
-TEST_F(UnboundedToolTest, InterruptAsCountingStartsKeepsTheProvenChain) {
-  bool sent = false;
-  const ToolRun run = RunTool({"--unbounded", "--keys", "--count", File("list.txt", ListBytes(testing::UnitRingWithShortcuts(2500, 3)))},
-                              [&](const std::string& err, pid_t child) {
-                                if (!sent && err.find("数え上げ中") != std::string::npos) {
-                                  kill(child, SIGINT);
-                                  sent = true;
-                                }
-                              });
-  ASSERT_TRUE(sent) << run.err;
-  EXPECT_EQ(run.status, 3) << run.err;
-  const std::size_t line_end = run.out.find('\n');
-  ASSERT_NE(line_end, std::string::npos);
-  EXPECT_EQ(Numbers(run.out.substr(0, line_end)).size(), 5000u);
-  EXPECT_EQ(run.out.substr(line_end + 1), ">=1\n");
-  EXPECT_NE(run.LastErrLine().find("最長5000連続のしりとりが見つかりました（最長を確認済み、1通り以上）"), std::string::npos)
-      << run.err;
+// Ctrl-C on a ring of 2,500 units with shortcuts, whose one longest
+// multiset needs a determinant of 2,499 rows (minutes of work) to count:
+//   - at the first search line: the first solve has proven the length, so
+//     the signal lands at the end of the search or in counting, and is not
+//     lost on the way;
+//   - once counting starts: in the enumeration or in the determinant.
+// Either way: status 3, the proven chain, and the lower bound it makes
+// itself.
+TEST_F(UnboundedToolTest, InterruptDuringACountKeepsTheProvenChain) {
+  for (const char* line : {"探索中", "数え上げ中"}) {
+    SCOPED_TRACE(line);
+    bool sent = false;
+    const ToolRun run = RunTool(
+        {"--unbounded", "--keys", "--count", File("list.txt", ListBytes(testing::UnitRingWithShortcuts(2500, 3)))},
+        [&](const std::string& err, pid_t child) {
+          if (!sent && err.find(line) != std::string::npos) {
+            kill(child, SIGINT);
+            sent = true;
+          }
+        });
+    ASSERT_TRUE(sent) << run.err;
+    EXPECT_EQ(run.status, 3) << run.err;
+    const std::size_t line_end = run.out.find('\n');
+    ASSERT_NE(line_end, std::string::npos);
+    EXPECT_EQ(Numbers(run.out.substr(0, line_end)).size(), 5000u);
+    EXPECT_EQ(run.out.substr(line_end + 1), ">=1\n");
+    EXPECT_NE(run.LastErrLine().find("最長5000連続のしりとりが見つかりました（最長を確認済み、1通り以上）"),
+              std::string::npos)
+        << run.err;
+  }
 }
 
 // A time limit too short for even the first solve: no chain, no count,
