@@ -54,9 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(next_problem == contents.unrepresentable.size());
 
-  // A clean list saved as UTF-8 reads back as the same list in the same way.
+  // A clean list saved as UTF-8, with the line end it was read with, reads
+  // back as the same list in the same way.
   if (contents.unrepresentable.empty() && contents.format.spelling.empty() && !contents.items.empty()) {
-    const WordListContents again = DecodeWordList(JoinLinesCrLf(LinesInFormat(contents.items, contents.format)));
+    const WordListContents again =
+        DecodeWordList(JoinLines(LinesInFormat(contents.items, contents.format), contents.format.line_end));
     FUZZ_CHECK(again.items == contents.items);
     FUZZ_CHECK(again.format == contents.format);
     FUZZ_CHECK(again.counts == contents.counts);
