@@ -29,6 +29,10 @@ class RunControl {
   bool StopRequested() const { return options_.stop != nullptr && options_.stop->load(); }
   bool HasLimit() const { return options_.time_limit_seconds > 0; }
   bool OutOfTime() const { return HasLimit() && Elapsed() >= options_.time_limit_seconds; }
+  // Why a run cut short by its limits ended: the stop flag, else the clock.
+  SolverOutcome CutShortOutcome() const {
+    return StopRequested() ? SolverOutcome::kStopped : SolverOutcome::kTimeLimit;
+  }
   SolveLimits Limits() const {
     SolveLimits limits;
     limits.stop = options_.stop;
@@ -140,7 +144,7 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
   if (limits.Reached()) {
     // The graph may be incomplete: only the length of the list bounds the
     // chain.
-    result.outcome = control.StopRequested() ? SolverOutcome::kStopped : SolverOutcome::kTimeLimit;
+    result.outcome = control.CutShortOutcome();
     result.upper_bound = static_cast<int>(items.size());
     result.elapsed_seconds = control.Elapsed();
     return result;
@@ -183,7 +187,7 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
         result.upper_bound = std::min(result.upper_bound, static_cast<int>(std::floor(solution.bound + 1e-6)));
         if (CountPieces(graph, solution.counts).size() > 1) {
           if (program.AddConnectivityCuts(solution.counts, solution.start) < 0) {
-            result.outcome = control.StopRequested() ? SolverOutcome::kStopped : SolverOutcome::kTimeLimit;
+            result.outcome = control.CutShortOutcome();
             cuts_cut_short = true;
           } else {
             ++result.rounds;
