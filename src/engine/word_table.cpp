@@ -43,7 +43,7 @@ void AppendKey(const int* words, int length, int width, std::string& out) {
 }
 
 WordTable::WordTable(const std::vector<std::string>& items, const EndRules& rules)
-    : slot_width_(SlotWidth(items.size())), rules_(rules) {
+    : slot_width_(SlotWidth(items.size())) {
   // An end that is the item's own first or last bytes views the item; any
   // other (folded, taken from katakana, or before a final ー) is kept
   // after the items.

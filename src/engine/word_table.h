@@ -56,7 +56,6 @@ class WordTable {
   // True when record n forms pairs: two bytes or more, and not left out by
   // a rule.
   bool TakesPart(std::size_t n) const { return records_[n].use == EndUse::kLinks; }
-  const EndRules& rules() const { return rules_; }
 
   // The debug list's line for record n, in Shift-JIS: the unpadded decimal
   // number, a space, the word, a space, then head and tail run together
@@ -79,7 +78,6 @@ class WordTable {
   std::size_t text_bytes_ = 0;
   std::vector<WordRecord> records_;
   int slot_width_;
-  EndRules rules_;
 };
 
 }  // namespace kototsuna
