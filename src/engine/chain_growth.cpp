@@ -214,7 +214,9 @@ class Growth {
         depth_first_chains_(options.depth_first_chains != 0 ? options.depth_first_chains : kDepthFirstLimit),
         n_(table.size()),
         m_(classes.size()),
-        storage_(std::make_unique<StorageOf<C>>(budget_, m_, table.slot_width(), options.memory_in_use)),
+        memory_in_use_(options.memory_in_use),
+        resident_cap_(options.resident_cap),
+        storage_(std::make_unique<StorageOf<C>>(budget_, m_, table.slot_width(), memory_in_use_, resident_cap_)),
         meter_(storage_->meter),
         levels_(storage_->levels),
         successor_start_(meter_),
@@ -256,8 +258,8 @@ class Growth {
   // After a Run() with count_only that ended with chains: the output walk,
   // and the result with the chains.
   // The walk obeys `poll`: stopped, it hands nothing over.
-  GrowthResult WalkLater(StopPoll& poll) {
-    if (walk_later_ && !walk_later_(poll)) StoppedInWalk();
+  GrowthResult WalkLater(StopPoll& poll, SearchObserver& observer) {
+    if (walk_later_ && !walk_later_(poll, observer)) StoppedInWalk();
     walk_later_ = nullptr;
     return std::move(result_);
   }
@@ -290,13 +292,15 @@ class Growth {
     if (end.ending == GrowthEnding::kExhausted || end.ending == GrowthEnding::kFullLength) {
       result_.longest_length = end.longest;
       if (count_only_ && !handed_over_) {
-        walk_later_ = [this](StopPoll& poll) {
-          return n_ <= 256 ? HandOver<chain_storage::Cell8>(poll) : HandOver<chain_storage::Cell16>(poll);
+        walk_later_ = [this](StopPoll& poll, SearchObserver& observer) {
+          return n_ <= 256 ? HandOver<chain_storage::Cell8>(poll, observer)
+                           : HandOver<chain_storage::Cell16>(poll, observer);
         };
       }
       if (count_only_) return Counts();
       if (handed_over_) return std::move(result_);  // the walk over states has run
-      const bool walked = n_ <= 256 ? HandOver<chain_storage::Cell8>(poll_) : HandOver<chain_storage::Cell16>(poll_);
+      const bool walked = n_ <= 256 ? HandOver<chain_storage::Cell8>(poll_, observer_)
+                                    : HandOver<chain_storage::Cell16>(poll_, observer_);
       if (!walked) StoppedInWalk();
     }
     return std::move(result_);
@@ -310,15 +314,30 @@ class Growth {
     result_.chains = ChainSet();
   }
 
+  // The output stage begins: growth's phases are over, and what is left
+  // may be a long walk.
+  void BeginOutput(SearchObserver& observer) {
+    observer.OutputStep(1);
+    result_.output_began = true;
+  }
+
   // The output walk: the longest class chains become word chains, held
   // on what is left of the budget. False when `poll` stopped it.
   template <typename T>
-  bool HandOver(StopPoll& poll) {
+  bool HandOver(StopPoll& poll, SearchObserver& observer) {
+    BeginOutput(observer);
+    chain_storage::WalkProgress progress(
+        observer, result_.word_chains[static_cast<std::size_t>(result_.longest_length)].ToDouble());
     const std::size_t class_bytes = meter_.held();
-    auto words = std::make_unique<StorageOf<T>>(budget_ - class_bytes, n_, table_.slot_width());
-    const bool walked = chain_storage::LongestWalk<C, T>(levels_, classes_, words->levels, words->meter).Run(poll);
+    auto words =
+        std::make_unique<StorageOf<T>>(budget_ - class_bytes, n_, table_.slot_width(), memory_in_use_, resident_cap_);
+    const bool walked =
+        chain_storage::LongestWalk<C, T>(levels_, classes_, words->levels, words->meter).Run(poll, &progress);
     result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, class_bytes + words->meter.peak());
-    if (walked) ChainSetHandOver::Give(result_.chains, std::move(words));
+    if (walked) {
+      words->meter.Detach();
+      ChainSetHandOver::Give(result_.chains, std::move(words));
+    }
     return walked;
   }
 
@@ -876,14 +895,14 @@ class Growth {
     if (count_only_) {
       handed_over_ = true;  // by walk_later_
       walk_later_ = [this, kept = std::make_shared<std::vector<std::unique_ptr<StateLevel>>>(std::move(states))](
-                        StopPoll& poll) {
-        return n_ <= 256 ? HandOverStates<W, chain_storage::Cell8>(*kept, poll)
-                         : HandOverStates<W, chain_storage::Cell16>(*kept, poll);
+                        StopPoll& poll, SearchObserver& observer) {
+        return n_ <= 256 ? HandOverStates<W, chain_storage::Cell8>(*kept, poll, observer)
+                         : HandOverStates<W, chain_storage::Cell16>(*kept, poll, observer);
       };
       return end;
     }
-    const bool walked = n_ <= 256 ? HandOverStates<W, chain_storage::Cell8>(states, poll_)
-                                  : HandOverStates<W, chain_storage::Cell16>(states, poll_);
+    const bool walked = n_ <= 256 ? HandOverStates<W, chain_storage::Cell8>(states, poll_, observer_)
+                                  : HandOverStates<W, chain_storage::Cell16>(states, poll_, observer_);
     return walked ? end : LongerEnding{GrowthEnding::kStopped, 0};
   }
 
@@ -929,11 +948,13 @@ class Growth {
                                                        : LongerEnding{GrowthEnding::kExhausted, longest};
     handed_over_ = true;  // now or by walk_later_
     if (count_only_) {
-      walk_later_ = [this, enumeration](StopPoll&) {
+      walk_later_ = [this, enumeration](StopPoll&, SearchObserver& observer) {
+        BeginOutput(observer);
         HandOverEnumerated(*enumeration);  // kept as it enumerated: no walk to stop
         return true;
       };
     } else {
+      BeginOutput(observer_);
       HandOverEnumerated(*enumeration);
     }
     return end;
@@ -953,14 +974,17 @@ class Growth {
   // The output walk over states: the longest word chains, held on what is
   // left of the budget. False when `poll` stopped it.
   template <std::size_t W, typename T>
-  bool HandOverStates(std::vector<std::unique_ptr<chain_storage::StateLevel<W>>>& states, StopPoll& poll) {
+  bool HandOverStates(std::vector<std::unique_ptr<chain_storage::StateLevel<W>>>& states, StopPoll& poll,
+                      SearchObserver& observer) {
+    BeginOutput(observer);
+    chain_storage::WalkProgress progress(observer, level_words_.ToDouble());
     chain_storage::MarkLeadsToLongest(states);
     const std::size_t state_bytes = meter_.held();
-    MemoryMeter walk_meter(budget_ - state_bytes);
+    MemoryMeter walk_meter(budget_ - state_bytes, memory_in_use_, resident_cap_);
     using Walk = chain_storage::StateWalk<W, T>;
     const unsigned threads = level_words_.ToDouble() >= Walk::kSplitChains ? Threads() : 1;
     Walk walk(states, classes_, n_, walk_meter, threads);
-    if (!walk.Run(poll)) {
+    if (!walk.Run(poll, &progress)) {
       states.clear();
       return false;
     }
@@ -1057,7 +1081,7 @@ class Growth {
   const bool count_only_;
   // With count_only: the output walk, when there are chains; false when
   // the poll stopped it.
-  std::function<bool(StopPoll&)> walk_later_;
+  std::function<bool(StopPoll&, SearchObserver&)> walk_later_;
   std::array<std::uint64_t, kMaxChainLength + 1> pairs_by_phase_{};
   // A large phase is split in two when there are two or more; 0 until
   // asked, since asking the system costs more than a small search.
@@ -1069,6 +1093,8 @@ class Growth {
   const std::size_t n_;  // words
   const std::size_t m_;  // classes
   GrowthResult result_;
+  std::atomic<std::size_t>* const memory_in_use_;  // GrowthOptions::memory_in_use
+  const ResidentCap* const resident_cap_;          // GrowthOptions::resident_cap
   // Declared before every working array, which release into its meter.
   std::unique_ptr<StorageOf<C>> storage_;
   MemoryMeter& meter_;
@@ -1191,7 +1217,7 @@ class CountedGrowthOf final : public CountedGrowth {
     if (counts_.ending != GrowthEnding::kExhausted && counts_.ending != GrowthEnding::kFullLength) {
       return std::move(counts_);  // no chains to walk, or stopped
     }
-    return growth_.WalkLater(poll);
+    return growth_.WalkLater(poll, observer);
   }
 
  private:

@@ -10,6 +10,7 @@
 
 #include "engine/chain_set.h"
 #include "engine/memory_budget.h"
+#include "engine/resident_memory.h"
 #include "engine/search_outcome.h"
 #include "engine/search_texts.h"
 #include "engine/search_view.h"
@@ -24,9 +25,13 @@ struct GrowthOptions {
   // budget as the environment or the machine gives it (memory_budget.h),
   // read when the run starts; reading it costs more than a small search.
   std::optional<std::size_t> memory_budget_bytes;
-  // When set, kept equal to the bytes growth holds, so that another thread
-  // can show them while the run works.
+  // When set, the bytes growth and its output walk hold are added to it
+  // (and taken off as they are released), so that another thread can show
+  // them while the run works.
   std::atomic<std::size_t>* memory_in_use = nullptr;
+  // When set, growth also fails at its budget once the process's resident
+  // memory passes this cap (resident_memory.h), read as growth acquires.
+  const ResidentCap* resident_cap = nullptr;
   // Threads a large phase is split over: 0 for one per core, 1 for none
   // besides the caller's. The chains, counts and labels are the same
   // either way; the poll is asked for every pair tried either way, and
@@ -52,6 +57,7 @@ struct GrowthOptions {
 struct GrowthResult {
   GrowthEnding ending = GrowthEnding::kNoPair;
   int longest_length = 0;
+  bool output_began = false;           // growth gave the observer OutputStep(1) before its output walk
   ChainSet chains;                     // the keys handed over; empty unless kExhausted or kFullLength
   std::size_t peak_storage_bytes = 0;  // most bytes held at once for chain lists
   std::uint64_t stored_chains = 0;     // chains stored over all lengths: states, or class chains in large groups

@@ -42,6 +42,10 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, const End
   const std::size_t lines_bytes = TableLinesBytes(*table);
   growth_options.memory_budget_bytes =
       RemainingBudget(RemainingBudget(budget, table->HeldBytes(), budget), lines_bytes, budget);
+  // The budget holds for the process's resident memory too: what growth's
+  // meters cannot see (allocator slack, the second thread's arena) counts.
+  const ResidentCap cap = options.resident_cap != nullptr ? *options.resident_cap : ResidentCap::FromNow(budget);
+  growth_options.resident_cap = &cap;
   observer.TableBuilt(*table);
 
   SearchRunResult result;
@@ -100,7 +104,8 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, const End
   result.peak_storage_bytes = growth.peak_storage_bytes;
   result.stored_chains = growth.stored_chains;
 
-  observer.OutputStep(1);
+  // Growth began the output stage itself when it had chains to walk.
+  if (!growth.output_began) observer.OutputStep(1);
   // The lines stay in the chains' compact form; whoever shows or writes
   // them renders each one as it goes.
   if (!growth.chains.empty()) {

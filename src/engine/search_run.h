@@ -33,7 +33,9 @@ struct SearchRunResult {
 // search; the elapsed time runs from it to after the result lines are
 // handed on. The budget in `options` covers everything the run holds or
 // leaves behind: the word table and a presentation's copy of its lines, the
-// chain lists, and the result lines. Throws MemoryBudgetExceeded.
+// chain lists, and the result lines; and it holds for the process's
+// resident memory, over what it held as the run began, unless
+// `options.resident_cap` sets another cap. Throws MemoryBudgetExceeded.
 //
 // Right after PHASE1 the run forecasts what growth will cost
 // (ForecastSearch with `forecast_options`) and reports it; when the

@@ -17,8 +17,10 @@ struct SearchForecast;
 // A run's events, in the order they come: PhaseStarted(1, 0), TableBuilt,
 // ForecastMade, ProceedDespiteForecast only when the forecast is far beyond
 // the budget (if it declines: Now() and Finished, nothing in between),
-// PhaseStarted(k, count) for each growth phase, LongestChainsFound when
-// growth hands chains over, OutputStep(1), OutputStep(2), FewResultLinesMade
+// PhaseStarted(k, count) for each growth phase, OutputStep(1) as the output
+// stage begins (before the walk to the longest chains, which may take
+// minutes), OutputProgress as that walk goes, LongestChainsFound when
+// growth hands chains over, OutputStep(2), FewResultLinesMade
 // when there are few enough lines, Now() once, then Finished. The engine
 // makes no text: the window, the command-line tool and the tests each make
 // their own from these (search_texts.h). Events arrive on the run's thread;
@@ -47,9 +49,14 @@ class SearchObserver {
   virtual bool ProceedDespiteForecast(const SearchForecast& /*forecast*/) { return false; }
   // Growth handed over the longest chains; not called when it found none.
   virtual void LongestChainsFound(const ChainSet& /*chains*/) {}
-  // The output stage reached step `step` of kOutputSteps (search_texts.h): 1 when it begins
-  // making the result lines, 2 once they are made.
+  // The output stage reached step `step` of kOutputSteps (search_texts.h):
+  // 1 when it begins, before the walk to the longest chains; 2 once the
+  // result lines are made.
   virtual void OutputStep(int /*step*/) {}
+  // The walk to the longest chains has kept `share` of them (0 to 1, rising
+  // in steps, at most a few hundred calls). Not called for walks too short
+  // to ask the poll.
+  virtual void OutputProgress(double /*share*/) {}
   // The result lines, only when there are fewer than kResultMemoLimit, so
   // few that they may be shown as soon as the run ends.
   virtual void FewResultLinesMade(const ChainLines& /*lines*/) {}

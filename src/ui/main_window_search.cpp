@@ -127,6 +127,10 @@ class WindowSearchView final : public SearchObserver {
     // The result memo may be used again from the first output step on.
     if (step == 1) Post([](MainWindow& form) { form.resultView->setEnabled(true); });
   }
+  // The walk moves the bar through the output stage's first step.
+  void OutputProgress(double share) override {
+    Post([share](MainWindow& form) { form.progressGauge->setValue(kMaxChainLength + 1, share); });
+  }
   void FewResultLinesMade(const ChainLines& lines) override {
     Post([lines](MainWindow& form) { form.showResultLines(lines); });
   }

@@ -639,7 +639,8 @@ TEST(ThreadsTest, TwoThreadsGrowWhatOneGrows) {
 // A stop asked for once growth is done, during the walk to the longest
 // chains, ends the run as a stop in growth does: nothing is handed over.
 // The poll asks for a stop at every check from the first one after
-// growth's, whichever thread of the walk meets it.
+// growth's, whichever thread of the walk meets it. The output stage is on
+// show from before the walk, and the walk moves the gauge as it goes.
 TEST(ThreadsTest, StopDuringTheOutputWalkHandsNothingOver) {
   class StopFrom final : public StopPoll {
    public:
@@ -666,6 +667,18 @@ TEST(ThreadsTest, StopDuringTheOutputWalkHandsNothingOver) {
     NeverStop never;
     const GrowthResult whole = GrowChains(table, whole_view, never, options);
     ASSERT_GE(whole.chains.size(), 16384u);  // enough for the walk to take two threads
+    ASSERT_FALSE(whole_view.phases.empty());
+    EXPECT_EQ(whole_view.phases.back(), (std::pair<int, std::string>{25, kOutput}));
+    EXPECT_TRUE(whole.output_began);
+    // Rising shares of the longest chains; on one thread the last comes
+    // within one poll's worth of chains of the end.
+    ASSERT_GE(whole_view.output_shares.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(whole_view.output_shares.begin(), whole_view.output_shares.end()));
+    EXPECT_GT(whole_view.output_shares.front(), 0.0);
+    EXPECT_LE(whole_view.output_shares.back(), 1.0);
+    if (threads == 1) {
+      EXPECT_GE(whole_view.output_shares.back(), 0.9);
+    }
     RecordingView view;
     StopFrom poll(expected.combinations + 1);
     const GrowthResult stopped = GrowChains(table, view, poll, options);

@@ -59,6 +59,7 @@ class RecordingView : public SearchObserver {
     phases.emplace_back(kMaxChainLength + step, std::string(kOutputStageText));
     if (step == 1) output_began_after_phase = phases.size();
   }
+  void OutputProgress(double share) override { output_shares.push_back(share); }
   void FewResultLinesMade(const ChainLines& lines) override {
     memo_lines = AllLines(lines);
     ++shown_calls;
@@ -86,6 +87,7 @@ class RecordingView : public SearchObserver {
   int keys_length = 0;
   int keys_calls = 0;
   std::optional<std::size_t> output_began_after_phase;  // phases recorded when it began
+  std::vector<double> output_shares;                    // every OutputProgress, in order
   std::optional<std::vector<std::string>> memo_lines;   // the result lines shown at once
   int shown_calls = 0;
   std::optional<std::string> outcome;  // the outcome label

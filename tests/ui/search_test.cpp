@@ -126,6 +126,40 @@ TEST_F(SearchTest, EveryStepIsPaintedAsItIsSet) {
   EXPECT_TRUE(recorder.painted.contains("2 PHASE2  4通り検索中")) << recorder.painted.join(", ").toStdString();
 }
 
+// Every two-unit word over four kana, and a second かか: 1,410,048 chains
+// of 17 words, which the output stage walks to one by one.
+std::string FourKanaSquaredAndATwin() {
+  const char* const kana[] = {"か", "き", "く", "け"};
+  std::string list = Sjis("かあか\r\n");
+  for (const char* first : kana) {
+    for (const char* second : kana) list += Sjis((std::string(first) + second + "\r\n").c_str());
+  }
+  return list;
+}
+
+TEST_F(SearchTest, TheOutputStageIsShownBeforeItsWalkAndItsGaugeMoves) {
+  ShowWithList(FourKanaSquaredAndATwin(), {}, 8);
+  // The percentage the gauge showed whenever the run asked the poll in its
+  // output stage; everything the run posted before is shown by then.
+  std::vector<int> output_percents;
+  on_poll_ = [&] {
+    if (window_->phaseLabel->text() != "結果出力中") return;
+    QString percent = window_->progressGauge->text();
+    percent.chop(1);
+    output_percents.push_back(percent.toInt());
+  };
+  Search();
+  EXPECT_TRUE(Outcome().startsWith("最長17連続の組合せが1410048パターン見つかりました")) << Outcome().toStdString();
+  ASSERT_GE(output_percents.size(), 10u) << "the walk asks the poll as it goes, with 結果出力中 on show";
+  // From 25 of 26 steps (96%) on, never back, and well on by the last poll
+  // (however the walk's two threads shared it: the last first words are
+  // taken by then).
+  EXPECT_EQ(output_percents.front(), 96);
+  EXPECT_GE(output_percents.back(), 98);
+  EXPECT_LE(output_percents.back(), 100);
+  EXPECT_TRUE(std::is_sorted(output_percents.begin(), output_percents.end()));
+}
+
 TEST_F(SearchTest, ClicksOnLockedControlsAreDroppedNotReplayed) {
   ShowWithList(Sjis(kWorkedExample));
   Search();

@@ -41,6 +41,7 @@
 
 #include "engine/chain_set.h"
 #include "engine/memory_budget.h"
+#include "engine/resident_memory.h"
 #include "engine/search_texts.h"
 #include "engine/internal/block_table.h"
 
@@ -77,23 +78,36 @@ constexpr std::size_t Value(T cell) {
 // every allocation. Safe to use from the threads of one phase at once.
 class MemoryMeter {
  public:
-  // `published`, when given, is kept equal to held() for whoever shows the
-  // run's memory while it works.
-  explicit MemoryMeter(std::size_t budget, std::atomic<std::size_t>* published = nullptr)
-      : budget_(budget), published_(published) {}
+  // Acquired bytes between two readings of the resident cap: often enough
+  // that the process overshoots it by little, seldom enough that reading
+  // the kernel's figure costs nothing measurable.
+  static constexpr std::size_t kResidentCheckBytes = std::size_t{1} << 20;
+
+  // `published`, when given, has what this meter holds added to it, so
+  // that the meters of one run (growth's, the output walk's) show their sum
+  // to whoever shows the run's memory while it works. `cap`, when given, is
+  // read every kResidentCheckBytes acquired: the budget holds for what the
+  // process really holds, not only for what the meter counts.
+  explicit MemoryMeter(std::size_t budget, std::atomic<std::size_t>* published = nullptr,
+                       const ResidentCap* cap = nullptr)
+      : budget_(budget), published_(published), cap_(cap) {}
+  ~MemoryMeter() {
+    if (published_ != nullptr) published_->fetch_sub(held(), std::memory_order_relaxed);
+  }
+  MemoryMeter(const MemoryMeter&) = delete;
+  MemoryMeter& operator=(const MemoryMeter&) = delete;
 
   // Counts `bytes` as held; throws MemoryBudgetExceeded (holding nothing
-  // new) when that would go over the budget.
+  // new) when that would go over the budget, or when the process is over
+  // its resident cap.
   void Acquire(std::size_t bytes);
   void Release(std::size_t bytes) {
-    std::size_t held;
     if (sharers_ == 0) {
-      held = held_.load(std::memory_order_relaxed) - bytes;
-      held_.store(held, std::memory_order_relaxed);
+      held_.store(held_.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
     } else {
-      held = held_.fetch_sub(bytes, std::memory_order_relaxed) - bytes;
+      held_.fetch_sub(bytes, std::memory_order_relaxed);
     }
-    if (published_ != nullptr) published_->store(held, std::memory_order_relaxed);
+    if (published_ != nullptr) published_->fetch_sub(bytes, std::memory_order_relaxed);
   }
 
   // While one lives, threads other than the meter's own may count on it.
@@ -115,9 +129,23 @@ class MemoryMeter {
   std::size_t held() const { return held_.load(std::memory_order_relaxed); }
   std::size_t peak() const { return peak_.load(std::memory_order_relaxed); }
 
+  // For what a run hands over and leaves behind: from now on the meter
+  // neither adds to the run's published figure nor reads its cap, both of
+  // which end with the run.
+  void Detach() {
+    if (published_ != nullptr) published_->fetch_sub(held(), std::memory_order_relaxed);
+    published_ = nullptr;
+    cap_ = nullptr;
+  }
+
  private:
+  // Reads the cap once kResidentCheckBytes more were acquired.
+  void CheckResident(std::size_t bytes);
+
   std::size_t budget_;
   std::atomic<std::size_t>* published_;
+  const ResidentCap* cap_;
+  std::atomic<std::size_t> since_check_{0};  // acquired since the cap was last read
   std::atomic<std::size_t> held_{0};
   std::atomic<std::size_t> peak_{0};
   int sharers_ = 0;  // SharedUse objects alive
@@ -519,8 +547,9 @@ bool WalkChains(const Levels<T>& all, int length, Enter&& enter, Leave&& leave, 
 template <typename T>
 class StorageOf final : public ChainSet::Storage {
  public:
-  StorageOf(std::size_t budget, std::size_t word_count, int slot_width, std::atomic<std::size_t>* published = nullptr)
-      : meter(budget, published), levels(&meter, word_count), slot_width_(slot_width) {}
+  StorageOf(std::size_t budget, std::size_t word_count, int slot_width, std::atomic<std::size_t>* published = nullptr,
+            const ResidentCap* cap = nullptr)
+      : meter(budget, published, cap), levels(&meter, word_count), slot_width_(slot_width) {}
 
   std::size_t size() const override { return levels.levels.empty() ? 0 : levels.levels.back()->last.size(); }
   int length() const override { return levels.longest(); }

@@ -108,9 +108,10 @@ class LongestWalk {
       : classes_(classes), word_classes_(word_classes), words_(words), meter_(meter), leads_(classes, meter) {}
 
   // Walks every longest chain, unless `poll` asks for a stop (WalkStop):
-  // then false, and what was written is to be thrown away.
-  bool Run(StopPoll& poll) {
-    WalkStop stop(poll);
+  // then false, and what was written is to be thrown away. `progress`, when
+  // given, hears how far the walk has come.
+  bool Run(StopPoll& poll, WalkProgress* progress = nullptr) {
+    WalkStop stop(poll, progress);
     WalkStop::Counter counter(stop, true);
     counter_ = &counter;
     const int longest = classes_.longest();

@@ -136,9 +136,10 @@ class StateWalk {
         threads_(threads) {}
 
   // Walks every longest chain, unless `poll` asks for a stop: then false,
-  // and what was kept is to be thrown away.
-  bool Run(StopPoll& poll) {
-    WalkStop stop(poll);
+  // and what was kept is to be thrown away. `progress`, when given, hears
+  // how far the walk has come.
+  bool Run(StopPoll& poll, WalkProgress* progress = nullptr) {
+    WalkStop stop(poll, progress);
     const int longest = static_cast<int>(states_.size());
     if (threads_ < 2 || longest < 3) {
       walkers_.push_back(std::make_unique<Walker>(*this, 0, stop));

@@ -8,17 +8,48 @@
 // reads the flag it sets. Unwinding the walk's recursion is done by
 // throwing WalkStopped, which the walk's Run catches; what the walk kept
 // is then thrown away, so a stopped run hands nothing over.
+//
+// The same counts tell how far the walk has come: growth knows how many
+// longest chains there are, and the walk keeps each once. The caller's
+// thread reports the share kept (WalkProgress) as it asks the poll.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/search_view.h"
 #include "engine/stop_poll.h"
 
 namespace kototsuna::chain_storage {
 
 struct WalkStopped {};
+
+// Tells an observer what share of the longest chains the walk has kept,
+// in steps of 1/kSteps so that a walk of hundreds of millions of chains
+// makes a few hundred calls, not millions.
+class WalkProgress {
+ public:
+  static constexpr double kSteps = 256;
+
+  WalkProgress(SearchObserver& observer, double longest_chains) : observer_(observer), total_(longest_chains) {}
+
+  // `kept` longest chains have been kept so far, by every thread.
+  void Kept(std::uint64_t kept) {
+    if (total_ <= 0) return;
+    const double share = std::min(1.0, static_cast<double>(kept) / total_);
+    const double step = static_cast<double>(static_cast<int>(share * kSteps));
+    if (step <= reported_) return;
+    reported_ = step;
+    observer_.OutputProgress(step / kSteps);
+  }
+
+ private:
+  SearchObserver& observer_;
+  const double total_;
+  double reported_ = 0;
+};
 
 class WalkStop {
  public:
@@ -26,7 +57,8 @@ class WalkStop {
   // too few on small lists to ask the poll at all.
   static constexpr std::size_t kChainsPerPoll = 1024;
 
-  explicit WalkStop(StopPoll& poll) : poll_(poll) {}
+  // `progress`, when given, hears from the caller's thread only.
+  explicit WalkStop(StopPoll& poll, WalkProgress* progress = nullptr) : poll_(poll), progress_(progress) {}
   WalkStop(const WalkStop&) = delete;
   WalkStop& operator=(const WalkStop&) = delete;
 
@@ -35,6 +67,7 @@ class WalkStop {
   void Stop() { stopped_.store(true, std::memory_order_relaxed); }
   // Asks the poll now, from the caller's thread while it waits for others.
   bool CheckNow() {
+    if (progress_ != nullptr) progress_->Kept(kept_.load(std::memory_order_relaxed));
     if (poll_.CheckNow()) stopped_.store(true, std::memory_order_relaxed);
     return stopped();
   }
@@ -50,8 +83,12 @@ class WalkStop {
     void Kept(std::size_t chains) {
       since_poll_ += chains;
       if (since_poll_ < kChainsPerPoll) return;
+      const std::uint64_t kept = stop_.kept_.fetch_add(since_poll_, std::memory_order_relaxed) + since_poll_;
       since_poll_ = 0;
-      if (asks_poll_ && stop_.poll_.Poll()) stop_.stopped_.store(true, std::memory_order_relaxed);
+      if (asks_poll_) {
+        if (stop_.progress_ != nullptr) stop_.progress_->Kept(kept);
+        if (stop_.poll_.Poll()) stop_.stopped_.store(true, std::memory_order_relaxed);
+      }
       if (stop_.stopped()) throw WalkStopped{};
     }
     // Throws WalkStopped when another thread has learnt of a stop.
@@ -67,7 +104,9 @@ class WalkStop {
 
  private:
   StopPoll& poll_;
+  WalkProgress* const progress_;
   std::atomic<bool> stopped_ = false;
+  std::atomic<std::uint64_t> kept_{0};  // by every thread, in steps of kChainsPerPoll or so
 };
 
 }  // namespace kototsuna::chain_storage
