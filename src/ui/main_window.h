@@ -159,6 +159,11 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(MainWindowSetup setup = {});
   ~MainWindow() override;
 
+  // The status bar during a search, brought up to date every half second
+  // and whenever asked: elapsed time and memory in use against the budget,
+  // then the forecast.
+  void showGrowthProgress();
+
   // The word list, its file and state, and the last search's results.
   const WordListDocument& document() const { return document_; }
   WordListDocument& document() { return document_; }
@@ -325,9 +330,6 @@ class MainWindow : public QMainWindow {
   // chains reached the length limit, and drops what the last run left.
   // `rules_note` (SearchRulesNote) leads the line when there is one.
   void noteSearchEnded(bool reached_length_limit, const QString& rules_note);
-  // The status bar during growth: elapsed time and memory in use against
-  // the budget, then the forecast.
-  void showGrowthProgress();
   // Shows the result lines in the result view, or empties it.
   void showResultLines(const ChainLines& lines);
   // Shows the keys of the result lines' chains in the key view.
@@ -389,7 +391,8 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point search_start_time_;
   std::chrono::steady_clock::time_point search_end_time_;
   // The exhaustive search's forecast line ("予測: …"), empty until PHASE1
-  // made it; and for the memory shown during growth, the bytes growth holds
+  // made it; and for the memory shown during the run where the system does
+  // not tell the process's own figure, the bytes growth and its walk hold
   // (written by the run's thread), the bytes the run holds besides, and its
   // budget.
   QString forecast_text_;

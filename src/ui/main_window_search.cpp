@@ -23,6 +23,7 @@
 
 #include "engine/chain_growth.h"
 #include "engine/forecast_texts.h"
+#include "engine/resident_memory.h"
 #include "engine/search_run.h"
 #include "engine/search_texts.h"
 #include "engine/stop_poll.h"
@@ -237,9 +238,12 @@ void MainWindow::runSearch() {
 
 void MainWindow::showGrowthProgress() {
   if (forecast_text_.isEmpty()) return;
-  const std::string progress =
-      GrowthProgressText(Clock::now() - search_start_time_,
-                         growth_bytes_.load(std::memory_order_relaxed) + held_outside_growth_, run_budget_);
+  // The process's resident memory where the system tells it: the budget
+  // holds for that figure, and it is what the user's system monitor shows.
+  // The run's own count stands in elsewhere.
+  const std::size_t bytes =
+      ResidentBytes().value_or(growth_bytes_.load(std::memory_order_relaxed) + held_outside_growth_);
+  const std::string progress = GrowthProgressText(Clock::now() - search_start_time_, bytes, run_budget_);
   statusLine->showMessage(Utf8(progress) + QStringLiteral("　") + forecast_text_);
 }
 

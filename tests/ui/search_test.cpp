@@ -2,9 +2,11 @@
 // failures, closing during a run, and what a run leaves in the panels.
 #include <QAction>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "engine/forecast_texts.h"
+#include "engine/resident_memory.h"
 #include "ui/widgets/bevel_panel.h"
 #include "ui/widgets/line_view.h"
 #include "ui/widgets/percent_gauge.h"
@@ -126,6 +128,16 @@ TEST_F(SearchTest, EveryStepIsPaintedAsItIsSet) {
   EXPECT_TRUE(recorder.painted.contains("2 PHASE2  4通り検索中")) << recorder.painted.join(", ").toStdString();
 }
 
+// The memory figure the status bar shows, in bytes, as BytesText wrote it.
+std::optional<double> ShownMemoryBytes(const QString& status) {
+  static const QRegularExpression figure(QStringLiteral("メモリ ([0-9.]+) (B|KB|MB|GB)／"));
+  const QRegularExpressionMatch match = figure.match(status);
+  if (!match.hasMatch()) return std::nullopt;
+  const QString unit = match.captured(2);
+  const double scale = unit == "GB" ? 1 << 30 : unit == "MB" ? 1 << 20 : unit == "KB" ? 1 << 10 : 1;
+  return match.captured(1).toDouble() * scale;
+}
+
 // Every two-unit word over four kana, and a second かか: 1,410,048 chains
 // of 17 words, which the output stage walks to one by one.
 std::string FourKanaSquaredAndATwin() {
@@ -144,6 +156,14 @@ TEST_F(SearchTest, TheOutputStageIsShownBeforeItsWalkAndItsGaugeMoves) {
   std::vector<int> output_percents;
   on_poll_ = [&] {
     if (window_->phaseLabel->text() != "結果出力中") return;
+    // The memory line counts what the walk holds too.
+    window_->showGrowthProgress();
+    const QString status = window_->statusLine->currentMessage();
+    const std::optional<double> shown = ShownMemoryBytes(status);
+    const std::optional<std::size_t> resident = ResidentBytes();
+    if (shown && resident) {
+      EXPECT_NEAR(*shown, *resident, 0.1 * static_cast<double>(*resident)) << status.toStdString();
+    }
     QString percent = window_->progressGauge->text();
     percent.chop(1);
     output_percents.push_back(percent.toInt());
@@ -433,6 +453,32 @@ TEST_F(SearchTest, TheStatusBarShowsTheForecastThenTimeAndMemoryWhileGrowing) {
   // The bytes shown are the run's: at least the word table's.
   EXPECT_FALSE(during.contains("メモリ 0 B")) << during.toStdString();
   EXPECT_EQ(window_->statusLine->currentMessage(), forecast);
+}
+
+TEST_F(SearchTest, TheMemoryShownIsTheProcessesResidentMemoryInEveryStage) {
+  MainWindowSetup setup;
+  // Growth holds a few hundred megabytes, then fails at this budget.
+  setup.memory_budget_bytes = std::size_t{256} << 20;
+  ShowWithList(FiveKanaSquared(), setup, 1 << 16);
+  dialogs_.ExpectQuestion(true);  // the forecast is far beyond the budget
+  dialogs_.ExpectError();
+  double most_resident = 0;
+  int samples = 0;
+  on_poll_ = [&] {
+    window_->showGrowthProgress();
+    const std::optional<double> shown = ShownMemoryBytes(window_->statusLine->currentMessage());
+    const std::optional<std::size_t> resident = ResidentBytes();
+    if (!shown || !resident) return;
+    ++samples;
+    const double actual = static_cast<double>(*resident);
+    most_resident = std::max(most_resident, actual);
+    EXPECT_NEAR(*shown, actual, 0.1 * actual) << window_->phaseLabel->text().toStdString();
+  };
+  Search();
+  EXPECT_GE(samples, 10);
+  EXPECT_GE(most_resident, 200.0 * (1 << 20));
+  ASSERT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_EQ(dialogs_.errors[0], "組み合わせが多すぎて検索に使えるメモリの上限を超えたため、検索を中断しました。");
 }
 
 TEST_F(SearchTest, AForecastFarBeyondTheBudgetAsksAndNoRunsNothing) {
