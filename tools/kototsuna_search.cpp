@@ -31,6 +31,7 @@
 #include "engine/chain_lines.h"
 #include "engine/forecast_texts.h"
 #include "engine/memory_budget.h"
+#include "engine/resident_memory.h"
 #include "engine/search_run.h"
 #include "engine/search_texts.h"
 #include "engine/stop_poll.h"
@@ -168,6 +169,10 @@ int Fail(const std::string& reason) {
 }
 
 int Run(int argc, char** argv) {
+  // The budget holds for the process's resident memory from here on,
+  // reading the list included; what the program and its libraries hold
+  // before is the allowance on top of it.
+  const std::size_t resident_at_start = ResidentBytes().value_or(0);
   EndRules rules;
   bool keys = false;
   std::optional<std::size_t> budget;
@@ -251,7 +256,8 @@ int Run(int argc, char** argv) {
   Utf8Spelling spelling;  // how the file spelled characters with two UTF-8 forms
   ReadFailure failure = ReadFailure::kNone;
   try {
-    WordListRead read = ReadWordList(path);
+    // The exhaustive search refuses a longer list anyway.
+    WordListRead read = ReadWordList(path, {}, kMaxSearchWords);
     failure = read.failure;
     if (read.ok()) {
       if (const std::string warning = ReadWarning(path, read.contents.notes); !warning.empty())
@@ -263,6 +269,10 @@ int Run(int argc, char** argv) {
     items.reset();
     failure = ReadFailure::kTooLarge;
   }
+  if (failure == ReadFailure::kTooManyItems) {
+    Note(std::string(kTooManyWordsText));
+    return kExitFailure;
+  }
   if (!items) return Fail(UnreadableReason(path, failure));
   if (const auto refusal = GuardMessage(items->size())) {
     Note(*refusal);
@@ -273,7 +283,9 @@ int Run(int argc, char** argv) {
   StreamView view(force);
   InterruptPoll poll;
   GrowthOptions options;
-  if (budget) options.memory_budget_bytes = *budget;
+  options.memory_budget_bytes = budget ? *budget : MemoryBudgetFromEnvironment();
+  const ResidentCap cap(resident_at_start + *options.memory_budget_bytes);
+  options.resident_cap = &cap;
   SearchRunResult result;
   try {
     result = RunEngineSearch(*items, rules, started, view, poll, options);

@@ -8,7 +8,8 @@ namespace kototsuna::chain_storage {
 void MemoryMeter::CheckResident(std::size_t bytes) {
   if (since_check_.fetch_add(bytes, std::memory_order_relaxed) + bytes < kResidentCheckBytes) return;
   since_check_.store(0, std::memory_order_relaxed);
-  if (cap_->Exceeded()) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
+  // A large block is resident as soon as it is filled, between two checks.
+  if (cap_->Exceeded(bytes, resident_base_ + held())) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
 }
 
 void MemoryMeter::Acquire(std::size_t bytes) {

@@ -1,6 +1,7 @@
 // Reading the process's resident memory from the kernel.
 #include "engine/resident_memory.h"
 
+#include <algorithm>
 #include <limits>
 
 #if defined(__linux__)
@@ -64,9 +65,11 @@ ResidentCap ResidentCap::FromNow(std::size_t budget) {
   return ResidentCap(budget > most - now ? most : now + budget);
 }
 
-bool ResidentCap::Exceeded() const {
-  const std::optional<std::size_t> now = ResidentBytes();
-  return now && *now > limit_;
+bool ResidentCap::Exceeded(std::size_t more, std::size_t held) const {
+  const std::optional<std::size_t> resident = ResidentBytes();
+  if (!resident) return false;
+  const std::size_t now = std::max(*resident, held);
+  return now > limit_ || more > limit_ - now;
 }
 
 }  // namespace kototsuna

@@ -31,9 +31,11 @@ class ResidentCap {
   explicit ResidentCap(std::size_t limit_bytes) : limit_(limit_bytes) {}
 
   std::size_t limit_bytes() const { return limit_; }
-  // True when the process holds more than the limit now; false where the
-  // system does not tell.
-  bool Exceeded() const;
+  // True when the process holds more than the limit now, or would with
+  // `more` bytes besides; false where the system does not tell. `held`, when
+  // larger than the system's figure, stands in for it: memory allocated but
+  // not yet written is not resident yet, and soon will be.
+  bool Exceeded(std::size_t more = 0, std::size_t held = 0) const;
 
  private:
   std::size_t limit_;

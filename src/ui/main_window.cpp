@@ -542,20 +542,40 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (searching_ || file_work_) {
-    // The run or the file work owns the stack below this event; it must
-    // return first. A stop makes a run do so; the close is asked again
-    // afterwards.
-    if (searching_) stop_requested_ = true;
+  if (file_work_) {
+    // The file work owns the stack below this event and must return
+    // first; the close is asked again afterwards.
     close_pending_ = true;
     event->ignore();
     return;
   }
-  bool can_close = false;
-  runHandler([this, &can_close] { can_close = maybeSave(); });
-  if (!can_close) {
+  if (searching_) {
+    // The question comes while the run goes on: キャンセル must leave both
+    // the list and the run as they were. Otherwise the run is stopped, the
+    // window goes at once, and the close is carried out as soon as the
+    // run, which owns the stack below this event, has returned.
+    if (!close_confirmed_) {
+      bool can_close = false;
+      runHandler([this, &can_close] { can_close = maybeSave(); });
+      if (!can_close) {
+        event->ignore();
+        return;
+      }
+      close_confirmed_ = true;
+    }
+    stop_requested_ = true;
+    close_pending_ = true;
+    hide();
     event->ignore();
     return;
+  }
+  if (!close_confirmed_) {
+    bool can_close = false;
+    runHandler([this, &can_close] { can_close = maybeSave(); });
+    if (!can_close) {
+      event->ignore();
+      return;
+    }
   }
   document_.ReleaseResults();
   event->accept();

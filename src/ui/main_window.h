@@ -387,6 +387,9 @@ class MainWindow : public QMainWindow {
   bool searching_ = false;
   bool file_work_ = false;  // a file is being read or written
   bool close_pending_ = false;
+  // The user has answered the close's question during a run; the close
+  // that follows the run does not ask again.
+  bool close_confirmed_ = false;
   std::atomic<bool> stop_requested_ = false;  // read by the search's thread
   std::chrono::steady_clock::time_point search_start_time_;
   std::chrono::steady_clock::time_point search_end_time_;

@@ -98,12 +98,9 @@ bool StartsWithUtf16Mark(std::string_view bytes) {
 
 }  // namespace
 
-std::vector<std::string> ParseWordList(std::string_view bytes) {
+std::size_t CountWordListLines(std::string_view bytes) {
   const std::size_t end = std::min(bytes.find('\0'), bytes.size());
   const char* const data = bytes.data();
-
-  // One pass to count the lines, so the items are allocated once: a list of
-  // millions of short lines would otherwise spend its time reallocating.
   std::size_t line_count = 0;
   for (std::size_t pos = 0; pos < end;) {
     while (pos < end && !IsLineEnd(data[pos])) ++pos;
@@ -111,9 +108,17 @@ std::vector<std::string> ParseWordList(std::string_view bytes) {
     if (pos < end && data[pos] == '\r') ++pos;
     if (pos < end && data[pos] == '\n') ++pos;
   }
+  return line_count;
+}
 
+std::vector<std::string> ParseWordList(std::string_view bytes) {
+  const std::size_t end = std::min(bytes.find('\0'), bytes.size());
+  const char* const data = bytes.data();
+
+  // The lines counted first, so the items are allocated once: a list of
+  // millions of short lines would otherwise spend its time reallocating.
   std::vector<std::string> items;
-  items.reserve(line_count);
+  items.reserve(CountWordListLines(bytes));
   for (std::size_t pos = 0; pos < end;) {
     const std::size_t start = pos;
     while (pos < end && !IsLineEnd(data[pos])) ++pos;
@@ -156,7 +161,7 @@ WordListContents Decode(std::string_view bytes, bool count, const EndRules& rule
   return contents;
 }
 
-WordListRead Read(const std::string& path, bool count, const EndRules& rules) {
+WordListRead Read(const std::string& path, bool count, const EndRules& rules, std::size_t most_items) {
   WordListRead read;
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
@@ -184,6 +189,13 @@ WordListRead Read(const std::string& path, bool count, const EndRules& rules) {
     }
     if (StartsWithUtf16Mark(bytes->text)) {
       read.failure = ReadFailure::kUtf16;
+      return read;
+    }
+    // Each item costs several times its bytes once split and converted; a
+    // list that will be refused anyway is refused while only its bytes are
+    // held.
+    if (most_items != kAnyNumberOfItems && CountWordListLines(bytes->text) > most_items) {
+      read.failure = ReadFailure::kTooManyItems;
       return read;
     }
     const ReadNotes notes = NotesOn(bytes->text, bytes->after_nul, bytes->more_after);
@@ -322,14 +334,18 @@ std::string_view ReadFailureMessage(ReadFailure failure) {
       return "ファイルの読み込み中にエラーが起きました。";
     case ReadFailure::kUtf16:
       return "UTF-16のファイルは読み込めません。UTF-8かShift-JISで保存し直してください。";
+    case ReadFailure::kTooManyItems:
+      return "単語が多すぎるため読み込みませんでした。";
   }
   return {};
 }
 
-WordListRead ReadWordList(const std::string& path, const EndRules& rules) { return Read(path, true, rules); }
+WordListRead ReadWordList(const std::string& path, const EndRules& rules, std::size_t most_items) {
+  return Read(path, true, rules, most_items);
+}
 
 std::optional<std::vector<std::string>> ReadWordListFile(const std::string& path) {
-  WordListRead read = Read(path, false, EndRules{});
+  WordListRead read = Read(path, false, EndRules{}, kAnyNumberOfItems);
   if (!read.ok()) return std::nullopt;
   return std::move(read.contents.items);
 }

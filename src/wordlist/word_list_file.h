@@ -26,6 +26,9 @@ namespace kototsuna {
 //   "ab\0cd"          -> {"ab"}
 std::vector<std::string> ParseWordList(std::string_view bytes);
 
+// The number of items ParseWordList makes of `bytes`, without making them.
+std::size_t CountWordListLines(std::string_view bytes);
+
 // How a list file was written, kept with the list so that saving writes it
 // back the same way.
 struct WordListFormat {
@@ -128,6 +131,7 @@ enum class ReadFailure {
   kTooLarge,        // more than this machine's memory holds
   kReadError,       // the read itself failed (an I/O error)
   kUtf16,           // starts with a UTF-16 byte-order mark (FF FE or FE FF)
+  kTooManyItems,    // more lines than the reader's caller takes
 };
 
 // One Japanese sentence that says why a file could not be read (UTF-8);
@@ -148,7 +152,12 @@ struct WordListRead {
 //
 // The notes look at up to 64 KiB past the NUL, so that a huge file of
 // zeros costs no more than a short one.
-WordListRead ReadWordList(const std::string& path, const EndRules& rules = {});
+//
+// A file of more than `most_items` lines is refused (kTooManyItems) before
+// its lines are split, holding no more than its bytes.
+inline constexpr std::size_t kAnyNumberOfItems = ~std::size_t{0};
+WordListRead ReadWordList(const std::string& path, const EndRules& rules = {},
+                          std::size_t most_items = kAnyNumberOfItems);
 
 // ReadWordList's items alone (without the counts), or nothing when the file
 // cannot be read, so that the caller can leave its list untouched.

@@ -251,6 +251,37 @@ TEST_F(SearchToolTest, ForceSearchesDespiteTheForecast) {
   EXPECT_NE(lines.back().find("メモリが上限の64 MBを超えた"), std::string::npos) << lines.back();
 }
 
+// The budget holds for what the process really holds: its peak resident
+// memory stays within the budget plus what the program and its libraries
+// hold before reading (about 10 MB), with room for the allocator: 16 MB in
+// all. A list too long to search is refused holding no more than its bytes
+// and their line count. The sanitizer's own shadow memory would count too.
+#ifndef __SANITIZE_ADDRESS__
+TEST_F(SearchToolTest, PeakResidentMemoryStaysWithinTheBudgetReadingIncluded) {
+  constexpr std::uint64_t kMiB = 1 << 20;
+  constexpr std::uint64_t kAllowance = 16 * kMiB;
+  const std::string big = File("big.txt", BigList());
+  for (const std::uint64_t budget_mib : {16u, 64u}) {
+    SCOPED_TRACE(budget_mib);
+    const ToolRun run = RunTool({"--memory-budget", std::to_string(budget_mib) + "M", "--force", big});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.LastErrLine().find("メモリが上限の" + std::to_string(budget_mib) + " MBを超えた"), std::string::npos)
+        << run.err;
+    EXPECT_GT(run.peak_rss_bytes, 0u);
+    EXPECT_LE(run.peak_rss_bytes, budget_mib * kMiB + kAllowance);
+  }
+  // Two million short lines, 20 MB: split into items they would take
+  // hundreds of megabytes.
+  std::string many;
+  many.reserve(20 * kMiB);
+  while (many.size() < 20 * kMiB) many += "\x82\xa9\x82\xdf\r\n";  // かめ
+  const ToolRun too_many = RunTool({"--memory-budget", "16M", File("many.txt", many)});
+  EXPECT_EQ(too_many.status, 1);
+  EXPECT_EQ(too_many.err, "単語リストが9999件を超えています\n");
+  EXPECT_LE(too_many.peak_rss_bytes, 2 * many.size() + kAllowance);
+}
+#endif
+
 TEST_F(SearchToolTest, HelpAndVersionGoToStandardOutput) {
   const ToolRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -342,36 +342,72 @@ TEST_F(SearchTest, FailureRestoresTheWindowAndSaysWhatHappened) {
   EXPECT_TRUE(window_->document().modified());
 }
 
-TEST_F(SearchTest, CloseDuringARunStopsItThenAsksAsUsual) {
+// Closing during a run asks about the unsaved words first, while the run
+// goes on; answered, the run stops, the window goes at once, and the close
+// is carried out as the run returns, without a second question.
+TEST_F(SearchTest, CloseDuringARunAsksFirstThenStopsIt) {
   ShowWithList(Sjis(kWorkedExample));
   Add("かもめ");  // marked: closing asks
-  bool refused = false;
-  bool alive_in_run = false;
+  bool closed = true;
+  int prompts_in_close = -1;
+  bool stop_asked_in_close = false;
+  bool hidden_in_run = false;
   on_poll_ = [&] {
-    if (refused) {
-      alive_in_run = alive_in_run || !window_->document().results_released();
+    if (prompts_in_close >= 0) {
+      hidden_in_run = hidden_in_run || !window_->isVisible();
       return;
     }
-    refused = !window_->close();
+    closed = window_->close();
+    prompts_in_close = dialogs_.prompts;
+    stop_asked_in_close = window_->stopRequested();
   };
   dialogs_.ExpectPrompt(SaveAnswer::kNo);
   Search();
-  EXPECT_TRUE(refused);
+  EXPECT_FALSE(closed);  // carried out once the run has returned
+  EXPECT_EQ(prompts_in_close, 1);
+  EXPECT_TRUE(stop_asked_in_close);
   EXPECT_FALSE(window_->isVisible());
   EXPECT_TRUE(window_->document().results_released());
   EXPECT_EQ(dialogs_.prompts, 1);
   EXPECT_EQ(Outcome(), "検索を中止しました");
 }
 
-TEST_F(SearchTest, CloseDuringARunCancelledKeepsTheWindow) {
+// キャンセル leaves the list and the run alone: the run ends with its
+// result, in a window still open.
+TEST_F(SearchTest, CloseDuringARunCancelledLeavesTheRunAlone) {
   ShowWithList(Sjis(kWorkedExample));
   Add("かもめ");
-  on_poll_ = [&] { window_->close(); };
+  bool asked = false;
+  on_poll_ = [&] {
+    if (asked) return;
+    asked = true;
+    window_->close();
+    EXPECT_FALSE(window_->stopRequested());
+  };
   dialogs_.ExpectPrompt(SaveAnswer::kCancel);
   Search();
+  EXPECT_EQ(dialogs_.prompts, 1);
   EXPECT_TRUE(window_->isVisible());
-  EXPECT_FALSE(window_->document().results_released());
-  EXPECT_EQ(LockSet(), Unlocked(false));
+  EXPECT_TRUE(Outcome().startsWith("最長4連続の組合せが2パターン見つかりました")) << Outcome().toStdString();
+  EXPECT_EQ(AllLines(window_->document().results()),
+            SjisLines({"りす→すずめ→めだか→かめ", "りす→すずめ→めだか→かもめ"}));
+  EXPECT_TRUE(window_->document().modified());
+  EXPECT_EQ(LockSet(), Unlocked(true));
+}
+
+// An unmodified list closes without a question, stopping the run.
+TEST_F(SearchTest, CloseDuringARunOfAnUnchangedListStopsItAtOnce) {
+  ShowWithList(Sjis(kWorkedExample));
+  bool asked = false;
+  on_poll_ = [&] {
+    if (asked) return;
+    asked = true;
+    window_->close();
+  };
+  Search();
+  EXPECT_EQ(dialogs_.prompts, 0);
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(Outcome(), "検索を中止しました");
 }
 
 TEST_F(SearchTest, ClearDuringARunEmptiesTheListWhileTheRunGoesOnWithItsCopy) {

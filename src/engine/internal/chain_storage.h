@@ -90,7 +90,8 @@ class MemoryMeter {
   // process really holds, not only for what the meter counts.
   explicit MemoryMeter(std::size_t budget, std::atomic<std::size_t>* published = nullptr,
                        const ResidentCap* cap = nullptr)
-      : budget_(budget), published_(published), cap_(cap) {}
+      : budget_(budget), published_(published), cap_(cap),
+        resident_base_(cap != nullptr ? ResidentBytes().value_or(0) : 0) {}
   ~MemoryMeter() {
     if (published_ != nullptr) published_->fetch_sub(held(), std::memory_order_relaxed);
   }
@@ -145,6 +146,9 @@ class MemoryMeter {
   std::size_t budget_;
   std::atomic<std::size_t>* published_;
   const ResidentCap* cap_;
+  // The process's resident bytes as the meter began: with what the meter
+  // holds, what the process will hold once all of it is written.
+  std::size_t resident_base_;
   std::atomic<std::size_t> since_check_{0};  // acquired since the cap was last read
   std::atomic<std::size_t> held_{0};
   std::atomic<std::size_t> peak_{0};
