@@ -170,6 +170,8 @@ const char* OutcomeName(SolverOutcome outcome) {
       return "stopped";
     case SolverOutcome::kTimeLimit:
       return "time limit";
+    case SolverOutcome::kMemoryBudget:
+      return "memory";
   }
   return "?";
 }

@@ -245,10 +245,15 @@ bool TrailProgram::IntegralRelaxation(Solution& solution) const {
   return true;
 }
 
+TrailProgram::Status TrailProgram::CutShortStatus() const {
+  if (limits_.StopRequested()) return Status::kStopped;
+  return limits_.OverMemory() ? Status::kMemoryBudget : Status::kTimeLimit;
+}
+
 TrailProgram::Solution TrailProgram::Solve() {
   Solution solution;
   auto interrupted = [&] {
-    solution.status = limits_.StopRequested() ? Status::kStopped : Status::kTimeLimit;
+    solution.status = CutShortStatus();
     return solution;
   };
   if (!loaded_ || limits_.Reached()) return interrupted();
@@ -274,8 +279,7 @@ TrailProgram::Solution TrailProgram::Solve() {
   model.solver()->messageHandler()->setLogLevel(0);
   model.setUseElapsedTime(true);
   if (limits_.has_deadline) {
-    const double seconds =
-        std::chrono::duration<double>(limits_.deadline - std::chrono::steady_clock::now()).count();
+    const double seconds = std::chrono::duration<double>(limits_.deadline - std::chrono::steady_clock::now()).count();
     model.setMaximumSeconds(std::max(1e-3, seconds));
   }
   const StopHandler handler(limits_);
@@ -306,13 +310,12 @@ TrailProgram::Solution TrailProgram::Solve() {
     solution.status = Status::kOptimal;
     solution.has_bound = true;
     solution.bound = -model.getObjValue();
-  } else if (!interrupt_->fired &&
-             (model.isProvenInfeasible() || (model.isProvenOptimal() && !solution.has_counts))) {
+  } else if (!interrupt_->fired && (model.isProvenInfeasible() || (model.isProvenOptimal() && !solution.has_counts))) {
     solution.status = Status::kInfeasible;
     solution.has_bound = true;
     solution.bound = -1;
   } else {
-    solution.status = limits_.StopRequested() ? Status::kStopped : Status::kTimeLimit;
+    solution.status = CutShortStatus();
     // A node whose solve gave up may have been dropped as infeasible, which
     // leaves CBC's bound too low; the relaxation's still holds.
     solution.has_bound = true;
@@ -330,8 +333,8 @@ namespace {
 // The state of one EnumerateLength run over a continuous copy of the program.
 class LengthEnumeration {
  public:
-  LengthEnumeration(const ClassGraph& graph, OsiClpSolverInterface& lp, TrailProgram::Interrupt& interrupt,
-                    int length, int length_row, const std::function<void(const ClassCounts&)>& found,
+  LengthEnumeration(const ClassGraph& graph, OsiClpSolverInterface& lp, TrailProgram::Interrupt& interrupt, int length,
+                    int length_row, const std::function<void(const ClassCounts&)>& found,
                     const std::function<bool()>& keep_going)
       : graph_(graph),
         lp_(lp),

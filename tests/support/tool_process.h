@@ -27,6 +27,9 @@ struct ToolRun {
   std::string err;
   std::uint64_t out_bytes = 0;
   std::uint64_t out_lines = 0;  // '\n' bytes
+  // The most resident memory the child held, as the kernel counted it
+  // (wait4's ru_maxrss).
+  std::uint64_t peak_rss_bytes = 0;
 
   std::string LastErrLine() const {
     std::string trimmed = err;
@@ -117,7 +120,9 @@ inline ToolRun RunTool(const std::vector<std::string>& args,
     }
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  run.peak_rss_bytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
 }
