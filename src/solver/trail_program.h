@@ -28,6 +28,8 @@ namespace kototsuna {
 // S, y_a ≤ x(arcs entering S) + Σ_{v∈S} s_v, with y_a ∈ [0,1] tied to x_a
 // by x_a ≤ n_a·y_a (so x_a ≥ 1 forces y_a > 0) and y_a ≤ x_a. A real trail
 // meets every such cut with y_a = min(1, x_a): it enters S, or starts in it.
+// The right-hand side is a column z_S of its own, y_a ≤ z_S ≤ x(entering S)
+// + Σ s, which the cuts of S share.
 //
 //   Example: loops か→か and さ→さ, one word each. Balance allows using
 //   both (two separate pieces, Σx = 2). Say the start is か: the piece {さ}
@@ -147,7 +149,6 @@ class TrailProgram {
   int XColumn(int c) const { return c; }
   int StartColumn(int v) const { return class_count_ + v; }
   int EndColumn(int v) const { return class_count_ + node_count_ + v; }
-  int UsedColumn(int c);  // y_c, created on first use
   // Which of the limits a solve that gave up was reached by.
   Status CutShortStatus() const;
   // Takes the relaxation's optimum as the solution when it is integral.
@@ -160,8 +161,8 @@ class TrailProgram {
   int node_count_;
   int length_row_ = 0;
   std::unique_ptr<OsiClpSolverInterface> lp_;
-  bool loaded_ = false;  // false when the limits were reached while building
-  std::vector<int> used_column_;
+  bool loaded_ = false;           // false when the limits were reached while building
+  std::vector<int> used_column_;  // y_c, created on first use
 };
 
 }  // namespace kototsuna
