@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <set>
@@ -617,6 +619,88 @@ TEST(SolverStopTest, AStopLandsInsideALaterRoundAndItsCuts) {
   EXPECT_FALSE(second.has_bound);
   EXPECT_EQ(checks, stop_at);
   EXPECT_EQ(program.AddConnectivityCuts(first.counts, first.start), -1);
+}
+
+// The same in the rounds whose relaxation is fractional, where CBC sets out
+// and branches: a stop anywhere in them ends the solve without a claim it
+// cannot back, a bound no lower than the longest chain and a solution, if
+// any, that balances.
+TEST(SolverStopTest, AStopInsideBranchAndBoundKeepsAnHonestBound) {
+  const ClassGraph graph = BuildClassGraph(testing::FractionalCopies(1), {});
+  std::vector<int> rounds_checks;  // where each unstopped solve starts
+  int longest = 0;
+  {
+    int checks = 0;
+    SolveLimits limits;
+    limits.at_check = [&] { ++checks; };
+    TrailProgram program(graph, limits);
+    for (int target = 2;;) {
+      program.SetLength(target, LinkingItems(graph));
+      rounds_checks.push_back(checks);
+      const TrailProgram::Solution solution = program.Solve();
+      if (solution.status == TrailProgram::Status::kInfeasible) break;
+      ASSERT_EQ(solution.status, TrailProgram::Status::kOptimal);
+      const std::vector<std::vector<int>> pieces = CountPieces(graph, solution.counts);
+      if (pieces.size() == 1) {
+        longest = std::accumulate(solution.counts.begin(), solution.counts.end(), 0);
+        target = longest + 1;
+      } else {
+        ASSERT_GT(program.AddConnectivityCuts(solution.counts, solution.start), 0);
+      }
+      ASSERT_LT(rounds_checks.size(), 20u);
+    }
+    rounds_checks.push_back(checks);
+  }
+  ASSERT_GE(longest, 2);
+  // Stops spread over the whole run, the rounds after the first included.
+  const int total = rounds_checks.back();
+  ASSERT_GT(total, 100);
+  int stopped = 0;
+  for (int stop_at = rounds_checks[1] + 1; stop_at < total; stop_at += std::max(1, total / 40)) {
+    SCOPED_TRACE(stop_at);
+    std::atomic<bool> stop{false};
+    int checks = 0;
+    SolveLimits limits;
+    limits.stop = &stop;
+    limits.at_check = [&] {
+      if (++checks == stop_at) stop = true;
+    };
+    TrailProgram program(graph, limits);
+    for (int target = 2;;) {
+      program.SetLength(target, LinkingItems(graph));
+      const TrailProgram::Solution solution = program.Solve();
+      if (solution.status == TrailProgram::Status::kStopped) {
+        ++stopped;
+        if (solution.has_bound) {
+          EXPECT_GE(solution.bound + 1e-6, longest);
+        }
+        if (solution.has_counts) {
+          // One trail and closed pieces beside it: every node balanced but
+          // a start and an end, each used within its class's words.
+          std::vector<int> balance(graph.units.size(), 0);
+          for (std::size_t c = 0; c < graph.classes.size(); ++c) {
+            EXPECT_GE(solution.counts[c], 0);
+            EXPECT_LE(solution.counts[c], graph.classes[c].capacity());
+            balance[graph.classes[c].head] += solution.counts[c];
+            balance[graph.classes[c].tail] -= solution.counts[c];
+          }
+          EXPECT_LE(std::count(balance.begin(), balance.end(), 1), 1);
+          EXPECT_EQ(std::count(balance.begin(), balance.end(), 1), std::count(balance.begin(), balance.end(), -1));
+          EXPECT_TRUE(std::all_of(balance.begin(), balance.end(), [](int b) { return b >= -1 && b <= 1; }));
+        }
+        break;
+      }
+      if (solution.status == TrailProgram::Status::kInfeasible) break;
+      ASSERT_EQ(solution.status, TrailProgram::Status::kOptimal);
+      if (CountPieces(graph, solution.counts).size() == 1) {
+        target = std::accumulate(solution.counts.begin(), solution.counts.end(), 0) + 1;
+      } else if (program.AddConnectivityCuts(solution.counts, solution.start) < 0) {
+        ++stopped;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(stopped, 10);
 }
 
 // A time limit reaches the same checks: one already past leaves the
