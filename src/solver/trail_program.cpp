@@ -107,6 +107,8 @@ TrailProgram::TrailProgram(const ClassGraph& graph, const SolveLimits& limits)
     value.push_back(element);
   };
   for (int c = 0; c < class_count_; ++c) {
+    // Hundreds of thousands of classes take a tenth of a second.
+    if (c % 8192 == 8191 && limits_.Reached()) return;
     const ChainClass& cls = graph.classes[c];
     if (cls.head != cls.tail) {  // a loop leaves and enters its node
       entry(cls.head, 1.0);
