@@ -2,7 +2,7 @@
 // command line, with the same engine and texts as the window.
 //
 //   kototsuna-search [RULES] [--keys] [--memory-budget SIZE] [--force] FILE
-//   kototsuna-search --unbounded [RULES] [--count] [--time-limit SECONDS] [--keys] FILE
+//   kototsuna-search --unbounded [RULES] [--count] [--time-limit SECONDS] [--keys] [--memory-budget SIZE] FILE
 //     (the unbounded solver; see unbounded_command.h)
 //
 // Standard output: the result lines as a result file holds them (Shift-JIS,
@@ -131,7 +131,8 @@ class BlockWriter {
 
 constexpr char kUsage[] =
     "usage: kototsuna-search [RULES] [--keys] [--memory-budget SIZE] [--force] FILE\n"
-    "       kototsuna-search --unbounded [RULES] [--count] [--time-limit SECONDS] [--keys] FILE\n"
+    "       kototsuna-search --unbounded [RULES] [--count] [--time-limit SECONDS] [--keys] [--memory-budget SIZE] "
+    "FILE\n"
     "  Searches the word list FILE (Shift-JIS or UTF-8, one word per line) for its longest chains.\n"
     "  RULES, how the ends of words are matched (each off unless given):\n"
     "  --fold                fold voiced, semi-voiced and small kana at the ends of words before matching\n"
@@ -142,7 +143,8 @@ constexpr char kUsage[] =
     "  --keys                write the chain keys (one per line) instead of the result lines\n"
     "  --memory-budget SIZE  the most memory the search may hold, e.g. 512M or 2G (default: the\n"
     "                        KOTOTSUNA_MEMORY_BUDGET variable, or else the smaller of half the physical\n"
-    "                        memory and what is available now, less a margin)\n"
+    "                        memory and what is available now, less a margin); with --unbounded, the\n"
+    "                        resident memory the search may add to the program's own\n"
     "  --force               search even when the forecast printed after PHASE1 needs 100 times the\n"
     "                        memory budget or more (without it such a search is not started: exit 1)\n"
     "  --unbounded           find one longest chain of any length and prove it is the longest\n"
@@ -248,6 +250,7 @@ int Run(int argc, char** argv) {
     unbounded.rules = rules;
     unbounded.keys = keys;
     unbounded.utf8 = utf8;
+    unbounded.memory_budget = budget;
     return RunUnboundedCommand(unbounded);
   }
 

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/memory_budget.h"
+#include "engine/resident_memory.h"
 #include "engine/search_texts.h"
 #include "kana/text_encoding.h"
 #include "solver/longest_chain.h"
@@ -111,6 +113,10 @@ std::string CountLine(const SolverResult& result) {
 }  // namespace
 
 int RunUnboundedCommand(const UnboundedArgs& args) {
+  // Measured before the list is read: the budget is the search's, the list
+  // included, on top of the program itself.
+  const std::size_t budget = args.memory_budget ? *args.memory_budget : MemoryBudgetFromEnvironment();
+  const ResidentCap cap = ResidentCap::FromNow(budget);
   WordListRead read;
   try {
     read = ReadWordList(args.path);
@@ -132,6 +138,8 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
   options.time_limit_seconds = args.time_limit_seconds;
   options.stop = &stop;
   options.progress = ProgressLines();
+  options.memory_cap = cap;
+  options.memory_budget_bytes = budget;
   SolverResult result;
   {
     const InterruptWatch watch(stop);
@@ -139,6 +147,9 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
       result = SolveLongestChain(*items, options);
     } catch (const std::bad_alloc&) {
       std::fputs("kototsuna-search: out of memory\n", stderr);
+      return kExitFailure;
+    } catch (const MemoryBudgetExceeded& error) {
+      std::fprintf(stderr, "kototsuna-search: %s\n", error.what());
       return kExitFailure;
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "kototsuna-search: %s\n", error.what());

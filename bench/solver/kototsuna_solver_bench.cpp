@@ -14,7 +14,9 @@
 // With --stop-latency, it measures instead how soon a stop is obeyed: on
 // generated lists (200,000 words over 3,000 units; a 3,000-word chain of
 // distinct units, a 1,500-unit ring and a 2,500-unit ring with shortcuts,
-// all counted), the stop flag is set
+// all counted; a tree of 900 three-unit clusters, cut off in thousands of
+// pieces; 250 copies of a small list whose relaxation once cut is
+// fractional, so that CBC sets out and branches), the stop flag is set
 // from another thread after several delays, and the time from setting it to
 // SolveLongestChain returning is printed, worst and median; then how far
 // past a time limit the search of the large list ends.
@@ -170,6 +172,8 @@ const char* OutcomeName(SolverOutcome outcome) {
       return "stopped";
     case SolverOutcome::kTimeLimit:
       return "time limit";
+    case SolverOutcome::kMemoryBudget:
+      return "memory";
   }
   return "?";
 }
@@ -247,8 +251,8 @@ double StopLatency(const StopCase& test, double delay, SolverResult& result) {
   std::atomic<bool> returned{false};
   Clock::time_point stopped_at;
   std::thread stopper([&] {
-    const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                       std::chrono::duration<double>(delay));
+    const Clock::time_point until =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay));
     while (!returned.load() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (returned.load()) return;
     stopped_at = Clock::now();
@@ -266,12 +270,20 @@ double StopLatency(const StopCase& test, double delay, SolverResult& result) {
 
 int StopLatencies() {
   std::vector<StopCase> cases;
-  cases.push_back({"200000 words, 3000 units", testing::RandomUnitWords(200000, 3000, 1), false,
+  cases.push_back({"200000 words, 3000 units",
+                   testing::RandomUnitWords(200000, 3000, 1),
+                   false,
                    {0.02, 0.05, 0.1, 0.15, 0.2, 0.3, 0.5, 1, 3, 6}});
   cases.push_back({"chain of 3000, count", testing::UnitChain(3000), true, {0.001, 0.003, 0.006, 0.01}});
+  cases.push_back({"cluster tree 30^2",
+                   testing::UnitClusterTree(30, 2),
+                   false,
+                   {0.05, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 1, 1.2}});
+  cases.push_back(
+      {"fractional x250 (CBC)", testing::FractionalCopies(250), false, {0.2, 0.4, 0.8, 1.2, 1.6, 2, 2.4, 2.8, 3.2, 4}});
   cases.push_back({"ring of 1500, count", testing::UnitRing(1500), true, {0.05, 0.1, 0.2, 0.5, 1, 1.5, 2}});
-  cases.push_back({"ring+shortcuts 2500, count", testing::UnitRingWithShortcuts(2500, 3), true,
-                   {0.1, 0.3, 1, 2, 4, 8, 16}});
+  cases.push_back(
+      {"ring+shortcuts 2500, count", testing::UnitRingWithShortcuts(2500, 3), true, {0.1, 0.3, 1, 2, 4, 8, 16}});
   std::printf("== Stop latency: from setting the stop flag to SolveLongestChain returning\n");
   std::printf("%-26s %8s %10s %-8s %7s %9s  %s\n", "list", "delay s", "latency ms", "outcome", "length", "multisets",
               "count");
@@ -359,8 +371,8 @@ int Run(int argc, char** argv) {
                    KOTOTSUNA_MAKE_WORD_LIST);
       return 1;
     }
-    const bool with_rules = selection.find("--katakana") != std::string::npos ||
-                            selection.find("--station") != std::string::npos;
+    const bool with_rules =
+        selection.find("--katakana") != std::string::npos || selection.find("--station") != std::string::npos;
     solve_lists.push_back({name, path, with_rules});
   }
   for (const auto& [branching, depth] : std::vector<std::pair<int, int>>{{8, 1}, {2, 3}, {3, 2}}) {

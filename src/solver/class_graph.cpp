@@ -59,7 +59,12 @@ ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules
   if (!keep_going()) return graph;
   std::stable_sort(arcs.begin(), arcs.end(),
                    [](const Arc& a, const Arc& b) { return a.head != b.head ? a.head < b.head : a.tail < b.tail; });
-  for (const Arc& arc : arcs) {
+  // A class each for most words of a large list: an allocation each, as
+  // long again as reading the ends.
+  if (!keep_going()) return graph;
+  for (std::size_t n = 0; n < arcs.size(); ++n) {
+    if (n % 4096 == 4095 && !keep_going()) return graph;
+    const Arc& arc = arcs[n];
     if (graph.classes.empty() || graph.classes.back().head != arc.head || graph.classes.back().tail != arc.tail) {
       graph.classes.push_back(ChainClass{arc.head, arc.tail, {}});
     }

@@ -11,8 +11,10 @@
 
 #include <CoinError.hpp>
 
+#include "engine/memory_budget.h"
 #include "solver/chain_count.h"
 #include "solver/class_graph.h"
+#include "solver/solver_texts.h"
 #include "solver/trail_program.h"
 
 namespace kototsuna {
@@ -20,22 +22,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One run's clock, stop flag and progress reports.
+// One run's clock, stop flag, memory cap and progress reports.
 class RunControl {
  public:
-  explicit RunControl(const SolverOptions& options) : options_(options), started_(Clock::now()) {}
+  explicit RunControl(const SolverOptions& options)
+      : options_(options),
+        started_(Clock::now()),
+        memory_(options.memory_cap ? std::make_shared<ResidentWatch>(*options.memory_cap) : nullptr) {}
 
   double Elapsed() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
   bool StopRequested() const { return options_.stop != nullptr && options_.stop->load(); }
   bool HasLimit() const { return options_.time_limit_seconds > 0; }
   bool OutOfTime() const { return HasLimit() && Elapsed() >= options_.time_limit_seconds; }
-  // Why a run cut short by its limits ended: the stop flag, else the clock.
+  // Reads the resident memory now: for the checks between steps, which are
+  // few.
+  bool OverMemoryNow() const { return memory_ != nullptr && memory_->ExceededNow(); }
+  bool OverMemory() const { return memory_ != nullptr && memory_->WasExceeded(); }
+  // Why a run cut short by its limits ended: the stop flag, else the memory
+  // cap, else the clock.
   SolverOutcome CutShortOutcome() const {
-    return StopRequested() ? SolverOutcome::kStopped : SolverOutcome::kTimeLimit;
+    if (StopRequested()) return SolverOutcome::kStopped;
+    return OverMemory() ? SolverOutcome::kMemoryBudget : SolverOutcome::kTimeLimit;
   }
   SolveLimits Limits() const {
     SolveLimits limits;
     limits.stop = options_.stop;
+    limits.memory = memory_;
     limits.has_deadline = HasLimit();
     if (HasLimit()) {
       limits.deadline = started_ + std::chrono::duration_cast<Clock::duration>(
@@ -60,6 +72,7 @@ class RunControl {
  private:
   const SolverOptions& options_;
   Clock::time_point started_;
+  std::shared_ptr<ResidentWatch> memory_;
 };
 
 // Keeps the longest piece of `counts` as the best chain so far: every piece
@@ -85,14 +98,26 @@ void KeepLongestPiece(const ClassGraph& graph, const ClassCounts& counts, int& b
   }
 }
 
+bool GaveUp(TrailProgram::Status status) {
+  return status == TrailProgram::Status::kStopped || status == TrailProgram::Status::kTimeLimit ||
+         status == TrailProgram::Status::kMemoryBudget;
+}
+
 SolverOutcome InterruptedOutcome(TrailProgram::Status status) {
-  return status == TrailProgram::Status::kStopped ? SolverOutcome::kStopped : SolverOutcome::kTimeLimit;
+  switch (status) {
+    case TrailProgram::Status::kStopped:
+      return SolverOutcome::kStopped;
+    case TrailProgram::Status::kMemoryBudget:
+      return SolverOutcome::kMemoryBudget;
+    default:
+      return SolverOutcome::kTimeLimit;
+  }
 }
 
 // Lists every class multiset of the proven longest length and adds up the
-// chains of each. Counting cut short, by a stop, the clock or memory that
-// runs out, leaves a lower bound and the proven chain as it is; since that
-// chain is itself a longest chain, the bound is at least 1.
+// chains of each. Counting cut short, by a stop, the clock, the memory cap
+// or memory that runs out, leaves a lower bound and the proven chain as it
+// is; since that chain is itself a longest chain, the bound is at least 1.
 void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOptions& options,
                   const RunControl& control, SolverResult& result) {
   mpz_class total = 0;
@@ -107,30 +132,36 @@ void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOp
   // minutes to count.
   control.Report(SolverPhase::kCounting, result);
   try {
-    complete = program.EnumerateLength(
-        result.length,
-        [&](const ClassCounts& counts) {
-          if (chains_cut_short) return;
-          const std::optional<mpz_class> chains = CountChains(graph, counts, chains_go_on);
-          if (!chains) {
-            chains_cut_short = true;
-            return;
-          }
-          total += *chains;
-          ++result.multisets;
-          control.Report(SolverPhase::kCounting, result);
-        },
-        [&] {
-          // The clock is read every 64 nodes only; a node takes microseconds.
-          if (++nodes % 64 == 0 && control.OutOfTime()) return false;
-          return !chains_cut_short && !control.StopRequested() &&
-                 (options.max_multisets == 0 || result.multisets < options.max_multisets);
-        });
+    // The search's own copies of the program may have left no room for
+    // the enumeration's.
+    if (!control.OverMemoryNow()) {
+      complete = program.EnumerateLength(
+          result.length,
+          [&](const ClassCounts& counts) {
+            if (chains_cut_short) return;
+            const std::optional<mpz_class> chains = CountChains(graph, counts, chains_go_on);
+            if (!chains) {
+              chains_cut_short = true;
+              return;
+            }
+            total += *chains;
+            ++result.multisets;
+            control.Report(SolverPhase::kCounting, result);
+          },
+          [&] {
+            // The clock and the memory are read every 64 nodes only; a node
+            // takes microseconds.
+            if (++nodes % 64 == 0 && limits.Reached()) return false;
+            return !chains_cut_short && !control.StopRequested() &&
+                   (options.max_multisets == 0 || result.multisets < options.max_multisets);
+          });
+    }
   } catch (const std::bad_alloc&) {
     complete = false;
   }
   complete = complete && !chains_cut_short;
   if (!complete && total < 1) total = 1;
+  result.over_memory_budget = !complete && !control.StopRequested() && control.OverMemory();
   result.count_state = complete ? CountState::kExact : CountState::kLowerBound;
   result.count = total.get_str();
   control.Report(SolverPhase::kCounting, result);
@@ -139,9 +170,15 @@ void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOp
 SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& options) {
   const RunControl control(options);
   SolverResult result;
+  result.memory_budget_bytes = options.memory_budget_bytes;
   const SolveLimits limits = control.Limits();
+  // A run that cannot hold its classes and its program within the cap has
+  // nothing to show for itself, not even a bound worth the name.
+  const auto cannot_start = [&] { return MemoryBudgetExceeded(SolverBudgetTooSmallText(options.memory_budget_bytes)); };
+  if (control.OverMemoryNow()) throw cannot_start();
   const ClassGraph graph = BuildClassGraph(items, options.rules, [&] { return !limits.Reached(); });
   if (limits.Reached()) {
+    if (!control.StopRequested() && control.OverMemory()) throw cannot_start();
     // The graph may be incomplete: only the length of the list bounds the
     // chain.
     result.outcome = control.CutShortOutcome();
@@ -154,6 +191,7 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
   result.upper_bound = linking_items;
 
   TrailProgram program(graph, limits);
+  if (!program.loaded() && !control.StopRequested() && control.OverMemory()) throw cannot_start();
   int best_length = 0;
   ClassCounts best_counts(graph.classes.size(), 0);
   // A chain needs two items, so the first solve asks for two at least; each
@@ -164,6 +202,10 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
   while (!proven) {
     if (control.StopRequested()) {
       result.outcome = SolverOutcome::kStopped;
+      break;
+    }
+    if (control.OverMemoryNow()) {
+      result.outcome = SolverOutcome::kMemoryBudget;
       break;
     }
     if (control.OutOfTime()) {
@@ -196,6 +238,7 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
         break;
       case TrailProgram::Status::kStopped:
       case TrailProgram::Status::kTimeLimit:
+      case TrailProgram::Status::kMemoryBudget:
         if (solution.has_bound) {
           result.upper_bound = std::min(result.upper_bound, static_cast<int>(std::floor(solution.bound + 1e-6)));
         }
@@ -205,16 +248,14 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
     if (best_length >= result.upper_bound) proven = true;
     result.length = best_length >= 2 ? best_length : 0;
     control.Report(SolverPhase::kSearching, result);
-    if (solution.status == TrailProgram::Status::kStopped || solution.status == TrailProgram::Status::kTimeLimit ||
-        cuts_cut_short) {
-      if (!proven) break;
-    }
+    if ((GaveUp(solution.status) || cuts_cut_short) && !proven) break;
     target = best_length + 1;
   }
   if (proven) {
     result.outcome = SolverOutcome::kProven;
     result.upper_bound = best_length >= 2 ? best_length : 0;
   }
+  result.over_memory_budget = result.outcome == SolverOutcome::kMemoryBudget;
   result.length = best_length >= 2 ? best_length : 0;
   if (result.length > 0) result.chain = TrailItems(graph, EulerTrail(graph, best_counts));
   if (options.count && proven) {

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/resident_memory.h"
 #include "kana/word_ends.h"
 
 namespace kototsuna {
@@ -40,18 +42,23 @@ struct SolverOptions {
   // Counting gives a lower bound once this many longest class multisets
   // have been counted (0: no limit).
   std::size_t max_multisets = 1000000;
+  // The resident memory the run may reach (none: no cap), and the budget
+  // the cap was measured from, which the messages name.
+  std::optional<ResidentCap> memory_cap;
+  std::size_t memory_budget_bytes = 0;
 };
 
 enum class SolverOutcome {
-  kProven,     // no chain is longer than the one returned
-  kStopped,    // the stop flag was set before the proof
-  kTimeLimit,  // the time limit ran out before the proof
+  kProven,        // no chain is longer than the one returned
+  kStopped,       // the stop flag was set before the proof
+  kTimeLimit,     // the time limit ran out before the proof
+  kMemoryBudget,  // the memory cap was exceeded before the proof
 };
 
 enum class CountState {
   kNotCounted,  // not asked for, or the length is not proven
   kExact,
-  kLowerBound,  // stopped, timed out or at max_multisets while counting
+  kLowerBound,  // stopped, timed out, over the memory cap or at max_multisets while counting
 };
 
 struct SolverResult {
@@ -65,13 +72,19 @@ struct SolverResult {
   int solves = 0;             // integer programs solved
   std::size_t multisets = 0;  // longest class multisets counted
   double elapsed_seconds = 0;
+  // The search or the count ended at the memory cap; the budget it was
+  // measured from, for the message.
+  bool over_memory_budget = false;
+  std::size_t memory_budget_bytes = 0;
 };
 
 // Finds a longest chain of `items` (Shift-JIS list items) and, with
 // options.count, how many longest chains there are. A chain has at least
 // two items; when no two items link the chain is empty, its length 0 and
 // its count 0. The same list and options always give the same chain.
-// Throws std::runtime_error when the integer programming library fails.
+// Throws MemoryBudgetExceeded when the memory cap is exceeded before the
+// search is set up (the list read into classes and the program built), and
+// std::runtime_error when the integer programming library fails.
 SolverResult SolveLongestChain(const std::vector<std::string>& items, const SolverOptions& options);
 
 }  // namespace kototsuna

@@ -3,9 +3,17 @@
 
 #include <chrono>
 
+#include "engine/forecast_texts.h"
 #include "engine/search_texts.h"
 
 namespace kototsuna {
+namespace {
+
+// "メモリが上限の64 MBに達したため", the cause a run cut short at its
+// memory budget gives.
+std::string OverBudgetCause(std::size_t budget) { return "メモリが上限の" + BudgetText(budget) + "に達したため"; }
+
+}  // namespace
 
 std::string SolverOutcomeText(const SolverResult& result) {
   std::string text;
@@ -15,19 +23,36 @@ std::string SolverOutcomeText(const SolverResult& result) {
     } else {
       text = "最長" + std::to_string(result.length) + "連続のしりとりが見つかりました（最長を確認済み";
       if (result.count_state == CountState::kExact) text += "、全" + result.count + "通り";
-      if (result.count_state == CountState::kLowerBound) text += "、" + result.count + "通り以上";
+      if (result.count_state == CountState::kLowerBound) {
+        text += "、" + result.count + "通り以上";
+        if (result.over_memory_budget) text += "、" + OverBudgetCause(result.memory_budget_bytes) + "数え上げを中断";
+      }
       text += "）";
     }
   } else {
     text = result.length == 0 ? "しりとりはまだ見つかっていません"
                               : std::to_string(result.length) + "連続のしりとりが見つかりました";
-    text += result.outcome == SolverOutcome::kStopped ? "（中止" : "（時間切れ";
+    switch (result.outcome) {
+      case SolverOutcome::kStopped:
+        text += "（中止";
+        break;
+      case SolverOutcome::kMemoryBudget:
+        text += "（" + OverBudgetCause(result.memory_budget_bytes) + "中断";
+        break;
+      default:
+        text += "（時間切れ";
+        break;
+    }
     text += "、最長は" + std::to_string(result.upper_bound) + "連続以下）";
   }
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(result.elapsed_seconds));
   text += " （" + FormatElapsed(elapsed) + "）";
   return text;
+}
+
+std::string SolverBudgetTooSmallText(std::size_t budget) {
+  return "メモリの上限" + BudgetText(budget) + "では最長しりとりの探索を始められませんでした";
 }
 
 std::string ShortCountText(const std::string& digits) {

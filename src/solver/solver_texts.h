@@ -15,9 +15,17 @@ namespace kototsuna {
 //   count cut short  最長31連続のしりとりが見つかりました（最長を確認済み、12672通り以上） （0:00:10）
 //   time limit       29連続のしりとりが見つかりました（時間切れ、最長は31連続以下） （0:00:10）
 //   stopped          29連続のしりとりが見つかりました（中止、最長は31連続以下） （0:00:04）
+//   memory budget    29連続のしりとりが見つかりました（メモリが上限の64 MBに達したため中断、最長は31連続以下）
+//   （0:00:04） count at budget  最長31連続のしりとりが見つかりました（最長を確認済み、12672通り以上、
+//                    メモリが上限の64 MBに達したため数え上げを中断） （0:00:10）
+//                    (one line, broken here to fit)
 // With no chain: "しりとりになる組み合わせが見つかりませんでした" when that is
 // proven, "しりとりはまだ見つかっていません" with the reason and bound when not.
 std::string SolverOutcomeText(const SolverResult& result);
+
+// Why a run failed whose classes and program did not fit in its memory
+// budget: "メモリの上限16 MBでは最長しりとりの探索を始められませんでした".
+std::string SolverBudgetTooSmallText(std::size_t budget);
 
 // A count of decimal digits as a label can hold it: up to kShortCountDigits
 // digits as they are, longer ones as three significant digits cut (not

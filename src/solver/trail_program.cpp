@@ -38,6 +38,13 @@ class StopHandler : public CbcEventHandler {
 struct TrailProgram::Interrupt {
   SolveLimits limits;
   bool fired = false;
+  // The branch and bound under way, if any. Once a linear solve gives up,
+  // every later one gives up at its first iteration, but CBC would still
+  // set each of them up and take it down, node after node, for as long as
+  // a second between its checks of the stop handler; its clock, which it
+  // reads all through its setup and its strong branching, is run out
+  // instead.
+  CbcModel* branch_and_bound = nullptr;
 };
 
 namespace {
@@ -53,6 +60,7 @@ class LinearStopHandler : public ClpEventHandler {
     if (which != endOfIteration && which != endOfFactorization) return -1;
     if (!interrupt_->limits.Reached()) return -1;
     interrupt_->fired = true;
+    if (interrupt_->branch_and_bound != nullptr) interrupt_->branch_and_bound->setMaximumSeconds(0.0);
     return 0;
   }
 
@@ -99,6 +107,8 @@ TrailProgram::TrailProgram(const ClassGraph& graph, const SolveLimits& limits)
     value.push_back(element);
   };
   for (int c = 0; c < class_count_; ++c) {
+    // Hundreds of thousands of classes take a tenth of a second.
+    if (c % 8192 == 8191 && limits_.Reached()) return;
     const ChainClass& cls = graph.classes[c];
     if (cls.head != cls.tail) {  // a loop leaves and enters its node
       entry(cls.head, 1.0);
@@ -151,47 +161,88 @@ void TrailProgram::SetLength(int lo, int hi) {
   lp_->setRowUpper(length_row_, hi);
 }
 
-int TrailProgram::UsedColumn(int c) {
-  if (used_column_[c] >= 0) return used_column_[c];
-  const int y = lp_->getNumCols();
-  lp_->addCol(CoinPackedVector(), 0.0, 1.0, 0.0);
-  CoinPackedVector below_x(false);  // y − x ≤ 0
-  below_x.insert(y, 1.0);
-  below_x.insert(XColumn(c), -1.0);
-  CoinPackedVector covers_x(false);  // x − n·y ≤ 0
-  covers_x.insert(XColumn(c), 1.0);
-  covers_x.insert(y, -static_cast<double>(graph_.classes[c].capacity()));
-  lp_->addRow(below_x, -kInfinity, 0.0);
-  lp_->addRow(covers_x, -kInfinity, 0.0);
-  used_column_[c] = y;
-  return y;
-}
-
 int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
   if (!loaded_) return -1;
+  // The new columns and rows are gathered here and added at once: CLP
+  // copies its whole matrix for a row added alone, and thousands of pieces
+  // took seconds that way.
+  const int first_new_column = lp_->getNumCols();
+  std::vector<double> column_hi;  // of each new column; every one starts at 0
+  std::vector<int> new_used;      // the classes whose y_c is new
+  std::vector<CoinBigIndex> row_start{0};
+  std::vector<int> row_column;
+  std::vector<double> row_value;
+  auto new_column = [&](double hi) {
+    column_hi.push_back(hi);
+    return first_new_column + static_cast<int>(column_hi.size()) - 1;
+  };
+  auto end_row = [&] { row_start.push_back(static_cast<CoinBigIndex>(row_column.size())); };
+  auto entry = [&](int column, double value) {
+    row_column.push_back(column);
+    row_value.push_back(value);
+  };
+  auto used_column = [&](int c) {
+    if (used_column_[c] >= 0) return used_column_[c];
+    const int y = new_column(1.0);
+    new_used.push_back(c);
+    used_column_[c] = y;
+    entry(y, 1.0);  // y − x ≤ 0
+    entry(XColumn(c), -1.0);
+    end_row();
+    entry(XColumn(c), 1.0);  // x − n·y ≤ 0
+    entry(y, -static_cast<double>(graph_.classes[c].capacity()));
+    end_row();
+    return y;
+  };
+  auto give_up = [&] {
+    for (const int c : new_used) used_column_[c] = -1;
+    return -1;
+  };
   int added = 0;
   std::vector<bool> inside(node_count_);
   for (const std::vector<int>& piece : CountPieces(graph_, counts)) {
     // A piece costs a pass over every class: thousands of pieces of a large
     // list take seconds.
-    if (limits_.Reached()) return -1;
+    if (limits_.Reached()) return give_up();
     std::fill(inside.begin(), inside.end(), false);
     for (const int v : piece) inside[v] = true;
     if (start >= 0 && inside[start]) continue;
-    CoinPackedVector entering(false);
+    // z_S ≤ x(arcs entering S) + Σ_{v∈S} s_v, in a column of its own: the
+    // cuts of a piece of thousands of arcs share it instead of each
+    // repeating thousands of entries.
+    const int z = new_column(kInfinity);
+    entry(z, 1.0);
     for (int c = 0; c < class_count_; ++c) {
       const ChainClass& cls = graph_.classes[c];
-      if (!inside[cls.head] && inside[cls.tail]) entering.insert(XColumn(c), -1.0);
+      if (!inside[cls.head] && inside[cls.tail]) entry(XColumn(c), -1.0);
     }
-    for (const int v : piece) entering.insert(StartColumn(v), -1.0);
+    for (const int v : piece) entry(StartColumn(v), -1.0);
+    end_row();
     for (int c = 0; c < class_count_; ++c) {
       const ChainClass& cls = graph_.classes[c];
       if (counts[c] <= 0 || !inside[cls.head] || !inside[cls.tail]) continue;
-      CoinPackedVector cut(entering.getNumElements(), entering.getIndices(), entering.getElements(), false);
-      cut.insert(UsedColumn(c), 1.0);
-      lp_->addRow(cut, -kInfinity, 0.0);
+      // y_a − z_S ≤ 0
+      entry(used_column(c), 1.0);
+      entry(z, -1.0);
+      end_row();
       ++added;
     }
+  }
+  const int columns = static_cast<int>(column_hi.size());
+  if (columns > 0) {
+    // Empty columns: their entries are in the rows.
+    const std::vector<CoinBigIndex> starts(columns + 1, 0);
+    const int no_row = 0;
+    const double no_element = 0.0;
+    const std::vector<double> lo(columns, 0.0);
+    const std::vector<double> objective(columns, 0.0);
+    lp_->addCols(columns, starts.data(), &no_row, &no_element, lo.data(), column_hi.data(), objective.data());
+  }
+  const int rows = static_cast<int>(row_start.size()) - 1;
+  if (rows > 0) {
+    const std::vector<double> lo(rows, -kInfinity);
+    const std::vector<double> hi(rows, 0.0);
+    lp_->addRows(rows, row_start.data(), row_column.data(), row_value.data(), lo.data(), hi.data());
   }
   return added;
 }
@@ -245,10 +296,15 @@ bool TrailProgram::IntegralRelaxation(Solution& solution) const {
   return true;
 }
 
+TrailProgram::Status TrailProgram::CutShortStatus() const {
+  if (limits_.StopRequested()) return Status::kStopped;
+  return limits_.OverMemory() ? Status::kMemoryBudget : Status::kTimeLimit;
+}
+
 TrailProgram::Solution TrailProgram::Solve() {
   Solution solution;
   auto interrupted = [&] {
-    solution.status = limits_.StopRequested() ? Status::kStopped : Status::kTimeLimit;
+    solution.status = CutShortStatus();
     return solution;
   };
   if (!loaded_ || limits_.Reached()) return interrupted();
@@ -267,28 +323,49 @@ TrailProgram::Solution TrailProgram::Solve() {
   if (!lp_->isProvenOptimal()) throw std::runtime_error("the linear relaxation could not be solved");
   const double relaxation_bound = -lp_->getObjValue();
   if (IntegralRelaxation(solution)) return solution;
+  // Cut short from here on, the relaxation's bound still holds.
+  auto interrupted_with_bound = [&] {
+    solution.has_bound = true;
+    solution.bound = relaxation_bound;
+    return interrupted();
+  };
 
+  // Copying the program for CBC takes a while on a large list.
+  if (limits_.Reached()) return interrupted_with_bound();
   CbcModel model(*lp_);
   model.setLogLevel(0);
   model.messageHandler()->setLogLevel(0);
   model.solver()->messageHandler()->setLogLevel(0);
   model.setUseElapsedTime(true);
   if (limits_.has_deadline) {
-    const double seconds =
-        std::chrono::duration<double>(limits_.deadline - std::chrono::steady_clock::now()).count();
+    const double seconds = std::chrono::duration<double>(limits_.deadline - std::chrono::steady_clock::now()).count();
     model.setMaximumSeconds(std::max(1e-3, seconds));
   }
   const StopHandler handler(limits_);
   model.passInEventHandler(&handler);
+  // Strong branching solves the whole program again for each candidate,
+  // in CLP's own fast loop that never asks the event handler: on a large
+  // list that held a stop up for most of a second.
+  model.setNumberStrong(0);
+  model.setNumberBeforeTrust(0);
   model.initialSolve();
-  if (interrupt_->fired) return interrupted();
+  if (interrupt_->fired) return interrupted_with_bound();
   if (model.solver()->isProvenPrimalInfeasible()) {
     solution.status = Status::kInfeasible;
     solution.has_bound = true;
     solution.bound = -1;
     return solution;
   }
-  model.branchAndBound();
+  // CBC's setup before its first node copies and solves the program again.
+  if (limits_.Reached()) return interrupted_with_bound();
+  {
+    struct Watched {
+      Interrupt& interrupt;
+      ~Watched() { interrupt.branch_and_bound = nullptr; }
+    } watched{*interrupt_};
+    interrupt_->branch_and_bound = &model;
+    model.branchAndBound();
+  }
 
   if (model.bestSolution() != nullptr) {
     const double* values = model.bestSolution();
@@ -306,13 +383,12 @@ TrailProgram::Solution TrailProgram::Solve() {
     solution.status = Status::kOptimal;
     solution.has_bound = true;
     solution.bound = -model.getObjValue();
-  } else if (!interrupt_->fired &&
-             (model.isProvenInfeasible() || (model.isProvenOptimal() && !solution.has_counts))) {
+  } else if (!interrupt_->fired && (model.isProvenInfeasible() || (model.isProvenOptimal() && !solution.has_counts))) {
     solution.status = Status::kInfeasible;
     solution.has_bound = true;
     solution.bound = -1;
   } else {
-    solution.status = limits_.StopRequested() ? Status::kStopped : Status::kTimeLimit;
+    solution.status = CutShortStatus();
     // A node whose solve gave up may have been dropped as infeasible, which
     // leaves CBC's bound too low; the relaxation's still holds.
     solution.has_bound = true;
@@ -330,8 +406,8 @@ namespace {
 // The state of one EnumerateLength run over a continuous copy of the program.
 class LengthEnumeration {
  public:
-  LengthEnumeration(const ClassGraph& graph, OsiClpSolverInterface& lp, TrailProgram::Interrupt& interrupt,
-                    int length, int length_row, const std::function<void(const ClassCounts&)>& found,
+  LengthEnumeration(const ClassGraph& graph, OsiClpSolverInterface& lp, TrailProgram::Interrupt& interrupt, int length,
+                    int length_row, const std::function<void(const ClassCounts&)>& found,
                     const std::function<bool()>& keep_going)
       : graph_(graph),
         lp_(lp),

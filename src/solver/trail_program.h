@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/resident_memory.h"
 #include "solver/class_graph.h"
 
 class OsiClpSolverInterface;
@@ -27,6 +28,8 @@ namespace kototsuna {
 // S, y_a ≤ x(arcs entering S) + Σ_{v∈S} s_v, with y_a ∈ [0,1] tied to x_a
 // by x_a ≤ n_a·y_a (so x_a ≥ 1 forces y_a > 0) and y_a ≤ x_a. A real trail
 // meets every such cut with y_a = min(1, x_a): it enters S, or starts in it.
+// The right-hand side is a column z_S of its own, y_a ≤ z_S ≤ x(entering S)
+// + Σ s, which the cuts of S share.
 //
 //   Example: loops か→か and さ→さ, one word each. Balance allows using
 //   both (two separate pieces, Σx = 2). Say the start is か: the piece {さ}
@@ -36,26 +39,64 @@ namespace kototsuna {
 //   Σx = 1 in the third round, which is then proven.
 //
 // EnumerateLength then lists every multiset of the proven length.
-// When every solve of a run must give up: the caller's stop flag, and a
-// deadline on the steady clock.
+
+// A run's cap on its resident memory, as the limits' checks see it. Reading
+// the figure costs a kernel file's read, a few microseconds, while the
+// checks come at every simplex iteration, so it is read at most once a
+// millisecond; once over the cap, the run stays over it, so that every
+// check after the one that saw it gives up too.
+class ResidentWatch {
+ public:
+  explicit ResidentWatch(ResidentCap cap) : cap_(cap) {}
+
+  // Reads the figure when a millisecond has passed since the last reading.
+  bool Exceeded() {
+    if (exceeded_) return true;
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (now - last_read_ < std::chrono::milliseconds(1)) return false;
+    last_read_ = now;
+    exceeded_ = cap_.Exceeded();
+    return exceeded_;
+  }
+  // Reads the figure now, for the checks between the run's steps.
+  bool ExceededNow() {
+    last_read_ = std::chrono::steady_clock::now();
+    exceeded_ = exceeded_ || cap_.Exceeded();
+    return exceeded_;
+  }
+  // Whether a reading has found the run over its cap, without a new one.
+  bool WasExceeded() const { return exceeded_; }
+
+ private:
+  ResidentCap cap_;
+  std::chrono::steady_clock::time_point last_read_{};
+  bool exceeded_ = false;
+};
+
+// When every solve of a run must give up: the caller's stop flag, a
+// deadline on the steady clock, and a cap on the process's resident memory.
 struct SolveLimits {
   const std::atomic<bool>* stop = nullptr;
   bool has_deadline = false;
   std::chrono::steady_clock::time_point deadline;
+  // Shared by every copy of the limits, so that one reading serves them all.
+  std::shared_ptr<ResidentWatch> memory;
   // Called at every check before the flag is read, when set: a test sets
   // the flag from here to land a stop at a chosen check.
   std::function<void()> at_check;
 
   bool StopRequested() const { return stop != nullptr && stop->load(std::memory_order_relaxed); }
+  bool OverMemory() const { return memory != nullptr && memory->WasExceeded(); }
   bool Reached() const {
     if (at_check) at_check();
-    return StopRequested() || (has_deadline && std::chrono::steady_clock::now() >= deadline);
+    return StopRequested() || (has_deadline && std::chrono::steady_clock::now() >= deadline) ||
+           (memory != nullptr && memory->Exceeded());
   }
 };
 
 class TrailProgram {
  public:
-  enum class Status { kOptimal, kInfeasible, kStopped, kTimeLimit };
+  enum class Status { kOptimal, kInfeasible, kStopped, kTimeLimit, kMemoryBudget };
   struct Solution {
     Status status = Status::kInfeasible;
     bool has_counts = false;  // an integer solution is in `counts`
@@ -81,8 +122,12 @@ class TrailProgram {
   // program is then only good for reading what was found before).
   int AddConnectivityCuts(const ClassCounts& counts, int start);
   // Solves to optimality, or until the limits are reached (kStopped when
-  // the stop flag is set, else kTimeLimit).
+  // the stop flag is set, else kMemoryBudget when the memory cap was
+  // exceeded, else kTimeLimit).
   Solution Solve();
+  // False when the limits were reached while the program was being built:
+  // then it holds nothing to solve.
+  bool loaded() const { return loaded_; }
 
   // Calls `found` once for every class multiset of exactly `length` words
   // that is one connected trail, as long as `keep_going` says yes (asked at
@@ -104,7 +149,8 @@ class TrailProgram {
   int XColumn(int c) const { return c; }
   int StartColumn(int v) const { return class_count_ + v; }
   int EndColumn(int v) const { return class_count_ + node_count_ + v; }
-  int UsedColumn(int c);  // y_c, created on first use
+  // Which of the limits a solve that gave up was reached by.
+  Status CutShortStatus() const;
   // Takes the relaxation's optimum as the solution when it is integral.
   bool IntegralRelaxation(Solution& solution) const;
 
@@ -115,8 +161,8 @@ class TrailProgram {
   int node_count_;
   int length_row_ = 0;
   std::unique_ptr<OsiClpSolverInterface> lp_;
-  bool loaded_ = false;  // false when the limits were reached while building
-  std::vector<int> used_column_;
+  bool loaded_ = false;           // false when the limits were reached while building
+  std::vector<int> used_column_;  // y_c, created on first use
 };
 
 }  // namespace kototsuna

@@ -19,6 +19,8 @@
 #include <optional>
 #include <thread>
 
+#include "engine/memory_budget.h"
+#include "engine/resident_memory.h"
 #include "engine/search_texts.h"
 #include "kana/rule_effects.h"
 #include "solver/longest_chain.h"
@@ -76,6 +78,9 @@ int GaugeValue(const std::optional<SolverProgress>& progress, double counting_se
 QString FailureText(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
+  } catch (const MemoryBudgetExceeded& error) {
+    // The solver's sentence names the budget.
+    return QString::fromUtf8(error.what()) + QStringLiteral("。");
   } catch (const std::bad_alloc&) {
     return QStringLiteral("メモリが足りなくなったため、検索を中断しました。");
   } catch (...) {
@@ -121,6 +126,10 @@ void MainWindow::runUnboundedSearch() {
   progressGauge->setValue(0);
   startRun();
   phaseLabel->setCaption(ProgressText(std::nullopt, {}));
+  // The budget the exhaustive search gets, on top of what the window holds
+  // as the run starts (its own copy of the list is the run's).
+  const std::size_t budget = setup_.memory_budget_bytes ? *setup_.memory_budget_bytes : MemoryBudgetFromEnvironment();
+  const ResidentCap memory_cap = ResidentCap::FromNow(budget);
 
   // The run works on its own copy: "ｸﾘｱ" stays usable meanwhile.
   const std::vector<std::string> words = document_.items();
@@ -151,6 +160,8 @@ void MainWindow::runUnboundedSearch() {
   options.rules = rules;
   options.count = true;
   options.stop = &stop_requested_;
+  options.memory_cap = memory_cap;
+  options.memory_budget_bytes = budget;
   Clock::time_point last_shown{};
   SolverPhase last_phase = SolverPhase::kSearching;
   options.progress = [&](const SolverProgress& progress) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/resident_memory.h"
 #include "solver/chain_count.h"
 #include "solver/class_graph.h"
 #include "solver/longest_chain.h"
@@ -73,6 +74,36 @@ TEST(CountCutShortTest, AStopAsCountingStartsKeepsTheProvenChain) {
   EXPECT_EQ(result.count, "1");
   // The report that starts counting and the one that ends it.
   EXPECT_EQ(counting_reports, 2);
+}
+
+// The memory cap exceeded as counting starts (the search's own memory, say)
+// cuts the count short in the same way, and the outcome names the budget.
+TEST(CountCutShortTest, TheMemoryCapExceededAsCountingStartsKeepsTheProvenChain) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  std::vector<char> ballast;
+  SolverOptions options;
+  options.count = true;
+  options.memory_budget_bytes = 16 * kMiB;
+  options.memory_cap = ResidentCap::FromNow(16 * kMiB);
+  options.progress = [&](const SolverProgress& progress) {
+    // Every byte written, so that the pages are resident.
+    if (progress.phase == SolverPhase::kCounting && ballast.empty()) ballast.assign(96 * kMiB, 1);
+  };
+  const SolverResult result = SolveLongestChain(UnitRing(200), options);
+  EXPECT_EQ(result.outcome, SolverOutcome::kProven);
+  EXPECT_EQ(result.length, 400);
+  EXPECT_EQ(result.chain.size(), 400u);
+  EXPECT_EQ(result.count_state, CountState::kLowerBound);
+  EXPECT_EQ(result.multisets, 0u);
+  EXPECT_EQ(result.count, "1");
+  EXPECT_TRUE(result.over_memory_budget);
+  const std::string text = SolverOutcomeText(result);
+  EXPECT_EQ(
+      text.rfind("最長400連続のしりとりが見つかりました（最長を確認済み、1通り以上、メモリが上限の16 MBに達したため"
+                 "数え上げを中断） （",
+                 0),
+      0u)
+      << text;
 }
 
 // The determinant asks before each row it eliminates, and gives up at the

@@ -4,17 +4,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/memory_budget.h"
+#include "engine/resident_memory.h"
 #include "engine/search_run.h"
 #include "engine/stop_poll.h"
 #include "kana/shift_jis.h"
@@ -454,8 +458,15 @@ TEST(SolverTest, SameListGivesSameChain) {
   EXPECT_GT(first.length, 2);
 }
 
-// A stop or a time limit before the proof never claims one: the outcome
-// says why, the bound is honest and the chain, if any, real.
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// Pages the process really holds (every byte written), to push it over a
+// memory cap at a chosen point.
+void HoldResident(std::vector<char>& ballast, std::size_t bytes) { ballast.assign(bytes, 1); }
+
+// A stop, a time limit or the memory cap before the proof never claims
+// one: the outcome says why, the bound is honest and the chain, if any,
+// real.
 TEST(SolverTest, CutShortRunsClaimNoProof) {
   const std::vector<std::string> items = HubAndSpokes({3, 4, 6, 5});
   const std::atomic<bool> stop{true};
@@ -470,13 +481,21 @@ TEST(SolverTest, CutShortRunsClaimNoProof) {
   SolverOptions after_one_round;
   after_one_round.stop = &stop_later;
   after_one_round.progress = [&](const SolverProgress&) { stop_later = true; };
+  // Over its memory cap after the first round: the check between solves
+  // sees it.
+  std::vector<char> ballast;
+  SolverOptions over_memory;
+  over_memory.memory_budget_bytes = 16 * kMiB;
+  over_memory.memory_cap = ResidentCap::FromNow(16 * kMiB);
+  over_memory.progress = [&](const SolverProgress&) { HoldResident(ballast, 96 * kMiB); };
   struct Case {
     SolverOptions options;
     SolverOutcome outcome;
     bool has_chain;
   };
-  for (const Case& test : {Case{stopped, SolverOutcome::kStopped, false}, Case{timed, SolverOutcome::kTimeLimit, false},
-                           Case{after_one_round, SolverOutcome::kStopped, true}}) {
+  for (const Case& test :
+       {Case{stopped, SolverOutcome::kStopped, false}, Case{timed, SolverOutcome::kTimeLimit, false},
+        Case{after_one_round, SolverOutcome::kStopped, true}, Case{over_memory, SolverOutcome::kMemoryBudget, true}}) {
     const SolverResult result = SolveLongestChain(items, test.options);
     EXPECT_EQ(result.outcome, test.outcome);
     EXPECT_EQ(result.length > 0, test.has_chain);
@@ -485,6 +504,48 @@ TEST(SolverTest, CutShortRunsClaimNoProof) {
     EXPECT_EQ(result.count_state, CountState::kNotCounted);
     ExpectValidChain(items, EndRules{}, result);
     EXPECT_EQ(SolverOutcomeText(result).find("最長を確認済み"), std::string::npos);
+    EXPECT_EQ(result.over_memory_budget, test.outcome == SolverOutcome::kMemoryBudget);
+    EXPECT_EQ(SolverOutcomeText(result).find("メモリが上限の16 MBに達したため中断") != std::string::npos,
+              test.outcome == SolverOutcome::kMemoryBudget)
+        << SolverOutcomeText(result);
+    ballast = {};
+  }
+}
+
+// A run whose cap is exceeded before its classes and program are set up
+// has nothing to show: it fails, naming the budget.
+TEST(SolverTest, ACapExceededBeforeTheSetUpFails) {
+  SolverOptions options;
+  options.memory_budget_bytes = 16 * kMiB;
+  options.memory_cap = ResidentCap(0);
+  try {
+    SolveLongestChain(HubAndSpokes({3, 4}), options);
+    ADD_FAILURE() << "no failure";
+  } catch (const MemoryBudgetExceeded& error) {
+    EXPECT_STREQ(error.what(), "メモリの上限16 MBでは最長しりとりの探索を始められませんでした");
+  }
+}
+
+// A cap that is never reached changes nothing: the same chain, count,
+// rounds and solves as a run without one, through rounds of cuts and a
+// count.
+TEST(SolverTest, ACapNotReachedChangesNothing) {
+  for (const std::vector<std::string>& items : {HubAndSpokes({3, 4, 6, 5}), testing::UnitRing(60)}) {
+    SolverOptions free;
+    free.count = true;
+    SolverOptions capped = free;
+    capped.memory_budget_bytes = std::size_t{4} << 30;
+    capped.memory_cap = ResidentCap::FromNow(capped.memory_budget_bytes);
+    const SolverResult expected = SolveLongestChain(items, free);
+    const SolverResult result = SolveLongestChain(items, capped);
+    EXPECT_EQ(result.outcome, SolverOutcome::kProven);
+    EXPECT_EQ(result.outcome, expected.outcome);
+    EXPECT_EQ(result.chain, expected.chain);
+    EXPECT_EQ(result.count, expected.count);
+    EXPECT_EQ(result.count_state, CountState::kExact);
+    EXPECT_EQ(result.rounds, expected.rounds);
+    EXPECT_EQ(result.solves, expected.solves);
+    EXPECT_FALSE(result.over_memory_budget);
   }
 }
 
@@ -558,6 +619,88 @@ TEST(SolverStopTest, AStopLandsInsideALaterRoundAndItsCuts) {
   EXPECT_FALSE(second.has_bound);
   EXPECT_EQ(checks, stop_at);
   EXPECT_EQ(program.AddConnectivityCuts(first.counts, first.start), -1);
+}
+
+// The same in the rounds whose relaxation is fractional, where CBC sets out
+// and branches: a stop anywhere in them ends the solve without a claim it
+// cannot back, a bound no lower than the longest chain and a solution, if
+// any, that balances.
+TEST(SolverStopTest, AStopInsideBranchAndBoundKeepsAnHonestBound) {
+  const ClassGraph graph = BuildClassGraph(testing::FractionalCopies(1), {});
+  std::vector<int> rounds_checks;  // where each unstopped solve starts
+  int longest = 0;
+  {
+    int checks = 0;
+    SolveLimits limits;
+    limits.at_check = [&] { ++checks; };
+    TrailProgram program(graph, limits);
+    for (int target = 2;;) {
+      program.SetLength(target, LinkingItems(graph));
+      rounds_checks.push_back(checks);
+      const TrailProgram::Solution solution = program.Solve();
+      if (solution.status == TrailProgram::Status::kInfeasible) break;
+      ASSERT_EQ(solution.status, TrailProgram::Status::kOptimal);
+      const std::vector<std::vector<int>> pieces = CountPieces(graph, solution.counts);
+      if (pieces.size() == 1) {
+        longest = std::accumulate(solution.counts.begin(), solution.counts.end(), 0);
+        target = longest + 1;
+      } else {
+        ASSERT_GT(program.AddConnectivityCuts(solution.counts, solution.start), 0);
+      }
+      ASSERT_LT(rounds_checks.size(), 20u);
+    }
+    rounds_checks.push_back(checks);
+  }
+  ASSERT_GE(longest, 2);
+  // Stops spread over the whole run, the rounds after the first included.
+  const int total = rounds_checks.back();
+  ASSERT_GT(total, 100);
+  int stopped = 0;
+  for (int stop_at = rounds_checks[1] + 1; stop_at < total; stop_at += std::max(1, total / 40)) {
+    SCOPED_TRACE(stop_at);
+    std::atomic<bool> stop{false};
+    int checks = 0;
+    SolveLimits limits;
+    limits.stop = &stop;
+    limits.at_check = [&] {
+      if (++checks == stop_at) stop = true;
+    };
+    TrailProgram program(graph, limits);
+    for (int target = 2;;) {
+      program.SetLength(target, LinkingItems(graph));
+      const TrailProgram::Solution solution = program.Solve();
+      if (solution.status == TrailProgram::Status::kStopped) {
+        ++stopped;
+        if (solution.has_bound) {
+          EXPECT_GE(solution.bound + 1e-6, longest);
+        }
+        if (solution.has_counts) {
+          // One trail and closed pieces beside it: every node balanced but
+          // a start and an end, each used within its class's words.
+          std::vector<int> balance(graph.units.size(), 0);
+          for (std::size_t c = 0; c < graph.classes.size(); ++c) {
+            EXPECT_GE(solution.counts[c], 0);
+            EXPECT_LE(solution.counts[c], graph.classes[c].capacity());
+            balance[graph.classes[c].head] += solution.counts[c];
+            balance[graph.classes[c].tail] -= solution.counts[c];
+          }
+          EXPECT_LE(std::count(balance.begin(), balance.end(), 1), 1);
+          EXPECT_EQ(std::count(balance.begin(), balance.end(), 1), std::count(balance.begin(), balance.end(), -1));
+          EXPECT_TRUE(std::all_of(balance.begin(), balance.end(), [](int b) { return b >= -1 && b <= 1; }));
+        }
+        break;
+      }
+      if (solution.status == TrailProgram::Status::kInfeasible) break;
+      ASSERT_EQ(solution.status, TrailProgram::Status::kOptimal);
+      if (CountPieces(graph, solution.counts).size() == 1) {
+        target = std::accumulate(solution.counts.begin(), solution.counts.end(), 0) + 1;
+      } else if (program.AddConnectivityCuts(solution.counts, solution.start) < 0) {
+        ++stopped;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(stopped, 10);
 }
 
 // A time limit reaches the same checks: one already past leaves the
@@ -666,6 +809,7 @@ struct TextCase {
   const char* count;
   double seconds;
   const char* text;
+  std::size_t over_budget = 0;  // the memory budget that cut the run short
 };
 
 TEST(SolverTextsTest, OutcomeTexts) {
@@ -684,6 +828,16 @@ TEST(SolverTextsTest, OutcomeTexts) {
        "しりとりはまだ見つかっていません（中止、最長は12連続以下） （0:00:00）"},
       {SolverOutcome::kProven, 0, 0, CountState::kExact, "0", 0,
        "しりとりになる組み合わせが見つかりませんでした （0:00:00）"},
+      {SolverOutcome::kMemoryBudget, 29, 31, CountState::kNotCounted, "0", 4,
+       "29連続のしりとりが見つかりました（メモリが上限の64 MBに達したため中断、最長は31連続以下） （0:00:04）",
+       64 * kMiB},
+      {SolverOutcome::kMemoryBudget, 0, 200000, CountState::kNotCounted, "0", 1,
+       "しりとりはまだ見つかっていません（メモリが上限の1536 MBに達したため中断、最長は200000連続以下） （0:00:01）",
+       1536 * kMiB},
+      {SolverOutcome::kProven, 5000, 5000, CountState::kLowerBound, "1", 2,
+       "最長5000連続のしりとりが見つかりました（最長を確認済み、1通り以上、メモリが上限の2 GBに達したため数え上げを中断"
+       "） （0:00:02）",
+       2048 * kMiB},
   };
   for (const TextCase& test : cases) {
     SolverResult result;
@@ -693,6 +847,8 @@ TEST(SolverTextsTest, OutcomeTexts) {
     result.count_state = test.count_state;
     result.count = test.count;
     result.elapsed_seconds = test.seconds;
+    result.over_memory_budget = test.over_budget != 0;
+    result.memory_budget_bytes = test.over_budget;
     EXPECT_EQ(SolverOutcomeText(result), test.text);
   }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -226,6 +228,119 @@ TEST_F(UnboundedToolTest, TimeLimitBeforeAnyChain) {
   EXPECT_EQ(run.out, "\nunknown\n");
   EXPECT_EQ(run.LastErrLine().rfind("しりとりはまだ見つかっていません（時間切れ、最長は3連続以下） （0:00:00）", 0), 0u)
       << run.err;
+}
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+// How far past its budget the tool's peak resident memory may go: the
+// program's own memory before it reads the list (about 12 MB: the libraries
+// of CBC, GMP and the C++ runtime), which the budget comes on top of, and
+// 12 MB of slack for what grows between two readings of the figure.
+constexpr std::uint64_t kResidentAllowance = 24 * kMiB;
+
+// The sanitizer's shadow memory and quarantine make the resident figures
+// mean something else.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kResidentFiguresHold = false;
+#else
+constexpr bool kResidentFiguresHold = true;
+#endif
+
+// The part of an outcome line before its elapsed time.
+std::string WithoutElapsed(const std::string& line) { return line.substr(0, line.rfind(" （")); }
+
+// Counting a ring of 2,500 units with shortcuts fills its determinant's
+// matrix in by tens of megabytes a second. At the budget, from the option
+// or the environment, the count is cut short: the proven chain and a count
+// of at least 1 are written, the outcome names the budget, and the process
+// never held much more than it.
+TEST_F(UnboundedToolTest, TheMemoryBudgetCutsACountShortAndKeepsTheChain) {
+  const std::string path = File("list.txt", ListBytes(testing::UnitRingWithShortcuts(2500, 3)));
+  struct Case {
+    std::vector<std::string> budget_args;
+    const char* environment;  // KOTOTSUNA_MEMORY_BUDGET, when set
+    std::uint64_t budget;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{"--memory-budget", "16M"}, nullptr, 16 * kMiB, "16 MB"},
+      {{"--memory-budget", "48MiB"}, nullptr, 48 * kMiB, "48 MB"},
+      {{}, "24M", 24 * kMiB, "24 MB"},
+      // The option wins over the environment.
+      {{"--memory-budget", "32M"}, "8G", 32 * kMiB, "32 MB"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.shown);
+    std::vector<std::string> args{"--unbounded", "--keys", "--count"};
+    args.insert(args.end(), test.budget_args.begin(), test.budget_args.end());
+    args.push_back(path);
+    if (test.environment != nullptr) setenv("KOTOTSUNA_MEMORY_BUDGET", test.environment, 1);
+    const ToolRun run = RunTool(args);
+    unsetenv("KOTOTSUNA_MEMORY_BUDGET");
+    EXPECT_EQ(run.status, 3) << run.err;
+    const std::size_t line_end = run.out.find('\n');
+    ASSERT_NE(line_end, std::string::npos);
+    EXPECT_EQ(Numbers(run.out.substr(0, line_end)).size(), 5000u);
+    EXPECT_EQ(run.out.substr(line_end + 1), ">=1\n");
+    EXPECT_EQ(WithoutElapsed(run.LastErrLine()),
+              "最長5000連続のしりとりが見つかりました（最長を確認済み、1通り以上、メモリが上限の" + test.shown +
+                  "に達したため数え上げを中断）")
+        << run.err;
+    if (kResidentFiguresHold) {
+      EXPECT_LE(run.peak_rss_bytes, test.budget + kResidentAllowance);
+    }
+  }
+}
+
+// 200,000 words over 3,000 units need more than 16 MB for their classes and
+// the program: the run fails before any search, naming the budget.
+TEST_F(UnboundedToolTest, ABudgetTooSmallToSetUpFailsNamingIt) {
+  const ToolRun run = RunTool({"--unbounded", "--keys", "--memory-budget", "16M",
+                               File("list.txt", ListBytes(testing::RandomUnitWords(200000, 3000, 1)))});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "kototsuna-search: メモリの上限16 MBでは最長しりとりの探索を始められませんでした\n");
+  if (kResidentFiguresHold) {
+    EXPECT_LE(run.peak_rss_bytes, 16 * kMiB + kResidentAllowance);
+  }
+}
+
+// A budget the run stays within changes nothing: the same output, status
+// and outcome as without one, proven or counted.
+TEST_F(UnboundedToolTest, ABudgetNotReachedChangesNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string list;
+  };
+  const std::vector<Case> cases = {
+      {{}, Sjis("めだか\r\nかめ\r\nりす\r\nすずめ\r\n")},
+      {{"--keys", "--count", "--fold"}, Sjis("かが\nかば\nはか\n")},
+      {{"--keys", "--count"}, ListBytes(testing::UnitRing(300))},
+      {{"--keys"}, ListBytes(testing::RandomUnitWords(20000, 300, 2))},
+  };
+  for (const Case& test : cases) {
+    std::vector<std::string> args{"--unbounded"};
+    args.insert(args.end(), test.args.begin(), test.args.end());
+    args.push_back(File("list.txt", test.list));
+    const ToolRun plain = RunTool(args);
+    args.insert(args.end() - 1, {"--memory-budget", "512M"});
+    const ToolRun budgeted = RunTool(args);
+    SCOPED_TRACE(test.list.substr(0, 40));
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(budgeted.status, 0) << budgeted.err;
+    EXPECT_EQ(budgeted.out, plain.out);
+    EXPECT_EQ(WithoutElapsed(budgeted.LastErrLine()), WithoutElapsed(plain.LastErrLine()));
+    EXPECT_EQ(budgeted.LastErrLine().find("メモリ"), std::string::npos) << budgeted.err;
+  }
+}
+
+TEST_F(UnboundedToolTest, HelpShowsTheBudgetForTheUnboundedSearch) {
+  const ToolRun help = RunTool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("kototsuna-search --unbounded [RULES] [--count] [--time-limit SECONDS] [--keys] "
+                          "[--memory-budget SIZE] FILE\n"),
+            std::string::npos)
+      << help.out;
 }
 
 TEST_F(UnboundedToolTest, TimeLimitEndsWithStatusThree) {

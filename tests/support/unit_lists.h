@@ -66,4 +66,54 @@ inline std::vector<std::string> UnitRingWithShortcuts(int units, unsigned seed) 
   return items;
 }
 
+// Clusters of three units (every word between two of them) joined by
+// one-way bridge words into a tree: from a cluster into each of its
+// `branching` children, `depth` levels deep, while units last. Balance alone
+// takes every cluster at once, thousands of pieces to cut off; the program
+// with the cuts has a fractional relaxation, so CBC branches on it.
+inline std::vector<std::string> UnitClusterTree(int branching, int depth) {
+  std::vector<std::string> items;
+  int clusters = 0;
+  auto cluster = [&] {
+    const int first = 3 * clusters++;
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) {
+        if (a != b) items.push_back(KanjiUnit(first + a) + KanjiUnit(first + b));
+      }
+    }
+    return first;
+  };
+  std::vector<int> level{cluster()};
+  for (int d = 0; d < depth; ++d) {
+    std::vector<int> next;
+    for (const int parent : level) {
+      for (int k = 0; k < branching && 3 * (clusters + 1) <= 3008; ++k) {
+        const int child = cluster();
+        items.push_back(KanjiUnit(parent + k % 3) + KanjiUnit(child));
+        next.push_back(child);
+      }
+    }
+    level = std::move(next);
+  }
+  return items;
+}
+
+// `copies` copies, on units of their own, of one small list of 11 units
+// (19 classes drawn at random, one to three words each) whose program with
+// its first cuts has a fractional relaxation: CBC sets out and branches on
+// it, and with hundreds of copies its search runs for minutes.
+inline std::vector<std::string> FractionalCopies(int copies) {
+  std::vector<std::string> items;
+  for (int copy = 0; copy < copies && 11 * (copy + 1) <= 3008; ++copy) {
+    std::mt19937 random(26);
+    for (int w = 0; w < 19; ++w) {
+      const int head = static_cast<int>(random() % 11);
+      const int tail = static_cast<int>(random() % 11);
+      const int words = 1 + static_cast<int>(random() % 3);
+      for (int k = 0; k < words; ++k) items.push_back(KanjiUnit(11 * copy + head) + KanjiUnit(11 * copy + tail));
+    }
+  }
+  return items;
+}
+
 }  // namespace kototsuna::testing

@@ -178,7 +178,8 @@ TEST_F(UnboundedTest, AListTooLongForTheSearchNamesF6WhichTakesIt) {
   setup.unbounded_count_seconds = 0;
   ShowWithList(LoopList(10001), std::move(setup));
   QTest::mouseClick(window_->searchButton, Qt::LeftButton);
-  EXPECT_EQ(Outcome(), "単語リストが9999件を超えています。最長のしりとりは「最長しりとり（上限なし）」（F6）で調べられます");
+  EXPECT_EQ(Outcome(),
+            "単語リストが9999件を超えています。最長のしりとりは「最長しりとり（上限なし）」（F6）で調べられます");
   EXPECT_TRUE(window_->unboundedSearchAction->isEnabled());
   PressF6();
   EXPECT_TRUE(Outcome().startsWith("最長10001連続のしりとりが見つかりました")) << Outcome().toStdString();
@@ -240,6 +241,30 @@ TEST_F(UnboundedTest, StopKeepsTheBestChainFoundAndSaysSo) {
   const std::string saved = Saved("stopped.txt");
   EXPECT_EQ(saved, window_->document().results().Line(0) + "\r\n");
   EXPECT_FALSE(window_->stopRequested());
+  EXPECT_TRUE(window_->stopButton->isHidden());
+}
+
+// The window's memory budget holds the unbounded search too, measured from
+// the run's start: pushed over it after the first round, the run ends with
+// its best chain, and the outcome names the budget.
+TEST_F(UnboundedTest, TheMemoryBudgetEndsTheRunKeepingTheBestChain) {
+  MainWindowSetup setup;
+  setup.memory_budget_bytes = std::size_t{16} << 20;
+  ShowWithList(HubAndSpokes(), std::move(setup));
+  std::vector<char> ballast;
+  // Every byte written, so that the pages are resident.
+  on_report_ = [&] { ballast.assign(std::size_t{96} << 20, 1); };
+  PressF6();
+  const QRegularExpressionMatch over =
+      QRegularExpression(
+          "^(\\d+)連続のしりとりが見つかりました（メモリが上限の16 MBに達したため中断、最長は(\\d+)連続以下） （0:00:0")
+          .match(Outcome());
+  ASSERT_TRUE(over.hasMatch()) << Outcome().toStdString();
+  const int length = over.captured(1).toInt();
+  EXPECT_GE(length, 2);
+  EXPECT_GT(over.captured(2).toInt(), length);
+  ASSERT_EQ(window_->document().results().size(), 1u);
+  EXPECT_EQ(window_->resultView->line(0).count(QStringLiteral("→")), length - 1);
   EXPECT_TRUE(window_->stopButton->isHidden());
 }
 
