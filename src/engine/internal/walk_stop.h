@@ -87,7 +87,9 @@ class WalkStop {
       since_poll_ = 0;
       if (asks_poll_) {
         if (stop_.progress_ != nullptr) stop_.progress_->Kept(kept);
-        if (stop_.poll_.Poll()) stop_.stopped_.store(true, std::memory_order_relaxed);
+        // Straight to the poll's check: its countdown is sized for growth's
+        // combinations, thousands of which take the time of one chain kept.
+        if (stop_.poll_.CheckNow()) stop_.stopped_.store(true, std::memory_order_relaxed);
       }
       if (stop_.stopped()) throw WalkStopped{};
     }
