@@ -23,7 +23,9 @@
 // phase label, 結果出力中, or for the command line its first result bytes);
 // a point after the last phase began and within the walk's timed length of
 // the output stage is marked as the walk. A stop the run finished before
-// reads "(done)".
+// reads "(done)". In process, "ran/wait" splits the latency as the kernel
+// counted it for the run's thread: on a processor, and waiting for one
+// (the machine is shared; a stop late only by waiting is the machine's).
 //
 //   kototsuna-stop-bench [--points N] [--repeats R] [--only 200|230]
 //                        [--ways process,command,window] [--check-every N]
@@ -190,10 +192,36 @@ class FlagPoll final : public StopPoll {
 struct StopResult {
   bool asked = false;       // the stop came before the run was over
   double latency = 0;       // seconds from the stop to the run's end
+  // In process, of the latency: seconds the run's own thread ran, and
+  // seconds it waited for a processor (negative when unknown). On a
+  // shared machine the second tells a slow stop from a busy machine.
+  double ran = -1;
+  double waited = -1;
   std::string reported;     // the stage last reported when asked
   std::string outcome;      // "stopped", "finished", "exit 130", …
   bool obeyed = true;       // ended as a stop should (nothing handed over)
 };
+
+// What the kernel counted for thread `tid` of this process: seconds on a
+// processor and seconds waiting for one.
+struct ThreadTimes {
+  double ran = -1;
+  double waited = -1;
+};
+ThreadTimes ReadThreadTimes(pid_t tid) {
+  ThreadTimes times;
+  const std::string path = "/proc/self/task/" + std::to_string(tid) + "/schedstat";
+  if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+    unsigned long long ran = 0;
+    unsigned long long waited = 0;
+    if (std::fscanf(file, "%llu %llu", &ran, &waited) == 2) {
+      times.ran = static_cast<double>(ran) * 1e-9;
+      times.waited = static_cast<double>(waited) * 1e-9;
+    }
+    std::fclose(file);
+  }
+  return times;
+}
 
 Timeline ReferenceInProcess(const BenchList& list, std::uint32_t check_every) {
   std::atomic<bool> never{false};
@@ -233,19 +261,27 @@ StopResult StopInProcess(const BenchList& list, double at, std::uint32_t check_e
   StageView view(start);
   StopResult stopped;
   Clock::time_point asked_at;
+  const pid_t run_thread = gettid();
+  ThreadTimes at_ask;
   std::thread stopper([&] {
     const Clock::time_point until = start + Span(at);
     while (!returned.load() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::microseconds(500));
     if (returned.load()) return;
     stopped.reported = StageView::Name(view.current());
+    at_ask = ReadThreadTimes(run_thread);
     asked_at = Clock::now();
     stop = true;
   });
   SearchRunResult result = RunEngineSearch(list.items, EndRules{.fold = list.fold}, start, view, poll);
   const Clock::time_point end = Clock::now();
+  const ThreadTimes at_end = ReadThreadTimes(run_thread);
   returned = true;
   stopper.join();
   stopped.asked = stop.load();
+  if (stopped.asked && at_ask.ran >= 0 && at_end.ran >= 0) {
+    stopped.ran = at_end.ran - at_ask.ran;
+    stopped.waited = at_end.waited - at_ask.waited;
+  }
   stopped.latency = stopped.asked ? Seconds(end - asked_at) : 0;
   const bool was_stopped = result.ending == GrowthEnding::kStopped;
   stopped.outcome = was_stopped ? "stopped" : "finished";
@@ -260,6 +296,7 @@ StopResult StopInProcess(const BenchList& list, double at, std::uint32_t check_e
 struct CommandRun {
   double length = 0;
   int status = -1;  // exit status, or -1 after a signal
+  int signal = 0;   // the signal that ended it
   std::string last_line;
   Timeline timeline;
   std::string reported;  // at the signal
@@ -387,6 +424,7 @@ CommandRun RunCommand(const BenchList& list, double at) {
   run.length = Seconds(exit_at - start);
   run.timeline.length = run.length;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   if (run.signalled) run.latency = Seconds(exit_at - signal_at);
   return run;
 }
@@ -401,6 +439,12 @@ StopResult StopCommand(const BenchList& list, double at) {
   if (run.signalled) {
     // Stopped in the search or in the writing, each says so last.
     stopped.obeyed = run.status == 130 && (run.last_line == kStoppedText || run.last_line == "結果の出力を中止しました");
+  }
+  if (run.signal == SIGINT) {
+    // Before the tool takes Ctrl-C over (while it reads its list), the
+    // signal ends it as it would any program: a stop all the same.
+    stopped.outcome = "ended by SIGINT";
+    stopped.obeyed = true;
   }
   return stopped;
 }
@@ -549,11 +593,13 @@ struct Row {
 
 void PrintRow(const Row& row) {
   if (!row.stop.asked) {
-    std::printf("%-14s %-8s %7.3f  %-20s %10s  %s\n", row.list.c_str(), WayName(row.way), row.at, "-", "(done)",
-                row.stop.outcome.c_str());
+    std::printf("%-14s %-8s %7.3f  %-20s %10s %13s  %s\n", row.list.c_str(), WayName(row.way), row.at, "-",
+                "(done)", "", row.stop.outcome.c_str());
   } else {
-    std::printf("%-14s %-8s %7.3f  %-20s %10.1f  %s%s%s\n", row.list.c_str(), WayName(row.way), row.at,
-                row.stage.c_str(), row.stop.latency * 1e3, row.stop.outcome.c_str(),
+    char times[32] = "";
+    if (row.stop.ran >= 0) std::snprintf(times, sizeof times, "%.1f/%.1f", row.stop.ran * 1e3, row.stop.waited * 1e3);
+    std::printf("%-14s %-8s %7.3f  %-20s %10.1f %13s  %s%s%s\n", row.list.c_str(), WayName(row.way), row.at,
+                row.stage.c_str(), row.stop.latency * 1e3, times, row.stop.outcome.c_str(),
                 row.stop.obeyed ? "" : " NOT AS A STOP SHOULD END",
                 row.stop.latency > kLateSeconds ? "  LATE" : "");
   }
@@ -687,7 +733,8 @@ int Run(const Options& options) {
       references[way] = reference;
       points[way] = Points(reference, walk_seconds, options.points);
     }
-    std::printf("\n%-14s %-8s %7s  %-20s %10s  %s\n", "list", "way", "at s", "stage", "latency ms", "outcome");
+    std::printf("\n%-14s %-8s %7s  %-20s %10s %13s  %s\n", "list", "way", "at s", "stage", "latency ms",
+                "ran/wait ms", "outcome");
     for (int r = 0; r < options.repeats; ++r) {
       for (int p = 0; p < options.points; ++p) {
         // The ways take turns at each point, in an order that turns too.
