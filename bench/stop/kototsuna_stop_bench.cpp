@@ -4,9 +4,9 @@
 // Two SKK samples are made at run time by scripts/make-word-list: 200 words
 // (seed 30), whose search takes 1–3 s, and 230 words (seed 24), whose
 // search runs about half a minute and ends with a long output walk (about
-// 200 million longest chains). Each list is first searched once without a
-// stop, each way, to learn how long the run takes and when each stage
-// begins; the output walk's share is timed apart (growth counted alone,
+// 200 million longest chains). Each list is first searched without a stop,
+// each way (the fastest of up to three runs), to learn how long the run
+// takes and when each stage begins; the output walk's share is timed apart (growth counted alone,
 // then its walk). Then stops are spread over that length, each in a run of
 // its own, three ways taking turns at each point so that the machine's
 // load weighs on all alike:
@@ -684,8 +684,14 @@ int Run(const Options& options) {
       std::filesystem::temp_directory_path() / ("kototsuna-stop-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::vector<BenchList> lists;
-  if (options.only.empty() || options.only == "200") lists.push_back({.name = "skk 200 (30)", .selection = "--sample 200 --seed 30"});
-  if (options.only.empty() || options.only == "230") lists.push_back({.name = "skk 230 (24)", .selection = "--sample 230 --seed 24"});
+  for (const auto& [name, selection] : {std::pair<std::string, std::string>{"skk 200 (30)", "--sample 200 --seed 30"},
+                                        std::pair<std::string, std::string>{"skk 230 (24)", "--sample 230 --seed 24"}}) {
+    if (!options.only.empty() && name.find(" " + options.only + " ") == std::string::npos) continue;
+    BenchList list;
+    list.name = name;
+    list.selection = selection;
+    lists.push_back(std::move(list));
+  }
   for (BenchList& list : lists) {
     list.path = (dir / (std::to_string(&list - lists.data()) + ".txt")).string();
     const std::string command =
@@ -714,19 +720,29 @@ int Run(const Options& options) {
     std::map<Way, Timeline> references;
     std::map<Way, std::vector<double>> points;
     for (const Way way : options.ways) {
-      Timeline reference;
-      if (way == Way::kProcess) reference = ReferenceInProcess(list, options.check_every);
-      if (way == Way::kCommand) {
-        const CommandRun run = RunCommand(list, -1);
-        std::printf("  command: %.2f s, exit %d, %s\n", run.length, run.status, run.last_line.c_str());
-        reference = run.timeline;
-      }
 #ifdef KOTOTSUNA_STOP_BENCH_WINDOW
-      if (way == Way::kWindow) {
-        window->Load(list);
-        reference = window->Reference();
-      }
+      if (way == Way::kWindow) window->Load(list);
 #endif
+      // The fastest of up to three whole runs (while they take less than
+      // 10 s together): a first run pays for cold memory, and a run slowed
+      // by the machine would put the later points past the end of most
+      // runs.
+      Timeline reference;
+      double spent = 0;
+      for (int n = 0; n < 3 && spent < 10; ++n) {
+        Timeline run;
+        if (way == Way::kProcess) run = ReferenceInProcess(list, options.check_every);
+        if (way == Way::kCommand) {
+          const CommandRun command = RunCommand(list, -1);
+          std::printf("  command: %.2f s, exit %d, %s\n", command.length, command.status, command.last_line.c_str());
+          run = command.timeline;
+        }
+#ifdef KOTOTSUNA_STOP_BENCH_WINDOW
+        if (way == Way::kWindow) run = window->Reference();
+#endif
+        spent += run.length;
+        if (n == 0 || run.length < reference.length) reference = run;
+      }
       std::printf("  %s stages:", WayName(way));
       for (const auto& [at, name] : reference.stages) std::printf(" %s@%.2f", name.c_str(), at);
       std::printf("\n");
