@@ -119,6 +119,10 @@ struct Timeline {
   std::vector<std::pair<double, std::string>> stages;
   double length = 0;
   double output_at = -1;
+  // When the walk had kept every longest chain, or negative: in process
+  // LongestChainsFound, on the command line its first result bytes, in the
+  // window the end of the run.
+  double walk_end = -1;
   std::string last_phase;  // the last phase label: the walk follows it
 
   std::string StageAt(double t) const {
@@ -131,10 +135,12 @@ struct Timeline {
 };
 
 // Where a stop asked at `t` landed, from what the run last reported then:
-// the walk when that was the last phase and the output stage was no more
-// than the walk's length away.
+// the walk when that was the last phase or the output stage (which may
+// begin before the walk or after it) and the walk's end was no more than
+// the walk's length away.
 std::string StageName(const std::string& reported, double t, const Timeline& reference, double walk_seconds) {
-  if (reported == reference.last_phase && reference.output_at >= 0 && t >= reference.output_at - walk_seconds) {
+  if ((reported == reference.last_phase || reported == "output") && reference.walk_end >= 0 &&
+      t >= reference.walk_end - walk_seconds && t <= reference.walk_end) {
     return "walk (" + reported + ")";
   }
   return reported;
@@ -152,6 +158,7 @@ class StageView final : public SearchObserver {
 
   void PhaseStarted(int phase, const WideCount&) override { Enter(phase, PhaseName(phase)); }
   bool ProceedDespiteForecast(const SearchForecast&) override { return true; }
+  void LongestChainsFound(const ChainSet&) override { timeline.walk_end = Seconds(Clock::now() - start_); }
   void OutputStep(int step) override { Enter(kMaxChainLength + step, step == 1 ? "output" : "output 2"); }
 
   int current() const { return current_.load(); }
@@ -393,6 +400,7 @@ CommandRun RunCommand(const BenchList& list, double at) {
       }
       if (fds[i].fd == out_pipe[0]) {
         if (run.timeline.stages.empty() || run.timeline.stages.back().second != "writing") {
+          if (run.timeline.walk_end < 0) run.timeline.walk_end = t;
           run.timeline.stages.emplace_back(t, "writing");
           reported = "writing";
         }
@@ -522,6 +530,7 @@ class WindowBench {
     window_->search();
     watch.stop();
     timeline.length = Seconds(Clock::now() - start);
+    timeline.walk_end = timeline.length;
     std::printf("  window: %.2f s, %zu result lines\n", timeline.length, window_->document().results().size());
     return timeline;
   }
@@ -571,11 +580,11 @@ std::vector<double> Points(const Timeline& reference, double walk_seconds, int c
   }
   if (count >= 8) {
     points.push_back(phase2_at / 2);
-    if (reference.output_at > 0 && walk_seconds > 0) {
-      const double walk_from = std::max(0.0, reference.output_at - walk_seconds);
-      for (const double f : {0.2, 0.5, 0.8}) points.push_back(walk_from + f * walk_seconds);
+    if (reference.walk_end > 0 && walk_seconds > 0) {
+      const double walk_from = std::max(0.0, reference.walk_end - walk_seconds);
+      for (const double f : {0.2, 0.5, 0.8}) points.push_back(walk_from + f * (reference.walk_end - walk_from));
     }
-    if (reference.output_at > 0) points.push_back((reference.output_at + length) / 2);
+    if (reference.output_at > 0) points.push_back((std::max(reference.output_at, reference.walk_end) + length) / 2);
   }
   const int even = count - static_cast<int>(points.size());
   for (int i = 0; i < even; ++i) points.push_back(length * (i + 0.5) / even);
