@@ -761,8 +761,7 @@ class Growth {
     if (!completed || !second_completed) return false;
     parents.children.Truncate(written);
     parents.child_start[parents.size()] = written;
-    MergeInFirstSeenOrder(parents.children, second_children, level, second, kSecond);
-    return true;
+    return MergeInFirstSeenOrder(parents.children, second_children, level, second, kSecond, polled);
   }
 
   // Makes `first` the states of both parts, numbered in the order the
@@ -772,11 +771,16 @@ class Growth {
   // Each child is in `children`, as a state of `first`, unless
   // `second_children` holds it at the same place, as a state of `second`
   // by its number | `tag`. The children end in `children`, renumbered.
+  //
+  // With `polled`, the poll is asked every kMergeRun children and states:
+  // a large phase's merge takes a tenth of a second. False on a stop.
   template <std::size_t W>
-  void MergeInFirstSeenOrder(chain_storage::MeteredVector<std::uint32_t>& children,
+  bool MergeInFirstSeenOrder(chain_storage::MeteredVector<std::uint32_t>& children,
                              const chain_storage::MeteredVector<std::uint32_t>& second_children,
                              chain_storage::StateLevel<W>& first, const chain_storage::StateLevel<W>& second,
-                             std::uint32_t tag) {
+                             std::uint32_t tag, bool polled) {
+    constexpr std::size_t kMergeRun = std::size_t{1} << 16;
+    const auto stopped = [&](std::size_t i) { return polled && (i + 1) % kMergeRun == 0 && poll_.CheckNow(); };
     const std::size_t first_size = first.size();
     const std::size_t total = first_size + second.size();
     constexpr std::uint32_t kUnseen = ~std::uint32_t{0};
@@ -788,14 +792,20 @@ class Growth {
       const std::size_t state = (other & tag) != 0 ? first_size + (other & ~tag) : children[i];
       if (number[state] == kUnseen) number[state] = seen++;
       children[i] = number[state];
+      if (stopped(i)) return false;
     }
     chain_storage::StateLevel<W> merged(meter_);
     merged.Resize(total);
-    for (std::size_t state = 0; state < first_size; ++state) merged.Copy(number[state], first, state);
+    for (std::size_t state = 0; state < first_size; ++state) {
+      merged.Copy(number[state], first, state);
+      if (stopped(state)) return false;
+    }
     for (std::size_t state = 0; state < second.size(); ++state) {
       merged.Copy(number[first_size + state], second, state);
+      if (stopped(state)) return false;
     }
     first.SwapStates(merged);
+    return true;
   }
 
   // PHASE2's states and PHASE3 to PHASE24 over states of W 64-bit words of
