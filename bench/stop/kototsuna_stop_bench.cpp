@@ -66,6 +66,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "no_dialogs.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
@@ -460,30 +461,6 @@ StopResult StopCommand(const BenchList& list, double at) {
 // ---- In the window ----
 
 #ifdef KOTOTSUNA_STOP_BENCH_WINDOW
-// No dialog may open during the bench; a forecast far beyond the budget is
-// searched anyway, as the command line's --force does.
-class NoDialogs final : public Dialogs {
- public:
-  std::optional<QString> ChooseOpenFile(QWidget*, FileDialogSettings&) override { return Fail(); }
-  std::optional<QString> ChooseSaveFile(QWidget*, FileDialogSettings&) override { return Fail(); }
-  SaveAnswer AskSaveChanges(QWidget*) override {
-    Fail();
-    return SaveAnswer::kCancel;
-  }
-  bool AskYesNo(QWidget*, const QString&) override { return true; }
-  void ShowError(QWidget*, const QString& message) override {
-    std::fprintf(stderr, "error box: %s\n", message.toStdString().c_str());
-    std::exit(1);
-  }
-  void OpenAddress(const QUrl&) override {}
-
- private:
-  static std::optional<QString> Fail() {
-    std::fputs("unexpected dialog\n", stderr);
-    std::exit(1);
-  }
-};
-
 // The stage the phase label shows: "PHASE12", "output"; without a label,
 // "start" before the run showed one and "unlocking" once its outcome came.
 std::string WindowStage(const MainWindow& window) {
@@ -561,7 +538,9 @@ class WindowBench {
   }
 
  private:
-  NoDialogs dialogs_;
+  // A forecast far beyond the budget is searched anyway, as the command
+  // line's --force does.
+  NoDialogs dialogs_{true};
   std::unique_ptr<MainWindow> window_;
 };
 #endif

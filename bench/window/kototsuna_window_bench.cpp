@@ -27,6 +27,7 @@
 #include "engine/stop_poll.h"
 #include "hiragana_words.h"
 #include "kana/shift_jis.h"
+#include "no_dialogs.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
@@ -42,28 +43,6 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 // Shows nothing: the engine's own cost.
 class NullView final : public SearchObserver {};
-
-// No dialog may open during the bench.
-class NoDialogs final : public Dialogs {
- public:
-  std::optional<QString> ChooseOpenFile(QWidget*, FileDialogSettings&) override { return Fail(); }
-  std::optional<QString> ChooseSaveFile(QWidget*, FileDialogSettings&) override { return Fail(); }
-  SaveAnswer AskSaveChanges(QWidget*) override {
-    Fail();
-    return SaveAnswer::kCancel;
-  }
-  void ShowError(QWidget*, const QString& message) override {
-    std::fprintf(stderr, "error box: %s\n", message.toStdString().c_str());
-    std::exit(1);
-  }
-  void OpenAddress(const QUrl&) override {}
-
- private:
-  static std::optional<QString> Fail() {
-    std::fputs("unexpected dialog\n", stderr);
-    std::exit(1);
-  }
-};
 
 struct Options {
   std::size_t words = 90;

@@ -549,26 +549,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (searching_) {
-    // The question comes while the run goes on: キャンセル must leave both
-    // the list and the run as they were. Otherwise the run is stopped, the
-    // window goes at once, and the close is carried out as soon as the
-    // run, which owns the stack below this event, has returned.
-    if (!close_confirmed_) {
-      bool can_close = false;
-      runHandler([this, &can_close] { can_close = maybeSave(); });
-      if (!can_close) {
-        event->ignore();
-        return;
-      }
-      close_confirmed_ = true;
-    }
-    stop_requested_ = true;
-    close_pending_ = true;
-    hide();
-    event->ignore();
-    return;
-  }
+  // During a run the question comes while the run goes on: キャンセル
+  // leaves both the list and the run as they were.
   if (!close_confirmed_) {
     bool can_close = false;
     runHandler([this, &can_close] { can_close = maybeSave(); });
@@ -576,6 +558,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
+  }
+  if (searching_) {
+    // The run is stopped and the window goes at once; the close is carried
+    // out, without asking again, as soon as the run, which owns the stack
+    // below this event, has returned.
+    close_confirmed_ = true;
+    stop_requested_ = true;
+    close_pending_ = true;
+    hide();
+    event->ignore();
+    return;
   }
   document_.ReleaseResults();
   event->accept();
