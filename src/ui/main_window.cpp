@@ -560,13 +560,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
   }
   if (searching_) {
-    // The run is stopped and the window goes at once; the close is carried
-    // out, without asking again, as soon as the run, which owns the stack
-    // below this event, has returned.
+    // The run is stopped; the close is carried out, without asking again,
+    // as soon as the run, which owns the stack below this event, has
+    // returned, a tenth of a second at most. The window stays until then:
+    // hidden, it would not count as the last window closed, and the
+    // program would not end.
     close_confirmed_ = true;
     stop_requested_ = true;
     close_pending_ = true;
-    hide();
     event->ignore();
     return;
   }

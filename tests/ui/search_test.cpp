@@ -343,20 +343,16 @@ TEST_F(SearchTest, FailureRestoresTheWindowAndSaysWhatHappened) {
 }
 
 // Closing during a run asks about the unsaved words first, while the run
-// goes on; answered, the run stops, the window goes at once, and the close
-// is carried out as the run returns, without a second question.
+// goes on; answered, the run stops and the close is carried out as the run
+// returns, without a second question.
 TEST_F(SearchTest, CloseDuringARunAsksFirstThenStopsIt) {
   ShowWithList(Sjis(kWorkedExample));
   Add("かもめ");  // marked: closing asks
   bool closed = true;
   int prompts_in_close = -1;
   bool stop_asked_in_close = false;
-  bool hidden_in_run = false;
   on_poll_ = [&] {
-    if (prompts_in_close >= 0) {
-      hidden_in_run = hidden_in_run || !window_->isVisible();
-      return;
-    }
+    if (prompts_in_close >= 0) return;
     closed = window_->close();
     prompts_in_close = dialogs_.prompts;
     stop_asked_in_close = window_->stopRequested();
