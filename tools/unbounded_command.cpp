@@ -19,6 +19,7 @@
 #include "engine/resident_memory.h"
 #include "engine/search_texts.h"
 #include "kana/text_encoding.h"
+#include "solver/abandoned_solves.h"
 #include "solver/longest_chain.h"
 #include "solver/solver_texts.h"
 #include "unreadable_reason.h"
@@ -132,6 +133,9 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
   }
   const std::optional<std::vector<std::string>> items = std::move(read.contents.items);
   std::atomic<bool> stop{false};
+  // Declared before the result's output, so that a search given up on
+  // winds down after it has been written.
+  AbandonedSolves abandoned;
   SolverOptions options;
   options.rules = args.rules;
   options.count = args.count;
@@ -140,6 +144,7 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
   options.progress = ProgressLines();
   options.memory_cap = cap;
   options.memory_budget_bytes = budget;
+  options.abandoned = &abandoned;
   SolverResult result;
   {
     const InterruptWatch watch(stop);

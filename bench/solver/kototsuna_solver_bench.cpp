@@ -16,10 +16,13 @@
 // distinct units, a 1,500-unit ring and a 2,500-unit ring with shortcuts,
 // all counted; a tree of 900 three-unit clusters, cut off in thousands of
 // pieces; 250 copies of a small list whose relaxation once cut is
-// fractional, so that CBC sets out and branches), the stop flag is set
-// from another thread after several delays, and the time from setting it to
-// SolveLongestChain returning is printed, worst and median; then how far
-// past a time limit the search of the large list ends.
+// fractional, so that CBC sets out and branches) and on every SKK reading,
+// counted, the stop flag is set from another thread after several delays,
+// and the time from setting it to SolveLongestChain returning is printed,
+// worst and median, together with the time until the search's thread,
+// when it was given up on, had wound down; then how far past a time limit
+// the search of the large list ends. The searches run as the window and
+// the command line run them, with a place for the threads given up on.
 //
 //   kototsuna-solver-bench [--repeats R] [--count-seconds S] [--quick]
 //   kototsuna-solver-bench --stop-latency
@@ -34,12 +37,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "kana/shift_jis.h"
+#include "solver/abandoned_solves.h"
 #include "solver/longest_chain.h"
 #include "support/unit_lists.h"
 #include "wordlist/word_list_file.h"
@@ -244,9 +249,15 @@ struct StopCase {
   std::vector<double> delays;  // seconds from the start to the stop
 };
 
-// One run stopped after `delay`: seconds from setting the flag to the
-// return, or negative when the run ended before the flag was set.
-double StopLatency(const StopCase& test, double delay, SolverResult& result) {
+struct StopTimes {
+  double latency = -1;    // from setting the flag to the return; negative: done before it
+  double wind_down = -1;  // from setting the flag to the search's thread ending
+};
+
+// One run stopped after `delay`.
+StopTimes StopLatency(const StopCase& test, double delay, SolverResult& result) {
+  StopTimes times;
+  auto abandoned = std::make_unique<AbandonedSolves>();
   std::atomic<bool> stop{false};
   std::atomic<bool> returned{false};
   Clock::time_point stopped_at;
@@ -261,11 +272,18 @@ double StopLatency(const StopCase& test, double delay, SolverResult& result) {
   SolverOptions options;
   options.count = test.count;
   options.stop = &stop;
+  options.abandoned = abandoned.get();
   result = SolveLongestChain(test.items, options);
   const Clock::time_point end = Clock::now();
   returned = true;
   stopper.join();
-  return stop.load() ? Seconds(end - stopped_at) : -1;
+  abandoned.reset();
+  const Clock::time_point wound_down = Clock::now();
+  if (stop.load()) {
+    times.latency = Seconds(end - stopped_at);
+    times.wind_down = Seconds(wound_down - stopped_at);
+  }
+  return times;
 }
 
 int StopLatencies() {
@@ -284,31 +302,43 @@ int StopLatencies() {
   cases.push_back({"ring of 1500, count", testing::UnitRing(1500), true, {0.05, 0.1, 0.2, 0.5, 1, 1.5, 2}});
   cases.push_back(
       {"ring+shortcuts 2500, count", testing::UnitRingWithShortcuts(2500, 3), true, {0.1, 0.3, 1, 2, 4, 8, 16}});
+  const std::string every_reading = (std::filesystem::temp_directory_path() / "kototsuna-stop-every.txt").string();
+  if (MakeWordList("--all", every_reading)) {
+    if (const auto items = ReadWordListFile(every_reading)) {
+      cases.push_back({"every SKK reading, count", *items, true, {0.01, 0.02, 0.04, 0.06, 0.1, 0.5, 1, 2, 5}});
+    }
+    std::filesystem::remove(every_reading);
+  }
   std::printf("== Stop latency: from setting the stop flag to SolveLongestChain returning\n");
-  std::printf("%-26s %8s %10s %-8s %7s %9s  %s\n", "list", "delay s", "latency ms", "outcome", "length", "multisets",
-              "count");
+  std::printf("%-26s %8s %10s %9s %-8s %7s %9s  %s\n", "list", "delay s", "latency ms", "wound ms", "outcome",
+              "length", "multisets", "count");
   for (const StopCase& test : cases) {
     std::vector<double> latencies;
+    std::vector<double> wind_downs;
     for (const double delay : test.delays) {
       SolverResult result;
-      const double latency = StopLatency(test, delay, result);
+      const StopTimes times = StopLatency(test, delay, result);
+      const double latency = times.latency;
       std::string count = result.count_state == CountState::kNotCounted ? "-" : result.count;
       if (result.count_state == CountState::kLowerBound) count = ">=" + count;
       if (count.size() > 20) count = count.substr(0, 12) + "... (" + std::to_string(result.count.size()) + " digits)";
       if (latency < 0) {
-        std::printf("%-26s %8.2f %10s %-8s %7d %9zu  %s\n", test.name.c_str(), delay, "(done)",
+        std::printf("%-26s %8.2f %10s %9s %-8s %7d %9zu  %s\n", test.name.c_str(), delay, "(done)", "",
                     OutcomeName(result.outcome), result.length, result.multisets, count.c_str());
       } else {
         latencies.push_back(latency);
-        std::printf("%-26s %8.2f %10.1f %-8s %7d %9zu  %s\n", test.name.c_str(), delay, latency * 1e3,
-                    OutcomeName(result.outcome), result.length, result.multisets, count.c_str());
+        wind_downs.push_back(times.wind_down);
+        std::printf("%-26s %8.2f %10.1f %9.1f %-8s %7d %9zu  %s\n", test.name.c_str(), delay, latency * 1e3,
+                    times.wind_down * 1e3, OutcomeName(result.outcome), result.length, result.multisets,
+                    count.c_str());
       }
       std::fflush(stdout);
     }
     if (!latencies.empty()) {
-      std::printf("%-26s worst %.1f ms, median %.1f ms over %zu stops\n", test.name.c_str(),
-                  *std::max_element(latencies.begin(), latencies.end()) * 1e3, Median(latencies) * 1e3,
-                  latencies.size());
+      std::printf("%-26s worst %.1f ms, median %.1f ms over %zu stops; wound down: worst %.1f ms\n",
+                  test.name.c_str(), *std::max_element(latencies.begin(), latencies.end()) * 1e3,
+                  Median(latencies) * 1e3, latencies.size(),
+                  *std::max_element(wind_downs.begin(), wind_downs.end()) * 1e3);
     }
   }
 
@@ -316,8 +346,10 @@ int StopLatencies() {
   const std::vector<std::string> large = cases[0].items;
   std::vector<double> overshoots;
   for (const double limit : {1.0, 5.0, 12.0, 20.0}) {
+    AbandonedSolves abandoned;
     SolverOptions options;
     options.time_limit_seconds = limit;
+    options.abandoned = &abandoned;
     const Clock::time_point start = Clock::now();
     const SolverResult result = SolveLongestChain(large, options);
     const double over = Seconds(Clock::now() - start) - limit;

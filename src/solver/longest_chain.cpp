@@ -8,12 +8,15 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include <CoinError.hpp>
 
 #include "engine/memory_budget.h"
+#include "solver/abandoned_solves.h"
 #include "solver/chain_count.h"
 #include "solver/class_graph.h"
+#include "solver/solve_exchange.h"
 #include "solver/solver_texts.h"
 #include "solver/trail_program.h"
 
@@ -22,11 +25,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One run's clock, stop flag, memory cap and progress reports.
+// One run's clock, stop flag, memory cap and progress reports, and what it
+// publishes when it solves on a thread of its own.
 class RunControl {
  public:
-  explicit RunControl(const SolverOptions& options)
+  RunControl(const SolverOptions& options, SolveExchange* exchange)
       : options_(options),
+        exchange_(exchange),
         started_(Clock::now()),
         memory_(options.memory_cap ? std::make_shared<ResidentWatch>(*options.memory_cap) : nullptr) {}
 
@@ -48,6 +53,7 @@ class RunControl {
     SolveLimits limits;
     limits.stop = options_.stop;
     limits.memory = memory_;
+    limits.at_check = options_.at_check;
     limits.has_deadline = HasLimit();
     if (HasLimit()) {
       limits.deadline = started_ + std::chrono::duration_cast<Clock::duration>(
@@ -57,7 +63,7 @@ class RunControl {
   }
 
   void Report(SolverPhase phase, const SolverResult& result) const {
-    if (!options_.progress) return;
+    if (!options_.progress && exchange_ == nullptr) return;
     SolverProgress progress;
     progress.phase = phase;
     progress.best_length = result.length;
@@ -66,11 +72,23 @@ class RunControl {
     progress.rounds = result.rounds;
     progress.solves = result.solves;
     progress.multisets = result.multisets;
-    options_.progress(progress);
+    if (exchange_ != nullptr) {
+      exchange_->Report(progress, result);
+    } else {
+      options_.progress(progress);
+    }
+  }
+  // The best chain so far, for a result made without the solving thread.
+  void KeepChain(const ClassGraph& graph, const ClassCounts& counts) const {
+    if (exchange_ != nullptr) exchange_->KeepChain(TrailItems(graph, EulerTrail(graph, counts)));
+  }
+  void Counted(const mpz_class& chains) const {
+    if (exchange_ != nullptr) exchange_->AddCounted(chains);
   }
 
  private:
   const SolverOptions& options_;
+  SolveExchange* exchange_;
   Clock::time_point started_;
   std::shared_ptr<ResidentWatch> memory_;
 };
@@ -145,6 +163,7 @@ void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOp
               return;
             }
             total += *chains;
+            control.Counted(*chains);
             ++result.multisets;
             control.Report(SolverPhase::kCounting, result);
           },
@@ -167,8 +186,8 @@ void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOp
   control.Report(SolverPhase::kCounting, result);
 }
 
-SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& options) {
-  const RunControl control(options);
+SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& options, SolveExchange* exchange) {
+  const RunControl control(options, exchange);
   SolverResult result;
   result.memory_budget_bytes = options.memory_budget_bytes;
   const SolveLimits limits = control.Limits();
@@ -219,7 +238,11 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
     program.SetLength(target, linking_items);
     const TrailProgram::Solution solution = program.Solve();
     ++result.solves;
-    if (solution.has_counts) KeepLongestPiece(graph, solution.counts, best_length, best_counts);
+    if (solution.has_counts) {
+      const int before = best_length;
+      KeepLongestPiece(graph, solution.counts, best_length, best_counts);
+      if (best_length > before && best_length >= 2) control.KeepChain(graph, best_counts);
+    }
     switch (solution.status) {
       case TrailProgram::Status::kInfeasible:
         result.upper_bound = target - 1;
@@ -269,14 +292,51 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
   return result;
 }
 
-}  // namespace
-
-SolverResult SolveLongestChain(const std::vector<std::string>& items, const SolverOptions& options) {
+SolverResult SolveOnThisThread(const std::vector<std::string>& items, const SolverOptions& options,
+                               SolveExchange* exchange) {
   try {
-    return Solve(items, options);
+    return Solve(items, options, exchange);
   } catch (const CoinError& error) {
     throw std::runtime_error("CBC: " + error.message());
   }
+}
+
+}  // namespace
+
+SolverResult SolveLongestChain(const std::vector<std::string>& items, const SolverOptions& options) {
+  const bool can_be_cut_short = options.stop != nullptr || options.time_limit_seconds > 0;
+  if (options.abandoned == nullptr || !can_be_cut_short) return SolveOnThisThread(items, options, nullptr);
+  const Clock::time_point started = Clock::now();
+  // The thread may outlive this call: it owns its copies of the list and
+  // the options, and shares the exchange.
+  auto exchange = std::make_shared<SolveExchange>();
+  SolverOptions own = options;
+  own.stop = &exchange->stop();
+  own.progress = nullptr;
+  own.abandoned = nullptr;
+  std::thread solving([exchange, own = std::move(own), items] {
+    try {
+      exchange->Finish(SolveOnThisThread(items, own, exchange.get()));
+    } catch (...) {
+      exchange->Fail(std::current_exception());
+    }
+    exchange->finished()->store(true);
+  });
+  SolverResult result;
+  bool given_up = false;
+  try {
+    given_up = exchange->Await(options, started, items.size(), result);
+  } catch (...) {
+    // The search's own failure, rethrown once its thread was done.
+    solving.join();
+    throw;
+  }
+  if (given_up) {
+    options.abandoned->Adopt(std::move(solving), exchange->finished());
+  } else {
+    solving.join();
+  }
+  return result;
 }
 
 }  // namespace kototsuna

@@ -14,6 +14,8 @@
 
 namespace kototsuna {
 
+class AbandonedSolves;
+
 enum class SolverPhase {
   kSearching,  // looking for the longest length and proving it
   kCounting,   // enumerating every longest class multiset
@@ -22,7 +24,8 @@ enum class SolverPhase {
 // What the solver reports: after each integer program while searching, once
 // as counting starts (the first multiset may take minutes) and for each
 // longest multiset while counting (thousands a second at times, so a window
-// should throttle what it shows). Called on the solving thread.
+// should throttle what it shows). Called on the thread that called
+// SolveLongestChain, while the search waits for the call to return.
 struct SolverProgress {
   SolverPhase phase = SolverPhase::kSearching;
   int best_length = 0;  // the longest chain found so far
@@ -46,6 +49,16 @@ struct SolverOptions {
   // the cap was measured from, which the messages name.
   std::optional<ResidentCap> memory_cap;
   std::size_t memory_budget_bytes = 0;
+  // Where the search's thread goes when a stop or the time limit has not
+  // been obeyed within SolveExchange::kGrace (see AbandonedSolves): the
+  // call then returns what was found so far. Null: the search runs on the
+  // calling thread and returns when it has seen its limits, which a single
+  // step of the linear solver can hold up for a few tenths of a second.
+  AbandonedSolves* abandoned = nullptr;
+  // Called on the solving thread at every check of the limits, when set: a
+  // test holds the search there to stand for a step of the linear solver
+  // that does not look at its limits for a while.
+  std::function<void()> at_check;
 };
 
 enum class SolverOutcome {

@@ -13,6 +13,7 @@
 
 #include "engine/chain_lines.h"
 #include "kana/word_ends.h"
+#include "solver/abandoned_solves.h"
 #include "ui/dialogs.h"
 #include "ui/recent_files.h"
 #include "ui/widgets/responsive_wait.h"
@@ -404,6 +405,9 @@ class MainWindow : public QMainWindow {
   std::size_t run_budget_ = 0;
   int debug_unlock_step_ = 0;
   std::unique_ptr<RecentFiles> recent_files_;
+  // Unbounded searches that a stop answered before they returned, winding
+  // down; waited for when the window goes.
+  AbandonedSolves abandoned_solves_;
 };
 
 }  // namespace kototsuna

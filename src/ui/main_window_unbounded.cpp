@@ -162,6 +162,7 @@ void MainWindow::runUnboundedSearch() {
   options.stop = &stop_requested_;
   options.memory_cap = memory_cap;
   options.memory_budget_bytes = budget;
+  options.abandoned = &abandoned_solves_;
   Clock::time_point last_shown{};
   SolverPhase last_phase = SolverPhase::kSearching;
   options.progress = [&](const SolverProgress& progress) {
