@@ -167,12 +167,12 @@ std::optional<mpz_class> Arborescences(int size, const std::vector<ArcBundle>& b
 
 }  // namespace
 
-mpz_class CountChains(const ClassGraph& graph, const ClassCounts& counts) {
-  return *CountChains(graph, counts, AlwaysGoOn);
+mpz_class CountChains(const ClassGraph& graph, const ClassCounts& counts, int closed_start) {
+  return *CountChains(graph, counts, AlwaysGoOn, closed_start);
 }
 
 std::optional<mpz_class> CountChains(const ClassGraph& graph, const ClassCounts& counts,
-                                     const std::function<bool()>& keep_going) {
+                                     const std::function<bool()>& keep_going, int closed_start) {
   if (EulerTrail(graph, counts).empty()) return mpz_class(0);
   const int node_count = static_cast<int>(graph.units.size());
   std::vector<long> out(node_count, 0);
@@ -181,13 +181,15 @@ std::optional<mpz_class> CountChains(const ClassGraph& graph, const ClassCounts&
   mpz_class count = 1;
   mpz_class choose;
   for (std::size_t c = 0; c < graph.classes.size(); ++c) {
-    if (counts[c] <= 0) continue;
     const ChainClass& cls = graph.classes[c];
+    if (counts[c] < cls.required) return mpz_class(0);
+    if (counts[c] <= 0) continue;
     out[cls.head] += counts[c];
     balance[cls.head] += counts[c];
     balance[cls.tail] -= counts[c];
     arcs += counts[c];
-    mpz_bin_uiui(choose.get_mpz_t(), static_cast<unsigned long>(cls.capacity()), static_cast<unsigned long>(counts[c]));
+    mpz_bin_uiui(choose.get_mpz_t(), static_cast<unsigned long>(cls.capacity() - cls.required),
+                 static_cast<unsigned long>(counts[c] - cls.required));
     count *= choose;
   }
   int start = -1;
@@ -196,10 +198,13 @@ std::optional<mpz_class> CountChains(const ClassGraph& graph, const ClassCounts&
     if (balance[v] == 1) start = v;
     if (balance[v] == -1) end = v;
   }
-  if (start >= 0)
+  if (start >= 0) {
     ++out[end];  // the extra arc end→start
-  else
+  } else if (closed_start >= 0) {
+    count *= out[closed_start];  // the rotations that start there
+  } else {
     count *= arcs;  // every rotation of a closed trail
+  }
 
   // The nodes of the trail, renumbered densely.
   std::vector<int> dense(node_count, -1);

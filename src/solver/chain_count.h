@@ -35,12 +35,17 @@ namespace kototsuna {
 // from a to b; with the extra arc b→a, out(a) = 3, out(b) = 1, t = 1, so
 // ec = 1 · 2! · 0! = 2, times C(2,2) · C(1,1) = 1: the chains w1 w2 w3 and
 // w2 w1 w3.
-mpz_class CountChains(const ClassGraph& graph, const ClassCounts& counts);
+//
+// Under conditions: a class whose first `required` words every chain must
+// use chooses only the rest, C(n − r, k − r); a closed trail that must
+// start (and so end) at `closed_start` has out(closed_start) rotations
+// instead of m.
+mpz_class CountChains(const ClassGraph& graph, const ClassCounts& counts, int closed_start = -1);
 // The same, asking `keep_going` at short intervals (a determinant of
 // thousands of rows runs for minutes and takes gigabytes): nothing when it
 // says no.
 std::optional<mpz_class> CountChains(const ClassGraph& graph, const ClassCounts& counts,
-                                     const std::function<bool()>& keep_going);
+                                     const std::function<bool()>& keep_going, int closed_start = -1);
 
 // The determinant of a square integer matrix, exactly (Bareiss).
 mpz_class Determinant(std::vector<std::vector<mpz_class>> matrix);

@@ -5,7 +5,6 @@
 #include <numeric>
 #include <utility>
 
-
 namespace kototsuna {
 
 ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules) {
@@ -14,6 +13,17 @@ ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules
 
 ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules,
                            const std::function<bool()>& keep_going) {
+  return BuildClassGraph(items, rules, keep_going, GraphSelection{});
+}
+
+int UnitNode(const ClassGraph& graph, const EndUnit& unit) {
+  const auto found = std::lower_bound(graph.units.begin(), graph.units.end(), unit.view(),
+                                      [](const std::string& a, std::string_view b) { return a < b; });
+  return found != graph.units.end() && *found == unit.view() ? static_cast<int>(found - graph.units.begin()) : -1;
+}
+
+ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules,
+                           const std::function<bool()>& keep_going, const GraphSelection& selection) {
   // A list may hold a hundred thousand words over a few hundred ends, so
   // each end is numbered by its 16-bit code in a flat table.
   ClassGraph graph;
@@ -39,9 +49,13 @@ ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules
   arcs.reserve(items.size());
   for (std::size_t n = 0; n < items.size(); ++n) {
     if (n % 4096 == 0 && !keep_going()) return graph;
+    if (!selection.left_out.empty() && selection.left_out[n]) continue;
     const WordEnds ends = EndsOf(items[n], rules);
     if (!ends.links()) continue;  // a linking word's ends are two bytes each
     arcs.push_back({end_number(ends.head), end_number(ends.tail), static_cast<int>(n)});
+  }
+  for (const EndUnit& unit : selection.units) {
+    if (unit.size() == 2) end_number(unit);
   }
   // Number the units in byte order.
   std::vector<int> order(end_texts.size());
@@ -69,6 +83,13 @@ ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules
       graph.classes.push_back(ChainClass{arc.head, arc.tail, {}});
     }
     graph.classes.back().items.push_back(arc.item);
+  }
+  if (!selection.required.empty()) {
+    for (ChainClass& cls : graph.classes) {
+      const auto rest = std::stable_partition(cls.items.begin(), cls.items.end(),
+                                              [&](int item) { return selection.required[item]; });
+      cls.required = static_cast<int>(rest - cls.items.begin());
+    }
   }
   return graph;
 }
@@ -110,7 +131,7 @@ std::vector<std::vector<int>> CountPieces(const ClassGraph& graph, const ClassCo
   return pieces;
 }
 
-std::vector<int> EulerTrail(const ClassGraph& graph, const ClassCounts& counts) {
+std::vector<int> EulerTrail(const ClassGraph& graph, const ClassCounts& counts, int closed_start) {
   const int node_count = static_cast<int>(graph.units.size());
   std::vector<std::vector<int>> leaving(node_count);
   std::vector<long long> balance(node_count, 0);  // ways out minus ways in
@@ -127,7 +148,7 @@ std::vector<int> EulerTrail(const ClassGraph& graph, const ClassCounts& counts) 
     if (first_head < 0) first_head = cls.head;
   }
   if (total == 0) return {};
-  int start = first_head;
+  int start = closed_start >= 0 && !leaving[closed_start].empty() ? closed_start : first_head;
   int starts = 0;
   int ends = 0;
   for (int v = 0; v < node_count; ++v) {

@@ -23,7 +23,10 @@ namespace kototsuna {
 struct ChainClass {
   int head = 0;
   int tail = 0;
-  std::vector<int> items;  // list positions, ascending
+  // List positions: the words a chain must use first, then the rest, each
+  // part ascending.
+  std::vector<int> items;
+  int required = 0;  // how many of the first items every chain must use
 
   int capacity() const { return static_cast<int>(items.size()); }
 };
@@ -44,6 +47,22 @@ ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules
 ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules,
                            const std::function<bool()>& keep_going);
 
+// What a search under conditions changes in the graph: words left out of
+// every class (the excluded ones, and a fixed first or last word, which
+// the chain adds around the trail), words a chain must use (first in their
+// class, counted in ChainClass::required), and units that must be nodes
+// although no word may have them as an end (where a fixed first word
+// leaves the trail to start).
+struct GraphSelection {
+  std::vector<bool> left_out;  // by list position; empty: none
+  std::vector<bool> required;  // by list position; empty: none
+  std::vector<EndUnit> units;
+};
+ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules,
+                           const std::function<bool()>& keep_going, const GraphSelection& selection);
+// The node of `unit`, or -1 when it is none.
+int UnitNode(const ClassGraph& graph, const EndUnit& unit);
+
 // Class counts: how many words of each class a chain (or a candidate for
 // one) uses, indexed like ClassGraph::classes.
 using ClassCounts = std::vector<int>;
@@ -55,10 +74,11 @@ std::vector<std::vector<int>> CountPieces(const ClassGraph& graph, const ClassCo
 // The class sequence of one trail that uses every counted word, or an empty
 // sequence when the counts are not one connected trail. The trail starts at
 // the node with one more way out than in, or (when every node is balanced)
-// at the head of the first counted class; at each node it leaves by the
-// lowest-numbered class with words left (Hierholzer's splicing keeps the
-// result a single trail), so equal counts give equal trails.
-std::vector<int> EulerTrail(const ClassGraph& graph, const ClassCounts& counts);
+// at `closed_start` when that is given and on the trail, else at the head
+// of the first counted class; at each node it leaves by the lowest-numbered
+// class with words left (Hierholzer's splicing keeps the result a single
+// trail), so equal counts give equal trails.
+std::vector<int> EulerTrail(const ClassGraph& graph, const ClassCounts& counts, int closed_start = -1);
 
 // Maps a class sequence to list positions: the k-th use of a class takes its
 // k-th item in list order.

@@ -18,6 +18,7 @@
 #include "solver/class_graph.h"
 #include "solver/solve_exchange.h"
 #include "solver/solver_texts.h"
+#include "solver/trail_frame.h"
 #include "solver/trail_program.h"
 
 namespace kototsuna {
@@ -79,8 +80,8 @@ class RunControl {
     }
   }
   // The best chain so far, for a result made without the solving thread.
-  void KeepChain(const ClassGraph& graph, const ClassCounts& counts) const {
-    if (exchange_ != nullptr) exchange_->KeepChain(TrailItems(graph, EulerTrail(graph, counts)));
+  void KeepChain(const TrailFrame& frame, const ClassCounts& counts) const {
+    if (exchange_ != nullptr) exchange_->KeepChain(frame.Chain(counts));
   }
   void Counted(const mpz_class& chains) const {
     if (exchange_ != nullptr) exchange_->AddCounted(chains);
@@ -93,21 +94,35 @@ class RunControl {
   std::shared_ptr<ResidentWatch> memory_;
 };
 
-// Keeps the longest piece of `counts` as the best chain so far: every piece
-// of a balanced solution is itself a trail (the one with the start is open,
-// the others closed), so each is a chain the list really has.
-void KeepLongestPiece(const ClassGraph& graph, const ClassCounts& counts, int& best_length, ClassCounts& best_counts) {
+// Keeps the longest piece of `counts` that meets the conditions as the best
+// chain so far: every piece of a balanced solution is itself a trail (the
+// one with the start is open, the others closed), so each is a chain the
+// list really has once the fixed words stand around it. Lengths are the
+// chain's, fixed words included; a chain has two words at least.
+void KeepLongestPiece(const TrailFrame& frame, const ClassCounts& counts, int& best_length,
+                      ClassCounts& best_counts) {
+  const ClassGraph& graph = frame.graph;
+  const int fixed = frame.FixedWords();
   std::vector<int> piece_of(graph.units.size(), -1);
   const std::vector<std::vector<int>> pieces = CountPieces(graph, counts);
+  if (pieces.empty()) {
+    // The empty trail: the fixed words alone, where they link.
+    if (frame.Anchor() >= 0 && fixed >= 2 && fixed > best_length) {
+      best_length = fixed;
+      best_counts.assign(graph.classes.size(), 0);
+    }
+    return;
+  }
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     for (const int v : pieces[p]) piece_of[v] = static_cast<int>(p);
   }
-  std::vector<int> lengths(pieces.size(), 0);
+  std::vector<int> lengths(pieces.size(), fixed);
   for (std::size_t c = 0; c < graph.classes.size(); ++c) {
     if (counts[c] > 0) lengths[piece_of[graph.classes[c].head]] += counts[c];
   }
   for (std::size_t p = 0; p < pieces.size(); ++p) {
-    if (lengths[p] <= best_length) continue;
+    if (lengths[p] < 2 || lengths[p] <= best_length) continue;
+    if (frame.conditioned && !frame.PieceMeetsConditions(pieces[p])) continue;
     best_length = lengths[p];
     best_counts.assign(graph.classes.size(), 0);
     for (std::size_t c = 0; c < graph.classes.size(); ++c) {
@@ -136,8 +151,16 @@ SolverOutcome InterruptedOutcome(TrailProgram::Status status) {
 // chains of each. Counting cut short, by a stop, the clock, the memory cap
 // or memory that runs out, leaves a lower bound and the proven chain as it
 // is; since that chain is itself a longest chain, the bound is at least 1.
-void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOptions& options,
+void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOptions& options,
                   const RunControl& control, SolverResult& result) {
+  const ClassGraph& graph = frame.graph;
+  const int trail_length = result.length - frame.FixedWords();
+  if (trail_length == 0) {
+    // The fixed first and last words alone: one chain.
+    result.count_state = CountState::kExact;
+    result.count = std::to_string(1);
+    return;
+  }
   mpz_class total = 0;
   std::size_t nodes = 0;
   bool complete = false;
@@ -154,10 +177,10 @@ void CountLongest(const ClassGraph& graph, TrailProgram& program, const SolverOp
     // the enumeration's.
     if (!control.OverMemoryNow()) {
       complete = program.EnumerateLength(
-          result.length,
+          trail_length,
           [&](const ClassCounts& counts) {
             if (chains_cut_short) return;
-            const std::optional<mpz_class> chains = CountChains(graph, counts, chains_go_on);
+            const std::optional<mpz_class> chains = CountChains(graph, counts, chains_go_on, frame.Anchor());
             if (!chains) {
               chains_cut_short = true;
               return;
@@ -195,7 +218,17 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
   // nothing to show for itself, not even a bound worth the name.
   const auto cannot_start = [&] { return MemoryBudgetExceeded(SolverBudgetTooSmallText(options.memory_budget_bytes)); };
   if (control.OverMemoryNow()) throw cannot_start();
-  const ClassGraph graph = BuildClassGraph(items, options.rules, [&] { return !limits.Reached(); });
+  result.conditioned = !options.conditions.empty();
+  result.conflict = FindConditionConflict(items, options.rules, options.conditions);
+  if (result.conflict != ConditionConflict::kNone) {
+    // No chain can meet the conditions, and that is proven.
+    if (options.count) result.count_state = CountState::kExact;
+    result.elapsed_seconds = control.Elapsed();
+    return result;
+  }
+  const TrailFrame frame = BuildTrailFrame(items, options.rules, options.conditions, [&] { return !limits.Reached(); });
+  const ClassGraph& graph = frame.graph;
+  const int fixed = frame.FixedWords();
   if (limits.Reached()) {
     if (!control.StopRequested() && control.OverMemory()) throw cannot_start();
     // The graph may be incomplete: only the length of the list bounds the
@@ -207,15 +240,19 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
   }
   int linking_items = 0;
   for (const ChainClass& cls : graph.classes) linking_items += cls.capacity();
-  result.upper_bound = linking_items;
+  result.upper_bound = linking_items + fixed;
 
   TrailProgram program(graph, limits);
   if (!program.loaded() && !control.StopRequested() && control.OverMemory()) throw cannot_start();
+  if (frame.start_node >= 0) program.FixStart(frame.start_node);
+  if (frame.end_node >= 0) program.FixEnd(frame.end_node);
+  // Lengths below are the chain's, the fixed words included; the program's
+  // are the trail's.
   int best_length = 0;
   ClassCounts best_counts(graph.classes.size(), 0);
   // A chain needs two items, so the first solve asks for two at least; each
   // later one for more than the longest chain found so far.
-  int target = 2;
+  int target = std::max(0, 2 - fixed);
   bool proven = false;
   bool cuts_cut_short = false;
   while (!proven) {
@@ -231,7 +268,7 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
       result.outcome = SolverOutcome::kTimeLimit;
       break;
     }
-    if (target > result.upper_bound) {
+    if (target + fixed > result.upper_bound) {
       proven = true;
       break;
     }
@@ -240,17 +277,19 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
     ++result.solves;
     if (solution.has_counts) {
       const int before = best_length;
-      KeepLongestPiece(graph, solution.counts, best_length, best_counts);
-      if (best_length > before && best_length >= 2) control.KeepChain(graph, best_counts);
+      KeepLongestPiece(frame, solution.counts, best_length, best_counts);
+      if (best_length > before) control.KeepChain(frame, best_counts);
     }
+    const auto chain_bound = [&] { return static_cast<int>(std::floor(solution.bound + 1e-6)) + fixed; };
     switch (solution.status) {
       case TrailProgram::Status::kInfeasible:
-        result.upper_bound = target - 1;
+        result.upper_bound = target - 1 + fixed;
         proven = true;
         break;
       case TrailProgram::Status::kOptimal:
-        result.upper_bound = std::min(result.upper_bound, static_cast<int>(std::floor(solution.bound + 1e-6)));
-        if (CountPieces(graph, solution.counts).size() > 1) {
+        result.upper_bound = std::min(result.upper_bound, chain_bound());
+        if (!OneTrailThrough(graph, solution.counts, program.anchor()) &&
+            !CountPieces(graph, solution.counts).empty()) {
           if (program.AddConnectivityCuts(solution.counts, solution.start) < 0) {
             result.outcome = control.CutShortOutcome();
             cuts_cut_short = true;
@@ -262,9 +301,7 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
       case TrailProgram::Status::kStopped:
       case TrailProgram::Status::kTimeLimit:
       case TrailProgram::Status::kMemoryBudget:
-        if (solution.has_bound) {
-          result.upper_bound = std::min(result.upper_bound, static_cast<int>(std::floor(solution.bound + 1e-6)));
-        }
+        if (solution.has_bound) result.upper_bound = std::min(result.upper_bound, chain_bound());
         result.outcome = InterruptedOutcome(solution.status);
         break;
     }
@@ -272,7 +309,7 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
     result.length = best_length >= 2 ? best_length : 0;
     control.Report(SolverPhase::kSearching, result);
     if ((GaveUp(solution.status) || cuts_cut_short) && !proven) break;
-    target = best_length + 1;
+    target = std::max(target, best_length + 1 - fixed);
   }
   if (proven) {
     result.outcome = SolverOutcome::kProven;
@@ -280,12 +317,12 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
   }
   result.over_memory_budget = result.outcome == SolverOutcome::kMemoryBudget;
   result.length = best_length >= 2 ? best_length : 0;
-  if (result.length > 0) result.chain = TrailItems(graph, EulerTrail(graph, best_counts));
+  if (result.length > 0) result.chain = frame.Chain(best_counts);
   if (options.count && proven) {
     if (result.length == 0) {
       result.count_state = CountState::kExact;
     } else {
-      CountLongest(graph, program, options, control, result);
+      CountLongest(frame, program, options, control, result);
     }
   }
   result.elapsed_seconds = control.Elapsed();

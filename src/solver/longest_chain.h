@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conditions/chain_conditions.h"
 #include "engine/resident_memory.h"
 #include "kana/word_ends.h"
 
@@ -38,6 +39,7 @@ struct SolverProgress {
 
 struct SolverOptions {
   EndRules rules;                           // how a word's ends are read (EndsOf)
+  ChainConditions conditions;               // every chain returned and counted meets them
   bool count = false;                       // also count every longest chain
   double time_limit_seconds = 0;            // 0: no limit
   const std::atomic<bool>* stop = nullptr;  // set from any thread to stop
@@ -89,12 +91,18 @@ struct SolverResult {
   // measured from, for the message.
   bool over_memory_budget = false;
   std::size_t memory_budget_bytes = 0;
+  // Conditions were in force, so an empty chain means that none meets
+  // them; `conflict` says why when the conditions themselves rule every
+  // chain out (the result is then proven at once).
+  bool conditioned = false;
+  ConditionConflict conflict = ConditionConflict::kNone;
 };
 
-// Finds a longest chain of `items` (Shift-JIS list items) and, with
-// options.count, how many longest chains there are. A chain has at least
-// two items; when no two items link the chain is empty, its length 0 and
-// its count 0. The same list and options always give the same chain.
+// Finds a longest chain of `items` (Shift-JIS list items) that meets
+// options.conditions and, with options.count, how many such longest
+// chains there are. A chain has at least two items; when no two items link
+// (under the conditions) the chain is empty, its length 0 and its count 0.
+// The same list and options always give the same chain.
 // Throws MemoryBudgetExceeded when the memory cap is exceeded before the
 // search is set up (the list read into classes and the program built), and
 // std::runtime_error when the integer programming library fails.

@@ -9,6 +9,7 @@
 #include <CoinPackedVector.hpp>
 #include <OsiClpSolverInterface.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -83,6 +84,7 @@ TrailProgram::TrailProgram(const ClassGraph& graph, const SolveLimits& limits)
   std::vector<double> col_hi(columns, 1.0);
   std::vector<double> objective(columns, 0.0);
   for (int c = 0; c < class_count_; ++c) {
+    col_lo[XColumn(c)] = graph.classes[c].required;
     col_hi[XColumn(c)] = graph.classes[c].capacity();
     objective[XColumn(c)] = -1.0;  // CBC minimises
   }
@@ -159,6 +161,23 @@ void TrailProgram::SetLength(int lo, int hi) {
   if (!loaded_) return;
   lp_->setRowLower(length_row_, lo);
   lp_->setRowUpper(length_row_, hi);
+}
+
+void TrailProgram::FixStart(int v) {
+  forced_start_ = v;
+  if (loaded_) lp_->setColLower(StartColumn(v), 1.0);
+}
+
+void TrailProgram::FixEnd(int v) {
+  forced_end_ = v;
+  if (loaded_) lp_->setColLower(EndColumn(v), 1.0);
+}
+
+bool OneTrailThrough(const ClassGraph& graph, const ClassCounts& counts, int anchor) {
+  const std::vector<std::vector<int>> pieces = CountPieces(graph, counts);
+  if (pieces.empty()) return anchor >= 0;
+  if (pieces.size() != 1) return false;
+  return anchor < 0 || std::binary_search(pieces.front().begin(), pieces.front().end(), anchor);
 }
 
 int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
@@ -407,9 +426,10 @@ namespace {
 class LengthEnumeration {
  public:
   LengthEnumeration(const ClassGraph& graph, OsiClpSolverInterface& lp, TrailProgram::Interrupt& interrupt, int length,
-                    int length_row, const std::function<void(const ClassCounts&)>& found,
+                    int length_row, int anchor, const std::function<void(const ClassCounts&)>& found,
                     const std::function<bool()>& keep_going)
-      : graph_(graph),
+      : anchor_(anchor),
+        graph_(graph),
         lp_(lp),
         interrupt_(interrupt),
         length_(length),
@@ -520,12 +540,11 @@ class LengthEnumeration {
       total += counts[c];
     }
     if (total != length_) return;
-    const std::vector<std::vector<int>> pieces = CountPieces(graph_, counts);
-    if (pieces.size() == 1) {
+    if (OneTrailThrough(graph_, counts, anchor_)) {
       found_(counts);
       return;
     }
-    CutPieces(counts, pieces);
+    CutPieces(counts, CountPieces(graph_, counts));
   }
 
   // The cut without y: x_a ≤ n_a·(x(arcs entering S) + Σ_{v∈S} s_v) for
@@ -561,6 +580,7 @@ class LengthEnumeration {
     }
   }
 
+  int anchor_;
   const ClassGraph& graph_;
   OsiClpSolverInterface& lp_;
   TrailProgram::Interrupt& interrupt_;
@@ -579,7 +599,7 @@ bool TrailProgram::EnumerateLength(int length, const std::function<void(const Cl
   if (!loaded_) return false;
   OsiClpSolverInterface copy(*lp_);
   copy.messageHandler()->setLogLevel(0);
-  LengthEnumeration enumeration(graph_, copy, *interrupt_, length, length_row_, found, keep_going);
+  LengthEnumeration enumeration(graph_, copy, *interrupt_, length, length_row_, anchor(), found, keep_going);
   return enumeration.Run();
 }
 

@@ -39,6 +39,12 @@ namespace kototsuna {
 //   Σx = 1 in the third round, which is then proven.
 //
 // EnumerateLength then lists every multiset of the proven length.
+//
+// Conditions on the chain become bounds: a class's words that every chain
+// must use are its x_c's lower bound, and a trail that must start or end
+// at a node has that s_v or e_v fixed at 1 (FixStart, FixEnd). A solution
+// is then one trail only when its single piece holds that node
+// (`anchor()`); a closed piece elsewhere is cut off like any other.
 
 // A run's cap on its resident memory, as the limits' checks see it. Reading
 // the figure costs a kernel file's read, a few microseconds, while the
@@ -117,6 +123,12 @@ class TrailProgram {
   TrailProgram& operator=(const TrailProgram&) = delete;
 
   void SetLength(int lo, int hi);
+  // The trail starts / ends at node `v`.
+  void FixStart(int v);
+  void FixEnd(int v);
+  // The node every trail passes through by the fixed start or end (the
+  // start when both are fixed), or -1.
+  int anchor() const { return forced_start_ >= 0 ? forced_start_ : forced_end_; }
   // Cuts off every piece of `counts` that does not hold `start`; returns
   // how many cuts were added, or -1 when the limits were reached first (the
   // program is then only good for reading what was found before).
@@ -163,6 +175,13 @@ class TrailProgram {
   std::unique_ptr<OsiClpSolverInterface> lp_;
   bool loaded_ = false;           // false when the limits were reached while building
   std::vector<int> used_column_;  // y_c, created on first use
+  int forced_start_ = -1;
+  int forced_end_ = -1;
 };
+
+// Whether `counts` are one trail through `anchor` (any node when it is -1):
+// one piece, holding it; no arcs at all make the empty trail at the
+// anchor.
+bool OneTrailThrough(const ClassGraph& graph, const ClassCounts& counts, int anchor);
 
 }  // namespace kototsuna

@@ -22,6 +22,7 @@
 #include "engine/search_run.h"
 #include "engine/stop_poll.h"
 #include "kana/shift_jis.h"
+#include "reference/literal_chains.h"
 #include "reference/literal_ends.h"
 #include "solver/chain_count.h"
 #include "solver/class_graph.h"
@@ -62,29 +63,8 @@ struct Longest {
 // Every chain of distinct items by depth-first search; the longest length
 // (0 when no two items link) and how many chains have it.
 Longest BruteForce(const std::vector<std::string>& items, const EndRules& rules) {
-  const int n = static_cast<int>(items.size());
-  const std::vector<literal::PlainEnds> ends = Ends(items, rules);
-  Longest best;
-  std::vector<bool> used(n, false);
-  auto extend = [&](auto&& self, int last, int length) -> void {
-    if (length >= 2) {
-      if (length > best.length) best = {length, 0};
-      if (length == best.length) ++best.count;
-    }
-    for (int next = 0; next < n; ++next) {
-      if (used[next] || !Links(ends, last, next)) continue;
-      used[next] = true;
-      self(self, next, length + 1);
-      used[next] = false;
-    }
-  };
-  for (int first = 0; first < n; ++first) {
-    if (!ends[first].links) continue;
-    used[first] = true;
-    extend(extend, first, 1);
-    used[first] = false;
-  }
-  return best;
+  const literal::PlainLongest longest = literal::PlainLongestUnder(items, rules);
+  return {longest.length, longest.count};
 }
 
 // The chain is a real one: distinct positions in the list, each item
@@ -228,6 +208,83 @@ TEST(SolverTest, MatchesBruteForceUnderEveryRuleSet) {
         EXPECT_EQ(result.count_state, CountState::kExact);
         EXPECT_EQ(result.count, std::to_string(expected.count));
         ExpectValidChain(items, rules, result);
+      }
+    }
+  }
+}
+
+// Conditions drawn at random over a list: each end fixed to a word or to a
+// kana (plain, voiced or katakana, so that the rules matter), words left
+// out and words required, any of them possibly at odds with another.
+ChainConditions RandomConditions(const std::vector<std::string>& items, const std::vector<std::string>& kana,
+                                 std::mt19937& random) {
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> item(0, static_cast<int>(items.size()) - 1);
+  std::uniform_int_distribution<std::size_t> unit(0, kana.size() - 1);
+  ChainConditions conditions;
+  const int first = percent(random);
+  if (first < 25) conditions.first_item = item(random);
+  if (first >= 25 && first < 45) conditions.first_kana = Utf8ToShiftJis(kana[unit(random)]);
+  const int last = percent(random);
+  if (last < 25) conditions.last_item = item(random);
+  if (last >= 25 && last < 45) conditions.last_kana = Utf8ToShiftJis(kana[unit(random)]);
+  if (percent(random) < 30) {
+    for (int k = 1 + percent(random) % 2; k > 0; --k) conditions.excluded.push_back(item(random));
+  }
+  if (percent(random) < 30) {
+    for (int k = 1 + percent(random) % 2; k > 0; --k) conditions.required.push_back(item(random));
+  }
+  return conditions;
+}
+
+std::string DescribeConditions(const std::vector<std::string>& items, const ChainConditions& conditions) {
+  auto word = [&](int item) { return std::to_string(item) + ":" + ShiftJisToUtf8(items[item]); };
+  std::string text;
+  if (conditions.first_item) text += " first " + word(*conditions.first_item);
+  if (conditions.first_kana) text += " first kana " + ShiftJisToUtf8(*conditions.first_kana);
+  if (conditions.last_item) text += " last " + word(*conditions.last_item);
+  if (conditions.last_kana) text += " last kana " + ShiftJisToUtf8(*conditions.last_kana);
+  for (const int item : conditions.excluded) text += " without " + word(item);
+  for (const int item : conditions.required) text += " with " + word(item);
+  return text;
+}
+
+// Under random conditions, the longest chain that meets them and how many
+// there are, against every chain of the list filtered by the conditions'
+// plain reading; every chain returned meets them.
+TEST(SolverTest, MatchesBruteForceUnderConditions) {
+  struct Shape {
+    ListShape list;
+    std::vector<std::string> condition_kana;
+  };
+  const std::vector<Shape> shapes = {
+      {{"few kana", {"か", "さ", "た"}, 4, 9, 15, false}, {"か", "さ", "た", "な"}},
+      {{"sparse", {"か", "さ", "た", "な", "は"}, 6, 11, 10, false}, {"か", "さ", "た", "な", "は"}},
+      {{"mixed kana", kMixedKana, 5, 9, 10, false, 25}, {"か", "カ", "ガ", "け", "ウ", "ん", "つ"}},
+  };
+  for (const Shape& shape : shapes) {
+    std::mt19937 random(20270104);
+    for (int round = 0; round < 400; ++round) {
+      const std::vector<std::string> items = RandomList(shape.list, random);
+      const EndRules rules = RulesNumbered(round % 16);
+      const ChainConditions conditions = RandomConditions(items, shape.condition_kana, random);
+      SCOPED_TRACE(std::string(shape.list.name) + ", " + RulesText(rules) + ": " + Describe(items) + "|" +
+                   DescribeConditions(items, conditions));
+      const literal::PlainLongest expected = literal::PlainLongestUnder(items, rules, conditions);
+      SolverOptions options;
+      options.rules = rules;
+      options.conditions = conditions;
+      options.count = true;
+      const SolverResult result = SolveLongestChain(items, options);
+      ASSERT_EQ(result.outcome, SolverOutcome::kProven);
+      EXPECT_TRUE(result.conditioned || conditions.empty());
+      EXPECT_EQ(result.length, expected.length);
+      EXPECT_EQ(result.upper_bound, expected.length);
+      EXPECT_EQ(result.count_state, CountState::kExact);
+      EXPECT_EQ(result.count, std::to_string(expected.count));
+      ExpectValidChain(items, rules, result);
+      if (result.length > 0) {
+        EXPECT_TRUE(literal::PlainMeets(items, rules, conditions, result.chain));
       }
     }
   }
