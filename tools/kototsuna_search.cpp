@@ -2,7 +2,8 @@
 // command line, with the same engine and texts as the window.
 //
 //   kototsuna-search [RULES] [--keys] [--memory-budget SIZE] [--force] FILE
-//   kototsuna-search --unbounded [RULES] [--count] [--time-limit SECONDS] [--keys] [--memory-budget SIZE] FILE
+//   kototsuna-search --unbounded [RULES] [CONDITIONS] [--count] [--time-limit SECONDS] [--keys]
+//                    [--memory-budget SIZE] FILE
 //     (the unbounded solver; see unbounded_command.h)
 //
 // Standard output: the result lines as a result file holds them (Shift-JIS,
@@ -131,8 +132,8 @@ class BlockWriter {
 
 constexpr char kUsage[] =
     "usage: kototsuna-search [RULES] [--keys] [--memory-budget SIZE] [--force] FILE\n"
-    "       kototsuna-search --unbounded [RULES] [--count] [--time-limit SECONDS] [--keys] [--memory-budget SIZE] "
-    "FILE\n"
+    "       kototsuna-search --unbounded [RULES] [CONDITIONS] [--count] [--time-limit SECONDS] [--keys]\n"
+    "                        [--memory-budget SIZE] FILE\n"
     "  Searches the word list FILE (Shift-JIS or UTF-8, one word per line) for its longest chains.\n"
     "  RULES, how the ends of words are matched (each off unless given):\n"
     "  --fold                fold voiced, semi-voiced and small kana at the ends of words before matching\n"
@@ -150,6 +151,13 @@ constexpr char kUsage[] =
     "  --unbounded           find one longest chain of any length and prove it is the longest\n"
     "  --count               with --unbounded: also count every longest chain exactly\n"
     "  --time-limit SECONDS  with --unbounded: stop after SECONDS with the best chain so far\n"
+    "  CONDITIONS, with --unbounded (WORD: an item of the list, as the terminal writes it):\n"
+    "  --first WORD          the chain starts with WORD\n"
+    "  --first-kana KANA     the chain's first word begins with KANA (read as the rules read word ends)\n"
+    "  --last WORD           the chain ends with WORD\n"
+    "  --last-kana KANA      the chain's last word ends with KANA (read as the rules read word ends)\n"
+    "  --exclude WORD        the chain leaves WORD out (repeatable)\n"
+    "  --require WORD        the chain takes WORD in (repeatable)\n"
     "  --utf8                write the result lines in UTF-8 instead of Shift-JIS\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n";
@@ -215,6 +223,9 @@ int Run(int argc, char** argv) {
       if (!(budget = ParseMemorySize(argv[++i]))) {
         return Usage("not a memory size for --memory-budget: '" + std::string(argv[i]) + "'");
       }
+    } else if (ConditionArgs::IsConditionOption(arg)) {
+      const char* value = i + 1 < argc ? argv[++i] : nullptr;
+      if (const std::string fault = *unbounded.conditions.Take(arg, value); !fault.empty()) return Usage(fault);
     } else if (arg == "--unbounded") {
       is_unbounded = true;
     } else if (arg == "--count") {
@@ -243,6 +254,10 @@ int Run(int argc, char** argv) {
   }
   if (path == nullptr) return Usage("no word list file given");
   if (unbounded_only && !is_unbounded) return Usage("--count and --time-limit go only with --unbounded");
+  if (!unbounded.conditions.empty() && !is_unbounded) {
+    return Usage("the conditions on the chain (--first, --first-kana, --last, --last-kana, --exclude, --require) "
+                 "go only with --unbounded");
+  }
   // --force only concerns the exhaustive search's forecast.
   if (force && is_unbounded) return Usage("--force does not go with --unbounded");
   if (is_unbounded) {

@@ -132,12 +132,19 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
     std::fprintf(stderr, "kototsuna-search: %s\n", warning.c_str());
   }
   const std::optional<std::vector<std::string>> items = std::move(read.contents.items);
+  std::string fault;
+  const std::optional<ChainConditions> conditions = ResolveConditions(args.conditions, *items, fault);
+  if (!conditions) {
+    std::fprintf(stderr, "kototsuna-search: %s\n", fault.c_str());
+    return kExitFailure;
+  }
   std::atomic<bool> stop{false};
   // Declared before the result's output, so that a search given up on
   // winds down after it has been written.
   AbandonedSolves abandoned;
   SolverOptions options;
   options.rules = args.rules;
+  options.conditions = *conditions;
   options.count = args.count;
   options.time_limit_seconds = args.time_limit_seconds;
   options.stop = &stop;
@@ -182,6 +189,8 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
     return kExitFailure;
   }
   Note(SolverOutcomeText(result));
+  // Conditions that no chain meets are an answer, but not a chain.
+  if (result.conditioned && result.outcome == SolverOutcome::kProven && result.length == 0) return kExitFailure;
   const bool complete =
       result.outcome == SolverOutcome::kProven && (!args.count || result.count_state == CountState::kExact);
   return complete ? 0 : kExitCutShort;

@@ -15,10 +15,35 @@ std::string OverBudgetCause(std::size_t budget) { return "メモリが上限の"
 
 }  // namespace
 
+std::string ConditionConflictText(ConditionConflict conflict) {
+  switch (conflict) {
+    case ConditionConflict::kNone:
+      break;
+    case ConditionConflict::kItemOutOfRange:
+      return "条件の語がリストにありません";
+    case ConditionConflict::kFirstIsLast:
+      return "最初の語と最後の語が同じです";
+    case ConditionConflict::kExcludedInUse:
+      return "使わない語が最初・最後・必ず使う語にもなっています";
+    case ConditionConflict::kWordDoesNotLink:
+      return "条件の語がしりとりに使えない語です";
+    case ConditionConflict::kFirstKanaMismatch:
+      return "最初の語が最初の字で始まっていません";
+    case ConditionConflict::kLastKanaMismatch:
+      return "最後の語が最後の字で終わっていません";
+    case ConditionConflict::kBadKana:
+      return "条件の字が1字のかなではありません";
+  }
+  return std::string();
+}
+
 std::string SolverOutcomeText(const SolverResult& result) {
   std::string text;
   if (result.outcome == SolverOutcome::kProven) {
-    if (result.length == 0) {
+    if (result.length == 0 && result.conditioned) {
+      text = "条件を満たすしりとりは見つかりませんでした";
+      if (result.conflict != ConditionConflict::kNone) text += "（" + ConditionConflictText(result.conflict) + "）";
+    } else if (result.length == 0) {
       text = kNotFoundText;
     } else {
       text = "最長" + std::to_string(result.length) + "連続のしりとりが見つかりました（最長を確認済み";

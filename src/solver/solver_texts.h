@@ -21,7 +21,13 @@ namespace kototsuna {
 //                    (one line, broken here to fit)
 // With no chain: "しりとりになる組み合わせが見つかりませんでした" when that is
 // proven, "しりとりはまだ見つかっていません" with the reason and bound when not.
+// Under conditions that no chain meets: "条件を満たすしりとりは見つかりませんでした",
+// with ConditionConflictText in brackets when the conditions themselves
+// rule every chain out.
 std::string SolverOutcomeText(const SolverResult& result);
+
+// Why conditions rule every chain out: "最初の語と最後の語が同じです".
+std::string ConditionConflictText(ConditionConflict conflict);
 
 // Why a run failed whose classes and program did not fit in its memory
 // budget: "メモリの上限16 MBでは最長しりとりの探索を始められませんでした".

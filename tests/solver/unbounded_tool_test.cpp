@@ -102,6 +102,54 @@ TEST_F(UnboundedToolTest, KeysAndCountLines) {
   }
 }
 
+// The conditions as the terminal gives them: words matched against the
+// list's items, kana read as the rules read ends; conditions that no chain
+// meets, and words not in the list, end with status 1 and say why.
+TEST_F(UnboundedToolTest, ConditionsOnTheChain) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // UTF-8 (--utf8)
+    std::string last_err_start;
+  };
+  const std::string list = "あか\nかさ\nさた\nたき\nかな\nなた\nさん\nかさ\n";
+  const std::vector<Case> cases = {
+      {{"--first", "かさ"}, 0, "かさ→さた→たき\r\n", "最長3連続"},
+      // あか→かさ→さた is as long: the chain taken is the solver's.
+      {{"--first", "あか", "--last-kana", "た"}, 0, "あか→かな→なた\r\n", "最長3連続"},
+      {{"--first-kana", "ざ", "--fold", "--count"}, 0, "さた→たき\r\n", "最長2連続のしりとりが見つかりました（最長を確認済み、全1通り）"},
+      {{"--last", "なた", "--count"}, 0, "あか→かな→なた\r\n", "最長3連続のしりとりが見つかりました（最長を確認済み、全1通り）"},
+      // Both copies of かさ are left out.
+      {{"--exclude", "かさ", "--exclude", "かな"}, 0, "さた→たき\r\n", "最長2連続"},
+      {{"--require", "さん"}, 0, "あか→かさ→さん\r\n", "最長3連続"},
+      {{"--first", "あか", "--last", "あか"}, 1, "\r\n",
+       "条件を満たすしりとりは見つかりませんでした（最初の語と最後の語が同じです）"},
+      {{"--last-kana", "ん", "--skip-n"}, 1, "\r\n", "条件を満たすしりとりは見つかりませんでした （"},
+      {{"--first", "いぬ"}, 1, "", "kototsuna-search: 'いぬ' is not in the word list"},
+      {{"--last-kana", "かな"}, 1, "", "kototsuna-search: not one kana for --last-kana: 'かな'"},
+  };
+  const std::string path = File("list.txt", Sjis(list));
+  for (const Case& test : cases) {
+    std::vector<std::string> args{"--unbounded", "--utf8"};
+    args.insert(args.end(), test.args.begin(), test.args.end());
+    args.push_back(path);
+    SCOPED_TRACE(test.args[0] + " " + test.args[1]);
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, test.status) << run.err;
+    EXPECT_EQ(run.out, test.out);
+    EXPECT_EQ(run.LastErrLine().rfind(test.last_err_start, 0), 0u) << run.err;
+  }
+  // The exhaustive search does not take them; a condition needs its value.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--first", "かさ", path},
+           {"--unbounded", path, "--require"},
+       }) {
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("usage:"), std::string::npos);
+  }
+}
+
 TEST_F(UnboundedToolTest, NoLinkGivesAnEmptyLine) {
   const ToolRun run = RunTool({"--unbounded", File("list.txt", Sjis("りす\nかめ\n"))});
   EXPECT_EQ(run.status, 0);
@@ -334,13 +382,15 @@ TEST_F(UnboundedToolTest, ABudgetNotReachedChangesNothing) {
   }
 }
 
-TEST_F(UnboundedToolTest, HelpShowsTheBudgetForTheUnboundedSearch) {
+TEST_F(UnboundedToolTest, HelpShowsTheBudgetAndTheConditionsForTheUnboundedSearch) {
   const ToolRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("kototsuna-search --unbounded [RULES] [--count] [--time-limit SECONDS] [--keys] "
-                          "[--memory-budget SIZE] FILE\n"),
-            std::string::npos)
-      << help.out;
+  for (const char* line : {"kototsuna-search --unbounded [RULES] [CONDITIONS] [--count] [--time-limit SECONDS] "
+                           "[--keys]\n                        [--memory-budget SIZE] FILE\n",
+                           "  --first WORD ", "  --first-kana KANA ", "  --last WORD ", "  --last-kana KANA ",
+                           "  --exclude WORD ", "  --require WORD "}) {
+    EXPECT_NE(help.out.find(line), std::string::npos) << line << "\n" << help.out;
+  }
 }
 
 TEST_F(UnboundedToolTest, TimeLimitEndsWithStatusThree) {
