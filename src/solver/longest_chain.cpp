@@ -226,7 +226,10 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
     result.elapsed_seconds = control.Elapsed();
     return result;
   }
-  const TrailFrame frame = BuildTrailFrame(items, options.rules, options.conditions, [&] { return !limits.Reached(); });
+  const TrailFrame frame =
+      BuildTrailFrame(items, options.rules, options.conditions, [&] { return !limits.ReachedUnhooked(); });
+  const int item_count = static_cast<int>(items.size());
+  if (exchange != nullptr) exchange->ListRead();  // `items` must not be read from here on
   const ClassGraph& graph = frame.graph;
   const int fixed = frame.FixedWords();
   if (limits.Reached()) {
@@ -234,7 +237,7 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
     // The graph may be incomplete: only the length of the list bounds the
     // chain.
     result.outcome = control.CutShortOutcome();
-    result.upper_bound = static_cast<int>(items.size());
+    result.upper_bound = item_count;
     result.elapsed_seconds = control.Elapsed();
     return result;
   }
@@ -344,16 +347,17 @@ SolverResult SolveLongestChain(const std::vector<std::string>& items, const Solv
   const bool can_be_cut_short = options.stop != nullptr || options.time_limit_seconds > 0;
   if (options.abandoned == nullptr || !can_be_cut_short) return SolveOnThisThread(items, options, nullptr);
   const Clock::time_point started = Clock::now();
-  // The thread may outlive this call: it owns its copies of the list and
-  // the options, and shares the exchange.
+  // The thread may outlive this call: it owns its copy of the options and
+  // shares the exchange; it reads the caller's list only while it cannot
+  // be given up on (SolveExchange::ListRead).
   auto exchange = std::make_shared<SolveExchange>();
   SolverOptions own = options;
   own.stop = &exchange->stop();
   own.progress = nullptr;
   own.abandoned = nullptr;
-  std::thread solving([exchange, own = std::move(own), items] {
+  std::thread solving([exchange, own = std::move(own), list = &items] {
     try {
-      exchange->Finish(SolveOnThisThread(items, own, exchange.get()));
+      exchange->Finish(SolveOnThisThread(*list, own, exchange.get()));
     } catch (...) {
       exchange->Fail(std::current_exception());
     }

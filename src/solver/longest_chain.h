@@ -57,9 +57,10 @@ struct SolverOptions {
   // calling thread and returns when it has seen its limits, which a single
   // step of the linear solver can hold up for a few tenths of a second.
   AbandonedSolves* abandoned = nullptr;
-  // Called on the solving thread at every check of the limits, when set: a
-  // test holds the search there to stand for a step of the linear solver
-  // that does not look at its limits for a while.
+  // Called on the solving thread at every check of the limits once the
+  // list has been read into classes, when set: a test holds the search
+  // there to stand for a step of the linear solver that does not look at
+  // its limits for a while.
   std::function<void()> at_check;
 };
 

@@ -5,6 +5,11 @@
 
 namespace kototsuna {
 
+void SolveExchange::ListRead() {
+  const std::lock_guard lock(mutex_);
+  list_read_ = true;
+}
+
 void SolveExchange::Report(const SolverProgress& progress, const SolverResult& so_far) {
   std::unique_lock lock(mutex_);
   if (given_up_) return;
@@ -73,7 +78,9 @@ bool SolveExchange::Await(const SolverOptions& options, Clock::time_point starte
     if (caller_stopped()) stop_ = true;
     if (!give_up_at && stop_) give_up_at = now + kGrace;
     if (!give_up_at && has_deadline && now >= deadline) give_up_at = deadline + kGrace;
-    if (give_up_at && now >= *give_up_at) {
+    // Until the graph is made the search reads the caller's list, and it
+    // asks its limits every few thousand words meanwhile.
+    if (give_up_at && now >= *give_up_at && list_read_) {
       given_up_ = true;
       stop_ = true;
       changed_.notify_all();

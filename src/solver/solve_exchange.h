@@ -43,7 +43,10 @@ class SolveExchange {
   // when the search is given up on.
   const std::atomic<bool>& stop() const { return stop_; }
 
-  // On the solving thread.
+  // On the solving thread. The search reads the caller's list until it
+  // has made its graph, and is not given up on before it says so here, so
+  // that the list need not be copied.
+  void ListRead();
   void Report(const SolverProgress& progress, const SolverResult& so_far);
   void KeepChain(const std::vector<int>& chain);
   void AddCounted(const mpz_class& chains);
@@ -69,6 +72,7 @@ class SolveExchange {
   std::shared_ptr<std::atomic<bool>> finished_ = std::make_shared<std::atomic<bool>>(false);
   std::optional<SolverProgress> report_;  // waiting to be passed on
   bool given_up_ = false;
+  bool list_read_ = false;
   bool reported_ = false;  // so_far_ holds a report
   SolverResult so_far_;
   std::vector<int> best_chain_;

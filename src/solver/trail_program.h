@@ -95,6 +95,11 @@ struct SolveLimits {
   bool OverMemory() const { return memory != nullptr && memory->WasExceeded(); }
   bool Reached() const {
     if (at_check) at_check();
+    return ReachedUnhooked();
+  }
+  // The same without `at_check`, for the checks made while the caller's
+  // list is still being read.
+  bool ReachedUnhooked() const {
     return StopRequested() || (has_deadline && std::chrono::steady_clock::now() >= deadline) ||
            (memory != nullptr && memory->Exceeded());
   }
