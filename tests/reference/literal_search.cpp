@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/literal_chains.h"
 #include "reference/literal_ends.h"
 
 namespace kototsuna::literal {
@@ -21,6 +22,8 @@ struct Record {
   std::string head;
   std::string tail;
   bool links = false;
+  bool may_begin = true;  // under the conditions a chain's beginning decides
+  bool left_out = false;
 };
 
 // "PHASE" and the number, padded on the right to eight characters.
@@ -50,13 +53,19 @@ class Growth {
   // Runs phases 2 to 24 and leaves the handed-over keys in the trace.
   Ending Run() {
     const std::size_t n = table_.size();
-    trace_.phases.emplace_back(2, CountLabel(2, n));
+    std::size_t beginners = 0;
+    for (const Record& record : table_) beginners += record.may_begin ? 1 : 0;
+    trace_.phases.emplace_back(2, CountLabel(2, beginners));
     for (std::size_t a = 0; a < n; ++a) {
       for (std::size_t b = 0; b < n; ++b) {
         if (MustEnd(2)) return ending_;
         if (!table_[a].links || !table_[b].links) continue;
+        if (table_[a].left_out || table_[b].left_out) continue;
         if (table_[a].tail == table_[b].head && Slot(a, width_) != Slot(b, width_)) {
-          lists_[2].push_back(Slot(a, width_) + Slot(b, width_));
+          // Every pair extends chains; only those that may begin one are
+          // chains of two.
+          pairs_.push_back(Slot(a, width_) + Slot(b, width_));
+          if (table_[a].may_begin) lists_[2].push_back(pairs_.back());
         }
       }
     }
@@ -64,7 +73,7 @@ class Growth {
 
     for (int k = 3; k <= kLastPhase; ++k) {
       const std::vector<std::string>& shorter = lists_[k - 1];
-      const std::vector<std::string>& pairs = lists_[2];
+      const std::vector<std::string>& pairs = pairs_;
       trace_.phases.emplace_back(k, CountLabel(k, shorter.size()));
       for (std::size_t c = 0; c < shorter.size(); ++c) {
         const std::string& chain = shorter[c];
@@ -119,6 +128,7 @@ class Growth {
   const Options& options_;
   Trace& trace_;
   std::vector<std::vector<std::string>> lists_;
+  std::vector<std::string> pairs_;
   Ending ending_ = Ending::kNoPair;
 };
 
@@ -133,6 +143,7 @@ Trace LiteralSearch(const std::vector<std::string>& items, const Options& option
   const EndRules rules{
       .fold = options.fold, .katakana = options.katakana, .long_vowel = options.long_vowel, .skip_n = options.skip_n};
   std::vector<Record> table(items.size());
+  const ChainConditions& conditions = options.conditions;
   for (std::size_t n = 0; n < items.size(); ++n) {
     Record& record = table[n];
     record.word = items[n];
@@ -140,6 +151,11 @@ Trace LiteralSearch(const std::vector<std::string>& items, const Options& option
     record.head = ends.head;
     record.tail = ends.tail;
     record.links = ends.links;
+    const int item = static_cast<int>(n);
+    record.left_out = std::find(conditions.excluded.begin(), conditions.excluded.end(), item) !=
+                      conditions.excluded.end();
+    record.may_begin = !record.left_out && (!conditions.first_item || *conditions.first_item == item) &&
+                       (!conditions.first_kana || ends.head == PlainUnit(*conditions.first_kana, rules));
     trace.tango_lines.push_back(std::to_string(n) + " " + record.word + " " + record.head + record.tail +
                                 (ends.ends_in_n ? kLeftOut : ""));
   }
@@ -147,6 +163,23 @@ Trace LiteralSearch(const std::vector<std::string>& items, const Options& option
   Growth growth(table, width, options, trace);
   trace.ending = growth.Run();
   for (int k = 0; k <= kLastPhase; ++k) trace.chains_per_length.push_back(growth.lists()[k].size());
+  const bool conditioned = !conditions.empty();
+  if (conditioned && (trace.ending == Ending::kExhausted || trace.ending == Ending::kFullLength)) {
+    // The longest length at which a grown chain meets the rest.
+    const int grown = trace.longest_length;
+    trace.keys.clear();
+    trace.longest_length = 0;
+    for (int k = grown; k >= 2 && trace.keys.empty(); --k) {
+      for (const std::string& key : growth.lists()[k]) {
+        std::vector<int> chain;
+        for (std::size_t at = 0; at + width <= key.size(); at += width) {
+          chain.push_back(std::stoi(key.substr(at, width)));
+        }
+        if (PlainMeets(items, rules, conditions, chain)) trace.keys.push_back(key);
+      }
+      if (!trace.keys.empty()) trace.longest_length = k;
+    }
+  }
   if (options.keep_lists) trace.lists = std::move(growth.lists());
   if (trace.ending == Ending::kGaveUp) return trace;
 
@@ -168,6 +201,7 @@ Trace LiteralSearch(const std::vector<std::string>& items, const Options& option
                        std::to_string(trace.result_lines.size()) + "パターン見つかりました （" + options.elapsed_text +
                        "）";
   if (trace.keys.empty()) trace.outcome_text = "しりとりになる組み合わせが見つかりませんでした";
+  if (trace.keys.empty() && conditioned) trace.outcome_text = "条件を満たすしりとりは見つかりませんでした";
   if (trace.ending == Ending::kStopped) trace.outcome_text = "検索を中止しました";
   return trace;
 }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "conditions/chain_conditions.h"
+
 namespace kototsuna::literal {
 
 enum class Ending { kNoPair, kExhausted, kFullLength, kStopped, kGaveUp };
@@ -33,6 +35,15 @@ struct Options {
   // Keep every chain list in Trace::lists (tests look at lists that are not
   // handed over, such as the pair list).
   bool keep_lists = false;
+  // Conditions on the chain, read as they are worded (PlainMeets). Those
+  // that a chain's beginning decides (the first word or kana, the words
+  // left out) shape growth: only chains that meet them are grown, and the
+  // phase labels count those, PHASE2 the words that may begin a chain. The
+  // others (the last word or kana, the required words) pick the handed-over
+  // chains: every chain of the longest length at which some grown chain
+  // meets them, in key order. When none meets them, the outcome says
+  // "条件を満たすしりとりは見つかりませんでした".
+  ChainConditions conditions;
 };
 
 struct Trace {

@@ -1,12 +1,14 @@
 // The literal search against results worked out by hand.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "kana/shift_jis.h"
+#include "reference/literal_chains.h"
 #include "reference/literal_search.h"
 #include "support/shift_jis_text.h"
 
@@ -373,6 +375,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiteralMemoTest,
                          ::testing::Values(MemoCase{"NineHundredNinetyNine", 37, 27, true},
                                            MemoCase{"OneThousand", 40, 25, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The growth under the beginning's conditions and the pick by the rest
+// give what every chain of the list, filtered by all the conditions, gives:
+// the same longest length and as many chains, each meeting them.
+TEST(LiteralSearchTest, ConditionsPickTheLongestChainsThatMeetThem) {
+  const std::vector<std::string> kana = Sjis({"か", "さ", "た", "が"});
+  std::mt19937 random(20270104);
+  auto below = [&](std::size_t bound) { return static_cast<int>(random() % bound); };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> items;
+    for (int n = 3 + below(7); n > 0; --n) {
+      items.push_back(kana[below(kana.size())] + (below(4) == 0 ? Utf8ToShiftJis("ん") : "") +
+                      kana[below(kana.size())]);
+    }
+    const int size = static_cast<int>(items.size());
+    ChainConditions conditions;
+    if (below(3) == 0) conditions.first_item = below(size);
+    if (below(4) == 0) conditions.first_kana = kana[below(kana.size())];
+    if (below(3) == 0) conditions.last_item = below(size);
+    if (below(4) == 0) conditions.last_kana = kana[below(kana.size())];
+    if (below(3) == 0) conditions.excluded.push_back(below(size));
+    if (below(3) == 0) conditions.required.push_back(below(size));
+    Options options;
+    options.fold = round % 2 == 1;
+    options.conditions = conditions;
+    const EndRules rules{.fold = options.fold};
+    const Trace trace = LiteralSearch(items, options);
+    const PlainLongest expected = PlainLongestUnder(items, rules, conditions);
+    std::string described = "round " + std::to_string(round) + ":";
+    for (const std::string& item : items) described += " " + ShiftJisToUtf8(item);
+    if (conditions.first_item) described += " first " + std::to_string(*conditions.first_item);
+    if (conditions.first_kana) described += " first kana " + ShiftJisToUtf8(*conditions.first_kana);
+    if (conditions.last_item) described += " last " + std::to_string(*conditions.last_item);
+    if (conditions.last_kana) described += " last kana " + ShiftJisToUtf8(*conditions.last_kana);
+    for (const int item : conditions.excluded) described += " without " + std::to_string(item);
+    for (const int item : conditions.required) described += " with " + std::to_string(item);
+    SCOPED_TRACE(described);
+    EXPECT_EQ(trace.longest_length, expected.length);
+    EXPECT_EQ(trace.keys.size(), expected.count);
+    for (const std::string& key : trace.keys) {
+      std::vector<int> chain;
+      for (std::size_t at = 0; at < key.size(); at += 2) chain.push_back(std::stoi(key.substr(at, 2)));
+      EXPECT_TRUE(PlainMeets(items, rules, conditions, chain)) << key;
+    }
+    if (expected.length == 0 && !conditions.empty()) {
+      EXPECT_EQ(trace.outcome_text, "条件を満たすしりとりは見つかりませんでした");
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kototsuna::literal
