@@ -168,6 +168,70 @@ class MainWindow : public QMainWindow {
   const WordListDocument& document() const { return document_; }
   WordListDocument& document() { return document_; }
 
+  // Word list editor.
+  void addWord();
+  void editWord();
+  void deleteWord();
+  void checkCharacters();
+  void showWordCount();
+
+  // Word list files. Each command that could lose unsaved words passes
+  // maybeSave() first.
+  void openList();
+  // True when the list was written.
+  bool save();
+  bool saveAs();
+  void clearList();
+  // Opens `path` (UTF-8) as Open does once a file is chosen, after the
+  // question about unsaved changes: for a dropped or a recent file.
+  void openListFile(const std::string& path);
+  // Reads a sample list (UTF-8 path) after the question about unsaved
+  // changes, as list.txt is read: the file does not become the list's own,
+  // so a save never writes over a sample.
+  void openSample(const std::string& path);
+  // The folder list.txt is read from at start, ending in '/'.
+  const std::string& listDir() const { return list_dir_; }
+  // Asks about unsaved changes: true when the caller may go on (nothing to
+  // save, saved, or the user chose not to); false when the user cancelled
+  // or the save failed.
+  bool maybeSave();
+
+  // Search.
+  // The end rules in force: the fold option and the rules of the menu.
+  EndRules endRules() const;
+  void search();
+  void stopSearch() { stop_requested_ = true; }
+  bool searching() const { return searching_; }
+  bool stopRequested() const { return stop_requested_; }
+  std::chrono::steady_clock::time_point searchStartTime() const { return search_start_time_; }
+  std::chrono::steady_clock::time_point searchEndTime() const { return search_end_time_; }
+  // The longest chain without the exhaustive search's length limit, on the
+  // same lock set and stop button (main_window_unbounded.cpp).
+  void unboundedSearch();
+
+  // Results and debug panel.
+  void showResults();
+  void saveResults();
+  void listHeaderClicked();
+  void inputHeaderClicked();
+  void resultHeaderClicked();
+  void closeDebugPanel();
+  int debugUnlockStep() const { return debug_unlock_step_; }
+
+  // Menus.
+  void openHomePage();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  // The controls, found by tests and anyone holding the old names through
+  // their objectNames (the table above).
   // Top bar.
   QWidget* topBar;
   ClickableLabel* listHeader;
@@ -236,68 +300,6 @@ class MainWindow : public QMainWindow {
   // The sample lists that come with the program, by file name.
   QMenu* samplesMenu;
 
-  // Word list editor.
-  void addWord();
-  void editWord();
-  void deleteWord();
-  void checkCharacters();
-  void showWordCount();
-
-  // Word list files. Each command that could lose unsaved words passes
-  // maybeSave() first.
-  void openList();
-  // True when the list was written.
-  bool save();
-  bool saveAs();
-  void clearList();
-  // Opens `path` (UTF-8) as Open does once a file is chosen, after the
-  // question about unsaved changes: for a dropped or a recent file.
-  void openListFile(const std::string& path);
-  // Reads a sample list (UTF-8 path) after the question about unsaved
-  // changes, as list.txt is read: the file does not become the list's own,
-  // so a save never writes over a sample.
-  void openSample(const std::string& path);
-  // The folder list.txt is read from at start, ending in '/'.
-  const std::string& listDir() const { return list_dir_; }
-  // Asks about unsaved changes: true when the caller may go on (nothing to
-  // save, saved, or the user chose not to); false when the user cancelled
-  // or the save failed.
-  bool maybeSave();
-
-  // Search.
-  // The end rules in force: the fold option and the rules of the menu.
-  EndRules endRules() const;
-  void search();
-  void stopSearch() { stop_requested_ = true; }
-  bool searching() const { return searching_; }
-  bool stopRequested() const { return stop_requested_; }
-  std::chrono::steady_clock::time_point searchStartTime() const { return search_start_time_; }
-  std::chrono::steady_clock::time_point searchEndTime() const { return search_end_time_; }
-  // The longest chain without the exhaustive search's length limit, on the
-  // same lock set and stop button (main_window_unbounded.cpp).
-  void unboundedSearch();
-
-  // Results and debug panel.
-  void showResults();
-  void saveResults();
-  void listHeaderClicked();
-  void inputHeaderClicked();
-  void resultHeaderClicked();
-  void closeDebugPanel();
-  int debugUnlockStep() const { return debug_unlock_step_; }
-
-  // Menus.
-  void openHomePage();
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
- private:
   void buildTopBar();
   void buildInputPanel();
   void buildDebugPanel();

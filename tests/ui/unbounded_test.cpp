@@ -74,7 +74,7 @@ class UnboundedTest : public WindowTest {
 
   std::string Saved(const char* name) {
     dialogs_.ExpectSave(QString::fromStdString(PathIn(name)));
-    window_->saveResultsAction->trigger();
+    FindWidget<QAction>(*window_, "N3")->trigger();
     return ReadBytes(PathIn(name));
   }
 
@@ -94,27 +94,27 @@ TEST_P(UnboundedTriggerTest, RunsAndShowsTheChainTheOutcomeAndSavesTheLine) {
   if (GetParam().by_key) {
     PressF6();
   } else {
-    ASSERT_EQ(window_->unboundedSearchAction->objectName(), "UnboundedSearch");
-    ASSERT_EQ(window_->unboundedSearchAction->shortcut(), QKeySequence(Qt::Key_F6));
-    window_->unboundedSearchAction->trigger();
+    ASSERT_EQ(FindWidget<QAction>(*window_, "UnboundedSearch")->objectName(), "UnboundedSearch");
+    ASSERT_EQ(FindWidget<QAction>(*window_, "UnboundedSearch")->shortcut(), QKeySequence(Qt::Key_F6));
+    FindWidget<QAction>(*window_, "UnboundedSearch")->trigger();
   }
   EXPECT_GT(reports_, 0);
   EXPECT_TRUE(Outcome().startsWith("最長4連続のしりとりが見つかりました（最長を確認済み、全1通り） （0:00:0"))
       << Outcome().toStdString();
-  EXPECT_EQ(window_->resultView->text(), "りす→すずめ→めだか→かめ");
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→すずめ→めだか→かめ");
   EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
-  EXPECT_EQ(window_->keyView->lineCount(), 0u);
-  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
-  EXPECT_TRUE(window_->progressGauge->isHidden());
-  EXPECT_TRUE(window_->stopButton->isHidden());
-  EXPECT_TRUE(window_->resultsMenu->isEnabled());
-  EXPECT_TRUE(window_->searchButton->isEnabled());
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->lineCount(), 0u);
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Pro")->text().isEmpty());
+  EXPECT_TRUE(FindWidget<PercentGauge>(*window_, "Gauge1")->isHidden());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB2")->isHidden());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB1")->isEnabled());
   EXPECT_FALSE(window_->stopRequested());
   EXPECT_EQ(Saved("result.txt"), Sjis("りす→すずめ→めだか→かめ\r\n"));
   // 結果表示 shows it again, as any result.
-  window_->resultView->clear();
-  QTest::mouseClick(window_->showResultsButton, Qt::LeftButton);
-  EXPECT_EQ(window_->resultView->text(), "りす→すずめ→めだか→かめ");
+  FindWidget<LineView>(*window_, "Memo_Result")->clear();
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton3"), Qt::LeftButton);
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→すずめ→めだか→かめ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Triggers, UnboundedTriggerTest,
@@ -123,19 +123,19 @@ INSTANTIATE_TEST_SUITE_P(Triggers, UnboundedTriggerTest,
 
 TEST_F(UnboundedTest, ARunWithoutResultsLeavesTheResultsMenuOpenForF6) {
   ShowWithList(Sjis("りす\r\nかめ\r\n"));
-  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
   ASSERT_TRUE(window_->document().results().empty());
   // The menu the texts point to opens; only its show and save wait for results.
-  EXPECT_TRUE(window_->resultsMenu->isEnabled());
-  EXPECT_FALSE(window_->showResultsAction->isEnabled());
-  EXPECT_FALSE(window_->saveResultsAction->isEnabled());
-  EXPECT_TRUE(window_->unboundedSearchAction->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
+  EXPECT_FALSE(FindWidget<QAction>(*window_, "N39")->isEnabled());
+  EXPECT_FALSE(FindWidget<QAction>(*window_, "N3")->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "UnboundedSearch")->isEnabled());
   Add("すずめ");
   PressF6();
-  EXPECT_EQ(window_->resultView->text(), "りす→すずめ");
-  EXPECT_TRUE(window_->resultsMenu->isEnabled());
-  EXPECT_TRUE(window_->showResultsAction->isEnabled());
-  EXPECT_TRUE(window_->saveResultsAction->isEnabled());
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→すずめ");
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "N39")->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "N3")->isEnabled());
 }
 
 TEST_F(UnboundedTest, F6AndItsItemAnswerWheneverThereAreWords) {
@@ -147,25 +147,27 @@ TEST_F(UnboundedTest, F6AndItsItemAnswerWheneverThereAreWords) {
       {[this] { Add("りす"); }, true},
       {[this] {
          dialogs_.ExpectPrompt(SaveAnswer::kNo);
-         QTest::mouseClick(window_->clearButton, Qt::LeftButton);
+         QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton2"), Qt::LeftButton);
        },
        false},
       {[this] { window_->openListFile(PathIn("two.txt")); }, true},
       {[this] {
-         window_->wordList->setCurrentIndex(window_->wordList->model()->index(0, 0));
+         FindWidget<QListView>(*window_, "LB_List")
+             ->setCurrentIndex(FindWidget<QListView>(*window_, "LB_List")->model()->index(0, 0));
          window_->deleteWord();
        },
        true},
       {[this] {
-         window_->wordList->setCurrentIndex(window_->wordList->model()->index(0, 0));
+         FindWidget<QListView>(*window_, "LB_List")
+             ->setCurrentIndex(FindWidget<QListView>(*window_, "LB_List")->model()->index(0, 0));
          window_->deleteWord();
        },
        false},
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
     steps[i].first();
-    EXPECT_EQ(window_->unboundedSearchAction->isEnabled(), steps[i].second) << "step " << i;
-    window_->outcomeLabel->setCaption(QString());
+    EXPECT_EQ(FindWidget<QAction>(*window_, "UnboundedSearch")->isEnabled(), steps[i].second) << "step " << i;
+    FindWidget<ClickableLabel>(*window_, "L_Result")->setCaption(QString());
     PressF6();
     // With a word the run answers, if only that there are too few; with
     // none nothing runs.
@@ -177,10 +179,10 @@ TEST_F(UnboundedTest, AListTooLongForTheSearchNamesF6WhichTakesIt) {
   MainWindowSetup setup;
   setup.unbounded_count_seconds = 0;
   ShowWithList(LoopList(10001), std::move(setup));
-  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
   EXPECT_EQ(Outcome(),
             "単語リストが9999件を超えています。最長のしりとりは「最長しりとり（上限なし）」（F6）で調べられます");
-  EXPECT_TRUE(window_->unboundedSearchAction->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "UnboundedSearch")->isEnabled());
   PressF6();
   EXPECT_TRUE(Outcome().startsWith("最長10001連続のしりとりが見つかりました")) << Outcome().toStdString();
 }
@@ -188,19 +190,19 @@ TEST_F(UnboundedTest, AListTooLongForTheSearchNamesF6WhichTakesIt) {
 TEST_F(UnboundedTest, TheLockSetAndProgressDuringTheRunAreTheSearchs) {
   ShowWithList(HubAndSpokes());
   // Both runs start from the state a finished search leaves.
-  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
   QStringList during_search;
   on_report_ = [&] {
     if (during_search.isEmpty()) during_search = LockSet();
   };
-  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
   QStringList during_unbounded;
   QString phase;
   QString outcome;
   on_report_ = [&] {
     if (!during_unbounded.isEmpty()) return;
     during_unbounded = LockSet();
-    phase = window_->phaseLabel->text();
+    phase = FindWidget<ClickableLabel>(*window_, "L_Pro")->text();
     outcome = Outcome();
   };
   reports_ = 0;
@@ -225,7 +227,8 @@ TEST_F(UnboundedTest, TheLockSetAndProgressDuringTheRunAreTheSearchs) {
 TEST_F(UnboundedTest, StopKeepsTheBestChainFoundAndSaysSo) {
   ShowWithList(HubAndSpokes());
   on_report_ = [&] {
-    if (!window_->stopButton->isHidden()) QTest::mouseClick(window_->stopButton, Qt::LeftButton);
+    if (!FindWidget<QPushButton>(*window_, "SB2")->isHidden())
+      QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB2"), Qt::LeftButton);
   };
   PressF6();
   const QRegularExpressionMatch stopped =
@@ -236,12 +239,12 @@ TEST_F(UnboundedTest, StopKeepsTheBestChainFoundAndSaysSo) {
   EXPECT_GE(length, 2);
   EXPECT_GT(stopped.captured(2).toInt(), length);
   ASSERT_EQ(window_->document().results().size(), 1u);
-  const QString chain = window_->resultView->line(0);
+  const QString chain = FindWidget<LineView>(*window_, "Memo_Result")->line(0);
   EXPECT_EQ(chain.count(QStringLiteral("→")), length - 1);
   const std::string saved = Saved("stopped.txt");
   EXPECT_EQ(saved, window_->document().results().Line(0) + "\r\n");
   EXPECT_FALSE(window_->stopRequested());
-  EXPECT_TRUE(window_->stopButton->isHidden());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB2")->isHidden());
 }
 
 // The window's memory budget holds the unbounded search too, measured from
@@ -264,8 +267,8 @@ TEST_F(UnboundedTest, TheMemoryBudgetEndsTheRunKeepingTheBestChain) {
   EXPECT_GE(length, 2);
   EXPECT_GT(over.captured(2).toInt(), length);
   ASSERT_EQ(window_->document().results().size(), 1u);
-  EXPECT_EQ(window_->resultView->line(0).count(QStringLiteral("→")), length - 1);
-  EXPECT_TRUE(window_->stopButton->isHidden());
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->line(0).count(QStringLiteral("→")), length - 1);
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB2")->isHidden());
 }
 
 TEST_F(UnboundedTest, CloseDuringTheRunIsHeldBackUntilItStops) {
@@ -302,8 +305,9 @@ TEST_P(UnboundedOutcomeTest, OutcomeLabelSaysWhatTheRunFound) {
   ShowWithList(GetParam().list, std::move(setup));
   if (GetParam().stop_while_counting) {
     on_report_ = [this] {
-      if (window_->phaseLabel->text().startsWith("数え上げ中") && !window_->stopButton->isHidden()) {
-        QTest::mouseClick(window_->stopButton, Qt::LeftButton);
+      if (FindWidget<ClickableLabel>(*window_, "L_Pro")->text().startsWith("数え上げ中") &&
+          !FindWidget<QPushButton>(*window_, "SB2")->isHidden()) {
+        QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB2"), Qt::LeftButton);
       }
     };
   }
@@ -312,7 +316,7 @@ TEST_P(UnboundedOutcomeTest, OutcomeLabelSaysWhatTheRunFound) {
   EXPECT_FALSE(Outcome().contains('\n'));
   // The tooltip gives the whole outcome when the label is cut short, then
   // the whole count when the label shortened it.
-  QString tip = window_->outcomeLabel->toolTip();
+  QString tip = FindWidget<ClickableLabel>(*window_, "L_Result")->toolTip();
   if (tip.startsWith(Outcome())) tip = tip.mid(Outcome().size()).trimmed();
   if (GetParam().tip_start == nullptr) {
     EXPECT_TRUE(tip.isEmpty()) << tip.toStdString();
@@ -348,10 +352,11 @@ TEST_F(UnboundedTest, AChainOfThousandsOfWordsIsWrappedAndSavedAsOneLine) {
   EXPECT_TRUE(Outcome().startsWith("最長2000連続のしりとりが見つかりました（最長を確認済み、全3.31×10^5735通り）"))
       << Outcome().toStdString();
   // After the whole outcome, when the label cuts it short, the whole count.
-  EXPECT_TRUE(window_->outcomeLabel->toolTip().contains(
-      "全通り数（5736桁）\n331627509245063324117539338057632403828111720810578039457193\n"))
-      << window_->outcomeLabel->toolTip().left(200).toStdString();
-  LineView* view = window_->resultView;
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Result")
+                  ->toolTip()
+                  .contains("全通り数（5736桁）\n331627509245063324117539338057632403828111720810578039457193\n"))
+      << FindWidget<ClickableLabel>(*window_, "L_Result")->toolTip().left(200).toStdString();
+  LineView* view = FindWidget<LineView>(*window_, "Memo_Result");
   ASSERT_EQ(view->lineCount(), 1u);
   EXPECT_GT(view->rowCount(), 100u);
   EXPECT_EQ(view->line(0).count(QStringLiteral("→")), 1999);
@@ -428,8 +433,8 @@ class FullLengthHintTest : public UnboundedTest, public ::testing::WithParamInte
 TEST_P(FullLengthHintTest, AFullLengthSearchPointsAtF6) {
   WriteBytes(PathIn("list.txt"), GetParam().list);
   Show();
-  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
-  const QString message = window_->statusLine->currentMessage();
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  const QString message = FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage();
   EXPECT_EQ(message.contains("F6"), GetParam().hint) << message.toStdString();
   if (GetParam().hint) {
     EXPECT_TRUE(Outcome().startsWith("最長24連続の組合せが2パターン見つかりました （")) << Outcome().toStdString();
@@ -437,7 +442,7 @@ TEST_P(FullLengthHintTest, AFullLengthSearchPointsAtF6) {
     PressF6();
     EXPECT_TRUE(Outcome().startsWith("最長25連続のしりとりが見つかりました（最長を確認済み、全1通り）"))
         << Outcome().toStdString();
-    EXPECT_TRUE(window_->statusLine->currentMessage().isEmpty());
+    EXPECT_TRUE(FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage().isEmpty());
   }
 }
 

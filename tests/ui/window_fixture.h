@@ -23,6 +23,7 @@
 #include "scripted_dialogs.h"
 #include "support/all_lines.h"
 #include "support/file_bytes.h"
+#include "support/find_widget.h"
 #include "support/shift_jis_text.h"
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
@@ -103,9 +104,9 @@ class WindowTest : public ::testing::Test {
 
   // Types `utf8` into the input box and clicks "追加".
   void Add(const char* utf8) {
-    window_->wordInput->clear();
-    Type(window_->wordInput, utf8);
-    QTest::mouseClick(window_->addButton, Qt::LeftButton);
+    FindWidget<QLineEdit>(*window_, "E_Input")->clear();
+    Type(FindWidget<QLineEdit>(*window_, "E_Input"), utf8);
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "Button1"), Qt::LeftButton);
   }
 
   Lines Items() const { return window_->document().items(); }
@@ -115,29 +116,29 @@ class WindowTest : public ::testing::Test {
   QStringList LockSet() const {
     QStringList states;
     auto add = [&states](const char* name, bool on) { states << QStringLiteral("%1=%2").arg(name).arg(on); };
-    add("LB_List", window_->wordList->isEnabled());
-    add("E_Input", window_->wordInput->isEnabled());
-    add("Button1", window_->addButton->isEnabled());
-    add("Memo_Result", window_->resultView->isEnabled());
-    add("SB1", window_->searchButton->isEnabled());
-    add("SB2.visible", !window_->stopButton->isHidden());
-    add("CheckBox1", window_->foldCheckBox->isEnabled());
-    add("File1", window_->fileMenu->isEnabled());
-    add("R1", window_->resultsMenu->isEnabled());
-    add("N3", window_->saveResultsAction->isEnabled());
-    add("N39", window_->showResultsAction->isEnabled());
-    add("UnboundedSearch", window_->unboundedSearchAction->isEnabled());
-    add("CB_Kakucho", window_->extendedModeCheckBox->isEnabled());
-    add("SpeedButton3", window_->showResultsButton->isEnabled());
-    add("SpeedButton4", window_->saveResultsButton->isEnabled());
-    add("Gauge1.visible", !window_->progressGauge->isHidden());
+    add("LB_List", FindWidget<QListView>(*window_, "LB_List")->isEnabled());
+    add("E_Input", FindWidget<QLineEdit>(*window_, "E_Input")->isEnabled());
+    add("Button1", FindWidget<QPushButton>(*window_, "Button1")->isEnabled());
+    add("Memo_Result", FindWidget<LineView>(*window_, "Memo_Result")->isEnabled());
+    add("SB1", FindWidget<QPushButton>(*window_, "SB1")->isEnabled());
+    add("SB2.visible", !FindWidget<QPushButton>(*window_, "SB2")->isHidden());
+    add("CheckBox1", FindWidget<QCheckBox>(*window_, "CheckBox1")->isEnabled());
+    add("File1", FindWidget<QAction>(*window_, "File1")->isEnabled());
+    add("R1", FindWidget<QAction>(*window_, "R1")->isEnabled());
+    add("N3", FindWidget<QAction>(*window_, "N3")->isEnabled());
+    add("N39", FindWidget<QAction>(*window_, "N39")->isEnabled());
+    add("UnboundedSearch", FindWidget<QAction>(*window_, "UnboundedSearch")->isEnabled());
+    add("CB_Kakucho", FindWidget<QCheckBox>(*window_, "CB_Kakucho")->isEnabled());
+    add("SpeedButton3", FindWidget<QPushButton>(*window_, "SpeedButton3")->isEnabled());
+    add("SpeedButton4", FindWidget<QPushButton>(*window_, "SpeedButton4")->isEnabled());
+    add("Gauge1.visible", !FindWidget<PercentGauge>(*window_, "Gauge1")->isHidden());
     return states;
   }
 
-  QString Outcome() const { return window_->outcomeLabel->text(); }
+  QString Outcome() const { return FindWidget<ClickableLabel>(*window_, "L_Result")->text(); }
   QString Title() const { return window_->windowTitle(); }
-  QString Status() const { return window_->inputStatusLabel->text(); }
-  QString Count() const { return window_->wordCountLabel->text(); }
+  QString Status() const { return FindWidget<ClickableLabel>(*window_, "L_Exist")->text(); }
+  QString Count() const { return FindWidget<ClickableLabel>(*window_, "L_count")->text(); }
 
   QTemporaryDir dir_;
   ScriptedDialogs dialogs_;
