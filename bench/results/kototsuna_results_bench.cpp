@@ -33,6 +33,7 @@
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/line_view.h"
+#include "window_search.h"
 
 namespace kototsuna {
 namespace {
@@ -151,7 +152,7 @@ int WindowChild(int argc, char** argv, const std::string& folder, const std::str
   const std::size_t before = ResidentBytes();
 
   Clock::time_point start = Clock::now();
-  window.search();
+  SearchAndWait(window);
   const double search_seconds = Seconds(Clock::now() - start);
   QApplication::processEvents();
   const std::size_t after = ResidentBytes();

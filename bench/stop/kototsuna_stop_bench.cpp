@@ -72,6 +72,7 @@
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/fonts.h"
+#include "window_search.h"
 #endif
 
 namespace kototsuna::bench {
@@ -507,7 +508,7 @@ class WindowBench {
       timeline.stages.emplace_back(t, stage);
     });
     watch.start();
-    window_->search();
+    SearchAndWait(*window_);
     watch.stop();
     timeline.length = Seconds(Clock::now() - start);
     timeline.walk_end = timeline.length;
@@ -528,7 +529,7 @@ class WindowBench {
       FindWidget<QPushButton>(*window_, "SB2")->click();
     });
     click.start(static_cast<int>(std::lround(at * 1e3)));
-    window_->search();
+    SearchAndWait(*window_);
     const Clock::time_point unlocked = Clock::now();
     click.stop();
     if (!FindWidget<QPushButton>(*window_, "SB1")->isEnabled())

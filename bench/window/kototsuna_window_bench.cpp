@@ -34,6 +34,7 @@
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/line_view.h"
+#include "window_search.h"
 
 namespace kototsuna {
 namespace {
@@ -106,7 +107,7 @@ int Run(const Options& options) {
     engine_best = std::min(engine_best, Seconds(Clock::now() - start));
 
     start = Clock::now();
-    window.search();
+    SearchAndWait(window);
     window_best = std::min(window_best, Seconds(Clock::now() - start));
   }
   const std::size_t window_lines = window.document().results().size();
@@ -124,7 +125,7 @@ int Run(const Options& options) {
   QTimer::singleShot(due_after, &window, [&window] { FindWidget<QPushButton>(window, "SB2")->click(); });
   const Clock::time_point start = Clock::now();
   const Clock::time_point due = start + due_after;
-  window.search();
+  SearchAndWait(window);
   const Clock::time_point over = Clock::now();
   if (FindWidget<ClickableLabel>(window, "L_Result")->text() == QStringLiteral("検索を中止しました")) {
     std::printf("stop: run over %.1f ms after the click was due\n", Seconds(over - due) * 1000);

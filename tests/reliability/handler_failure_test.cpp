@@ -110,6 +110,7 @@ TEST_F(HandlerFailureTest, SavingTheListKeepsTheOldFile) {
 TEST_F(HandlerFailureTest, SavingResultsKeepsTheOldFile) {
   ShowMarkedList();
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun();
   ASSERT_EQ(window_->document().results().size(), 2u);
   WriteBytes(PathIn("result.txt"), "old results\r\n");
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "await_run.h"
 #include "hostile_fixtures.h"
 #include "kana/shift_jis.h"
 #include "support/all_lines.h"
@@ -37,6 +38,7 @@
 namespace kototsuna::reliability {
 namespace {
 
+using testing::AwaitRun;
 using testing::FindWidget;
 
 // Answers every dialog at random, as a hurried user would; file dialogs
@@ -172,6 +174,7 @@ TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
   }
 
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun(*window_);
   SCOPED_TRACE(std::to_string(actions_) + " random actions during the run");
   std::cout << "[ monkey   ] " << actions_ << " actions, "
             << (window_->isVisible() ? FindWidget<ClickableLabel>(*window_, "L_Result")->text().toStdString()

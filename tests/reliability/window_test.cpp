@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "await_run.h"
 #include "hostile_fixtures.h"
 #include "kana/shift_jis.h"
 #include "scripted_dialogs.h"
@@ -35,6 +36,7 @@ namespace kototsuna::reliability {
 namespace {
 
 using Lines = std::vector<std::string>;
+using testing::AwaitRun;
 using testing::FindWidget;
 using testing::ScriptedDialogs;
 using Clock = std::chrono::steady_clock;
@@ -226,6 +228,7 @@ TEST_P(OpenLargeFileTest, OpensShowsAndKeepsWorking) {
 
   // A search on it ends with a guard message or an outcome, never a crash.
   FindWidget<QPushButton>(*window_, "SB1")->click();
+  AwaitRun(*window_);
   EXPECT_FALSE(FindWidget<ClickableLabel>(*window_, "L_Result")->text().isEmpty());
   EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB1")->isEnabled());
 

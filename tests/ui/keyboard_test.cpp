@@ -28,6 +28,7 @@ class KeyboardTest : public WindowTest {
   void Press(QKeyCombination key) {
     QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window_.get();
     QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    AwaitRun();
   }
 
   QString Outcome() const { return FindWidget<ClickableLabel>(*window_, "L_Result")->text(); }
@@ -104,6 +105,7 @@ TEST_F(KeyboardTest, SearchMenuItemsRunTheirCommands) {
     FindWidget<QAction>(*window_, "SearchStop1")->trigger();
   };
   FindWidget<QAction>(*window_, "SearchRun1")->trigger();
+  AwaitRun();
   EXPECT_EQ(Outcome(), "検索を中止しました");
 }
 

@@ -42,6 +42,7 @@ class ResultsTest : public WindowTest {
     WriteBytes(PathIn("list.txt"), list_bytes);
     Show();
     QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+    AwaitRun();
   }
   int MemoLines() const { return static_cast<int>(FindWidget<LineView>(*window_, "Memo_Result")->lineCount()); }
   bool MemoEmpty() const { return FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty(); }

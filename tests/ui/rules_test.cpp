@@ -37,7 +37,10 @@ class RulesTest : public WindowTest {
     FindWidget<QAction>(*window_, "N5")->trigger();
   }
 
-  void Search() { QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton); }
+  void Search() {
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+    AwaitRun();
+  }
   QString StatusBar() const { return FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage(); }
   QStringList TableLines() const {
     QStringList lines;
@@ -147,6 +150,7 @@ TEST_F(RulesTest, TheRulesAreLockedDuringEitherSearch) {
 
   enabled.clear();
   QTest::keyClick(window_.get(), Qt::Key_F6);
+  AwaitRun();
   EXPECT_EQ(enabled, std::vector<bool>({false, false, false, false}));
   for (const QAction* rule : FindWidget<QMenu>(*window_, "Rules1")->actions()) EXPECT_TRUE(rule->isEnabled());
 }
@@ -164,6 +168,7 @@ TEST_F(RulesTest, WithTheKatakanaRuleKatakanaWordsChainWithHiraganaWords) {
 
   // The unbounded search takes the same rules.
   QTest::keyClick(window_.get(), Qt::Key_F6);
+  AwaitRun();
   EXPECT_TRUE(Outcome().startsWith("最長3連続のしりとりが見つかりました")) << Outcome().toStdString();
   EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→スイカ→かめ");
 }
@@ -374,10 +379,12 @@ TEST_F(RulesTest, TheUnboundedSearchNamesTheRuleThatIsOffToo) {
   WriteBytes(PathIn("list.txt"), Sjis("かー\r\nらー\r\nあか\r\n"));
   Show();
   QTest::keyClick(window_.get(), Qt::Key_F6);
+  AwaitRun();
   EXPECT_EQ(StatusBar(),
             U(std::string("「ー」で終わる2語は次の語につながりませんでした（") + kLongVowelRule + "がオフ）"));
   SetRules({.long_vowel = true});
   QTest::keyClick(window_.get(), Qt::Key_F6);
+  AwaitRun();
   EXPECT_TRUE(StatusBar().isEmpty()) << StatusBar().toStdString();
 }
 

@@ -31,7 +31,10 @@ class SearchTest : public WindowTest {
     Show(std::move(setup));
   }
 
-  void Search() { QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton); }
+  void Search() {
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+    AwaitRun();
+  }
 
   // After a run: everything unlocked, the results menu open for F6's item
   // whatever came of it, `results` deciding its show and save items.

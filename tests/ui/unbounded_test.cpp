@@ -70,7 +70,10 @@ class UnboundedTest : public WindowTest {
     Show(std::move(setup));
   }
 
-  void PressF6() { QTest::keyClick(window_.get(), Qt::Key_F6); }
+  void PressF6() {
+    QTest::keyClick(window_.get(), Qt::Key_F6);
+    AwaitRun();
+  }
 
   std::string Saved(const char* name) {
     dialogs_.ExpectSave(QString::fromStdString(PathIn(name)));
@@ -97,6 +100,7 @@ TEST_P(UnboundedTriggerTest, RunsAndShowsTheChainTheOutcomeAndSavesTheLine) {
     ASSERT_EQ(FindWidget<QAction>(*window_, "UnboundedSearch")->objectName(), "UnboundedSearch");
     ASSERT_EQ(FindWidget<QAction>(*window_, "UnboundedSearch")->shortcut(), QKeySequence(Qt::Key_F6));
     FindWidget<QAction>(*window_, "UnboundedSearch")->trigger();
+    AwaitRun();
   }
   EXPECT_GT(reports_, 0);
   EXPECT_TRUE(Outcome().startsWith("最長4連続のしりとりが見つかりました（最長を確認済み、全1通り） （0:00:0"))
@@ -124,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Triggers, UnboundedTriggerTest,
 TEST_F(UnboundedTest, ARunWithoutResultsLeavesTheResultsMenuOpenForF6) {
   ShowWithList(Sjis("りす\r\nかめ\r\n"));
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun();
   ASSERT_TRUE(window_->document().results().empty());
   // The menu the texts point to opens; only its show and save wait for results.
   EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
@@ -180,6 +185,7 @@ TEST_F(UnboundedTest, AListTooLongForTheSearchNamesF6WhichTakesIt) {
   setup.unbounded_count_seconds = 0;
   ShowWithList(LoopList(10001), std::move(setup));
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun();
   EXPECT_EQ(Outcome(),
             "単語リストが9999件を超えています。最長のしりとりは「最長しりとり（上限なし）」（F6）で調べられます");
   EXPECT_TRUE(FindWidget<QAction>(*window_, "UnboundedSearch")->isEnabled());
@@ -191,11 +197,13 @@ TEST_F(UnboundedTest, TheLockSetAndProgressDuringTheRunAreTheSearchs) {
   ShowWithList(HubAndSpokes());
   // Both runs start from the state a finished search leaves.
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun();
   QStringList during_search;
   on_report_ = [&] {
     if (during_search.isEmpty()) during_search = LockSet();
   };
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun();
   QStringList during_unbounded;
   QString phase;
   QString outcome;
@@ -217,7 +225,7 @@ TEST_F(UnboundedTest, TheLockSetAndProgressDuringTheRunAreTheSearchs) {
   // F6 during the run started nothing: one run's reports only.
   const int reports_of_one_run = reports_;
   reports_ = 0;
-  on_report_ = [&] { PressF6(); };
+  on_report_ = [&] { QTest::keyClick(window_.get(), Qt::Key_F6); };
   PressF6();
   EXPECT_EQ(reports_, reports_of_one_run);
   EXPECT_TRUE(Outcome().startsWith("最長10連続のしりとりが見つかりました（最長を確認済み、全1通り）"))
@@ -434,6 +442,7 @@ TEST_P(FullLengthHintTest, AFullLengthSearchPointsAtF6) {
   WriteBytes(PathIn("list.txt"), GetParam().list);
   Show();
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun();
   const QString message = FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage();
   EXPECT_EQ(message.contains("F6"), GetParam().hint) << message.toStdString();
   if (GetParam().hint) {

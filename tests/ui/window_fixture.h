@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "await_run.h"
 #include "engine/search_run.h"
 #include "kana/shift_jis.h"
 #include "scripted_dialogs.h"
@@ -108,6 +109,8 @@ class WindowTest : public ::testing::Test {
     Type(FindWidget<QLineEdit>(*window_, "E_Input"), utf8);
     QTest::mouseClick(FindWidget<QPushButton>(*window_, "Button1"), Qt::LeftButton);
   }
+
+  void AwaitRun() { testing::AwaitRun(*window_); }
 
   Lines Items() const { return window_->document().items(); }
 
