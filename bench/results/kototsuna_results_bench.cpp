@@ -156,7 +156,7 @@ int WindowChild(int argc, char** argv, const std::string& folder, const std::str
   const double search_seconds = Seconds(Clock::now() - start);
   QApplication::processEvents();
   const std::size_t after = ResidentBytes();
-  const std::size_t chains = window.document().results().size();
+  const std::size_t chains = window.results().lines().size();
 
   start = Clock::now();
   window.showResults();

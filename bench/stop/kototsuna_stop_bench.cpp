@@ -512,7 +512,7 @@ class WindowBench {
     watch.stop();
     timeline.length = Seconds(Clock::now() - start);
     timeline.walk_end = timeline.length;
-    std::printf("  window: %.2f s, %zu result lines\n", timeline.length, window_->document().results().size());
+    std::printf("  window: %.2f s, %zu result lines\n", timeline.length, window_->results().lines().size());
     return timeline;
   }
 
@@ -537,7 +537,7 @@ class WindowBench {
     const bool was_stopped = FindWidget<ClickableLabel>(*window_, "L_Result")->text() ==
                              QString::fromUtf8(kStoppedText.data(), static_cast<qsizetype>(kStoppedText.size()));
     stopped.outcome = was_stopped ? "stopped" : "finished";
-    stopped.obeyed = !was_stopped || window_->document().results().empty();
+    stopped.obeyed = !was_stopped || window_->results().lines().empty();
     if (stopped.asked) stopped.latency = Seconds(unlocked - clicked_at);
     return stopped;
   }

@@ -110,8 +110,8 @@ int Run(const Options& options) {
     SearchAndWait(window);
     window_best = std::min(window_best, Seconds(Clock::now() - start));
   }
-  const std::size_t window_lines = window.document().results().size();
-  const ChainLines found = window.document().results();  // the stopped run below empties it
+  const std::size_t window_lines = window.results().lines().size();
+  const ChainLines found = window.results().lines();  // the stopped run below empties it
 
   std::printf("list: %zu everyday words%s\n", items.size(), options.fold ? ", folded" : "");
   std::printf("result lines: engine %zu, window %zu\n", engine_lines, window_lines);
@@ -134,7 +134,7 @@ int Run(const Options& options) {
   }
 
   // 結果表示 of the first search's lines: set, and the first paint.
-  window.document().SetResults(found);
+  window.results().Set(found);
   FindWidget<LineView>(window, "Memo_Result")->clear();
   QApplication::processEvents();
   const Clock::time_point show_start = Clock::now();
@@ -142,8 +142,8 @@ int Run(const Options& options) {
   FindWidget<LineView>(window, "Memo_Result")->repaint();
   QApplication::processEvents();
   const double show_seconds = Seconds(Clock::now() - show_start);
-  std::printf("結果表示 of %zu lines: %.3f s (memo shows %zu lines)\n", window.document().results().size(),
-              show_seconds, FindWidget<LineView>(window, "Memo_Result")->lineCount());
+  std::printf("結果表示 of %zu lines: %.3f s (memo shows %zu lines)\n", window.results().lines().size(), show_seconds,
+              FindWidget<LineView>(window, "Memo_Result")->lineCount());
   return 0;
 }
 

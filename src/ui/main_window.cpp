@@ -592,7 +592,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       break;
     }
   }
-  document_.ReleaseResults();
+  results_.Release();
   event->accept();
 }
 

@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/exhaustive_run.h"
 #include "ui/recent_files.h"
+#include "ui/search_results.h"
 #include "ui/unbounded_run.h"
 #include "ui/widgets/responsive_wait.h"
 #include "wordlist/text_file_writer.h"
@@ -168,9 +169,12 @@ class MainWindow : public QMainWindow {
   // then the forecast.
   void showGrowthProgress();
 
-  // The word list, its file and state, and the last search's results.
+  // The word list, its file and state.
   const WordListDocument& document() const { return document_; }
   WordListDocument& document() { return document_; }
+  // The last search's result lines.
+  const SearchResults& results() const { return results_; }
+  SearchResults& results() { return results_; }
 
   // Word list editor.
   void addWord();
@@ -389,6 +393,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<Dialogs> own_dialogs_;
   Dialogs* dialogs_;
   WordListDocument document_;
+  SearchResults results_;
   WordListModel* word_list_model_;
   ShiftJisListModel* word_table_model_;
   std::string app_dir_;  // folder of the program file, ending in '/'

@@ -136,8 +136,8 @@ void MainWindow::searchEnded(const ExhaustiveRunEnd& end) {
   if (failure) {
     outcomeLabel->setCaption(QString());
   } else {
-    document_.SetResults(result.result_lines);
-    showKeys(document_.results());
+    results_.Set(result.result_lines);
+    showKeys(results_.lines());
     if (!result.declined && !result.fewer_than_memo_limit)
       resultView->setPlaceholder(QString::fromUtf8(kResultsHeldBackText));
   }
@@ -185,7 +185,7 @@ void MainWindow::showGrowthProgress() {
 
 void MainWindow::startRun() {
   progressGauge->show();
-  document_.SetResults(ChainLines());
+  results_.Set(ChainLines());
   showKeys(ChainLines());
   showResultLines(ChainLines());
   word_table_model_->setLines({});
@@ -223,7 +223,7 @@ void MainWindow::unlockAfterSearch() {
   // (F6) that the texts point to when this run gave nothing; its show and
   // save items wait for results.
   resultsMenu->setEnabled(true);
-  const bool has_results = !document_.results().empty();
+  const bool has_results = !results_.lines().empty();
   saveResultsAction->setEnabled(has_results);
   showResultsAction->setEnabled(has_results);
   updateUnboundedSearchAction();

@@ -166,8 +166,8 @@ void MainWindow::unboundedSearchEnded(const UnboundedRunEnd& end) {
     outcomeLabel->setCaption(QString());
   } else {
     const SolverResult& result = end.result;
-    if (result.length > 0) document_.SetResults(ChainLines::OneLine(end.chain_line));
-    showResultLines(document_.results());
+    if (result.length > 0) results_.Set(ChainLines::OneLine(end.chain_line));
+    showResultLines(results_.lines());
     SolverResult shown = result;
     shown.count = ShortCountText(result.count);
     outcomeLabel->setCaption(Utf8(SolverOutcomeText(shown)));

@@ -111,7 +111,7 @@ TEST_F(HandlerFailureTest, SavingResultsKeepsTheOldFile) {
   ShowMarkedList();
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
   AwaitRun();
-  ASSERT_EQ(window_->document().results().size(), 2u);
+  ASSERT_EQ(window_->results().lines().size(), 2u);
   WriteBytes(PathIn("result.txt"), "old results\r\n");
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
   dialogs_.ExpectError();

@@ -185,7 +185,7 @@ TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
     // Closed during or right after the run: the results went with the
     // window, after the run had finished with them.
     EXPECT_FALSE(window_->searching());
-    EXPECT_TRUE(window_->document().results_released());
+    EXPECT_TRUE(window_->results().released());
     return;
   }
   EXPECT_FALSE(window_->searching());
@@ -195,7 +195,7 @@ TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
   EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Pro")->text().isEmpty());
   EXPECT_TRUE(FindWidget<QAction>(*window_, "File1")->isEnabled());
   EXPECT_FALSE(window_->stopRequested());
-  ASSERT_FALSE(window_->document().results_released());
+  ASSERT_FALSE(window_->results().released());
 
   // The outcome matches the result lines it reports.
   const QString outcome = FindWidget<ClickableLabel>(*window_, "L_Result")->text();
@@ -203,16 +203,16 @@ TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
       QStringLiteral("^最長(\\d+)連続の組合せが(\\d+)パターン見つかりました （\\d+:\\d\\d:\\d\\d）$"));
   const QRegularExpressionMatch match = summary.match(outcome);
   if (match.hasMatch()) {
-    EXPECT_EQ(window_->document().results().size(), match.captured(2).toULongLong());
+    EXPECT_EQ(window_->results().lines().size(), match.captured(2).toULongLong());
     const int length = match.captured(1).toInt();
-    for (const std::string& line : testing::AllLines(window_->document().results())) {
+    for (const std::string& line : testing::AllLines(window_->results().lines())) {
       ASSERT_EQ(line.size(), static_cast<std::size_t>(length * 4 + (length - 1) * 2));
     }
     EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
   } else {
     EXPECT_TRUE(outcome == "検索を中止しました" || outcome == "しりとりになる組み合わせが見つかりませんでした")
         << outcome.toStdString();
-    EXPECT_TRUE(window_->document().results().empty());
+    EXPECT_TRUE(window_->results().lines().empty());
   }
 
   // The window still takes words.

@@ -403,7 +403,7 @@ TEST_P(ClosePromptTest, FollowsTheAnswer) {
   FindWidget<QAction>(*window_, "N1")->trigger();
 
   EXPECT_EQ(window_->isVisible(), !c.closes);
-  EXPECT_EQ(window_->document().results_released(), c.closes);
+  EXPECT_EQ(window_->results().released(), c.closes);
   if (c.saved) {
     EXPECT_EQ(ReadBytes(target), kMarkedBytes);
   } else if (c.has_file_name) {
@@ -438,7 +438,7 @@ TEST_F(FilesTest, UnmarkedListClosesAtOnceThroughTheCloseBox) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\n"));
   Show();
   EXPECT_TRUE(window_->close());
-  EXPECT_TRUE(window_->document().results_released());
+  EXPECT_TRUE(window_->results().released());
   EXPECT_EQ(dialogs_.prompts, 0);
 }
 

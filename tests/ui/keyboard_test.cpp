@@ -46,7 +46,7 @@ TEST_P(SearchKeyTest, StartsTheSearch) {
   ASSERT_EQ(QApplication::focusWidget(), FindWidget<QLineEdit>(*window_, "E_Input"));
   Press(GetParam().key);
   EXPECT_TRUE(Outcome().startsWith("最長4連続の組合せが1パターン見つかりました")) << Outcome().toStdString();
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ"}));
   EXPECT_TRUE(Items().size() == 4u) << "the key added a word instead";
 }
 

@@ -50,7 +50,7 @@ class ResultsTest : public WindowTest {
 
 TEST_F(ResultsTest, NineHundredNinetyNineLinesAreShownAtOnce) {
   ShowAndSearch(PairList(27, 37));
-  ASSERT_EQ(window_->document().results().size(), 999u);
+  ASSERT_EQ(window_->results().lines().size(), 999u);
   EXPECT_EQ(MemoLines(), 999);
   EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->placeholder().isEmpty());
   EXPECT_EQ(ShownLines(FindWidget<LineView>(*window_, "Memo_Result")).first(), "ああか→かあん");
@@ -61,7 +61,7 @@ TEST_F(ResultsTest, NineHundredNinetyNineLinesAreShownAtOnce) {
 
 TEST_F(ResultsTest, AThousandLinesWaitForTheShowCommand) {
   ShowAndSearch(PairList(25, 40));
-  ASSERT_EQ(window_->document().results().size(), 1000u);
+  ASSERT_EQ(window_->results().lines().size(), 1000u);
   EXPECT_TRUE(MemoEmpty());
   // The empty memo says why it is empty and what shows the lines.
   EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->placeholder().contains("「結果表示」"))
@@ -112,7 +112,7 @@ TEST_F(ResultsTest, FailedResultSaveShowsTheErrorOnly) {
   dialogs_.ExpectError();
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton4"), Qt::LeftButton);
   EXPECT_EQ(dialogs_.errors.at(0), "ファイル " + QString::fromStdString(path) + " を作成できません。");
-  EXPECT_EQ(window_->document().results().size(), 1u);
+  EXPECT_EQ(window_->results().lines().size(), 1u);
 }
 
 TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
@@ -124,7 +124,7 @@ TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
   }
   for (int j = 0; j < 400; ++j) list += Sjis(("か" + Utf8Of(j) + "ん\r\n").c_str());
   ShowAndSearch(list);
-  ASSERT_EQ(window_->document().results().size(), 160000u);
+  ASSERT_EQ(window_->results().lines().size(), 160000u);
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton3"), Qt::LeftButton);
   EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->lineCount(), 160000u);
   EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->line(159999),
@@ -142,7 +142,7 @@ TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
   const std::string saved = ReadBytes(PathIn("many.txt"));
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 160000);
   std::string expected;
-  window_->document().results().ForEachLine([&expected](std::string_view line) {
+  window_->results().lines().ForEachLine([&expected](std::string_view line) {
     expected.append(line).append("\r\n");
     return true;
   });

@@ -65,8 +65,8 @@ TEST_F(SearchTest, WorkedExampleShowsItsChainEverywhere) {
   ShowWithList(Sjis(kWorkedExample));
   Search();
   EXPECT_TRUE(Outcome().startsWith("最長4連続の組合せが1パターン見つかりました （0:00:0")) << Outcome().toStdString();
-  ASSERT_FALSE(window_->document().results_released());
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  ASSERT_FALSE(window_->results().released());
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ"}));
   EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→すずめ→めだか→かめ");
   EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->lineCount(), 1u);
   EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->line(0), "00010203");
@@ -86,7 +86,7 @@ TEST_F(SearchTest, FoldingOptionJoinsSmallAndVoicedEnds) {
   EXPECT_EQ(Outcome(), "しりとりになる組み合わせが見つかりませんでした");
   FindWidget<QCheckBox>(*window_, "CheckBox1")->setChecked(true);
   Search();
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"ざんしょ→よる"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"ざんしょ→よる"}));
 }
 
 TEST_F(SearchTest, TheLockSetHoldsDuringTheRun) {
@@ -226,14 +226,14 @@ TEST_P(GuardTest, RefusesOnlyOutsideTwoTo9999Words) {
   for (int i = 0; i < GetParam().items; ++i) list += Sjis("みかん\r\n");
   ShowWithList(list, {}, 256);
   // A previous run's results must survive a refused press.
-  window_->document().SetResults(ChainLinesOf({"まえ", "えき"}));
+  window_->results().Set(ChainLinesOf({"まえ", "えき"}));
   ShowInMemo(FindWidget<LineView>(*window_, "Memo_Result"), "前の表示");
   FindWidget<QPushButton>(*window_, "SpeedButton3")->setEnabled(true);
   FindWidget<QAction>(*window_, "R1")->setEnabled(true);
   Search();
   if (GetParam().message != nullptr) {
     EXPECT_EQ(Outcome(), GetParam().message);
-    EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"まえ→えき"}));
+    EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"まえ→えき"}));
     EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "前の表示");
     EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
     EXPECT_FALSE(FindWidget<QAction>(*window_, "N3")->isEnabled());
@@ -241,7 +241,7 @@ TEST_P(GuardTest, RefusesOnlyOutsideTwoTo9999Words) {
     EXPECT_EQ(FindWidget<QListView>(*window_, "LB_Tango")->model()->rowCount(), 0);
   } else {
     EXPECT_EQ(Outcome(), "しりとりになる組み合わせが見つかりませんでした");
-    EXPECT_TRUE(window_->document().results().empty());
+    EXPECT_TRUE(window_->results().lines().empty());
     EXPECT_EQ(FindWidget<QListView>(*window_, "LB_Tango")->model()->rowCount(), GetParam().items);
     EXPECT_EQ(LockSet(), Unlocked(false));
   }
@@ -279,7 +279,7 @@ TEST_P(StopTest, StopEndsTheRunAndRestoresEveryControl) {
   Search();
   EXPECT_EQ(polls_after_click, 0);  // the flag was read right after the click
   EXPECT_EQ(Outcome(), "検索を中止しました");
-  EXPECT_TRUE(window_->document().results().empty());
+  EXPECT_TRUE(window_->results().lines().empty());
   EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->lineCount(), 0u);
   EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty());
   EXPECT_EQ(LockSet(), Unlocked(false));
@@ -294,13 +294,13 @@ INSTANTIATE_TEST_SUITE_P(Phases, StopTest,
 TEST_F(SearchTest, SecondRunStartsFromEmptyPanels) {
   ShowWithList(Sjis(kWorkedExample));
   Search();
-  ASSERT_EQ(window_->document().results().size(), 1u);
+  ASSERT_EQ(window_->results().lines().size(), 1u);
   FindWidget<BevelPanel>(*window_, "Panel_Debug")->show();
   bool seen = false;
   on_poll_ = [&] {
     if (seen) return;
     seen = true;
-    EXPECT_TRUE(window_->document().results().empty());
+    EXPECT_TRUE(window_->results().lines().empty());
     EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->lineCount(), 0u);
     EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty());
     EXPECT_EQ(FindWidget<QListView>(*window_, "LB_Tango")->model()->rowCount(), 4);  // filled again by PHASE1
@@ -309,7 +309,7 @@ TEST_F(SearchTest, SecondRunStartsFromEmptyPanels) {
   window_->stopSearch();  // whatever the first left
   Search();
   EXPECT_TRUE(seen);
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ"}));
 }
 
 TEST_F(SearchTest, NoPairLeavesTheResultsMenuDisabledButTheButtonsUsable) {
@@ -333,7 +333,7 @@ TEST_F(SearchTest, FailureRestoresTheWindowAndSaysWhatHappened) {
   dialogs_.ExpectOpen(QString::fromStdString(PathIn("mine.txt")));
   FindWidget<QAction>(*window_, "N5")->trigger();
   Add("かもめ");
-  window_->document().SetResults(ChainLinesOf({"まえ", "えき"}));
+  window_->results().Set(ChainLinesOf({"まえ", "えき"}));
   dialogs_.ExpectError();
   Search();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
@@ -341,7 +341,7 @@ TEST_F(SearchTest, FailureRestoresTheWindowAndSaysWhatHappened) {
   EXPECT_EQ(LockSet(), Unlocked(false));
   EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Pro")->text().isEmpty());
   EXPECT_NE(Outcome(), "検索中");
-  EXPECT_TRUE(window_->document().results().empty());
+  EXPECT_TRUE(window_->results().lines().empty());
   EXPECT_FALSE(window_->stopRequested());
   EXPECT_EQ(Items().size(), 5u);
   EXPECT_EQ(Title(), "コトツナ　- mine.txt *");
@@ -369,7 +369,7 @@ TEST_F(SearchTest, CloseDuringARunAsksFirstThenStopsIt) {
   EXPECT_EQ(prompts_in_close, 1);
   EXPECT_TRUE(stop_asked_in_close);
   EXPECT_FALSE(window_->isVisible());
-  EXPECT_TRUE(window_->document().results_released());
+  EXPECT_TRUE(window_->results().released());
   EXPECT_EQ(dialogs_.prompts, 1);
   EXPECT_EQ(Outcome(), "検索を中止しました");
 }
@@ -391,8 +391,7 @@ TEST_F(SearchTest, CloseDuringARunCancelledLeavesTheRunAlone) {
   EXPECT_EQ(dialogs_.prompts, 1);
   EXPECT_TRUE(window_->isVisible());
   EXPECT_TRUE(Outcome().startsWith("最長4連続の組合せが2パターン見つかりました")) << Outcome().toStdString();
-  EXPECT_EQ(AllLines(window_->document().results()),
-            SjisLines({"りす→すずめ→めだか→かめ", "りす→すずめ→めだか→かもめ"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ", "りす→すずめ→めだか→かもめ"}));
   EXPECT_TRUE(window_->document().modified());
   EXPECT_EQ(LockSet(), Unlocked(true));
 }
@@ -421,7 +420,7 @@ TEST_F(SearchTest, ClearDuringARunEmptiesTheListWhileTheRunGoesOnWithItsCopy) {
   Search();
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(Count(), "0");
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ"}));
   EXPECT_EQ(dialogs_.prompts, 0);
 }
 
@@ -543,7 +542,7 @@ TEST_F(SearchTest, AForecastFarBeyondTheBudgetAsksAndNoRunsNothing) {
   EXPECT_EQ(Outcome(), QString::fromUtf8(kDeclinedText.data(), static_cast<qsizetype>(kDeclinedText.size())));
   EXPECT_EQ(LockSet(), Unlocked(false));
   EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Pro")->text().isEmpty());
-  EXPECT_TRUE(window_->document().results().empty());
+  EXPECT_TRUE(window_->results().lines().empty());
   EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty());
   EXPECT_TRUE(FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage().startsWith("予測: 最長24連続、約"))
       << FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage().toStdString();
@@ -574,7 +573,7 @@ TEST_F(SearchTest, TextTypedIntoTheKeyMemoCannotBecomeAKey) {
   EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->line(0), "00010203");
   EXPECT_EQ(Status(), "文字を入力してENTER");  // Enter stayed in the memo
   Search();
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ"}));
 }
 
 }  // namespace

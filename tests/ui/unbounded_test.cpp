@@ -106,7 +106,7 @@ TEST_P(UnboundedTriggerTest, RunsAndShowsTheChainTheOutcomeAndSavesTheLine) {
   EXPECT_TRUE(Outcome().startsWith("最長4連続のしりとりが見つかりました（最長を確認済み、全1通り） （0:00:0"))
       << Outcome().toStdString();
   EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→すずめ→めだか→かめ");
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ"}));
   EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->lineCount(), 0u);
   EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Pro")->text().isEmpty());
   EXPECT_TRUE(FindWidget<PercentGauge>(*window_, "Gauge1")->isHidden());
@@ -129,7 +129,7 @@ TEST_F(UnboundedTest, ARunWithoutResultsLeavesTheResultsMenuOpenForF6) {
   ShowWithList(Sjis("りす\r\nかめ\r\n"));
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
   AwaitRun();
-  ASSERT_TRUE(window_->document().results().empty());
+  ASSERT_TRUE(window_->results().lines().empty());
   // The menu the texts point to opens; only its show and save wait for results.
   EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
   EXPECT_FALSE(FindWidget<QAction>(*window_, "N39")->isEnabled());
@@ -246,11 +246,11 @@ TEST_F(UnboundedTest, StopKeepsTheBestChainFoundAndSaysSo) {
   const int length = stopped.captured(1).toInt();
   EXPECT_GE(length, 2);
   EXPECT_GT(stopped.captured(2).toInt(), length);
-  ASSERT_EQ(window_->document().results().size(), 1u);
+  ASSERT_EQ(window_->results().lines().size(), 1u);
   const QString chain = FindWidget<LineView>(*window_, "Memo_Result")->line(0);
   EXPECT_EQ(chain.count(QStringLiteral("→")), length - 1);
   const std::string saved = Saved("stopped.txt");
-  EXPECT_EQ(saved, window_->document().results().Line(0) + "\r\n");
+  EXPECT_EQ(saved, window_->results().lines().Line(0) + "\r\n");
   EXPECT_FALSE(window_->stopRequested());
   EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB2")->isHidden());
 }
@@ -274,7 +274,7 @@ TEST_F(UnboundedTest, TheMemoryBudgetEndsTheRunKeepingTheBestChain) {
   const int length = over.captured(1).toInt();
   EXPECT_GE(length, 2);
   EXPECT_GT(over.captured(2).toInt(), length);
-  ASSERT_EQ(window_->document().results().size(), 1u);
+  ASSERT_EQ(window_->results().lines().size(), 1u);
   EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->line(0).count(QStringLiteral("→")), length - 1);
   EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB2")->isHidden());
 }
@@ -377,7 +377,7 @@ TEST_F(UnboundedTest, AChainOfThousandsOfWordsIsWrappedAndSavedAsOneLine) {
             view->rowCount());
   const std::string saved = Saved("long.txt");
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1);
-  EXPECT_EQ(saved, window_->document().results().Line(0) + "\r\n");
+  EXPECT_EQ(saved, window_->results().lines().Line(0) + "\r\n");
 }
 
 struct WrapCase {
