@@ -86,10 +86,6 @@ ExhaustiveRun::ExhaustiveRun(ExhaustiveRunInput input, QObject* parent) : Worker
   qRegisterMetaType<ExhaustiveRunEnd>();
 }
 
-void ExhaustiveRun::start() {
-  startThread([this] { run(); });
-}
-
 void ExhaustiveRun::run() {
   ExhaustiveRunEnd end;
   Reports reports(*this);

@@ -49,7 +49,6 @@ class ExhaustiveRun final : public WorkerRun {
  public:
   ExhaustiveRun(ExhaustiveRunInput input, QObject* parent);
 
-  void start();
   // The bytes growth and its walk hold now, for the memory line where the
   // system does not tell the process's own figure.
   std::size_t growthBytes() const { return growth_bytes_.load(std::memory_order_relaxed); }
@@ -75,7 +74,7 @@ class ExhaustiveRun final : public WorkerRun {
  private:
   class Reports;
   class Poll;
-  void run();
+  void run() override;
 
   ExhaustiveRunInput input_;
   std::atomic<std::size_t> growth_bytes_ = 0;

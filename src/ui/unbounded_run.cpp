@@ -19,10 +19,6 @@ UnboundedRun::UnboundedRun(UnboundedRunInput input, QObject* parent) : WorkerRun
   qRegisterMetaType<UnboundedRunEnd>();
 }
 
-void UnboundedRun::start() {
-  startThread([this] { run(); });
-}
-
 void UnboundedRun::run() {
   UnboundedRunEnd end;
   SolverOptions options = input_.options;

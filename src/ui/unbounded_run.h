@@ -50,14 +50,12 @@ class UnboundedRun final : public WorkerRun {
  public:
   UnboundedRun(UnboundedRunInput input, QObject* parent);
 
-  void start();
-
  signals:
   void progressed(const UnboundedProgress& latest);
   void finished(const UnboundedRunEnd& end);
 
  private:
-  void run();
+  void run() override;
   void report(const SolverProgress& progress);
 
   UnboundedRunInput input_;

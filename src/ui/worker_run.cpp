@@ -16,8 +16,8 @@ WorkerRun::~WorkerRun() {
   if (thread_) thread_->wait();
 }
 
-void WorkerRun::startThread(std::function<void()> work) {
-  thread_.reset(QThread::create(std::move(work)));
+void WorkerRun::start() {
+  thread_.reset(QThread::create([this] { run(); }));
   thread_->start();
 }
 

@@ -24,13 +24,15 @@ class WorkerRun : public QObject {
   explicit WorkerRun(QObject* parent);
   ~WorkerRun() override;
 
+  // Starts the run on its own thread; call once.
+  void start();
   // Set from any thread; the run obeys at its next look at the flag.
   void stop() { stop_.store(true, std::memory_order_relaxed); }
   bool stopRequested() const { return stop_.load(std::memory_order_relaxed); }
 
  protected:
-  // Runs `work` on the run's thread; call once.
-  void startThread(std::function<void()> work);
+  // The work, on the run's thread; its last signal says how it ended.
+  virtual void run() = 0;
   // Runs `call` on the thread that owns this object while the run's thread
   // waits. False when the object went away first and `call` never ran.
   bool callOnOwnerThread(const std::function<void()>& call);
