@@ -411,6 +411,30 @@ TEST_F(SearchTest, CloseDuringARunOfAnUnchangedListStopsItAtOnce) {
   EXPECT_EQ(Outcome(), "検索を中止しました");
 }
 
+// A window torn down during a run stops the run and waits for its thread,
+// never for itself, though the run may be waiting on the window's thread:
+// nothing of the run comes after.
+TEST_F(SearchTest, DestroyingTheWindowDuringARunEndsTheRunWithIt) {
+  ShowWithList(Sjis(kWorkedExample));
+  bool scheduled = false;
+  bool gone = false;
+  int polls_after = 0;
+  on_poll_ = [&] {
+    if (gone) ++polls_after;
+    if (scheduled) return;
+    scheduled = true;
+    // Later, from the event loop, while the run goes on.
+    QTimer::singleShot(0, [&] {
+      window_.reset();
+      gone = true;
+    });
+  };
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gone; }, kRunWaitMs));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(polls_after, 0);
+}
+
 TEST_F(SearchTest, ClearDuringARunEmptiesTheListWhileTheRunGoesOnWithItsCopy) {
   ShowWithList(Sjis(kWorkedExample));
   on_poll_ = [&] {
