@@ -207,6 +207,8 @@ class MainWindow : public QMainWindow {
   // Search.
   // The end rules in force: the fold option and the rules of the menu.
   EndRules endRules() const;
+  // Starts the exhaustive search, unless the list is refused or the window
+  // is busy, and returns while it runs; runEnded() says when it is over.
   void search();
   void stopSearch();
   // A search or an unbounded search is running (also while a close waits
@@ -216,7 +218,8 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point searchStartTime() const { return search_start_time_; }
   std::chrono::steady_clock::time_point searchEndTime() const { return search_end_time_; }
   // The longest chain without the exhaustive search's length limit, on the
-  // same lock set and stop button (main_window_unbounded.cpp).
+  // same lock set and stop button (main_window_unbounded.cpp); started as
+  // search() starts its run.
   void unboundedSearch();
 
   // Results and debug panel.
