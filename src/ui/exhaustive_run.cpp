@@ -81,7 +81,6 @@ class ExhaustiveRun::Poll final : public StopPoll {
 
 ExhaustiveRun::ExhaustiveRun(ExhaustiveRunInput input, QObject* parent) : WorkerRun(parent), input_(std::move(input)) {
   qRegisterMetaType<std::vector<std::string>>();
-  qRegisterMetaType<std::size_t>();
   qRegisterMetaType<ChainLines>();
   qRegisterMetaType<ExhaustiveRunEnd>();
 }

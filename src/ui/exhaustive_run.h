@@ -48,6 +48,7 @@ class ExhaustiveRun final : public WorkerRun {
 
  public:
   ExhaustiveRun(ExhaustiveRunInput input, QObject* parent);
+  ~ExhaustiveRun() override { stopAndWait(); }
 
   // The bytes growth and its walk hold now, for the memory line where the
   // system does not tell the process's own figure.

@@ -49,6 +49,7 @@ class UnboundedRun final : public WorkerRun {
 
  public:
   UnboundedRun(UnboundedRunInput input, QObject* parent);
+  ~UnboundedRun() override { stopAndWait(); }
 
  signals:
   void progressed(const UnboundedProgress& latest);

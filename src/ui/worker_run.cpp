@@ -6,7 +6,9 @@ namespace kototsuna {
 
 WorkerRun::WorkerRun(QObject* parent) : QObject(parent) {}
 
-WorkerRun::~WorkerRun() {
+WorkerRun::~WorkerRun() { stopAndWait(); }
+
+void WorkerRun::stopAndWait() {
   stop();
   {
     const std::lock_guard lock(waiting_);

@@ -18,7 +18,8 @@ namespace kototsuna {
 //
 // Destroying the object stops the run and waits for its thread; a call the
 // run is waiting for is abandoned, so a window torn down mid-run never
-// waits on itself.
+// waits on itself. A derived class's destructor calls stopAndWait() first:
+// its run uses what the derived class holds until its thread ends.
 class WorkerRun : public QObject {
  public:
   explicit WorkerRun(QObject* parent);
@@ -33,6 +34,9 @@ class WorkerRun : public QObject {
  protected:
   // The work, on the run's thread; its last signal says how it ended.
   virtual void run() = 0;
+  // Stops the run, gives up any call it waits for, and waits for its
+  // thread to end; a run that never started or has ended returns at once.
+  void stopAndWait();
   // Runs `call` on the thread that owns this object while the run's thread
   // waits. False when the object went away first and `call` never ran.
   bool callOnOwnerThread(const std::function<void()>& call);
