@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,11 +33,8 @@ struct ExhaustiveRunInput {
   std::function<void()> poll_hook;
 };
 
-// How a run ended, handed to the window as the last thing the run sends.
-struct ExhaustiveRunEnd {
+struct ExhaustiveRunEnd : WorkerRunEnd {
   SearchRunResult result;
-  std::exception_ptr failure;  // null unless the run threw
-  std::chrono::steady_clock::time_point ended;
 };
 
 // Runs RunEngineSearch on its own thread and sends what it reports as

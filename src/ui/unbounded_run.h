@@ -3,7 +3,6 @@
 
 #include <QObject>
 #include <chrono>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,11 +33,9 @@ struct UnboundedProgress {
   std::optional<std::chrono::steady_clock::time_point> counting_since;
 };
 
-struct UnboundedRunEnd {
+struct UnboundedRunEnd : WorkerRunEnd {
   SolverResult result;
-  std::string chain_line;      // the chain as one Shift-JIS line (SolverChainLine)
-  std::exception_ptr failure;  // null unless the run threw
-  std::chrono::steady_clock::time_point ended;
+  std::string chain_line;  // the chain as one Shift-JIS line (SolverChainLine)
 };
 
 // Runs SolveLongestChain on its own thread. The solver reports up to

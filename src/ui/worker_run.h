@@ -4,12 +4,20 @@
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 namespace kototsuna {
+
+// How a run ended, besides what it found: the last thing it sends.
+struct WorkerRunEnd {
+  std::exception_ptr failure;  // null unless the run threw
+  std::chrono::steady_clock::time_point ended;
+};
 
 // The thread of one run and the two things the window's thread and the run
 // share: the stop flag, and calls the run waits for on the window's thread
