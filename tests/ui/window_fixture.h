@@ -118,23 +118,18 @@ class WindowTest : public ::testing::Test {
   // controls' objectNames.
   QStringList LockSet() const {
     QStringList states;
-    auto add = [&states](const char* name, bool on) { states << QStringLiteral("%1=%2").arg(name).arg(on); };
-    add("LB_List", FindWidget<QListView>(*window_, "LB_List")->isEnabled());
-    add("E_Input", FindWidget<QLineEdit>(*window_, "E_Input")->isEnabled());
-    add("Button1", FindWidget<QPushButton>(*window_, "Button1")->isEnabled());
-    add("Memo_Result", FindWidget<LineView>(*window_, "Memo_Result")->isEnabled());
-    add("SB1", FindWidget<QPushButton>(*window_, "SB1")->isEnabled());
-    add("SB2.visible", !FindWidget<QPushButton>(*window_, "SB2")->isHidden());
-    add("CheckBox1", FindWidget<QCheckBox>(*window_, "CheckBox1")->isEnabled());
-    add("File1", FindWidget<QAction>(*window_, "File1")->isEnabled());
-    add("R1", FindWidget<QAction>(*window_, "R1")->isEnabled());
-    add("N3", FindWidget<QAction>(*window_, "N3")->isEnabled());
-    add("N39", FindWidget<QAction>(*window_, "N39")->isEnabled());
-    add("UnboundedSearch", FindWidget<QAction>(*window_, "UnboundedSearch")->isEnabled());
-    add("CB_Kakucho", FindWidget<QCheckBox>(*window_, "CB_Kakucho")->isEnabled());
-    add("SpeedButton3", FindWidget<QPushButton>(*window_, "SpeedButton3")->isEnabled());
-    add("SpeedButton4", FindWidget<QPushButton>(*window_, "SpeedButton4")->isEnabled());
-    add("Gauge1.visible", !FindWidget<PercentGauge>(*window_, "Gauge1")->isHidden());
+    const auto add = [&states](const char* name, bool on) { states << QStringLiteral("%1=%2").arg(name).arg(on); };
+    const auto widget = [&](const char* name) { add(name, FindWidget<QWidget>(*window_, name)->isEnabled()); };
+    const auto action = [&](const char* name) { add(name, FindWidget<QAction>(*window_, name)->isEnabled()); };
+    const auto shown = [&](const char* name) {
+      add((std::string(name) + ".visible").c_str(), !FindWidget<QWidget>(*window_, name)->isHidden());
+    };
+    for (const char* name : {"LB_List", "E_Input", "Button1", "Memo_Result", "SB1"}) widget(name);
+    shown("SB2");
+    widget("CheckBox1");
+    for (const char* name : {"File1", "R1", "N3", "N39", "UnboundedSearch"}) action(name);
+    for (const char* name : {"CB_Kakucho", "SpeedButton3", "SpeedButton4"}) widget(name);
+    shown("Gauge1");
     return states;
   }
 
