@@ -232,9 +232,19 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
   updateRecentFilesMenu();
   buildSamplesMenu();
   setAcceptDrops(true);
+  connect(&run_ticks_, &QTimer::timeout, this, [this] {
+    if (exhaustive_run_ != nullptr) {
+      showGrowthProgress();
+    } else if (run_ != nullptr) {
+      showUnboundedProgress();
+    }
+  });
 }
 
 MainWindow::~MainWindow() {
+  // A run still going stops, and its thread ends, before anything it was
+  // given from the window goes.
+  delete run_;
   if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) app->SetFailureHandler({});
 }
 
@@ -542,36 +552,47 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (file_work_) {
-    // The file work owns the stack below this event and must return
-    // first; the close is asked again afterwards.
-    close_pending_ = true;
-    event->ignore();
-    return;
-  }
-  // During a run the question comes while the run goes on: キャンセル
-  // leaves both the list and the run as they were.
-  if (!close_confirmed_) {
-    bool can_close = false;
-    runHandler([this, &can_close] { can_close = maybeSave(); });
-    if (!can_close) {
+  switch (state_) {
+    case WindowState::kFileWork:
+    case WindowState::kFileWorkThenClose:
+      // The file work owns the stack below this event and must return
+      // first; the close is asked again afterwards.
+      state_ = WindowState::kFileWorkThenClose;
       event->ignore();
       return;
+    case WindowState::kClosing:
+      // Answered already: the window waits for the run to stop, then
+      // closes without asking again.
+      if (run_ != nullptr) {
+        event->ignore();
+        return;
+      }
+      break;
+    case WindowState::kIdle:
+    case WindowState::kSearching:
+    case WindowState::kUnbounded: {
+      // During a run the question comes while the run goes on: キャンセル
+      // leaves both the list and the run as they were.
+      bool can_close = false;
+      runHandler([this, &can_close] { can_close = maybeSave(); });
+      if (!can_close) {
+        event->ignore();
+        return;
+      }
+      if (run_ != nullptr) {
+        // The run is stopped; the close is carried out as soon as the run
+        // has ended, a tenth of a second at most. The window stays until
+        // then: hidden, it would not count as the last window closed, and
+        // the program would not end.
+        state_ = WindowState::kClosing;
+        run_->stop();
+        event->ignore();
+        return;
+      }
+      break;
     }
   }
-  if (searching_) {
-    // The run is stopped; the close is carried out, without asking again,
-    // as soon as the run, which owns the stack below this event, has
-    // returned, a tenth of a second at most. The window stays until then:
-    // hidden, it would not count as the last window closed, and the
-    // program would not end.
-    close_confirmed_ = true;
-    stop_requested_ = true;
-    close_pending_ = true;
-    event->ignore();
-    return;
-  }
-  document_.ReleaseResults();
+  results_.Release();
   event->accept();
 }
 
@@ -598,14 +619,14 @@ std::optional<std::string> DraggedFile(const QMimeData* data) {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   // While a search or a file holds the window, nothing else may open.
-  if (!searching_ && !file_work_ && fileMenu->isEnabled() && DraggedFile(event->mimeData())) {
+  if (state_ == WindowState::kIdle && fileMenu->isEnabled() && DraggedFile(event->mimeData())) {
     event->acceptProposedAction();
   }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
   const std::optional<std::string> path = DraggedFile(event->mimeData());
-  if (!path || searching_ || file_work_ || !fileMenu->isEnabled()) return;
+  if (!path || state_ != WindowState::kIdle || !fileMenu->isEnabled()) return;
   event->acceptProposedAction();
   // The question about unsaved changes must not run inside the drag's own
   // event: the source waits for the drop to end.

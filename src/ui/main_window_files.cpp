@@ -51,19 +51,23 @@ std::optional<std::string> MainWindow::chooseFile(FileDialogSettings& dialog, bo
 
 void MainWindow::runFileWork(const QString& label, const std::function<void()>& work, const WorkProgress* progress) {
   // Large files take seconds; the window keeps painting meanwhile, and a
-  // close asked for then waits for the file to be done with.
-  file_work_ = true;
+  // close asked for then waits for the file to be done with. A run may go
+  // on (a save asked by a close during it) and may end meanwhile.
+  state_ = WindowState::kFileWork;
+  const auto done = [this] {
+    const bool close_asked = state_ == WindowState::kFileWorkThenClose;
+    state_ = run_ == nullptr              ? WindowState::kIdle
+             : exhaustive_run_ != nullptr ? WindowState::kSearching
+                                          : WindowState::kUnbounded;
+    return close_asked;
+  };
   try {
     RunResponsively(this, label, work, progress);
   } catch (...) {
-    file_work_ = false;
+    done();
     throw;
   }
-  file_work_ = false;
-  if (close_pending_) {
-    close_pending_ = false;
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-  }
+  if (done()) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 bool MainWindow::writeLines(const std::string& path, std::size_t line_count, const LineProducer& produce,
