@@ -14,7 +14,6 @@
 #include "engine/memory_budget.h"
 #include "solver/chain_count.h"
 #include "solver/class_graph.h"
-#include "solver/solver_texts.h"
 #include "solver/trail_program.h"
 
 namespace kototsuna {
@@ -174,7 +173,7 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
   const SolveLimits limits = control.Limits();
   // A run that cannot hold its classes and its program within the cap has
   // nothing to show for itself, not even a bound worth the name.
-  const auto cannot_start = [&] { return MemoryBudgetExceeded(SolverBudgetTooSmallText(options.memory_budget_bytes)); };
+  const auto cannot_start = [&] { return MemoryBudgetExceeded(options.memory_budget_bytes); };
   if (control.OverMemoryNow()) throw cannot_start();
   const ClassGraph graph = BuildClassGraph(items, options.rules, [&] { return !limits.Reached(); });
   if (limits.Reached()) {
