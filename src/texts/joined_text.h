@@ -14,7 +14,7 @@ struct FixedText {
   char bytes[N] = {};
 
   constexpr FixedText() = default;
-  constexpr FixedText(const char (&text)[N]) {  // NOLINT: a string literal is a template argument as it is
+  constexpr FixedText(const char (&text)[N]) {  // NOLINT: implicit, so that a string literal is a template argument
     for (std::size_t i = 0; i < N; ++i) bytes[i] = text[i];
   }
 
