@@ -54,10 +54,10 @@
 #include "engine/chain_growth.h"
 #include "engine/memory_budget.h"
 #include "engine/search_run.h"
-#include "engine/search_texts.h"
 #include "engine/stop_poll.h"
 #include "engine/word_table.h"
 #include "kana/word_ends.h"
+#include "texts/search_texts.h"
 #include "wordlist/word_list_file.h"
 
 #ifdef KOTOTSUNA_STOP_BENCH_WINDOW

@@ -54,7 +54,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
 #include "internal/class_uses.h"
@@ -703,7 +703,7 @@ class Growth {
     using StateLevel = chain_storage::StateLevel<W>;
     ShareClasses(parents);
     constexpr std::uint32_t kSecond = std::uint32_t{1} << 31;  // tags the second part's states
-    if (pairs >= kSecond) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
+    if (pairs >= kSecond) throw MemoryBudgetExceeded(budget_);
     parents.children.Resize(pairs);
     // The second part writes its children to an array of its own: were
     // both to write into one, neighbouring children of different parts

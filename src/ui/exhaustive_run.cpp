@@ -3,8 +3,8 @@
 #include <QMetaType>
 #include <optional>
 
-#include "engine/forecast_texts.h"
-#include "engine/search_texts.h"
+#include "texts/forecast_texts.h"
+#include "texts/search_texts.h"
 #include "engine/stop_poll.h"
 #include "engine/word_table.h"
 

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/search_limits.h"
+#include "texts/joined_text.h"
 #include "ui/guarded_application.h"
 #include "ui/program_folders.h"
 #include "ui/widgets/bevel_panel.h"
@@ -398,15 +400,22 @@ void MainWindow::buildHelpMenu(QMenu* help) {
   }
 
   QMenu* limits = AddSubmenu(help, "仕様");
+  // The limits are spelt from the search's own, so the menu cannot promise
+  // other ones.
+  constexpr std::string_view kChainLimit =
+      JoinedText<"　・しりとりでつなげられる単語 ", DecimalText<kMaxChainLength>(), "個まで">;
+  constexpr std::string_view kListLimit =
+      JoinedText<"　・単語リストに追加できる単語数 ", DecimalText<kMaxSearchWords>(), "個まで">;
+  constexpr std::string_view kShownLimit =
+      JoinedText<"　・結果が", DecimalText<kResultMemoLimit>(), "パターンを超えると、検索後の表示はされません">;
   for (const char* line :
-       {"【制限事項】", "　・しりとりでつなげられる単語 24個まで", "【単語リストの制限事項】",
-        "　・単語リストに追加できる単語数 9999個まで", "　・使える文字は「ひらがな」のみです",
-        "　・「ー」や「～」は、頭と最後には使えません", "　　適宜「あ」～「お」等に置き換えて下さい（途中はOK）",
-        "【注意事項】", "　・結果として表示されるのは、最長になった組み合わせだけです",
-        "　・単語が多い場合、検索に時間がかかります", "　・検索中はCPU使用率が上がります",
-        "　・単語リストの読み込み機能は、自作データは動作保証外です",
-        "　・結果が1000パターンを超えると、検索後の表示はされません",
-        "　　表示をしたいときは「結果表示」を押して下さい", "　　（表示にとても時間がかかります）"}) {
+       {"【制限事項】", kChainLimit.data(), "【単語リストの制限事項】", kListLimit.data(),
+        "　・使える文字は「ひらがな」のみです", "　・「ー」や「～」は、頭と最後には使えません",
+        "　　適宜「あ」～「お」等に置き換えて下さい（途中はOK）", "【注意事項】",
+        "　・結果として表示されるのは、最長になった組み合わせだけです", "　・単語が多い場合、検索に時間がかかります",
+        "　・検索中はCPU使用率が上がります", "　・単語リストの読み込み機能は、自作データは動作保証外です",
+        kShownLimit.data(), "　　表示をしたいときは「結果表示」を押して下さい",
+        "　　（表示にとても時間がかかります）"}) {
     AddItem(limits, line);
   }
   AddSeparator(help);

@@ -11,6 +11,7 @@
 #include "ui/main_window.h"
 #include "ui/program_folders.h"
 #include "ui/rule_texts.h"
+#include "ui/utf8.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/line_view.h"
 #include "wordlist/text_file_writer.h"
@@ -18,8 +19,6 @@
 
 namespace kototsuna {
 namespace {
-
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 // The format a save writes in, from the filter chosen in the save dialog.
 // The line end is the list's whatever the encoding: it is not a part of it.

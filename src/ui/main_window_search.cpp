@@ -17,18 +17,24 @@
 #include <chrono>
 #include <exception>
 #include <new>
+#include <thread>
 
 #include "engine/chain_growth.h"
-#include "engine/forecast_texts.h"
 #include "engine/memory_budget.h"
 #include "engine/resident_memory.h"
+#include "engine/search_limits.h"
 #include "engine/search_run.h"
-#include "engine/search_texts.h"
+#include "engine/stop_poll.h"
 #include "kana/rule_effects.h"
 #include "kana/shift_jis.h"
+#include "texts/failure_texts.h"
+#include "texts/forecast_texts.h"
+#include "texts/joined_text.h"
+#include "texts/search_texts.h"
 #include "ui/exhaustive_run.h"
 #include "ui/main_window.h"
 #include "ui/rule_texts.h"
+#include "ui/utf8.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/line_view.h"
 #include "ui/widgets/percent_gauge.h"
@@ -41,27 +47,13 @@ using Clock = std::chrono::steady_clock;
 
 // What the result memo says while the lines of a large result are held
 // back until the user asks for them.
-constexpr char kResultsHeldBackText[] =
-    "結果が1000パターン以上あるため、ここには表示していません。「結果表示」を押すと表示します。";
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+constexpr std::string_view kResultsHeldBackText =
+    JoinedText<"結果が", DecimalText<kResultMemoLimit>(),
+               "パターン以上あるため、ここには表示していません。「結果表示」を押すと表示します。">;
 
 // How often the status bar's time and memory are brought up to date during
 // growth.
 constexpr int kProgressIntervalMs = 500;
-
-// The sentence the error box shows when a run fails.
-QString FailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const MemoryBudgetExceeded&) {
-    return QStringLiteral("組み合わせが多すぎて検索に使えるメモリの上限を超えたため、検索を中断しました。");
-  } catch (const std::bad_alloc&) {
-    return QStringLiteral("メモリが足りなくなったため、検索を中断しました。");
-  } catch (...) {
-    return QStringLiteral("検索中に思いがけないエラーが起きたため、検索を中断しました。");
-  }
-}
 
 }  // namespace
 
@@ -139,10 +131,10 @@ void MainWindow::searchEnded(const ExhaustiveRunEnd& end) {
     results_.Set(result.result_lines);
     showKeys(results_.lines());
     if (!result.declined && !result.fewer_than_memo_limit)
-      resultView->setPlaceholder(QString::fromUtf8(kResultsHeldBackText));
+      resultView->setPlaceholder(Utf8(kResultsHeldBackText));
   }
   finishRun();
-  if (failure) dialogs().ShowError(this, FailureText(failure));
+  if (failure) dialogs().ShowError(this, Utf8(FailureText(failure, FailedSearch::kExhaustive)));
   closeIfAskedDuringRun();
 }
 

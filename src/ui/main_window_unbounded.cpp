@@ -11,17 +11,23 @@
 #include <chrono>
 #include <exception>
 #include <new>
+#include <mutex>
 #include <optional>
 
 #include "engine/memory_budget.h"
 #include "engine/resident_memory.h"
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "kana/rule_effects.h"
+#include "solver/chain_line.h"
 #include "solver/longest_chain.h"
-#include "solver/solver_texts.h"
+#include "texts/failure_texts.h"
+#include "texts/joined_text.h"
+#include "texts/search_texts.h"
+#include "texts/solver_texts.h"
 #include "ui/main_window.h"
 #include "ui/rule_texts.h"
 #include "ui/unbounded_run.h"
+#include "ui/utf8.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/line_view.h"
 #include "ui/widgets/percent_gauge.h"
@@ -31,7 +37,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string Elapsed(Clock::duration span) {
   return FormatElapsed(std::chrono::duration_cast<std::chrono::nanoseconds>(span));
@@ -64,19 +69,6 @@ int GaugeValue(const std::optional<SolverProgress>& progress, double counting_se
     share = static_cast<double>(progress->best_length) / progress->upper_bound;
   }
   return static_cast<int>(std::clamp(share, 0.0, 1.0) * maximum);
-}
-
-QString FailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const MemoryBudgetExceeded& error) {
-    // The solver's sentence names the budget.
-    return QString::fromUtf8(error.what()) + QStringLiteral("。");
-  } catch (const std::bad_alloc&) {
-    return QStringLiteral("メモリが足りなくなったため、検索を中断しました。");
-  } catch (...) {
-    return QStringLiteral("検索中に思いがけないエラーが起きたため、検索を中断しました。");
-  }
 }
 
 // The full count for the outcome label's tooltip, in lines of 60 digits; a
@@ -179,7 +171,7 @@ void MainWindow::unboundedSearchEnded(const UnboundedRunEnd& end) {
     if (!run_rules_note_.isEmpty()) statusLine->showMessage(run_rules_note_);
   }
   finishRun();
-  if (end.failure) dialogs().ShowError(this, FailureText(end.failure));
+  if (end.failure) dialogs().ShowError(this, Utf8(FailureText(end.failure, FailedSearch::kUnbounded)));
   closeIfAskedDuringRun();
 }
 
@@ -190,8 +182,8 @@ void MainWindow::noteSearchEnded(bool reached_length_limit, const QString& rules
   QStringList notes;
   if (!rules_note.isEmpty()) notes << rules_note;
   if (reached_length_limit) {
-    notes << QStringLiteral(
-        "しりとりが上限の24語に届きました。F6「最長しりとり（上限なし）」で本当の最長を調べられます");
+    notes << Utf8(JoinedText<"しりとりが上限の", DecimalText<kMaxChainLength>(),
+                             "語に届きました。F6「最長しりとり（上限なし）」で本当の最長を調べられます">);
   }
   if (!forecast_text_.isEmpty()) notes << forecast_text_;
   if (notes.isEmpty()) {

@@ -2,7 +2,7 @@
 
 #include <QMetaType>
 
-#include "solver/solver_texts.h"
+#include "solver/chain_line.h"
 
 namespace kototsuna {
 namespace {

@@ -11,9 +11,9 @@
 #include "solver/chain_count.h"
 #include "solver/class_graph.h"
 #include "solver/longest_chain.h"
-#include "solver/solver_texts.h"
 #include "support/shift_jis_text.h"
 #include "support/unit_lists.h"
+#include "texts/solver_texts.h"
 
 namespace kototsuna {
 namespace {

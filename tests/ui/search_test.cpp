@@ -5,8 +5,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include "engine/forecast_texts.h"
 #include "engine/resident_memory.h"
+#include "texts/forecast_texts.h"
+#include "texts/search_texts.h"
 #include "ui/widgets/bevel_panel.h"
 #include "ui/widgets/line_view.h"
 #include "ui/widgets/percent_gauge.h"

@@ -42,7 +42,7 @@
 #include "engine/chain_set.h"
 #include "engine/memory_budget.h"
 #include "engine/resident_memory.h"
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "engine/internal/block_table.h"
 
 namespace kototsuna {

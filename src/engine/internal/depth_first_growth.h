@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
 #include "internal/kept_chains.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "internal/chain_storage.h"
 
 namespace kototsuna::chain_storage {
