@@ -45,6 +45,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -60,6 +61,7 @@
 #include "internal/class_uses.h"
 #include "internal/depth_first_growth.h"
 #include "internal/longest_walk.h"
+#include "internal/narrow.h"
 #include "internal/state_levels.h"
 #include "internal/state_walk.h"
 
@@ -79,8 +81,11 @@ using chain_storage::ClassUses;
 using chain_storage::Level;
 using chain_storage::LevelBuilder;
 using chain_storage::MemoryMeter;
+using chain_storage::Narrow;
 using chain_storage::StorageOf;
 using chain_storage::Value;
+using chain_storage::WithWordCell;
+using chain_storage::WordsFitByteCells;
 
 // A working array counted on the run's meter, zero-filled.
 template <typename E>
@@ -94,22 +99,26 @@ class MeteredBuffer {
   // Replaces the contents with `count` zeroes.
   void Reset(std::size_t count) {
     data_.reset();
-    meter_.Release(bytes_);
-    bytes_ = 0;
+    meter_.Release(count_ * sizeof(E));
+    count_ = 0;
     if (count == 0) return;
     meter_.Acquire(count * sizeof(E));
-    bytes_ = count * sizeof(E);
+    count_ = count;
     data_.reset(new E[count]());
   }
 
-  E& operator[](std::size_t i) { return data_[i]; }
-  const E& operator[](std::size_t i) const { return data_[i]; }
-  E* begin() { return data_.get(); }
-  const E* begin() const { return data_.get(); }
+  E& operator[](std::size_t i) {
+    assert(i < count_);
+    return data_[i];
+  }
+  const E& operator[](std::size_t i) const {
+    assert(i < count_);
+    return data_[i];
+  }
 
  private:
   MemoryMeter& meter_;
-  std::size_t bytes_ = 0;
+  std::size_t count_ = 0;
   std::unique_ptr<E[]> data_;
 };
 
@@ -194,7 +203,7 @@ struct LongerEnding {
 }  // namespace
 
 // One run of growth over the classes of a word table. C holds a class
-// number and a child count: one byte for up to 255 classes, two beyond.
+// number and a child count (ClassesFitByteCells).
 template <typename C>
 class Growth {
  public:
@@ -293,14 +302,12 @@ class Growth {
       result_.longest_length = end.longest;
       if (count_only_ && !handed_over_) {
         walk_later_ = [this](StopPoll& poll, SearchObserver& observer) {
-          return n_ <= 256 ? HandOver<chain_storage::Cell8>(poll, observer)
-                           : HandOver<chain_storage::Cell16>(poll, observer);
+          return WithWordCell(n_, [&](auto cell) { return HandOver<decltype(cell)>(poll, observer); });
         };
       }
       if (count_only_) return Counts();
       if (handed_over_) return std::move(result_);  // the walk over states has run
-      const bool walked = n_ <= 256 ? HandOver<chain_storage::Cell8>(poll_, observer_)
-                                    : HandOver<chain_storage::Cell16>(poll_, observer_);
+      const bool walked = WithWordCell(n_, [&](auto cell) { return HandOver<decltype(cell)>(poll_, observer_); });
       if (!walked) StoppedInWalk();
     }
     return std::move(result_);
@@ -347,7 +354,7 @@ class Growth {
   bool GrowPairs() {
     size_.Reset(m_);
     for (std::size_t c = 0; c < m_; ++c) {
-      size_[c] = static_cast<std::uint32_t>(classes_.SizeOf(c));
+      size_[c] = Narrow<std::uint32_t>(classes_.SizeOf(c));
       interchangeable_ = interchangeable_ || size_[c] > 1;
     }
     observer_.PhaseStarted(2, n_);
@@ -363,7 +370,7 @@ class Growth {
       for (std::size_t i = 0; i < classes_.SuccessorCount(a); ++i) {
         if (poll_.Poll()) return false;
         const std::uint32_t b = successors[i];
-        *out++ = static_cast<C>(b);
+        *out++ = Narrow<C>(b);
         word_pairs += std::uint64_t{size_[a]} * (b == a ? size_[a] - 1 : size_[b]);
       }
       builder.Close(static_cast<std::size_t>(out - slots));
@@ -386,14 +393,14 @@ class Growth {
     successors_.Reset(classes_.LinkCount());
     std::size_t p = 0;
     for (std::size_t a = 0; a < m_; ++a) {
-      successor_start_[a] = static_cast<std::uint32_t>(p);
+      successor_start_[a] = Narrow<std::uint32_t>(p);
       const std::size_t count = classes_.SuccessorCount(a);
-      successor_count_[a] = static_cast<std::uint32_t>(count);
+      successor_count_[a] = Narrow<std::uint32_t>(count);
       most_successors_ = std::max(most_successors_, count);
       const std::uint32_t* successors = classes_.Successors(a);
-      for (std::size_t c = 0; c < count; ++c) successors_[p++] = static_cast<std::uint16_t>(successors[c]);
+      for (std::size_t c = 0; c < count; ++c) successors_[p++] = Narrow<std::uint16_t>(successors[c]);
     }
-    successor_start_[m_] = static_cast<std::uint32_t>(p);
+    successor_start_[m_] = Narrow<std::uint32_t>(p);
   }
 
   // Splits the classes into strongly connected groups (Tarjan's algorithm,
@@ -424,7 +431,7 @@ class Growth {
         next_edge[depth] = successor_start_[c];
         ++depth;
       };
-      visit(static_cast<std::uint32_t>(root));
+      visit(Narrow<std::uint32_t>(root));
       while (depth > 0) {
         const std::uint32_t c = path[depth - 1];
         if (next_edge[depth - 1] < successor_start_[c + 1]) {
@@ -441,6 +448,7 @@ class Growth {
         if (depth > 0) low[path[depth - 1]] = std::min(low[path[depth - 1]], low[c]);
         if (low[c] != order[c]) continue;
         // `c` heads a group: everything above it on the stack.
+        assert(stack_size > 0 && depth <= m_);
         std::size_t size = 0;
         std::uint32_t member;
         do {
@@ -469,7 +477,7 @@ class Growth {
       std::uint32_t base = group_bits[group_[c]];
       if ((base & 63) + width > 64) base = (base + 63) & ~std::uint32_t{63};
       base_[c] = static_cast<std::uint16_t>(std::min<std::uint32_t>(base, 0xFFFF));
-      width_[c] = static_cast<std::uint8_t>(width);
+      width_[c] = Narrow<std::uint8_t>(width);
       group_bits[group_[c]] = base + width;
       largest_group_bits_ = std::max<std::size_t>(largest_group_bits_, base + width);
     }
@@ -488,11 +496,11 @@ class Growth {
     const std::size_t end = successor_start_[tail + 1];
     C* const slots = builder.Slots();
     C* out = slots;
-    const bool quiet = poller.PollQuietly(static_cast<std::uint32_t>(end - p));
+    const bool quiet = poller.PollQuietly(Narrow<std::uint32_t>(end - p));
     for (; p != end; ++p) {
       if (!quiet && poller.Poll()) return std::nullopt;
       const bool skip = used_up(p);
-      *out = static_cast<C>(successors_[p]);  // kept only if the class has a word left
+      *out = Narrow<C>(successors_[p]);  // kept only if the class has a word left
       out += skip ? 0 : 1;
       if constexpr (kCount) {
         if (!skip) factor_sum += free_words(p);
@@ -513,9 +521,9 @@ class Growth {
       for (std::size_t p = successor_start_[a]; p < successor_start_[a + 1]; ++p) {
         const std::size_t b = successors_[p];
         const bool inside = cyclic_[b] != 0 && group_[b] == group_[a];
-        successor_base_[p] = static_cast<std::uint16_t>(inside ? base_[b] : spare);
-        successor_width_[p] = static_cast<std::uint8_t>(inside ? width_[b] : 1);
-        successor_full_[p] = static_cast<std::uint16_t>(successor_base_[p] + successor_width_[p] - 1);
+        successor_base_[p] = Narrow<std::uint16_t>(inside ? base_[b] : spare);
+        successor_width_[p] = Narrow<std::uint8_t>(inside ? width_[b] : 1);
+        successor_full_[p] = Narrow<std::uint16_t>(successor_base_[p] + successor_width_[p] - 1);
       }
     }
   }
@@ -588,6 +596,7 @@ class Growth {
       const std::uint32_t added = child.entering ? index.FindOrAddEntering(level, child.last, child.set)
                                                  : index.FindOrAdd(level, child.last, child.set, child.hash);
       level.weights.AddProduct(added, parents.weights, child.parent, child.free);
+      assert((added & tag) == 0);
       child_at[child.place] = added | tag;
     };
     const std::size_t spare = 64 * W - 1;
@@ -615,7 +624,7 @@ class Growth {
           }
         }
         if (entering && !kPrefetch) {
-          const std::uint32_t added = index.FindOrAddEntering(level, static_cast<std::uint32_t>(b), [&] {
+          const std::uint32_t added = index.FindOrAddEntering(level, Narrow<std::uint32_t>(b), [&] {
             return cyclic_[b] != 0 ? Set::Empty().WithUse(base_[b], 0) : Set::Empty();
           });
           level.weights.AddProductOf(added, held, parents.weights, state, size_[b]);
@@ -632,7 +641,8 @@ class Growth {
         } else if (cyclic_[b] != 0) {
           child = Set::Empty().WithUse(base_[b], 0);
         }
-        const auto last = static_cast<std::uint32_t>(b);
+        const auto last = Narrow<std::uint32_t>(b);
+        assert(uses < size_[b]);  // the class had a word left
         const auto free = static_cast<std::uint32_t>(size_[b] - uses);
         if (!kPrefetch) {
           // Straight to the lookup, with nothing held for later.
@@ -646,7 +656,7 @@ class Growth {
         const Child found{entering ? 0 : chain_storage::StateIndex<W>::Hash(last, child),
                           child,
                           last,
-                          static_cast<std::uint32_t>(state),
+                          Narrow<std::uint32_t>(state),
                           free,
                           place++,
                           entering};
@@ -661,6 +671,7 @@ class Growth {
       }
     }
     for (; waiting > 0; --waiting, first = (first + 1) % kAhead) look_up(pending[first]);
+    assert(place <= children.size());
     return place;
   }
 
@@ -790,6 +801,7 @@ class Growth {
     for (std::size_t i = 0; i < children.size(); ++i) {
       const std::uint32_t other = second_children[i];
       const std::size_t state = (other & tag) != 0 ? first_size + (other & ~tag) : children[i];
+      assert(state < total);
       if (number[state] == kUnseen) number[state] = seen++;
       children[i] = number[state];
       if (stopped(i)) return false;
@@ -826,7 +838,7 @@ class Growth {
     states.push_back(std::make_unique<StateLevel>(meter_));
     states.back()->Reserve(m_);
     for (std::size_t c = 0; c < m_; ++c) {
-      states.back()->Add(static_cast<std::uint32_t>(c),
+      states.back()->Add(Narrow<std::uint32_t>(c),
                          cyclic_[c] != 0 ? Set::Empty().WithUse(base_[c], 0) : Set::Empty());
       states.back()->weights.Add(c, size_[c]);
     }
@@ -906,13 +918,13 @@ class Growth {
       handed_over_ = true;  // by walk_later_
       walk_later_ = [this, kept = std::make_shared<std::vector<std::unique_ptr<StateLevel>>>(std::move(states))](
                         StopPoll& poll, SearchObserver& observer) {
-        return n_ <= 256 ? HandOverStates<W, chain_storage::Cell8>(*kept, poll, observer)
-                         : HandOverStates<W, chain_storage::Cell16>(*kept, poll, observer);
+        return WithWordCell(n_,
+                            [&](auto cell) { return HandOverStates<W, decltype(cell)>(*kept, poll, observer); });
       };
       return end;
     }
-    const bool walked = n_ <= 256 ? HandOverStates<W, chain_storage::Cell8>(states, poll_, observer_)
-                                  : HandOverStates<W, chain_storage::Cell16>(states, poll_, observer_);
+    const bool walked =
+        WithWordCell(n_, [&](auto cell) { return HandOverStates<W, decltype(cell)>(states, poll_, observer_); });
     return walked ? end : LongerEnding{GrowthEnding::kStopped, 0};
   }
 
@@ -921,7 +933,7 @@ class Growth {
   // on lists of up to 256 words, when that length's word chains are fewer
   // than kDepthFirstMerge per state.
   bool ChangesToDepthFirst(std::size_t states) {
-    if (depth_first_asked_ || n_ > 256 || depth_first_ == GrowthOptions::DepthFirst::kNever) return false;
+    if (depth_first_asked_ || !WordsFitByteCells(n_) || depth_first_ == GrowthOptions::DepthFirst::kNever) return false;
     if (depth_first_ == GrowthOptions::DepthFirst::kAlways) return depth_first_asked_ = true;
     if (states < kDepthFirstProbeStates) return false;
     depth_first_asked_ = true;
@@ -1256,8 +1268,7 @@ std::unique_ptr<CountedGrowth> CountWith(const WordTable& table, WordClasses&& c
 std::unique_ptr<CountedGrowth> CountGrowth(const WordTable& table, const GrowthOptions& options,
                                            std::uint64_t pair_limit, StopPoll* run_poll) {
   WordClasses classes(table);
-  // As GrowChains decides, from the number of classes.
-  if (classes.size() <= 255) {
+  if (chain_storage::ClassesFitByteCells(classes.size())) {
     return CountWith<chain_storage::Cell8>(table, std::move(classes), options, pair_limit, run_poll);
   }
   return CountWith<chain_storage::Cell16>(table, std::move(classes), options, pair_limit, run_poll);
@@ -1266,8 +1277,7 @@ std::unique_ptr<CountedGrowth> CountGrowth(const WordTable& table, const GrowthO
 GrowthResult GrowChains(const WordTable& table, SearchObserver& observer, StopPoll& poll,
                         const GrowthOptions& options) {
   const WordClasses classes(table);
-  // A class may follow itself, so 255 classes keep every count in a byte.
-  if (classes.size() <= 255) return Growth<chain_storage::Cell8>(table, classes, observer, poll, options).Run();
+  if (chain_storage::ClassesFitByteCells(classes.size())) return Growth<chain_storage::Cell8>(table, classes, observer, poll, options).Run();
   return Growth<chain_storage::Cell16>(table, classes, observer, poll, options).Run();
 }
 

@@ -45,7 +45,6 @@ class BlockTable {
   }
   // There must be room (reserve).
   void emplace_back(E* block) { data_[size_++].reset(block); }
-  void pop_back() { data_[--size_].reset(); }
 
   // Frees every block and any table on the heap.
   void clear() {

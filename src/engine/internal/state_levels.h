@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@
 
 #include "engine/wide_count.h"
 #include "internal/chain_storage.h"
+#include "internal/narrow.h"
 #include "internal/class_uses.h"
 
 namespace kototsuna::chain_storage {
@@ -39,8 +41,14 @@ class MeteredVector {
 
   std::size_t size() const { return size_; }
   MemoryMeter& meter() const { return *meter_; }
-  E& operator[](std::size_t i) { return data_[i]; }
-  const E& operator[](std::size_t i) const { return data_[i]; }
+  E& operator[](std::size_t i) {
+    assert(i < size_);
+    return data_[i];
+  }
+  const E& operator[](std::size_t i) const {
+    assert(i < size_);
+    return data_[i];
+  }
   E* data() { return data_.get(); }
   const E* data() const { return data_.get(); }
 
@@ -139,22 +147,6 @@ class StateWeights {
     }
     AddWideProduct(to, parents.Get(parent), factor);
   }
-  // Weight i += weight j of `other`.
-  void AddFrom(std::size_t i, const StateWeights& other, std::size_t j) {
-    const std::uint64_t from = other.small_[j];
-    std::uint64_t& to = small_[i];
-    if ((from & kAside) == 0 && (to & kAside) == 0 && from < (std::uint64_t{1} << 62) &&
-        to < (std::uint64_t{1} << 62)) {
-      to += from;
-      return;
-    }
-    const WideCount added = other.Get(j);
-    if ((to & kAside) == 0) {
-      wide_.push_back(WideCount(to));
-      to = kAside | (wide_.size() - 1);
-    }
-    wide_[static_cast<std::size_t>(to & ~kAside)] += added;
-  }
   // `count` weights, those beyond the present size to be set by Copy().
   void Resize(std::size_t count) { small_.Resize(count); }
   // Weight i = weight j of `other`.
@@ -249,7 +241,7 @@ struct StateLevel {
     weights.Reserve(states);
   }
   void Add(std::uint32_t last_class, const ClassUses<W>& set) {
-    last.push_back(static_cast<std::uint16_t>(last_class));
+    last.push_back(Narrow<std::uint16_t>(last_class));
     sets.push_back(set);
     weights.Push(0);
   }
@@ -360,7 +352,7 @@ class StateIndex {
       if (entry.last == last && entry.set == set) return entry.state - 1;
       slot = (slot + 1) & mask_;
     }
-    const auto state = static_cast<std::uint32_t>(level.size());
+    const auto state = Narrow<std::uint32_t>(level.size());
     level.Add(last, set);
     slots_[slot] = Slot{set, last, state + 1};
     ++indexed_;
@@ -390,7 +382,7 @@ class StateIndex {
   };
 
   [[gnu::noinline]] std::uint32_t AddEntering(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
-    const auto state = static_cast<std::uint32_t>(level.size());
+    const auto state = Narrow<std::uint32_t>(level.size());
     entering_[last] = state + 1;
     level.Add(last, set);
     return state;
