@@ -64,6 +64,7 @@
 #include "internal/narrow.h"
 #include "internal/state_levels.h"
 #include "internal/state_walk.h"
+#include "internal/strategy_chooser.h"
 
 namespace kototsuna {
 
@@ -83,6 +84,8 @@ using chain_storage::LevelBuilder;
 using chain_storage::MemoryMeter;
 using chain_storage::Narrow;
 using chain_storage::StorageOf;
+using chain_storage::GrowthPath;
+using chain_storage::StrategyChooser;
 using chain_storage::Value;
 using chain_storage::WithWordCell;
 using chain_storage::WordsFitByteCells;
@@ -168,28 +171,6 @@ class FlagPoll {
   std::uint32_t countdown_ = kEvery;
 };
 
-// Phases with fewer states to extend than this run on one thread. Both
-// threads walk every pair and the states are copied once more, which pays
-// only when looking the children up misses the cache: measured on a
-// 200-word dictionary sample, phases of 460,000 states and more were
-// mostly 5 to 25 % faster on two threads, those of 15,000 to 300,000 no
-// faster; a dense 100-word list's phases of 27,000 states and a folded
-// 150-word sample's of 5,000 ran slower.
-constexpr std::size_t kSplitStates = std::size_t{1} << 16;
-
-// When growth over states turns to depth-first enumeration (EnumerateAfter):
-// at the first length of at least kDepthFirstProbeStates states, if its
-// word chains are fewer than kDepthFirstMerge per state. Visiting a chain
-// costs about a tenth of extending a state, but states stand for many
-// chains on most dictionary samples (tens to thousands per state) and for
-// only two to six on a dense random 100-word list, where growth took three
-// times the enumeration's time. The first few lengths tell little, so the
-// rule waits for a thousand states; a list that merges later than that
-// makes the enumeration hit kDepthFirstLimit, and growth goes on.
-constexpr std::size_t kDepthFirstProbeStates = 1024;
-constexpr double kDepthFirstMerge = 3.0;
-constexpr std::uint64_t kDepthFirstLimit = std::uint64_t{1} << 23;  // chains visited
-
 // Index slots that fit in a core's cache, well enough that a lookup
 // costs no miss worth hiding.
 constexpr std::size_t kCachedSlots = std::size_t{1} << 13;
@@ -217,10 +198,7 @@ class Growth {
         poll_(poll),
         budget_(options.memory_budget_bytes ? *options.memory_budget_bytes : MemoryBudgetFromEnvironment()),
         count_only_(count_only),
-        threads_(options.threads),
-        split_states_(options.split_states != 0 ? options.split_states : kSplitStates),
-        depth_first_(options.depth_first),
-        depth_first_chains_(options.depth_first_chains != 0 ? options.depth_first_chains : kDepthFirstLimit),
+        chooser_(options, table.size()),
         n_(table.size()),
         m_(classes.size()),
         memory_in_use_(options.memory_in_use),
@@ -253,14 +231,16 @@ class Growth {
     IndexPairs();
     FindGroups();
     PlaceBits();
-    // One bit more than the largest group takes: the last bit stands for
-    // "another group" and is never set. Sets of more than two 64-bit words
-    // cost more memory traffic than walking the lists, which also holds
-    // less.
-    const std::size_t bits = largest_group_bits_ + 1;
-    if (bits <= 64) return End(GrowStates<1>());
-    if (bits <= 128) return End(GrowStates<2>());
-    if (bits <= 256) return End(GrowStates<4>());
+    switch (StrategyChooser::PathFor(largest_group_bits_)) {
+      case GrowthPath::kStates1:
+        return End(GrowStates<1>());
+      case GrowthPath::kStates2:
+        return End(GrowStates<2>());
+      case GrowthPath::kStates4:
+        return End(GrowStates<4>());
+      case GrowthPath::kClassChains:
+        break;
+    }
     return End(interchangeable_ ? GrowByWalking<true>() : GrowByWalking<false>());
   }
 
@@ -277,10 +257,7 @@ class Growth {
   const std::array<std::uint64_t, kMaxChainLength + 1>& pairs_by_phase() const { return pairs_by_phase_; }
 
  private:
-  unsigned Threads() {
-    if (threads_ == 0) threads_ = std::max(1u, std::thread::hardware_concurrency());
-    return threads_;
-  }
+  unsigned Threads() { return chooser_.Threads(); }
 
   // The result's figures without its chains.
   GrowthResult Counts() const {
@@ -847,7 +824,7 @@ class Growth {
     std::optional<chain_storage::StateIndex<W>> index;
     // Holds the arrays of uses and weights of the last level grown from,
     // for the next level to fill: a small search's phases are many and
-    // short, and fresh arrays cost an allocation each.
+    // short, and would otherwise allocate fresh arrays for each.
     auto given = std::make_unique<StateLevel>(meter_);
     for (int k = 2; k <= kMaxChainLength; ++k) {
       // PHASE2's label was given by GrowPairs, which also asked the poll.
@@ -865,8 +842,7 @@ class Growth {
         // Room for about as many states as the parents: most levels grow,
         // few by much more.
         level->Reserve(parents.size());
-        // One index for all phases: a small search's phases are many and
-        // short, and each new index cost two allocations.
+        // One index for all phases, for the same reason.
         if (!index) {
           index.emplace(meter_, parents.size(), m_);
         } else {
@@ -874,7 +850,7 @@ class Growth {
         }
         parents.child_start.Resize(parents.size() + 1);
         const bool polled = k >= 3;
-        if (parents.size() < split_states_ || Threads() < 2) {
+        if (!chooser_.SplitsPhase(parents.size())) {
           parents.children.Resize(pairs);
           const std::optional<std::uint32_t> placed =
               ExtendStates<W>(parents, *level, *index, parents.children, parents.child_start, polled, poll_);
@@ -898,14 +874,18 @@ class Growth {
       result_.word_chains[static_cast<std::size_t>(k)] = level_words_;
       parents.KeepForWalkGiving(*given);
       states.push_back(std::move(level));
-      if (k < kMaxChainLength && ChangesToDepthFirst(states.back()->size())) {
+      if (k < kMaxChainLength && chooser_.TurnsToDepthFirst(states.back()->size(), level_words_)) {
         std::optional<LongerEnding> enumerated;
-        if (n_ <= 64) {
-          enumerated = EnumerateAfter<1>(k);
-        } else if (n_ <= 128) {
-          enumerated = EnumerateAfter<2>(k);
-        } else {
-          enumerated = EnumerateAfter<4>(k);
+        switch (chooser_.DepthFirstSetWords()) {
+          case 1:
+            enumerated = EnumerateAfter<1>(k);
+            break;
+          case 2:
+            enumerated = EnumerateAfter<2>(k);
+            break;
+          default:
+            enumerated = EnumerateAfter<4>(k);
+            break;
         }
         if (enumerated) return *enumerated;
       }
@@ -928,18 +908,6 @@ class Growth {
     return walked ? end : LongerEnding{GrowthEnding::kStopped, 0};
   }
 
-  // Whether growth over states, having just made a length of `states`
-  // states, should leave the rest to depth-first enumeration: once only,
-  // on lists of up to 256 words, when that length's word chains are fewer
-  // than kDepthFirstMerge per state.
-  bool ChangesToDepthFirst(std::size_t states) {
-    if (depth_first_asked_ || !WordsFitByteCells(n_) || depth_first_ == GrowthOptions::DepthFirst::kNever) return false;
-    if (depth_first_ == GrowthOptions::DepthFirst::kAlways) return depth_first_asked_ = true;
-    if (states < kDepthFirstProbeStates) return false;
-    depth_first_asked_ = true;
-    return level_words_.ToDouble() < kDepthFirstMerge * static_cast<double>(states);
-  }
-
   // Visits every chain depth first (DepthFirstGrowth), growth over states
   // having made the chains of up to `grown` words, and ends the run with
   // what it finds: the labels of the phases after `grown`, the counts and
@@ -949,7 +917,7 @@ class Growth {
   std::optional<LongerEnding> EnumerateAfter(int grown) {
     using Enumeration = chain_storage::DepthFirstGrowth<V>;
     auto enumeration = std::make_shared<Enumeration>(classes_, n_, meter_);
-    const typename Enumeration::Outcome outcome = enumeration->Run(depth_first_chains_, poll_, Threads());
+    const typename Enumeration::Outcome outcome = enumeration->Run(chooser_.depth_first_limit(), poll_, Threads());
     if (outcome == Enumeration::Outcome::kStopped) return LongerEnding{GrowthEnding::kStopped, 0};
     if (outcome == Enumeration::Outcome::kOverLimit) return std::nullopt;
     const int longest = enumeration->deepest();
@@ -1105,13 +1073,7 @@ class Growth {
   // the poll stopped it.
   std::function<bool(StopPoll&, SearchObserver&)> walk_later_;
   std::array<std::uint64_t, kMaxChainLength + 1> pairs_by_phase_{};
-  // A large phase is split in two when there are two or more; 0 until
-  // asked, since asking the system costs more than a small search.
-  unsigned threads_;
-  const std::size_t split_states_;  // GrowthOptions::split_states, or the default
-  const GrowthOptions::DepthFirst depth_first_;
-  const std::uint64_t depth_first_chains_;  // GrowthOptions::depth_first_chains, or the default
-  bool depth_first_asked_ = false;  // ChangesToDepthFirst has said yes or no
+  StrategyChooser chooser_;
   const std::size_t n_;  // words
   const std::size_t m_;  // classes
   GrowthResult result_;
@@ -1155,9 +1117,9 @@ class PhaseRecorder final : public SearchObserver {
 
 // Stops a counting run after `limit` pairs tried, or when the run's own
 // poll, asked every kRunEvery pairs, asks for a stop. Growth's polls reach
-// it only every kEvery pairs, since a call for every pair costs a counting
-// run of a small list a tenth of its time; the pairs are counted exactly
-// afterwards (CountWith).
+// it only every kEvery pairs, since a call for every pair would weigh on a
+// counting run of a small list; the pairs are counted exactly afterwards
+// (CountWith).
 class PairLimit final : public StopPoll {
  public:
   PairLimit(std::uint64_t limit, StopPoll* run) : StopPoll(Every(limit)), every_(Every(limit)), limit_(limit), run_(run) {}

@@ -111,8 +111,8 @@ class MemoryMeter {
 
   // While one lives, threads other than the meter's own may count on it.
   // Otherwise the counts are plain loads and stores: a small search asks
-  // the meter hundreds of times, and a locked instruction each time cost
-  // it several per cent. Made and ended by the meter's own thread, before
+  // the meter hundreds of times, too often for a locked instruction each
+  // time. Made and ended by the meter's own thread, before
   // the others start and after they are joined.
   class SharedUse {
    public:
@@ -397,8 +397,7 @@ class LevelBuilder {
         counts_(buffer_.get() + block + most_children) {}
   // The same, buffering in `buffer` (BufferSize() elements), which the
   // caller holds and has counted: an output walk keeps a builder per
-  // length, and its builders' own buffers were 17 of the 300 allocations
-  // of a small search.
+  // length, and a buffer of each one's own would be an allocation each.
   LevelBuilder(Level<T>& level, MemoryMeter& meter, std::size_t most_children, std::size_t block, T* buffer)
       : level_(level),
         meter_(meter),

@@ -272,11 +272,9 @@ class DepthFirstGrowth {
     //
     // The sets come by value, in registers. The walk runs near the
     // processor's width, so what counts is the instructions per chain
-    // visited: one loop per 64-bit word of the set, and a function of its
-    // own for the last length, each took 3 to 9 % of them off. Making the
-    // length a template argument, finding a set's first word without a
-    // branch, or adding up each chain's followers as it goes were each
-    // measured slower. Each child that goes on only writes its word to
+    // visited: hence one loop per 64-bit word of the set, and a function of
+    // its own for the last length (docs/ENGINE.md). Each child that goes on
+    // only writes its word to
     // path_: changed_from_ is already at most `length` when the loop
     // starts and stays so until a chain is kept or a deeper visit returns,
     // which set it.

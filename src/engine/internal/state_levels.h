@@ -339,9 +339,8 @@ class StateIndex {
 #endif
   }
 
-  // `hash` is Hash(last, set). Inlined into growth's loop: on dictionary
-  // samples nearly every lookup adds a state, and a call cost a quarter
-  // of it.
+  // `hash` is Hash(last, set). Inlined into growth's loop: nearly every
+  // lookup adds a state, and a call would weigh on each.
   [[gnu::always_inline]] std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set,
                                                  std::uint64_t hash) {
     if ((indexed_ + 1) * 2 > slots_.size()) Rehash();

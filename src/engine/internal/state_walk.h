@@ -54,8 +54,8 @@ namespace kototsuna::chain_storage {
 //
 // A level is done in two passes without a branch on what is marked: the
 // children, with the count of marked ones before each, then the states.
-// A loop over each state's few children, as it was, missed its exit
-// nearly once a state, a tenth of a small search's time.
+// A loop over each state's few children would miss its exit nearly once a
+// state.
 template <std::size_t W>
 void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
   std::size_t most_children = 0;
