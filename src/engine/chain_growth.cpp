@@ -58,6 +58,8 @@
 #include "engine/search_texts.h"
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
+#include "internal/class_groups.h"
+#include "internal/class_pairs.h"
 #include "internal/class_uses.h"
 #include "internal/depth_first_growth.h"
 #include "internal/longest_walk.h"
@@ -65,6 +67,7 @@
 #include "internal/state_levels.h"
 #include "internal/state_walk.h"
 #include "internal/strategy_chooser.h"
+#include "internal/use_layout.h"
 
 namespace kototsuna {
 
@@ -78,6 +81,10 @@ struct ChainSetHandOver {
 namespace {
 
 using chain_storage::ChunkedArray;
+using chain_storage::ClassGroups;
+using chain_storage::ClassPairs;
+using chain_storage::MeteredVector;
+using chain_storage::UseLayout;
 using chain_storage::ClassUses;
 using chain_storage::Level;
 using chain_storage::LevelBuilder;
@@ -89,41 +96,6 @@ using chain_storage::StrategyChooser;
 using chain_storage::Value;
 using chain_storage::WithWordCell;
 using chain_storage::WordsFitByteCells;
-
-// A working array counted on the run's meter, zero-filled.
-template <typename E>
-class MeteredBuffer {
- public:
-  explicit MeteredBuffer(MemoryMeter& meter, std::size_t count = 0) : meter_(meter) { Reset(count); }
-  ~MeteredBuffer() { Reset(0); }
-  MeteredBuffer(const MeteredBuffer&) = delete;
-  MeteredBuffer& operator=(const MeteredBuffer&) = delete;
-
-  // Replaces the contents with `count` zeroes.
-  void Reset(std::size_t count) {
-    data_.reset();
-    meter_.Release(count_ * sizeof(E));
-    count_ = 0;
-    if (count == 0) return;
-    meter_.Acquire(count * sizeof(E));
-    count_ = count;
-    data_.reset(new E[count]());
-  }
-
-  E& operator[](std::size_t i) {
-    assert(i < count_);
-    return data_[i];
-  }
-  const E& operator[](std::size_t i) const {
-    assert(i < count_);
-    return data_[i];
-  }
-
- private:
-  MemoryMeter& meter_;
-  std::size_t count_ = 0;
-  std::unique_ptr<E[]> data_;
-};
 
 // The word chains a class chain stands for.
 struct Weight {
@@ -206,17 +178,10 @@ class Growth {
         storage_(std::make_unique<StorageOf<C>>(budget_, m_, table.slot_width(), memory_in_use_, resident_cap_)),
         meter_(storage_->meter),
         levels_(storage_->levels),
-        successor_start_(meter_),
-        successor_count_(meter_),
-        successors_(meter_),
+        pairs_(meter_),
         size_(meter_),
-        successor_full_(meter_),
-        successor_base_(meter_),
-        successor_width_(meter_),
-        group_(meter_),
-        base_(meter_),
-        width_(meter_),
-        cyclic_(meter_),
+        groups_(meter_),
+        layout_(meter_),
         uses_(meter_) {}
 
   // The kept states release into the storage's meter: they go first.
@@ -228,10 +193,10 @@ class Growth {
     if (!GrowPairs()) return End({GrowthEnding::kStopped, 0});
     pairs_by_phase_[2] = classes_.LinkCount();
     if (levels_.At(2).last.empty()) return End({GrowthEnding::kNoPair, 0});
-    IndexPairs();
-    FindGroups();
-    PlaceBits();
-    switch (StrategyChooser::PathFor(largest_group_bits_)) {
+    pairs_.Index(classes_);
+    groups_.Find(pairs_);
+    layout_.PlaceClasses(groups_, size_);
+    switch (StrategyChooser::PathFor(layout_.largest_group_bits)) {
       case GrowthPath::kStates1:
         return End(GrowStates<1>());
       case GrowthPath::kStates2:
@@ -329,7 +294,7 @@ class Growth {
   // counts words, and the pairs of words are counted for PHASE3's label.
   // False on a stop.
   bool GrowPairs() {
-    size_.Reset(m_);
+    size_.Assign(m_, 0);
     for (std::size_t c = 0; c < m_; ++c) {
       size_[c] = Narrow<std::uint32_t>(classes_.SizeOf(c));
       interchangeable_ = interchangeable_ || size_[c] > 1;
@@ -361,105 +326,6 @@ class Growth {
     return true;
   }
 
-  // The pair list again as one array: the classes that may follow class a
-  // are successors_[successor_start_[a] .. successor_start_[a + 1]), as
-  // the classes have them and PHASE2 stored them.
-  void IndexPairs() {
-    successor_start_.Reset(m_ + 1);
-    successor_count_.Reset(m_);
-    successors_.Reset(classes_.LinkCount());
-    std::size_t p = 0;
-    for (std::size_t a = 0; a < m_; ++a) {
-      successor_start_[a] = Narrow<std::uint32_t>(p);
-      const std::size_t count = classes_.SuccessorCount(a);
-      successor_count_[a] = Narrow<std::uint32_t>(count);
-      most_successors_ = std::max(most_successors_, count);
-      const std::uint32_t* successors = classes_.Successors(a);
-      for (std::size_t c = 0; c < count; ++c) successors_[p++] = Narrow<std::uint16_t>(successors[c]);
-    }
-    successor_start_[m_] = Narrow<std::uint32_t>(p);
-  }
-
-  // Splits the classes into strongly connected groups (Tarjan's algorithm,
-  // without recursion). A class is cyclic when its group has more than one
-  // class or it may follow itself: only then can it come back in a chain.
-  void FindGroups() {
-    constexpr std::uint32_t kUnvisited = 0xFFFFFFFFu;
-    group_.Reset(m_);
-    cyclic_.Reset(m_);
-    MeteredBuffer<std::uint32_t> order(meter_, m_);  // visiting order, or kUnvisited
-    MeteredBuffer<std::uint32_t> low(meter_, m_);
-    MeteredBuffer<std::uint8_t> on_stack(meter_, m_);
-    MeteredBuffer<std::uint32_t> stack(meter_, m_);
-    MeteredBuffer<std::uint32_t> path(meter_, m_);       // the classes being visited
-    MeteredBuffer<std::uint32_t> next_edge(meter_, m_);  // per class on the path
-    for (std::size_t c = 0; c < m_; ++c) order[c] = kUnvisited;
-    std::uint32_t visited = 0;
-    std::uint32_t groups = 0;
-    std::size_t stack_size = 0;
-    for (std::size_t root = 0; root < m_; ++root) {
-      if (order[root] != kUnvisited) continue;
-      std::size_t depth = 0;
-      auto visit = [&](std::uint32_t c) {
-        order[c] = low[c] = visited++;
-        stack[stack_size++] = c;
-        on_stack[c] = 1;
-        path[depth] = c;
-        next_edge[depth] = successor_start_[c];
-        ++depth;
-      };
-      visit(Narrow<std::uint32_t>(root));
-      while (depth > 0) {
-        const std::uint32_t c = path[depth - 1];
-        if (next_edge[depth - 1] < successor_start_[c + 1]) {
-          const std::uint32_t next = successors_[next_edge[depth - 1]++];
-          if (next == c) cyclic_[c] = 1;
-          if (order[next] == kUnvisited) {
-            visit(next);
-          } else if (on_stack[next] != 0) {
-            low[c] = std::min(low[c], order[next]);
-          }
-          continue;
-        }
-        --depth;
-        if (depth > 0) low[path[depth - 1]] = std::min(low[path[depth - 1]], low[c]);
-        if (low[c] != order[c]) continue;
-        // `c` heads a group: everything above it on the stack.
-        assert(stack_size > 0 && depth <= m_);
-        std::size_t size = 0;
-        std::uint32_t member;
-        do {
-          member = stack[--stack_size];
-          on_stack[member] = 0;
-          group_[member] = groups;
-          ++size;
-        } while (member != c);
-        if (size > 1) {
-          for (std::size_t s = stack_size; s < stack_size + size; ++s) cyclic_[stack[s]] = 1;
-        }
-        ++groups;
-      }
-    }
-    group_count_ = groups;
-  }
-
-  // Gives each cyclic class its run of bits within its group's set.
-  void PlaceBits() {
-    base_.Reset(m_);
-    width_.Reset(m_);
-    MeteredBuffer<std::uint32_t> group_bits(meter_, group_count_);
-    for (std::size_t c = 0; c < m_; ++c) {
-      if (cyclic_[c] == 0) continue;
-      const std::uint32_t width = std::min<std::uint32_t>(size_[c], kMaxChainLength);
-      std::uint32_t base = group_bits[group_[c]];
-      if ((base & 63) + width > 64) base = (base + 63) & ~std::uint32_t{63};
-      base_[c] = static_cast<std::uint16_t>(std::min<std::uint32_t>(base, 0xFFFF));
-      width_[c] = Narrow<std::uint8_t>(width);
-      group_bits[group_[c]] = base + width;
-      largest_group_bits_ = std::max<std::size_t>(largest_group_bits_, base + width);
-    }
-  }
-
   // Writes to `builder` the children of a chain whose last class is
   // `tail`, leaving out pair p when `used_up(p)` says the chain has no word
   // left of its second class, and returns how many there are, or nothing on
@@ -469,15 +335,15 @@ class Growth {
   template <bool kCount, typename UsedUp, typename FreeWords, typename Poller>
   std::optional<std::size_t> Extend(LevelBuilder<C>& builder, std::size_t tail, UsedUp&& used_up,
                                     FreeWords&& free_words, std::uint64_t& factor_sum, Poller& poller) {
-    std::size_t p = successor_start_[tail];
-    const std::size_t end = successor_start_[tail + 1];
+    std::size_t p = pairs_.start[tail];
+    const std::size_t end = pairs_.start[tail + 1];
     C* const slots = builder.Slots();
     C* out = slots;
     const bool quiet = poller.PollQuietly(Narrow<std::uint32_t>(end - p));
     for (; p != end; ++p) {
       if (!quiet && poller.Poll()) return std::nullopt;
       const bool skip = used_up(p);
-      *out = Narrow<C>(successors_[p]);  // kept only if the class has a word left
+      *out = Narrow<C>(pairs_.follower[p]);  // kept only if the class has a word left
       out += skip ? 0 : 1;
       if constexpr (kCount) {
         if (!skip) factor_sum += free_words(p);
@@ -486,23 +352,6 @@ class Growth {
     const std::size_t added = static_cast<std::size_t>(out - slots);
     builder.Close(added);
     return added;
-  }
-
-  // Per pair: where the second class's bits are when it is in the group of
-  // the first; else `spare`, a bit never set.
-  void PlacePairBits(std::size_t spare) {
-    successor_full_.Reset(successor_start_[m_]);
-    successor_base_.Reset(successor_start_[m_]);
-    successor_width_.Reset(successor_start_[m_]);
-    for (std::size_t a = 0; a < m_; ++a) {
-      for (std::size_t p = successor_start_[a]; p < successor_start_[a + 1]; ++p) {
-        const std::size_t b = successors_[p];
-        const bool inside = cyclic_[b] != 0 && group_[b] == group_[a];
-        successor_base_[p] = Narrow<std::uint16_t>(inside ? base_[b] : spare);
-        successor_width_[p] = Narrow<std::uint8_t>(inside ? width_[b] : 1);
-        successor_full_[p] = Narrow<std::uint16_t>(successor_base_[p] + successor_width_[p] - 1);
-      }
-    }
   }
 
   // Extends the states of `parents` into `level`, found through `index`:
@@ -583,16 +432,16 @@ class Growth {
       const Set set = parents.sets[state];
       const std::uint64_t held = parents.weights.Held(state);
       const std::size_t a = parents.last[state];
-      const std::size_t pairs_end = successor_start_[a + 1];  // read once: the stores below might alias it
-      for (std::size_t p = successor_start_[a]; p < pairs_end; ++p) {
+      const std::size_t pairs_end = pairs_.start[a + 1];  // read once: the stores below might alias it
+      for (std::size_t p = pairs_.start[a]; p < pairs_end; ++p) {
         if (polled && poller.Poll()) return std::nullopt;
-        const std::size_t b = successors_[p];
+        const std::size_t b = pairs_.follower[p];
         // A chain entering b's group has never been in it (it could not
         // have come back), so b is unused and the child's state is b's
         // alone: on dictionary samples most pairs, taken here without
         // reading the parent's uses.
-        const bool entering = successor_base_[p] == spare;
-        if (!entering && set.Has(successor_full_[p])) continue;  // the class is used up
+        const bool entering = layout_.pair_base[p] == spare;
+        if (!entering && set.Has(layout_.pair_full[p])) continue;  // the class is used up
         if constexpr (kSplit) {
           if (owner[b] != part) {
             if (part != 0) child_at[place] = 0;  // untagged: the first part's
@@ -602,21 +451,21 @@ class Growth {
         }
         if (entering && !kPrefetch) {
           const std::uint32_t added = index.FindOrAddEntering(level, Narrow<std::uint32_t>(b), [&] {
-            return cyclic_[b] != 0 ? Set::Empty().WithUse(base_[b], 0) : Set::Empty();
+            return groups_.cyclic[b] != 0 ? Set::Empty().WithUse(layout_.base[b], 0) : Set::Empty();
           });
           level.weights.AddProductOf(added, held, parents.weights, state, size_[b]);
           child_at[place++] = added | tag;
           continue;
         }
-        const std::size_t uses = set.Uses(successor_base_[p], successor_width_[p]);
+        const std::size_t uses = set.Uses(layout_.pair_base[p], layout_.pair_width[p]);
         // Within the group the uses carry on; a chain entering a group
         // starts its uses afresh; a class no chain can come back to needs
         // none.
         Set child = Set::Empty();
         if (!entering) {
-          child = set.WithUse(base_[b], uses);
-        } else if (cyclic_[b] != 0) {
-          child = Set::Empty().WithUse(base_[b], 0);
+          child = set.WithUse(layout_.base[b], uses);
+        } else if (groups_.cyclic[b] != 0) {
+          child = Set::Empty().WithUse(layout_.base[b], 0);
         }
         const auto last = Narrow<std::uint32_t>(b);
         assert(uses < size_[b]);  // the class had a word left
@@ -808,7 +657,7 @@ class Growth {
     using Set = ClassUses<W>;
     using StateLevel = chain_storage::StateLevel<W>;
     const std::size_t spare = 64 * W - 1;
-    PlacePairBits(spare);
+    layout_.PlacePairs(pairs_, groups_, spare);
     std::vector<std::unique_ptr<StateLevel>> states;
     states.reserve(kMaxChainLength);
     // Length 1: one state per class, in class order.
@@ -816,7 +665,7 @@ class Growth {
     states.back()->Reserve(m_);
     for (std::size_t c = 0; c < m_; ++c) {
       states.back()->Add(Narrow<std::uint32_t>(c),
-                         cyclic_[c] != 0 ? Set::Empty().WithUse(base_[c], 0) : Set::Empty());
+                         groups_.cyclic[c] != 0 ? Set::Empty().WithUse(layout_.base[c], 0) : Set::Empty());
       states.back()->weights.Add(c, size_[c]);
     }
     LongerEnding end{GrowthEnding::kFullLength, kMaxChainLength};
@@ -836,7 +685,7 @@ class Growth {
       // Every pair tried: at least as many as the children.
       std::size_t pairs = 0;
       for (std::size_t state = 0; state < parents.size(); ++state) {
-        pairs += successor_count_[parents.last[state]];
+        pairs += pairs_.count[parents.last[state]];
       }
       {
         // Room for about as many states as the parents: most levels grow,
@@ -998,7 +847,7 @@ class Growth {
   // they stand for.
   template <bool kCount>
   LongerEnding GrowByWalking() {
-    uses_.Reset(m_);
+    uses_.Assign(m_, 0);
     // The walk's weights by depth.
     std::array<Weight, kMaxChainLength + 1> path_weights{};
     int path_depth = 0;
@@ -1009,7 +858,7 @@ class Growth {
       Level<C>& level = levels_.Add();
       WideCount words;  // word chains of k words
       {
-        LevelBuilder<C> builder(level, meter_, most_successors_);
+        LevelBuilder<C> builder(level, meter_, pairs_.most);
         const std::size_t last_slot = static_cast<std::size_t>(k - 2);
         path_depth = 0;
         path_weights[0] = Weight{};
@@ -1033,8 +882,8 @@ class Growth {
               ++uses_[tail];
               std::uint64_t factor_sum = 0;
               const std::optional<std::size_t> added = Extend<kCount>(
-                  builder, tail, [this](std::size_t p) { return uses_[successors_[p]] >= size_[successors_[p]]; },
-                  [this](std::size_t p) { return size_[successors_[p]] - uses_[successors_[p]]; }, factor_sum, poll_);
+                  builder, tail, [this](std::size_t p) { return uses_[pairs_.follower[p]] >= size_[pairs_.follower[p]]; },
+                  [this](std::size_t p) { return size_[pairs_.follower[p]] - uses_[pairs_.follower[p]]; }, factor_sum, poll_);
               --uses_[tail];
               if constexpr (kCount) weight.AddTimes(words, factor_sum);
               return added.has_value();
@@ -1047,7 +896,7 @@ class Growth {
         std::uint64_t& tried = pairs_by_phase_[static_cast<std::size_t>(k)];
         for (std::size_t i = 0; i < shorter.last.size(); ++i) {
           const std::size_t c = Value(lasts.Next());
-          tried += successor_start_[c + 1] - successor_start_[c];
+          tried += pairs_.start[c + 1] - pairs_.start[c];
         }
       }
       level.ShrinkToFit();
@@ -1085,24 +934,14 @@ class Growth {
   chain_storage::Levels<C>& levels_;
   WideCount level_words_;  // word chains of the last level made
 
-  MeteredBuffer<std::uint32_t> successor_start_;
-  MeteredBuffer<std::uint32_t> successor_count_;  // per class: successor_start_'s step, read once per state
-  MeteredBuffer<std::uint16_t> successors_;
-  MeteredBuffer<std::uint32_t> size_;  // words per class
+  ClassPairs pairs_;
+  MeteredVector<std::uint32_t> size_;  // words per class
   bool interchangeable_ = false;       // some class has more than one word
-  MeteredBuffer<std::uint16_t> successor_full_;
-  MeteredBuffer<std::uint16_t> successor_base_;
-  MeteredBuffer<std::uint8_t> successor_width_;
-  std::size_t most_successors_ = 0;
-  MeteredBuffer<std::uint32_t> group_;  // strongly connected group of each class
-  std::uint32_t group_count_ = 0;
-  MeteredBuffer<std::uint16_t> base_;   // the first bit of a cyclic class in its group's set
-  MeteredBuffer<std::uint8_t> width_;   // its bits there: min(words, 24)
-  MeteredBuffer<std::uint8_t> cyclic_;  // 1 when the class can come back in a chain
-  std::vector<std::uint8_t> owner_;     // per class, the part of a split phase that looks its states up
-  std::size_t largest_group_bits_ = 0;
-  bool handed_over_ = false;          // the walk over states has run
-  MeteredBuffer<std::uint8_t> uses_;  // for W == 0: uses of each class by the chain walked
+  ClassGroups groups_;
+  UseLayout layout_;
+  std::vector<std::uint8_t> owner_;    // per class, the part of a split phase that looks its states up
+  bool handed_over_ = false;           // the walk over states has run
+  MeteredVector<std::uint8_t> uses_;   // for W == 0: uses of each class by the chain walked
 };
 
 namespace {

@@ -16,8 +16,8 @@ TEST(StrategyChooserTest, PathFollowsTheLargestGroupsBits) {
     std::size_t group_bits;
     GrowthPath path;
   } cases[] = {
-      {0, GrowthPath::kStates1},   {6, GrowthPath::kStates1},      {63, GrowthPath::kStates1},
-      {64, GrowthPath::kStates2},  {127, GrowthPath::kStates2},    {128, GrowthPath::kStates4},
+      {0, GrowthPath::kStates1},   {6, GrowthPath::kStates1},       {63, GrowthPath::kStates1},
+      {64, GrowthPath::kStates2},  {127, GrowthPath::kStates2},     {128, GrowthPath::kStates4},
       {255, GrowthPath::kStates4}, {256, GrowthPath::kClassChains}, {5000, GrowthPath::kClassChains},
   };
   for (const auto& c : cases) {
