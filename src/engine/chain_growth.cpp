@@ -83,16 +83,16 @@ namespace {
 using chain_storage::ChunkedArray;
 using chain_storage::ClassGroups;
 using chain_storage::ClassPairs;
-using chain_storage::MeteredVector;
-using chain_storage::UseLayout;
 using chain_storage::ClassUses;
+using chain_storage::GrowthPath;
 using chain_storage::Level;
 using chain_storage::LevelBuilder;
 using chain_storage::MemoryMeter;
+using chain_storage::MeteredVector;
 using chain_storage::Narrow;
 using chain_storage::StorageOf;
-using chain_storage::GrowthPath;
 using chain_storage::StrategyChooser;
+using chain_storage::UseLayout;
 using chain_storage::Value;
 using chain_storage::WithWordCell;
 using chain_storage::WordsFitByteCells;
@@ -160,16 +160,18 @@ struct LongerEnding {
 template <typename C>
 class Growth {
  public:
-  // With `count_only`, growth stops before the output walk and keeps what
-  // the walk needs, for WalkLater().
+  // Grow() ends before the output walk and keeps what the walk needs;
+  // Walk() then walks. GrowAndWalk() does both; a counted run grows first
+  // and walks when it is replayed. With `record_pairs`, growth counts the
+  // pairs each phase tries, for the replay's polls.
   Growth(const WordTable& table, const WordClasses& classes, SearchObserver& observer, StopPoll& poll,
-         const GrowthOptions& options, bool count_only = false)
+         const GrowthOptions& options, bool record_pairs = false)
       : table_(table),
         classes_(classes),
         observer_(observer),
         poll_(poll),
         budget_(options.memory_budget_bytes ? *options.memory_budget_bytes : MemoryBudgetFromEnvironment()),
-        count_only_(count_only),
+        record_pairs_(record_pairs),
         chooser_(options, table.size()),
         n_(table.size()),
         m_(classes.size()),
@@ -185,11 +187,12 @@ class Growth {
         uses_(meter_) {}
 
   // The kept states release into the storage's meter: they go first.
-  ~Growth() { walk_later_ = nullptr; }
+  ~Growth() { walk_ = nullptr; }
   Growth(const Growth&) = delete;
   Growth& operator=(const Growth&) = delete;
 
-  GrowthResult Run() {
+  // PHASE2 to the longest length: the result's figures, without chains.
+  GrowthResult Grow() {
     if (!GrowPairs()) return End({GrowthEnding::kStopped, 0});
     pairs_by_phase_[2] = classes_.LinkCount();
     if (levels_.At(2).last.empty()) return End({GrowthEnding::kNoPair, 0});
@@ -209,16 +212,25 @@ class Growth {
     return End(interchangeable_ ? GrowByWalking<true>() : GrowByWalking<false>());
   }
 
-  // After a Run() with count_only that ended with chains: the output walk,
-  // and the result with the chains.
-  // The walk obeys `poll`: stopped, it hands nothing over.
-  GrowthResult WalkLater(StopPoll& poll, SearchObserver& observer) {
-    if (walk_later_ && !walk_later_(poll, observer)) StoppedInWalk();
-    walk_later_ = nullptr;
+  // After Grow(): the output walk, when growth ended with chains, and the
+  // result with them. The walk obeys `poll`: stopped, it hands nothing
+  // over.
+  GrowthResult Walk(StopPoll& poll, SearchObserver& observer) {
+    if (walk_ && !walk_(poll, observer)) StoppedInWalk();
+    walk_ = nullptr;
     return std::move(result_);
   }
 
-  // Pairs tried in each phase (with count_only).
+  // Grows and walks at once, as the run's own poll and observer have it;
+  // the peak then covers what the walk added to growth's own meter.
+  GrowthResult GrowAndWalk() {
+    Grow();
+    GrowthResult result = Walk(poll_, observer_);
+    result.peak_storage_bytes = std::max(result.peak_storage_bytes, meter_.peak());
+    return result;
+  }
+
+  // Pairs tried in each phase (with record_pairs).
   const std::array<std::uint64_t, kMaxChainLength + 1>& pairs_by_phase() const { return pairs_by_phase_; }
 
  private:
@@ -242,17 +254,14 @@ class Growth {
     result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, meter_.peak());
     if (end.ending == GrowthEnding::kExhausted || end.ending == GrowthEnding::kFullLength) {
       result_.longest_length = end.longest;
-      if (count_only_ && !handed_over_) {
-        walk_later_ = [this](StopPoll& poll, SearchObserver& observer) {
+      // Growth over states and the enumeration leave walks of their own.
+      if (!walk_) {
+        walk_ = [this](StopPoll& poll, SearchObserver& observer) {
           return WithWordCell(n_, [&](auto cell) { return HandOver<decltype(cell)>(poll, observer); });
         };
       }
-      if (count_only_) return Counts();
-      if (handed_over_) return std::move(result_);  // the walk over states has run
-      const bool walked = WithWordCell(n_, [&](auto cell) { return HandOver<decltype(cell)>(poll_, observer_); });
-      if (!walked) StoppedInWalk();
     }
-    return std::move(result_);
+    return Counts();
   }
 
   // A stop during the output walk ends the run as a stop in growth would:
@@ -560,8 +569,8 @@ class Growth {
         chain_storage::StateIndex<W> second_index(meter_, parents.size() / 2, m_);
         chain_storage::MeteredVector<std::uint32_t> unused(meter_);
         FlagPoll flag(stop);
-        second_completed = ExtendStates<W, true>(parents, second, second_index, second_children,
-                                                 unused, polled, flag, owner_.data(), 1, kSecond)
+        second_completed = ExtendStates<W, true>(parents, second, second_index, second_children, unused, polled, flag,
+                                                 owner_.data(), 1, kSecond)
                                .has_value();
       } catch (...) {
         failure = std::current_exception();
@@ -573,9 +582,8 @@ class Growth {
     bool completed = false;
     std::uint32_t written = 0;
     try {
-      const std::optional<std::uint32_t> placed =
-          ExtendStates<W, true>(parents, level, index, parents.children, parents.child_start, polled, poll_,
-                                owner_.data(), 0, 0);
+      const std::optional<std::uint32_t> placed = ExtendStates<W, true>(
+          parents, level, index, parents.children, parents.child_start, polled, poll_, owner_.data(), 0, 0);
       completed = placed.has_value();
       written = placed.value_or(0);
       if (!completed) stop.store(true, std::memory_order_relaxed);
@@ -651,7 +659,7 @@ class Growth {
   // previous length by each class that may follow its last class and still
   // has a free word; extensions that end alike meet in one state, whose
   // weight adds up the word chains of all. On an ending with chains, the
-  // output walk runs here.
+  // output walk is left in walk_.
   template <std::size_t W>
   LongerEnding GrowStates() {
     using Set = ClassUses<W>;
@@ -712,7 +720,7 @@ class Growth {
           return {GrowthEnding::kStopped, 0};
         }
       }
-      if (count_only_ && k >= 3) pairs_by_phase_[static_cast<std::size_t>(k)] = pairs;
+      if (record_pairs_ && k >= 3) pairs_by_phase_[static_cast<std::size_t>(k)] = pairs;
       if (level->size() == 0) {
         end = {GrowthEnding::kExhausted, k - 1};
         break;
@@ -743,18 +751,11 @@ class Growth {
     index.reset();
     given.reset();
     for (auto& level : states) level->KeepForWalk();
-    if (count_only_) {
-      handed_over_ = true;  // by walk_later_
-      walk_later_ = [this, kept = std::make_shared<std::vector<std::unique_ptr<StateLevel>>>(std::move(states))](
-                        StopPoll& poll, SearchObserver& observer) {
-        return WithWordCell(n_,
-                            [&](auto cell) { return HandOverStates<W, decltype(cell)>(*kept, poll, observer); });
-      };
-      return end;
-    }
-    const bool walked =
-        WithWordCell(n_, [&](auto cell) { return HandOverStates<W, decltype(cell)>(states, poll_, observer_); });
-    return walked ? end : LongerEnding{GrowthEnding::kStopped, 0};
+    walk_ = [this, kept = std::make_shared<std::vector<std::unique_ptr<StateLevel>>>(std::move(states))](
+                StopPoll& poll, SearchObserver& observer) {
+      return WithWordCell(n_, [&](auto cell) { return HandOverStates<W, decltype(cell)>(*kept, poll, observer); });
+    };
+    return end;
   }
 
   // Visits every chain depth first (DepthFirstGrowth), growth over states
@@ -773,7 +774,7 @@ class Growth {
     for (int k = grown + 1; k <= std::min(longest + 1, kMaxChainLength); ++k) {
       const auto at = static_cast<std::size_t>(k);
       observer_.PhaseStarted(k, WideCount(enumeration->chains(k - 1)));
-      if (count_only_) {
+      if (record_pairs_) {
         // Polls for Replay: about as many as the enumeration asked for the
         // phase's chains, and none only where growth would have tried no
         // pair.
@@ -784,18 +785,12 @@ class Growth {
     }
     level_words_ = WideCount(enumeration->chains(longest));
     const LongerEnding end = longest == kMaxChainLength ? LongerEnding{GrowthEnding::kFullLength, kMaxChainLength}
-                                                       : LongerEnding{GrowthEnding::kExhausted, longest};
-    handed_over_ = true;  // now or by walk_later_
-    if (count_only_) {
-      walk_later_ = [this, enumeration](StopPoll&, SearchObserver& observer) {
-        BeginOutput(observer);
-        HandOverEnumerated(*enumeration);  // kept as it enumerated: no walk to stop
-        return true;
-      };
-    } else {
-      BeginOutput(observer_);
-      HandOverEnumerated(*enumeration);
-    }
+                                                        : LongerEnding{GrowthEnding::kExhausted, longest};
+    walk_ = [this, enumeration](StopPoll&, SearchObserver& observer) {
+      BeginOutput(observer);
+      HandOverEnumerated(*enumeration);  // kept as it enumerated: no walk to stop
+      return true;
+    };
     return end;
   }
 
@@ -836,7 +831,6 @@ class Growth {
     result_.peak_storage_bytes =
         std::max({result_.peak_storage_bytes, peak, meter_.held() + walk_meter.held() + chains->HeldBytes()});
     ChainSetHandOver::Give(result_.chains, std::move(chains));
-    handed_over_ = true;
     return true;
   }
 
@@ -882,8 +876,10 @@ class Growth {
               ++uses_[tail];
               std::uint64_t factor_sum = 0;
               const std::optional<std::size_t> added = Extend<kCount>(
-                  builder, tail, [this](std::size_t p) { return uses_[pairs_.follower[p]] >= size_[pairs_.follower[p]]; },
-                  [this](std::size_t p) { return size_[pairs_.follower[p]] - uses_[pairs_.follower[p]]; }, factor_sum, poll_);
+                  builder, tail,
+                  [this](std::size_t p) { return uses_[pairs_.follower[p]] >= size_[pairs_.follower[p]]; },
+                  [this](std::size_t p) { return size_[pairs_.follower[p]] - uses_[pairs_.follower[p]]; }, factor_sum,
+                  poll_);
               --uses_[tail];
               if constexpr (kCount) weight.AddTimes(words, factor_sum);
               return added.has_value();
@@ -891,7 +887,7 @@ class Growth {
         if (!completed) return {GrowthEnding::kStopped, 0};
         builder.Flush();
       }
-      if (count_only_) {
+      if (record_pairs_) {
         typename ChunkedArray<C>::Reader lasts(shorter.last);
         std::uint64_t& tried = pairs_by_phase_[static_cast<std::size_t>(k)];
         for (std::size_t i = 0; i < shorter.last.size(); ++i) {
@@ -917,10 +913,10 @@ class Growth {
   SearchObserver& observer_;
   StopPoll& poll_;
   const std::size_t budget_;
-  const bool count_only_;
-  // With count_only: the output walk, when there are chains; false when
-  // the poll stopped it.
-  std::function<bool(StopPoll&, SearchObserver&)> walk_later_;
+  const bool record_pairs_;
+  // Left by Grow() when there are chains: the output walk, false when the
+  // poll stopped it.
+  std::function<bool(StopPoll&, SearchObserver&)> walk_;
   std::array<std::uint64_t, kMaxChainLength + 1> pairs_by_phase_{};
   StrategyChooser chooser_;
   const std::size_t n_;  // words
@@ -939,9 +935,8 @@ class Growth {
   bool interchangeable_ = false;       // some class has more than one word
   ClassGroups groups_;
   UseLayout layout_;
-  std::vector<std::uint8_t> owner_;    // per class, the part of a split phase that looks its states up
-  bool handed_over_ = false;           // the walk over states has run
-  MeteredVector<std::uint8_t> uses_;   // for W == 0: uses of each class by the chain walked
+  std::vector<std::uint8_t> owner_;   // per class, the part of a split phase that looks its states up
+  MeteredVector<std::uint8_t> uses_;  // for W == 0: uses of each class by the chain walked
 };
 
 namespace {
@@ -961,7 +956,8 @@ class PhaseRecorder final : public SearchObserver {
 // (CountWith).
 class PairLimit final : public StopPoll {
  public:
-  PairLimit(std::uint64_t limit, StopPoll* run) : StopPoll(Every(limit)), every_(Every(limit)), limit_(limit), run_(run) {}
+  PairLimit(std::uint64_t limit, StopPoll* run)
+      : StopPoll(Every(limit)), every_(Every(limit)), limit_(limit), run_(run) {}
 
   bool run_stopped() const { return run_stopped_; }
 
@@ -1003,7 +999,7 @@ class CountedGrowthOf final : public CountedGrowth {
   // False when stopped, or when growth tried more pairs than the limit:
   // the limit's own checks come only every few pairs.
   bool Count() {
-    counts_ = growth_.Run();
+    counts_ = growth_.Grow();
     std::uint64_t pairs = 0;
     for (const std::uint64_t tried : growth_.pairs_by_phase()) pairs += tried;
     return counts_.ending != GrowthEnding::kStopped && pairs <= pair_limit_;
@@ -1040,7 +1036,7 @@ class CountedGrowthOf final : public CountedGrowth {
     if (counts_.ending != GrowthEnding::kExhausted && counts_.ending != GrowthEnding::kFullLength) {
       return std::move(counts_);  // no chains to walk, or stopped
     }
-    return growth_.WalkLater(poll, observer);
+    return growth_.Walk(poll, observer);
   }
 
  private:
@@ -1078,8 +1074,9 @@ std::unique_ptr<CountedGrowth> CountGrowth(const WordTable& table, const GrowthO
 GrowthResult GrowChains(const WordTable& table, SearchObserver& observer, StopPoll& poll,
                         const GrowthOptions& options) {
   const WordClasses classes(table);
-  if (chain_storage::ClassesFitByteCells(classes.size())) return Growth<chain_storage::Cell8>(table, classes, observer, poll, options).Run();
-  return Growth<chain_storage::Cell16>(table, classes, observer, poll, options).Run();
+  if (chain_storage::ClassesFitByteCells(classes.size()))
+    return Growth<chain_storage::Cell8>(table, classes, observer, poll, options).GrowAndWalk();
+  return Growth<chain_storage::Cell16>(table, classes, observer, poll, options).GrowAndWalk();
 }
 
 }  // namespace kototsuna
