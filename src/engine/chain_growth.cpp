@@ -662,20 +662,11 @@ class Growth {
   // output walk is left in walk_.
   template <std::size_t W>
   LongerEnding GrowStates() {
-    using Set = ClassUses<W>;
     using StateLevel = chain_storage::StateLevel<W>;
-    const std::size_t spare = 64 * W - 1;
-    layout_.PlacePairs(pairs_, groups_, spare);
+    layout_.PlacePairs(pairs_, groups_, 64 * W - 1);
     std::vector<std::unique_ptr<StateLevel>> states;
     states.reserve(kMaxChainLength);
-    // Length 1: one state per class, in class order.
-    states.push_back(std::make_unique<StateLevel>(meter_));
-    states.back()->Reserve(m_);
-    for (std::size_t c = 0; c < m_; ++c) {
-      states.back()->Add(Narrow<std::uint32_t>(c),
-                         groups_.cyclic[c] != 0 ? Set::Empty().WithUse(layout_.base[c], 0) : Set::Empty());
-      states.back()->weights.Add(c, size_[c]);
-    }
+    states.push_back(FirstStates<W>());
     LongerEnding end{GrowthEnding::kFullLength, kMaxChainLength};
     result_.stored_chains = 0;  // states, from length 2 on
     std::optional<chain_storage::StateIndex<W>> index;
@@ -690,37 +681,7 @@ class Growth {
       auto level = std::make_unique<StateLevel>(meter_);
       level->sets.Swap(given->sets);
       level->weights.Swap(given->weights);
-      // Every pair tried: at least as many as the children.
-      std::size_t pairs = 0;
-      for (std::size_t state = 0; state < parents.size(); ++state) {
-        pairs += pairs_.count[parents.last[state]];
-      }
-      {
-        // Room for about as many states as the parents: most levels grow,
-        // few by much more.
-        level->Reserve(parents.size());
-        // One index for all phases, for the same reason.
-        if (!index) {
-          index.emplace(meter_, parents.size(), m_);
-        } else {
-          index->Reset(parents.size());
-        }
-        parents.child_start.Resize(parents.size() + 1);
-        const bool polled = k >= 3;
-        if (!chooser_.SplitsPhase(parents.size())) {
-          parents.children.Resize(pairs);
-          const std::optional<std::uint32_t> placed =
-              ExtendStates<W>(parents, *level, *index, parents.children, parents.child_start, polled, poll_);
-          if (!placed) return {GrowthEnding::kStopped, 0};
-          parents.children.Truncate(*placed);
-          parents.child_start[parents.size()] = *placed;
-        } else if (ExtendStatesInTwo<W>(parents, *level, *index, pairs, polled)) {
-          ++result_.phases_on_two_threads;
-        } else {
-          return {GrowthEnding::kStopped, 0};
-        }
-      }
-      if (record_pairs_ && k >= 3) pairs_by_phase_[static_cast<std::size_t>(k)] = pairs;
+      if (!ExtendPhase<W>(k, parents, *level, index)) return {GrowthEnding::kStopped, 0};
       if (level->size() == 0) {
         end = {GrowthEnding::kExhausted, k - 1};
         break;
@@ -732,19 +693,7 @@ class Growth {
       parents.KeepForWalkGiving(*given);
       states.push_back(std::move(level));
       if (k < kMaxChainLength && chooser_.TurnsToDepthFirst(states.back()->size(), level_words_)) {
-        std::optional<LongerEnding> enumerated;
-        switch (chooser_.DepthFirstSetWords()) {
-          case 1:
-            enumerated = EnumerateAfter<1>(k);
-            break;
-          case 2:
-            enumerated = EnumerateAfter<2>(k);
-            break;
-          default:
-            enumerated = EnumerateAfter<4>(k);
-            break;
-        }
-        if (enumerated) return *enumerated;
+        if (const std::optional<LongerEnding> enumerated = EnumerateAfter(k)) return *enumerated;
       }
     }
     // Before the walk, whose budget is what growth leaves.
@@ -756,6 +705,67 @@ class Growth {
       return WithWordCell(n_, [&](auto cell) { return HandOverStates<W, decltype(cell)>(*kept, poll, observer); });
     };
     return end;
+  }
+
+  // Length 1: one state per class, in class order.
+  template <std::size_t W>
+  std::unique_ptr<chain_storage::StateLevel<W>> FirstStates() {
+    using Set = ClassUses<W>;
+    auto first = std::make_unique<chain_storage::StateLevel<W>>(meter_);
+    first->Reserve(m_);
+    for (std::size_t c = 0; c < m_; ++c) {
+      first->Add(Narrow<std::uint32_t>(c),
+                 groups_.cyclic[c] != 0 ? Set::Empty().WithUse(layout_.base[c], 0) : Set::Empty());
+      first->weights.Add(c, size_[c]);
+    }
+    return first;
+  }
+
+  // PHASE k: extends `parents` into `level`, on one thread or two, through
+  // the index all phases share (made here for the first). False on a stop.
+  template <std::size_t W>
+  bool ExtendPhase(int k, chain_storage::StateLevel<W>& parents, chain_storage::StateLevel<W>& level,
+                   std::optional<chain_storage::StateIndex<W>>& index) {
+    // Every pair tried: at least as many as the children.
+    std::size_t pairs = 0;
+    for (std::size_t state = 0; state < parents.size(); ++state) pairs += pairs_.count[parents.last[state]];
+    // Room for about as many states as the parents: most levels grow, few
+    // by much more.
+    level.Reserve(parents.size());
+    // One index for all phases, for the same reason as the given arrays.
+    if (!index) {
+      index.emplace(meter_, parents.size(), m_);
+    } else {
+      index->Reset(parents.size());
+    }
+    parents.child_start.Resize(parents.size() + 1);
+    const bool polled = k >= 3;
+    if (!chooser_.SplitsPhase(parents.size())) {
+      parents.children.Resize(pairs);
+      const std::optional<std::uint32_t> placed =
+          ExtendStates<W>(parents, level, *index, parents.children, parents.child_start, polled, poll_);
+      if (!placed) return false;
+      parents.children.Truncate(*placed);
+      parents.child_start[parents.size()] = *placed;
+    } else if (ExtendStatesInTwo<W>(parents, level, *index, pairs, polled)) {
+      ++result_.phases_on_two_threads;
+    } else {
+      return false;
+    }
+    if (record_pairs_ && k >= 3) pairs_by_phase_[static_cast<std::size_t>(k)] = pairs;
+    return true;
+  }
+
+  // EnumerateAfter with sets as wide as the list needs.
+  std::optional<LongerEnding> EnumerateAfter(int grown) {
+    switch (chooser_.DepthFirstSetWords()) {
+      case 1:
+        return EnumerateAfter<1>(grown);
+      case 2:
+        return EnumerateAfter<2>(grown);
+      default:
+        return EnumerateAfter<4>(grown);
+    }
   }
 
   // Visits every chain depth first (DepthFirstGrowth), growth over states
