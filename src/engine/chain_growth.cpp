@@ -44,26 +44,24 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
-#include <cassert>
-#include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/search_texts.h"
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
+#include "internal/class_chain_growth.h"
 #include "internal/class_groups.h"
 #include "internal/class_pairs.h"
 #include "internal/class_uses.h"
 #include "internal/depth_first_growth.h"
+#include "internal/growth_ending.h"
 #include "internal/longest_walk.h"
 #include "internal/narrow.h"
+#include "internal/state_extension.h"
 #include "internal/state_levels.h"
 #include "internal/state_walk.h"
 #include "internal/strategy_chooser.h"
@@ -80,13 +78,13 @@ struct ChainSetHandOver {
 
 namespace {
 
-using chain_storage::ChunkedArray;
 using chain_storage::ClassGroups;
 using chain_storage::ClassPairs;
 using chain_storage::ClassUses;
 using chain_storage::GrowthPath;
 using chain_storage::Level;
 using chain_storage::LevelBuilder;
+using chain_storage::LongerEnding;
 using chain_storage::MemoryMeter;
 using chain_storage::MeteredVector;
 using chain_storage::Narrow;
@@ -95,68 +93,18 @@ using chain_storage::StrategyChooser;
 using chain_storage::UseLayout;
 using chain_storage::Value;
 using chain_storage::WithWordCell;
-using chain_storage::WordsFitByteCells;
-
-// The word chains a class chain stands for.
-struct Weight {
-  std::uint64_t small = 1;  // the count, unless it is wide
-  bool is_wide = false;
-  WideCount wide;  // the count when it may not fit 64 bits; read only then
-
-  // This weight times `factor`, a class's free words.
-  void Times(const Weight& parent, std::uint64_t factor) {
-    is_wide = parent.is_wide;
-    if (!is_wide) {
-      // parent.small < 2^32 and factor < 2^32: the product fits.
-      small = parent.small * factor;
-      return;
-    }
-    wide = parent.wide;
-    wide *= factor;
-  }
-  // total += this × factor_sum.
-  void AddTimes(WideCount& total, std::uint64_t factor_sum) const {
-    if (!is_wide) {
-      total.AddProduct(small, factor_sum);
-      return;
-    }
-    WideCount product = wide;
-    product *= factor_sum;
-    total += product;
-  }
-};
-
-// The poll of a phase's second half: a flag the first half's thread
-// sets, read every few thousand pairs tried.
-class FlagPoll {
- public:
-  explicit FlagPoll(const std::atomic<bool>& stop) : stop_(stop) {}
-  bool Poll() {
-    if (--countdown_ != 0) return false;
-    countdown_ = kEvery;
-    return stop_.load(std::memory_order_relaxed);
-  }
-
- private:
-  static constexpr std::uint32_t kEvery = 4096;
-  const std::atomic<bool>& stop_;
-  std::uint32_t countdown_ = kEvery;
-};
-
-// Index slots that fit in a core's cache, well enough that a lookup
-// costs no miss worth hiding.
-constexpr std::size_t kCachedSlots = std::size_t{1} << 13;
-
-// How phases 3 to 24 ended.
-struct LongerEnding {
-  GrowthEnding ending;
-  int longest;
-};
 
 }  // namespace
 
-// One run of growth over the classes of a word table. C holds a class
-// number and a child count (ClassesFitByteCells).
+// One run of growth over the classes of a word table: it runs the stages
+// (class pairs, groups, layout of uses) and the grower StrategyChooser
+// picks, and leaves the output walk for Walk(). C holds a class number and
+// a child count (ClassesFitByteCells).
+//
+// Its members are the run's context, which every stage reads or fills:
+// the inputs, the run's figures, the storage and meter everything is
+// counted on, and the stages' outputs. They live as long as the run
+// because the output walk, and the meter's figures, need them.
 template <typename C>
 class Growth {
  public:
@@ -209,7 +157,9 @@ class Growth {
       case GrowthPath::kClassChains:
         break;
     }
-    return End(interchangeable_ ? GrowByWalking<true>() : GrowByWalking<false>());
+    chain_storage::ClassChainGrowth<C> growth(levels_, meter_, pairs_, size_, uses_, observer_, poll_, result_,
+                                              level_words_, record_pairs_ ? &pairs_by_phase_ : nullptr);
+    return End(interchangeable_ ? growth.template Grow<true>() : growth.template Grow<false>());
   }
 
   // After Grow(): the output walk, when growth ended with chains, and the
@@ -335,325 +285,6 @@ class Growth {
     return true;
   }
 
-  // Writes to `builder` the children of a chain whose last class is
-  // `tail`, leaving out pair p when `used_up(p)` says the chain has no word
-  // left of its second class, and returns how many there are, or nothing on
-  // a stop. With kCount, `free_words(p)` gives the words left of pair p's
-  // second class, summed into `factor_sum`. The poll is asked once per pair
-  // tried; when it will not check in between, in one step.
-  template <bool kCount, typename UsedUp, typename FreeWords, typename Poller>
-  std::optional<std::size_t> Extend(LevelBuilder<C>& builder, std::size_t tail, UsedUp&& used_up,
-                                    FreeWords&& free_words, std::uint64_t& factor_sum, Poller& poller) {
-    std::size_t p = pairs_.start[tail];
-    const std::size_t end = pairs_.start[tail + 1];
-    C* const slots = builder.Slots();
-    C* out = slots;
-    const bool quiet = poller.PollQuietly(Narrow<std::uint32_t>(end - p));
-    for (; p != end; ++p) {
-      if (!quiet && poller.Poll()) return std::nullopt;
-      const bool skip = used_up(p);
-      *out = Narrow<C>(pairs_.follower[p]);  // kept only if the class has a word left
-      out += skip ? 0 : 1;
-      if constexpr (kCount) {
-        if (!skip) factor_sum += free_words(p);
-      }
-    }
-    const std::size_t added = static_cast<std::size_t>(out - slots);
-    builder.Close(added);
-    return added;
-  }
-
-  // Extends the states of `parents` into `level`, found through `index`:
-  // each state's first child's place in `children` goes to `child_start`
-  // at the state's number, and its children to their places. Both arrays
-  // are already sized: `children` for every pair the phase tries, and
-  // `child_start` for a place per state, which leaves the place one past
-  // the last to the caller. Writing by place keeps a capacity check and a
-  // call out of the loop that runs once per pair. The poll, when `polled`,
-  // is asked once per pair tried. Returns how many children all parts
-  // have, or nothing on a stop.
-  //
-  // With kSplit, the phase's children are shared between threads by their
-  // last class: this call looks up only children whose class `owner` gives
-  // to `part`, and writes each, tagged with `tag`, to its place in
-  // `children`, which is this part's own; a part other than 0 writes 0 at
-  // the others' places. Only part 0 writes `child_start`. Every part walks
-  // every pair, so each knows every child's place, and part 0 asks the poll
-  // as often as one thread would.
-  //
-  // Looking a child up in a level of millions of states is a cache miss,
-  // so each child is looked up only kAhead children after its slot was
-  // prefetched; the lookups still happen in order.
-  template <std::size_t W, bool kSplit = false, typename Poller>
-  std::optional<std::uint32_t> ExtendStates(const chain_storage::StateLevel<W>& parents,
-                                            chain_storage::StateLevel<W>& level, chain_storage::StateIndex<W>& index,
-                                            chain_storage::MeteredVector<std::uint32_t>& children,
-                                            chain_storage::MeteredVector<std::uint32_t>& child_start, bool polled,
-                                            Poller& poller, const std::uint8_t* owner = nullptr, std::uint8_t part = 0,
-                                            std::uint32_t tag = 0) {
-    // An index that stays in the cache gains nothing from the ring. Each
-    // case is compiled apart, and without the ring the loop keeps more of
-    // what it reads in registers.
-    if (index.slot_count() > kCachedSlots) {
-      return ExtendStatesWith<W, kSplit, true>(parents, level, index, children, child_start, polled, poller, owner,
-                                               part, tag);
-    }
-    return ExtendStatesWith<W, kSplit, false>(parents, level, index, children, child_start, polled, poller, owner, part,
-                                              tag);
-  }
-
-  template <std::size_t W, bool kSplit, bool kPrefetch, typename Poller>
-  [[gnu::noinline]] std::optional<std::uint32_t> ExtendStatesWith(
-      const chain_storage::StateLevel<W>& parents, chain_storage::StateLevel<W>& level,
-      chain_storage::StateIndex<W>& index, chain_storage::MeteredVector<std::uint32_t>& children,
-      chain_storage::MeteredVector<std::uint32_t>& child_start, bool polled, Poller& poller, const std::uint8_t* owner,
-      std::uint8_t part, std::uint32_t tag) {
-    using Set = ClassUses<W>;
-    struct Child {
-      std::uint64_t hash;  // unset when entering
-      Set set;
-      std::uint32_t last;
-      std::uint32_t parent;
-      std::uint32_t free;   // words of its last class left to its parent
-      std::uint32_t place;  // in `children`, with kSplit
-      bool entering;        // the chain has just entered its last class's group
-    };
-    std::uint32_t* const child_at = children.data();
-    std::uint32_t* const start_at = child_start.data();
-    // Only a part's children are tagged; without kSplit the tag is known
-    // to be none.
-    if constexpr (!kSplit) tag = 0;
-    constexpr std::size_t kAhead = 8;
-    std::array<Child, kAhead> pending;
-    std::size_t first = 0;  // of the pending children, in a ring
-    std::size_t waiting = 0;
-    auto look_up = [&](const Child& child) {
-      const std::uint32_t added = child.entering ? index.FindOrAddEntering(level, child.last, child.set)
-                                                 : index.FindOrAdd(level, child.last, child.set, child.hash);
-      level.weights.AddProduct(added, parents.weights, child.parent, child.free);
-      assert((added & tag) == 0);
-      child_at[child.place] = added | tag;
-    };
-    const std::size_t spare = 64 * W - 1;
-    std::uint32_t place = 0;  // children of all parts so far
-    for (std::size_t state = 0; state < parents.size(); ++state) {
-      if (!kSplit || part == 0) start_at[state] = place;
-      const Set set = parents.sets[state];
-      const std::uint64_t held = parents.weights.Held(state);
-      const std::size_t a = parents.last[state];
-      const std::size_t pairs_end = pairs_.start[a + 1];  // read once: the stores below might alias it
-      for (std::size_t p = pairs_.start[a]; p < pairs_end; ++p) {
-        if (polled && poller.Poll()) return std::nullopt;
-        const std::size_t b = pairs_.follower[p];
-        // A chain entering b's group has never been in it (it could not
-        // have come back), so b is unused and the child's state is b's
-        // alone: on dictionary samples most pairs, taken here without
-        // reading the parent's uses.
-        const bool entering = layout_.pair_base[p] == spare;
-        if (!entering && set.Has(layout_.pair_full[p])) continue;  // the class is used up
-        if constexpr (kSplit) {
-          if (owner[b] != part) {
-            if (part != 0) child_at[place] = 0;  // untagged: the first part's
-            ++place;
-            continue;
-          }
-        }
-        if (entering && !kPrefetch) {
-          const std::uint32_t added = index.FindOrAddEntering(level, Narrow<std::uint32_t>(b), [&] {
-            return groups_.cyclic[b] != 0 ? Set::Empty().WithUse(layout_.base[b], 0) : Set::Empty();
-          });
-          level.weights.AddProductOf(added, held, parents.weights, state, size_[b]);
-          child_at[place++] = added | tag;
-          continue;
-        }
-        const std::size_t uses = set.Uses(layout_.pair_base[p], layout_.pair_width[p]);
-        // Within the group the uses carry on; a chain entering a group
-        // starts its uses afresh; a class no chain can come back to needs
-        // none.
-        Set child = Set::Empty();
-        if (!entering) {
-          child = set.WithUse(layout_.base[b], uses);
-        } else if (groups_.cyclic[b] != 0) {
-          child = Set::Empty().WithUse(layout_.base[b], 0);
-        }
-        const auto last = Narrow<std::uint32_t>(b);
-        assert(uses < size_[b]);  // the class had a word left
-        const auto free = static_cast<std::uint32_t>(size_[b] - uses);
-        if (!kPrefetch) {
-          // Straight to the lookup, with nothing held for later.
-          const std::uint32_t added =
-              entering ? index.FindOrAddEntering(level, last, child)
-                       : index.FindOrAdd(level, last, child, chain_storage::StateIndex<W>::Hash(last, child));
-          level.weights.AddProductOf(added, held, parents.weights, state, free);
-          child_at[place++] = added | tag;
-          continue;
-        }
-        const Child found{entering ? 0 : chain_storage::StateIndex<W>::Hash(last, child),
-                          child,
-                          last,
-                          Narrow<std::uint32_t>(state),
-                          free,
-                          place++,
-                          entering};
-        if (waiting == kAhead) {
-          look_up(pending[first]);
-          first = (first + 1) % kAhead;
-          --waiting;
-        }
-        if (!entering) index.Prefetch(found.hash);
-        pending[(first + waiting) % kAhead] = found;
-        ++waiting;
-      }
-    }
-    for (; waiting > 0; --waiting, first = (first + 1) % kAhead) look_up(pending[first]);
-    assert(place <= children.size());
-    return place;
-  }
-
-  // Gives each class to one of two parts so that the states ending in
-  // either are about as many. The parents of a phase that end in a class
-  // stand in for the children that will: a level's share per class changes
-  // slowly from one length to the next.
-  template <std::size_t W>
-  void ShareClasses(const chain_storage::StateLevel<W>& parents) {
-    std::vector<std::uint64_t> ending(m_, 0);
-    for (std::size_t state = 0; state < parents.size(); ++state) ++ending[parents.last[state]];
-    std::vector<std::uint32_t> order(m_);
-    for (std::uint32_t c = 0; c < m_; ++c) order[c] = c;
-    std::stable_sort(order.begin(), order.end(),
-                     [&ending](std::uint32_t a, std::uint32_t b) { return ending[a] > ending[b]; });
-    owner_.assign(m_, 0);
-    std::array<std::uint64_t, 2> load{};
-    for (const std::uint32_t c : order) {
-      const std::uint8_t part = load[1] < load[0] ? 1 : 0;
-      owner_[c] = part;
-      load[part] += ending[c] + 1;
-    }
-  }
-
-  // Extends `parents` into `level` on two threads, each looking up the
-  // children of its own classes in a level and index of its own and
-  // writing them to their places in the phase's children. Both parts'
-  // states are then merged and numbered as one thread numbers them
-  // (MergeInFirstSeenOrder), so the phase ends with exactly the states,
-  // weights and children one thread would have made. The second thread
-  // reads a stop flag that this thread sets from the run's poll, which it
-  // keeps asking while it waits. `pairs`: the pairs the phase tries, which
-  // is room enough for its children. False on a stop.
-  //
-  // Since a state's key includes its last class, no state can arise in
-  // both parts: nothing is looked up twice.
-  template <std::size_t W>
-  bool ExtendStatesInTwo(chain_storage::StateLevel<W>& parents, chain_storage::StateLevel<W>& level,
-                         chain_storage::StateIndex<W>& index, std::size_t pairs, bool polled) {
-    using StateLevel = chain_storage::StateLevel<W>;
-    ShareClasses(parents);
-    constexpr std::uint32_t kSecond = std::uint32_t{1} << 31;  // tags the second part's states
-    if (pairs >= kSecond) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
-    parents.children.Resize(pairs);
-    // The second part writes its children to an array of its own: were
-    // both to write into one, neighbouring children of different parts
-    // would share cache lines that the two cores then pass back and forth.
-    chain_storage::MeteredVector<std::uint32_t> second_children(meter_);
-    second_children.Resize(pairs);
-    StateLevel second(meter_);
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::exception_ptr failure;
-    bool second_completed = false;
-    const MemoryMeter::SharedUse shared(meter_);  // ends after the join below
-    std::thread worker([&] {
-      try {
-        chain_storage::StateIndex<W> second_index(meter_, parents.size() / 2, m_);
-        chain_storage::MeteredVector<std::uint32_t> unused(meter_);
-        FlagPoll flag(stop);
-        second_completed = ExtendStates<W, true>(parents, second, second_index, second_children, unused, polled, flag,
-                                                 owner_.data(), 1, kSecond)
-                               .has_value();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      const std::lock_guard<std::mutex> lock(mutex);
-      done = true;
-      finished.notify_one();
-    });
-    bool completed = false;
-    std::uint32_t written = 0;
-    try {
-      const std::optional<std::uint32_t> placed = ExtendStates<W, true>(
-          parents, level, index, parents.children, parents.child_start, polled, poll_, owner_.data(), 0, 0);
-      completed = placed.has_value();
-      written = placed.value_or(0);
-      if (!completed) stop.store(true, std::memory_order_relaxed);
-      std::unique_lock<std::mutex> lock(mutex);
-      // Woken as soon as the second part is done; the poll is asked every
-      // millisecond until then.
-      while (!finished.wait_for(lock, std::chrono::milliseconds(1), [&done] { return done; })) {
-        if (completed && polled && poll_.CheckNow()) {
-          completed = false;
-          stop.store(true, std::memory_order_relaxed);
-        }
-      }
-    } catch (...) {
-      stop.store(true, std::memory_order_relaxed);
-      worker.join();
-      throw;
-    }
-    worker.join();
-    if (failure) std::rethrow_exception(failure);
-    if (!completed || !second_completed) return false;
-    parents.children.Truncate(written);
-    parents.child_start[parents.size()] = written;
-    return MergeInFirstSeenOrder(parents.children, second_children, level, second, kSecond, polled);
-  }
-
-  // Makes `first` the states of both parts, numbered in the order the
-  // children meet them, as one thread would have numbered them: the walk
-  // then finds the states of neighbouring chains near each other in
-  // memory, which on large lists is worth more than the copy costs.
-  // Each child is in `children`, as a state of `first`, unless
-  // `second_children` holds it at the same place, as a state of `second`
-  // by its number | `tag`. The children end in `children`, renumbered.
-  //
-  // With `polled`, the poll is asked every kMergeRun children and states:
-  // a large phase's merge takes a tenth of a second. False on a stop.
-  template <std::size_t W>
-  bool MergeInFirstSeenOrder(chain_storage::MeteredVector<std::uint32_t>& children,
-                             const chain_storage::MeteredVector<std::uint32_t>& second_children,
-                             chain_storage::StateLevel<W>& first, const chain_storage::StateLevel<W>& second,
-                             std::uint32_t tag, bool polled) {
-    constexpr std::size_t kMergeRun = std::size_t{1} << 16;
-    const auto stopped = [&](std::size_t i) { return polled && (i + 1) % kMergeRun == 0 && poll_.CheckNow(); };
-    const std::size_t first_size = first.size();
-    const std::size_t total = first_size + second.size();
-    constexpr std::uint32_t kUnseen = ~std::uint32_t{0};
-    chain_storage::MeteredVector<std::uint32_t> number(meter_);
-    number.Assign(total, kUnseen);
-    std::uint32_t seen = 0;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      const std::uint32_t other = second_children[i];
-      const std::size_t state = (other & tag) != 0 ? first_size + (other & ~tag) : children[i];
-      assert(state < total);
-      if (number[state] == kUnseen) number[state] = seen++;
-      children[i] = number[state];
-      if (stopped(i)) return false;
-    }
-    chain_storage::StateLevel<W> merged(meter_);
-    merged.Resize(total);
-    for (std::size_t state = 0; state < first_size; ++state) {
-      merged.Copy(number[state], first, state);
-      if (stopped(state)) return false;
-    }
-    for (std::size_t state = 0; state < second.size(); ++state) {
-      merged.Copy(number[first_size + state], second, state);
-      if (stopped(state)) return false;
-    }
-    first.SwapStates(merged);
-    return true;
-  }
-
   // PHASE2's states and PHASE3 to PHASE24 over states of W 64-bit words of
   // class uses (state_levels.h). Each phase extends every state of the
   // previous length by each class that may follow its last class and still
@@ -674,6 +305,7 @@ class Growth {
     // for the next level to fill: a small search's phases are many and
     // short, and would otherwise allocate fresh arrays for each.
     auto given = std::make_unique<StateLevel>(meter_);
+    chain_storage::StateExtension<W> extension(pairs_, groups_, layout_, size_, meter_, poll_, budget_);
     for (int k = 2; k <= kMaxChainLength; ++k) {
       // PHASE2's label was given by GrowPairs, which also asked the poll.
       if (k >= 3) observer_.PhaseStarted(k, level_words_);
@@ -681,7 +313,7 @@ class Growth {
       auto level = std::make_unique<StateLevel>(meter_);
       level->sets.Swap(given->sets);
       level->weights.Swap(given->weights);
-      if (!ExtendPhase<W>(k, parents, *level, index)) return {GrowthEnding::kStopped, 0};
+      if (!ExtendPhase<W>(k, extension, parents, *level, index)) return {GrowthEnding::kStopped, 0};
       if (level->size() == 0) {
         end = {GrowthEnding::kExhausted, k - 1};
         break;
@@ -724,8 +356,8 @@ class Growth {
   // PHASE k: extends `parents` into `level`, on one thread or two, through
   // the index all phases share (made here for the first). False on a stop.
   template <std::size_t W>
-  bool ExtendPhase(int k, chain_storage::StateLevel<W>& parents, chain_storage::StateLevel<W>& level,
-                   std::optional<chain_storage::StateIndex<W>>& index) {
+  bool ExtendPhase(int k, chain_storage::StateExtension<W>& extension, chain_storage::StateLevel<W>& parents,
+                   chain_storage::StateLevel<W>& level, std::optional<chain_storage::StateIndex<W>>& index) {
     // Every pair tried: at least as many as the children.
     std::size_t pairs = 0;
     for (std::size_t state = 0; state < parents.size(); ++state) pairs += pairs_.count[parents.last[state]];
@@ -743,11 +375,11 @@ class Growth {
     if (!chooser_.SplitsPhase(parents.size())) {
       parents.children.Resize(pairs);
       const std::optional<std::uint32_t> placed =
-          ExtendStates<W>(parents, level, *index, parents.children, parents.child_start, polled, poll_);
+          extension.ExtendStates(parents, level, *index, parents.children, parents.child_start, polled, poll_);
       if (!placed) return false;
       parents.children.Truncate(*placed);
       parents.child_start[parents.size()] = *placed;
-    } else if (ExtendStatesInTwo<W>(parents, level, *index, pairs, polled)) {
+    } else if (extension.ExtendInTwo(parents, level, *index, pairs, polled)) {
       ++result_.phases_on_two_threads;
     } else {
       return false;
@@ -844,80 +476,6 @@ class Growth {
     return true;
   }
 
-  // PHASE3 to PHASE24 for groups too large for a small set: each phase
-  // walks the stored lists of class chains, entering each chain with
-  // children once and counting its classes as it goes. With kCount some
-  // class has more than one word, and chains are weighed by the word chains
-  // they stand for.
-  template <bool kCount>
-  LongerEnding GrowByWalking() {
-    uses_.Assign(m_, 0);
-    // The walk's weights by depth.
-    std::array<Weight, kMaxChainLength + 1> path_weights{};
-    int path_depth = 0;
-
-    for (int k = 3; k <= kMaxChainLength; ++k) {
-      const Level<C>& shorter = levels_.At(k - 1);
-      observer_.PhaseStarted(k, kCount ? level_words_ : WideCount(shorter.last.size()));
-      Level<C>& level = levels_.Add();
-      WideCount words;  // word chains of k words
-      {
-        LevelBuilder<C> builder(level, meter_, pairs_.most);
-        const std::size_t last_slot = static_cast<std::size_t>(k - 2);
-        path_depth = 0;
-        path_weights[0] = Weight{};
-        const bool completed = chain_storage::WalkChains(
-            levels_, k - 1,
-            [&](int c) {
-              const std::size_t cls = static_cast<std::size_t>(c);
-              if constexpr (kCount)
-                path_weights[path_depth + 1].Times(path_weights[path_depth], size_[cls] - uses_[cls]);
-              ++path_depth;
-              ++uses_[cls];
-            },
-            [&](int c) {
-              --path_depth;
-              --uses_[static_cast<std::size_t>(c)];
-            },
-            [&](std::size_t, const int* chain) {
-              const std::size_t tail = static_cast<std::size_t>(chain[last_slot]);
-              Weight weight;
-              if constexpr (kCount) weight.Times(path_weights[path_depth], size_[tail] - uses_[tail]);
-              ++uses_[tail];
-              std::uint64_t factor_sum = 0;
-              const std::optional<std::size_t> added = Extend<kCount>(
-                  builder, tail,
-                  [this](std::size_t p) { return uses_[pairs_.follower[p]] >= size_[pairs_.follower[p]]; },
-                  [this](std::size_t p) { return size_[pairs_.follower[p]] - uses_[pairs_.follower[p]]; }, factor_sum,
-                  poll_);
-              --uses_[tail];
-              if constexpr (kCount) weight.AddTimes(words, factor_sum);
-              return added.has_value();
-            });
-        if (!completed) return {GrowthEnding::kStopped, 0};
-        builder.Flush();
-      }
-      if (record_pairs_) {
-        typename ChunkedArray<C>::Reader lasts(shorter.last);
-        std::uint64_t& tried = pairs_by_phase_[static_cast<std::size_t>(k)];
-        for (std::size_t i = 0; i < shorter.last.size(); ++i) {
-          const std::size_t c = Value(lasts.Next());
-          tried += pairs_.start[c + 1] - pairs_.start[c];
-        }
-      }
-      level.ShrinkToFit();
-      result_.stored_chains += level.last.size();
-      if (level.last.empty()) {
-        levels_.DropLast();
-        return {GrowthEnding::kExhausted, k - 1};
-      }
-      result_.stored_by_length[static_cast<std::size_t>(k)] = level.last.size();
-      result_.word_chains[static_cast<std::size_t>(k)] = kCount ? words : WideCount(level.last.size());
-      level_words_ = words;
-    }
-    return {GrowthEnding::kFullLength, kMaxChainLength};
-  }
-
   const WordTable& table_;
   const WordClasses& classes_;
   SearchObserver& observer_;
@@ -945,8 +503,7 @@ class Growth {
   bool interchangeable_ = false;       // some class has more than one word
   ClassGroups groups_;
   UseLayout layout_;
-  std::vector<std::uint8_t> owner_;   // per class, the part of a split phase that looks its states up
-  MeteredVector<std::uint8_t> uses_;  // for W == 0: uses of each class by the chain walked
+  MeteredVector<std::uint8_t> uses_;  // ClassChainGrowth's uses of each class by the chain walked
 };
 
 namespace {
