@@ -118,6 +118,16 @@ class StateExtension {
       std::uint32_t place;  // in `children`, with kSplit
       bool entering;        // the chain has just entered its last class's group
     };
+    // The stages' arrays as plain pointers: read through the references
+    // they would be loaded again after every store that might alias them.
+    const std::uint32_t* const pair_start = pairs_.start.data();
+    const std::uint16_t* const follower = pairs_.follower.data();
+    const std::uint16_t* const pair_base = layout_.pair_base.data();
+    const std::uint16_t* const pair_full = layout_.pair_full.data();
+    const std::uint8_t* const pair_width = layout_.pair_width.data();
+    const std::uint16_t* const base = layout_.base.data();
+    const std::uint8_t* const cyclic = groups_.cyclic.data();
+    const std::uint32_t* const size = size_.data();
     std::uint32_t* const child_at = children.data();
     std::uint32_t* const start_at = child_start.data();
     // Only a part's children are tagged; without kSplit the tag is known
@@ -141,16 +151,16 @@ class StateExtension {
       const Set set = parents.sets[state];
       const std::uint64_t held = parents.weights.Held(state);
       const std::size_t a = parents.last[state];
-      const std::size_t pairs_end = pairs_.start[a + 1];  // read once: the stores below might alias it
-      for (std::size_t p = pairs_.start[a]; p < pairs_end; ++p) {
+      const std::size_t pairs_end = pair_start[a + 1];  // read once: the stores below might alias it
+      for (std::size_t p = pair_start[a]; p < pairs_end; ++p) {
         if (polled && poller.Poll()) return std::nullopt;
-        const std::size_t b = pairs_.follower[p];
+        const std::size_t b = follower[p];
         // A chain entering b's group has never been in it (it could not
         // have come back), so b is unused and the child's state is b's
         // alone: on dictionary samples most pairs, taken here without
         // reading the parent's uses.
-        const bool entering = layout_.pair_base[p] == spare;
-        if (!entering && set.Has(layout_.pair_full[p])) continue;  // the class is used up
+        const bool entering = pair_base[p] == spare;
+        if (!entering && set.Has(pair_full[p])) continue;  // the class is used up
         if constexpr (kSplit) {
           if (owner[b] != part) {
             if (part != 0) child_at[place] = 0;  // untagged: the first part's
@@ -160,25 +170,25 @@ class StateExtension {
         }
         if (entering && !kPrefetch) {
           const std::uint32_t added = index.FindOrAddEntering(level, Narrow<std::uint32_t>(b), [&] {
-            return groups_.cyclic[b] != 0 ? Set::Empty().WithUse(layout_.base[b], 0) : Set::Empty();
+            return cyclic[b] != 0 ? Set::Empty().WithUse(base[b], 0) : Set::Empty();
           });
-          level.weights.AddProductOf(added, held, parents.weights, state, size_[b]);
+          level.weights.AddProductOf(added, held, parents.weights, state, size[b]);
           child_at[place++] = added | tag;
           continue;
         }
-        const std::size_t uses = set.Uses(layout_.pair_base[p], layout_.pair_width[p]);
+        const std::size_t uses = set.Uses(pair_base[p], pair_width[p]);
         // Within the group the uses carry on; a chain entering a group
         // starts its uses afresh; a class no chain can come back to needs
         // none.
         Set child = Set::Empty();
         if (!entering) {
-          child = set.WithUse(layout_.base[b], uses);
-        } else if (groups_.cyclic[b] != 0) {
-          child = Set::Empty().WithUse(layout_.base[b], 0);
+          child = set.WithUse(base[b], uses);
+        } else if (cyclic[b] != 0) {
+          child = Set::Empty().WithUse(base[b], 0);
         }
         const auto last = Narrow<std::uint32_t>(b);
-        assert(uses < size_[b]);  // the class had a word left
-        const auto free = static_cast<std::uint32_t>(size_[b] - uses);
+        assert(uses < size[b]);  // the class had a word left
+        const auto free = static_cast<std::uint32_t>(size[b] - uses);
         if (!kPrefetch) {
           // Straight to the lookup, with nothing held for later.
           const std::uint32_t added = entering ? index.FindOrAddEntering(level, last, child)
