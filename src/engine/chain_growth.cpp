@@ -44,10 +44,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/search_texts.h"
@@ -58,6 +58,7 @@
 #include "internal/class_pairs.h"
 #include "internal/class_uses.h"
 #include "internal/depth_first_growth.h"
+#include "internal/grown_levels.h"
 #include "internal/growth_ending.h"
 #include "internal/longest_walk.h"
 #include "internal/narrow.h"
@@ -135,7 +136,7 @@ class Growth {
         uses_(meter_) {}
 
   // The kept states release into the storage's meter: they go first.
-  ~Growth() { walk_ = nullptr; }
+  ~Growth() { grown_ = std::monostate{}; }
   Growth(const Growth&) = delete;
   Growth& operator=(const Growth&) = delete;
 
@@ -166,8 +167,9 @@ class Growth {
   // result with them. The walk obeys `poll`: stopped, it hands nothing
   // over.
   GrowthResult Walk(StopPoll& poll, SearchObserver& observer) {
-    if (walk_ && !walk_(poll, observer)) StoppedInWalk();
-    walk_ = nullptr;
+    const bool walked = std::visit([&](auto& grown) { return WalkFrom(grown, poll, observer); }, grown_);
+    grown_ = std::monostate{};
+    if (!walked) StoppedInWalk();
     return std::move(result_);
   }
 
@@ -204,12 +206,8 @@ class Growth {
     result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, meter_.peak());
     if (end.ending == GrowthEnding::kExhausted || end.ending == GrowthEnding::kFullLength) {
       result_.longest_length = end.longest;
-      // Growth over states and the enumeration leave walks of their own.
-      if (!walk_) {
-        walk_ = [this](StopPoll& poll, SearchObserver& observer) {
-          return WithWordCell(n_, [&](auto cell) { return HandOver<decltype(cell)>(poll, observer); });
-        };
-      }
+      // Growth over states and the enumeration leave levels of their own.
+      if (std::holds_alternative<std::monostate>(grown_)) grown_ = chain_storage::ClassChainLevels{};
     }
     return Counts();
   }
@@ -227,6 +225,23 @@ class Growth {
   void BeginOutput(SearchObserver& observer) {
     observer.OutputStep(1);
     result_.output_began = true;
+  }
+
+  // The output walk that suits what growth left; false when `poll`
+  // stopped it.
+  bool WalkFrom(std::monostate&, StopPoll&, SearchObserver&) { return true; }
+  bool WalkFrom(chain_storage::ClassChainLevels&, StopPoll& poll, SearchObserver& observer) {
+    return WithWordCell(n_, [&](auto cell) { return HandOver<decltype(cell)>(poll, observer); });
+  }
+  template <std::size_t W>
+  bool WalkFrom(chain_storage::StateLevels<W>& states, StopPoll& poll, SearchObserver& observer) {
+    return WithWordCell(n_, [&](auto cell) { return HandOverStates<W, decltype(cell)>(states, poll, observer); });
+  }
+  template <std::size_t V>
+  bool WalkFrom(std::unique_ptr<chain_storage::DepthFirstGrowth<V>>& enumeration, StopPoll&, SearchObserver& observer) {
+    BeginOutput(observer);
+    HandOverEnumerated(*enumeration);  // kept as it enumerated: no walk to stop
+    return true;
   }
 
   // The output walk: the longest class chains become word chains, held
@@ -290,7 +305,7 @@ class Growth {
   // previous length by each class that may follow its last class and still
   // has a free word; extensions that end alike meet in one state, whose
   // weight adds up the word chains of all. On an ending with chains, the
-  // output walk is left in walk_.
+  // grown levels are left in grown_.
   template <std::size_t W>
   LongerEnding GrowStates() {
     using StateLevel = chain_storage::StateLevel<W>;
@@ -332,10 +347,7 @@ class Growth {
     index.reset();
     given.reset();
     for (auto& level : states) level->KeepForWalk();
-    walk_ = [this, kept = std::make_shared<std::vector<std::unique_ptr<StateLevel>>>(std::move(states))](
-                StopPoll& poll, SearchObserver& observer) {
-      return WithWordCell(n_, [&](auto cell) { return HandOverStates<W, decltype(cell)>(*kept, poll, observer); });
-    };
+    grown_ = std::move(states);
     return end;
   }
 
@@ -408,7 +420,7 @@ class Growth {
   template <std::size_t V>
   std::optional<LongerEnding> EnumerateAfter(int grown) {
     using Enumeration = chain_storage::DepthFirstGrowth<V>;
-    auto enumeration = std::make_shared<Enumeration>(classes_, n_, meter_);
+    auto enumeration = std::make_unique<Enumeration>(classes_, n_, meter_);
     const typename Enumeration::Outcome outcome = enumeration->Run(chooser_.depth_first_limit(), poll_, Threads());
     if (outcome == Enumeration::Outcome::kStopped) return LongerEnding{GrowthEnding::kStopped, 0};
     if (outcome == Enumeration::Outcome::kOverLimit) return std::nullopt;
@@ -428,11 +440,7 @@ class Growth {
     level_words_ = WideCount(enumeration->chains(longest));
     const LongerEnding end = longest == kMaxChainLength ? LongerEnding{GrowthEnding::kFullLength, kMaxChainLength}
                                                         : LongerEnding{GrowthEnding::kExhausted, longest};
-    walk_ = [this, enumeration](StopPoll&, SearchObserver& observer) {
-      BeginOutput(observer);
-      HandOverEnumerated(*enumeration);  // kept as it enumerated: no walk to stop
-      return true;
-    };
+    grown_ = std::move(enumeration);
     return end;
   }
 
@@ -482,9 +490,7 @@ class Growth {
   StopPoll& poll_;
   const std::size_t budget_;
   const bool record_pairs_;
-  // Left by Grow() when there are chains: the output walk, false when the
-  // poll stopped it.
-  std::function<bool(StopPoll&, SearchObserver&)> walk_;
+  chain_storage::GrownLevels grown_;  // left by Grow() when there are chains, for Walk()
   std::array<std::uint64_t, kMaxChainLength + 1> pairs_by_phase_{};
   StrategyChooser chooser_;
   const std::size_t n_;  // words
