@@ -30,6 +30,7 @@
 
 #include "engine/chain_growth.h"
 #include "engine/chain_lines.h"
+#include "engine/huge_page_heap.h"
 #include "engine/memory_budget.h"
 #include "engine/resident_memory.h"
 #include "engine/search_run.h"
@@ -336,4 +337,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace kototsuna
 
-int main(int argc, char** argv) { return kototsuna::Run(argc, argv); }
+int main(int argc, char** argv) {
+  kototsuna::RestartWithHugePageHeap(argv);
+  return kototsuna::Run(argc, argv);
+}

@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "engine/chain_growth.h"
+#include "engine/huge_page_heap.h"
 #include "engine/memory_budget.h"
 #include "engine/search_run.h"
 #include "engine/stop_poll.h"
@@ -772,6 +773,9 @@ int Run(const Options& options) {
 }  // namespace kototsuna::bench
 
 int main(int argc, char** argv) {
+  // As the window and the tool run: a stopped run's memory goes back to the
+  // kernel in huge pages.
+  kototsuna::RestartWithHugePageHeap(argv);
   const kototsuna::bench::Options options = kototsuna::bench::Parse(argc, argv);
 #ifdef KOTOTSUNA_STOP_BENCH_WINDOW
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
