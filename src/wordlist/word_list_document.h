@@ -74,6 +74,8 @@ class WordListDocument {
   // Conditions. Marks and kana are no change to the list: its file holds
   // the words alone.
   MarkSet MarksOf(std::size_t row) const { return marks_.Of(row); }
+  // The rows carrying `mark`, in list order.
+  std::vector<std::size_t> RowsMarked(WordMark mark) const { return marks_.RowsWith(mark); }
   void Mark(std::size_t row, WordMark mark);
   void ClearMarks(std::size_t row);
   // Kana as one Shift-JIS unit, nothing for no condition; checking them
