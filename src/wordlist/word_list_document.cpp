@@ -76,11 +76,13 @@ void WordListDocument::ClearMarks(std::size_t row) {
 }
 
 void WordListDocument::ClearConditions() {
+  // A list read over a list without marks repaints nothing for them.
+  const bool had_marks = !marks_.empty();
   marks_.ClearAll();
   held_marks_ = MarkSet();
   first_kana_.reset();
   last_kana_.reset();
-  NotifyMarks();
+  if (had_marks) NotifyMarks();
 }
 
 ChainConditions WordListDocument::Conditions() const {
