@@ -13,17 +13,24 @@
 namespace kototsuna {
 
 std::optional<ConditionsAnswer> QtDialogs::EditConditions(QWidget* owner, const ConditionsDialogSettings& settings) {
+  // Named as the window's controls are, for tests to find.
   QDialog dialog(owner);
+  dialog.setObjectName(QStringLiteral("ConditionsDialog"));
   dialog.setWindowTitle(QStringLiteral("条件"));
   auto* first = new QLineEdit(settings.first_kana, &dialog);
   auto* last = new QLineEdit(settings.last_kana, &dialog);
+  first->setObjectName(QStringLiteral("FirstKana"));
+  last->setObjectName(QStringLiteral("LastKana"));
   for (QLineEdit* edit : {first, last}) edit->setMaxLength(1);
   auto* refusal = new QLabel(&dialog);
+  refusal->setObjectName(QStringLiteral("KanaRefusal"));
   auto* in_force = new QLabel(settings.conditions_text, &dialog);
   in_force->setWordWrap(true);
   in_force->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->setObjectName(QStringLiteral("ConditionsButtons"));
   QPushButton* clear_all = buttons->addButton(QStringLiteral("条件をすべて外す"), QDialogButtonBox::ResetRole);
+  clear_all->setObjectName(QStringLiteral("ClearAllConditions"));
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("最初の字"), first);

@@ -9,9 +9,9 @@
 #include <QStatusBar>
 
 #include "ui/main_window.h"
+#include "ui/condition_texts.h"
 #include "ui/program_folders.h"
 #include "ui/rule_texts.h"
-#include "ui/condition_texts.h"
 #include "ui/utf8.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/line_view.h"

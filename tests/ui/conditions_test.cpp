@@ -214,7 +214,11 @@ TEST_F(ConditionsTest, F6SearchesUnderAFirstWordAndALastKana) {
   MarkRow(1, "MarkFirst1");
   dialogs_.ExpectConditions(ConditionsAnswer{QString(), QStringLiteral("か"), false});
   FindWidget<QAction>(*window_, "Conditions1")->trigger();
-  PressF6();
+  // The trigger starts the run and returns; its end waits for the event loop.
+  FindWidget<QAction>(*window_, "UnboundedSearch")->trigger();
+  ASSERT_TRUE(window_->searching());
+  EXPECT_EQ(StatusBar(), "条件: 最初 すずめ、最後の字 か");
+  AwaitRun();
   EXPECT_EQ(Results(), "すずめ→めだか");
   EXPECT_TRUE(Outcome().startsWith("最長2連続のしりとりが見つかりました（最長を確認済み、全1通り）"))
       << Outcome().toStdString();
