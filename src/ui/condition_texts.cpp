@@ -26,9 +26,7 @@ constexpr MarkName kMarkNames[] = {
 // Words a line of the dialog names before it counts the rest.
 constexpr std::size_t kNamedWords = 10;
 
-QString Word(const WordListDocument& document, std::size_t row) {
-  return Utf8(ShiftJisToUtf8(document.item(row)));
-}
+QString Word(const WordListDocument& document, std::size_t row) { return Utf8(ShiftJisToUtf8(document.item(row))); }
 
 QString Kana(const std::string& kana) { return Utf8(ShiftJisToUtf8(kana)); }
 

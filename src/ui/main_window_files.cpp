@@ -8,8 +8,8 @@
 #include <QMetaObject>
 #include <QStatusBar>
 
-#include "ui/main_window.h"
 #include "ui/condition_texts.h"
+#include "ui/main_window.h"
 #include "ui/program_folders.h"
 #include "ui/rule_texts.h"
 #include "ui/utf8.h"

@@ -80,13 +80,12 @@ TEST_P(ConditionsDialogTest, AnswersWhatTheUserDid) {
   EXPECT_EQ(answer->clear_all, c.answer.clear_all);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, ConditionsDialogTest,
-    ::testing::Values(DialogCase{"Ok", "か", "", "ok", true, {"か", "", false}},
-                      DialogCase{"OkWithBoth", "さ", "か", "ok", true, {"さ", "か", false}},
-                      DialogCase{"ClearAll", "か", "a", "clear", true, {"", "", true}},
-                      DialogCase{"Cancel", "か", "", "cancel", false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, ConditionsDialogTest,
+                         ::testing::Values(DialogCase{"Ok", "か", "", "ok", true, {"か", "", false}},
+                                           DialogCase{"OkWithBoth", "さ", "か", "ok", true, {"さ", "か", false}},
+                                           DialogCase{"ClearAll", "か", "a", "clear", true, {"", "", true}},
+                                           DialogCase{"Cancel", "か", "", "cancel", false, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kototsuna::testing

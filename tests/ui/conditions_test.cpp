@@ -84,16 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, "MarkLast1"}, {3, "MarkLast1"}},
                  {"りす", "すずめ", "めだか", "かめ　［最後］"},
                  "条件: 最後 かめ"},
-        MarkCase{"EveryKind",
-                 {{0, "MarkFirst1"}, {0, "MarkRequired1"}, {3, "MarkLast1"}, {2, "MarkExcluded1"}, {1, "MarkRequired1"}},
-                 {"りす　［最初・必ず使う］", "すずめ　［必ず使う］", "めだか　［使わない］", "かめ　［最後］"},
-                 "条件: 最初 りす、最後 かめ、使わない 1語、必ず使う 2語"},
+        MarkCase{
+            "EveryKind",
+            {{0, "MarkFirst1"}, {0, "MarkRequired1"}, {3, "MarkLast1"}, {2, "MarkExcluded1"}, {1, "MarkRequired1"}},
+            {"りす　［最初・必ず使う］", "すずめ　［必ず使う］", "めだか　［使わない］", "かめ　［最後］"},
+            "条件: 最初 りす、最後 かめ、使わない 1語、必ず使う 2語"},
         MarkCase{"ClearTakesTheWordsMarksOnly",
                  {{0, "MarkFirst1"}, {0, "MarkRequired1"}, {3, "MarkLast1"}, {0, "ClearMarks1"}},
                  {"りす", "すずめ", "めだか", "かめ　［最後］"},
                  "条件: 最後 かめ"},
-        MarkCase{"ClearingTheLastMarkEmptiesTheLine", {{2, "MarkExcluded1"}, {2, "ClearMarks1"}},
-                 {"りす", "すずめ", "めだか", "かめ"}, ""}),
+        MarkCase{"ClearingTheLastMarkEmptiesTheLine",
+                 {{2, "MarkExcluded1"}, {2, "ClearMarks1"}},
+                 {"りす", "すずめ", "めだか", "かめ"},
+                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConditionsTest, MarksWithoutASelectionDoNothing) {
@@ -169,8 +172,7 @@ TEST_P(DropConditionsTest, ANewListDropsTheConditionsAndSaysSo) {
   EXPECT_FALSE(StatusBar().contains(QString::fromUtf8(kConditionsDroppedText))) << StatusBar().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, DropConditionsTest,
-                         ::testing::Values(DropCase{"Open", true}, DropCase{"Clear", false}),
+INSTANTIATE_TEST_SUITE_P(Lists, DropConditionsTest, ::testing::Values(DropCase{"Open", true}, DropCase{"Clear", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConditionsTest, TheDialogSetsTheKanaAndListsTheConditions) {

@@ -113,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {MarkRow(1, kFirst), MarkRow(1, kRequired), MarkRow(1, kExcluded)},
                   Marks({}, {}, {1}),
                   true},
-        MarksCase{"AnyMarkTakesAWordBackIn", {MarkRow(2, kExcluded), MarkRow(2, kRequired)}, Marks({}, {}, {}, {2}),
-                  true},
+        MarksCase{
+            "AnyMarkTakesAWordBackIn", {MarkRow(2, kExcluded), MarkRow(2, kRequired)}, Marks({}, {}, {}, {2}), true},
         MarksCase{"ClearingDropsEveryMarkOfTheWordAlone",
                   {MarkRow(1, kFirst), MarkRow(1, kRequired), MarkRow(3, kLast), ClearRow(1)},
                   Marks({}, 3),
@@ -123,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {MarkRow(0, kFirst), MarkRow(2, kExcluded), MarkRow(4, kLast), RemoveRow(2)},
                   Marks(0, 3),
                   true},
-        MarksCase{"DeletingBeforeAMarkShiftsIt", {MarkRow(3, kRequired), RemoveRow(0)}, Marks({}, {}, {}, {2}),
-                  true},
+        MarksCase{"DeletingBeforeAMarkShiftsIt", {MarkRow(3, kRequired), RemoveRow(0)}, Marks({}, {}, {}, {2}), true},
         MarksCase{"TheEditedWordTakesItsMarkBack",
                   {MarkRow(1, kFirst), MarkRow(3, kLast), Edit(1), AddWord("かさな")},
                   Marks(4, 2),
@@ -139,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Marks({}, {}, {4}),
                   true},
         MarksCase{"LoadDropsThemAll", {MarkRow(1, kFirst), MarkRow(0, kLast), {Op::kLoad}}, Marks({}, {}), false},
-        MarksCase{"LoadDropsAHeldMark", {MarkRow(1, kFirst), Edit(1), {Op::kLoad}, AddWord("かさな")},
-                  Marks({}, {}), false},
+        MarksCase{
+            "LoadDropsAHeldMark", {MarkRow(1, kFirst), Edit(1), {Op::kLoad}, AddWord("かさな")}, Marks({}, {}), false},
         MarksCase{"ResetDropsThemAll", {MarkRow(2, kRequired), {Op::kReset}}, Marks({}, {}), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
