@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -25,6 +26,24 @@ struct FileDialogSettings {
 
 enum class SaveAnswer { kYes, kNo, kCancel };
 
+// What the 条件… dialog is opened with.
+struct ConditionsDialogSettings {
+  QString first_kana;  // the kana in force, empty for none
+  QString last_kana;
+  QString conditions_text;  // the conditions in force, a kind a line
+  // Why a typed kana cannot be taken, empty when it can (an empty field
+  // can: it is no condition).
+  std::function<QString(const QString&)> kana_refusal;
+};
+
+// The 条件… dialog's answer: the kana (empty for none), or every condition
+// cleared.
+struct ConditionsAnswer {
+  QString first_kana;
+  QString last_kana;
+  bool clear_all = false;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -42,6 +61,12 @@ class Dialogs {
   // closing the box answer No. Dialogs that show no such box answer No,
   // which leaves things as they are.
   virtual bool AskYesNo(QWidget* /*owner*/, const QString& /*question*/) { return false; }
+  // The 条件… dialog: nothing when it was cancelled. Dialogs that show no
+  // such dialog cancel it.
+  virtual std::optional<ConditionsAnswer> EditConditions(QWidget* /*owner*/,
+                                                         const ConditionsDialogSettings& /*settings*/) {
+    return std::nullopt;
+  }
   // The error box with the stop icon and the application title.
   virtual void ShowError(QWidget* owner, const QString& message) = 0;
   // Hands a web address to the desktop; the outcome is ignored.
@@ -59,6 +84,7 @@ class QtDialogs : public Dialogs {
   std::optional<QString> ChooseSaveFile(QWidget* owner, FileDialogSettings& settings) override;
   SaveAnswer AskSaveChanges(QWidget* owner) override;
   bool AskYesNo(QWidget* owner, const QString& question) override;
+  std::optional<ConditionsAnswer> EditConditions(QWidget* owner, const ConditionsDialogSettings& settings) override;
   void ShowError(QWidget* owner, const QString& message) override;
   void OpenAddress(const QUrl& address) override;
 };

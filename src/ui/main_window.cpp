@@ -443,6 +443,7 @@ void MainWindow::buildSearchMenu() {
   stopAction = AddItem(search, "中止", "SearchStop1");
   stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
   AddSeparator(search);
+  conditionsAction = AddItem(search, "条件…", "Conditions1");
   buildRulesMenu(search);
   FollowButton(searchAction, searchButton);
   FollowButton(stopAction, stopButton);
@@ -456,6 +457,12 @@ void MainWindow::buildWordListMenu() {
   AddSeparator(wordListMenu, "N38");
   deleteWordAction = AddItem(wordListMenu, "削除", "Delete2");
   deleteWordAction->setShortcut(QKeySequence(Qt::Key_Delete));
+  AddSeparator(wordListMenu);
+  markFirstAction = AddItem(wordListMenu, "この単語から始める", "MarkFirst1");
+  markLastAction = AddItem(wordListMenu, "この単語で終える", "MarkLast1");
+  excludeWordAction = AddItem(wordListMenu, "この単語を使わない", "MarkExcluded1");
+  requireWordAction = AddItem(wordListMenu, "この単語を必ず使う", "MarkRequired1");
+  clearMarksAction = AddItem(wordListMenu, "条件を外す", "ClearMarks1");
   // The shortcuts act only while the word list has the focus.
   for (QAction* action : {editWordAction, deleteWordAction}) {
     action->setShortcutContext(Qt::WidgetShortcut);
@@ -481,6 +488,15 @@ void MainWindow::connectCommands() {
   connect(checkCharactersButton, &QPushButton::clicked, this, on(&MainWindow::checkCharacters));
   connect(editWordAction, &QAction::triggered, this, on(&MainWindow::editWord));
   connect(deleteWordAction, &QAction::triggered, this, on(&MainWindow::deleteWord));
+  const auto mark = [this](WordMark kind) {
+    return [this, kind] { runHandler([this, kind] { markSelectedWord(kind); }); };
+  };
+  connect(markFirstAction, &QAction::triggered, this, mark(WordMark::kFirst));
+  connect(markLastAction, &QAction::triggered, this, mark(WordMark::kLast));
+  connect(excludeWordAction, &QAction::triggered, this, mark(WordMark::kExcluded));
+  connect(requireWordAction, &QAction::triggered, this, mark(WordMark::kRequired));
+  connect(clearMarksAction, &QAction::triggered, this, on(&MainWindow::clearSelectedMarks));
+  connect(conditionsAction, &QAction::triggered, this, on(&MainWindow::editConditions));
   connect(searchButton, &QPushButton::clicked, this, on(&MainWindow::search));
   connect(stopButton, &QPushButton::clicked, this, on(&MainWindow::stopSearch));
   connect(searchAction, &QAction::triggered, this, on(&MainWindow::search));

@@ -150,6 +150,7 @@ inline constexpr char kAllFilesFilter[] = "すべてのファイル (*)|*";
 //   Search1        searchMenu              "検索(&S)"
 //   SearchRun1     searchAction            "検索実行" (F5, Ctrl+Enter), as "検索実行"
 //   SearchStop1    stopAction              "中止" (Esc), as "中止"
+//   Conditions1    conditionsAction        "条件…", the first and last kana and the conditions in force
 //   Rules1         rulesMenu               "ルール", the end rules (checkable, remembered)
 //   RuleKatakana1  katakanaRuleAction      "カタカナとひらがなを区別しない"
 //   RuleLongVowel1 longVowelRuleAction     "語尾の「ー」は前の字で続ける"
@@ -158,6 +159,11 @@ inline constexpr char kAllFilesFilter[] = "すべてのファイル (*)|*";
 //   Edit1          editWordAction          "削除して再登録" (F2)
 //   N38            (separator)
 //   Delete2        deleteWordAction        "削除" (Delete)
+//   MarkFirst1     markFirstAction         "この単語から始める"
+//   MarkLast1      markLastAction          "この単語で終える"
+//   MarkExcluded1  excludeWordAction       "この単語を使わない"
+//   MarkRequired1  requireWordAction       "この単語を必ず使う"
+//   ClearMarks1    clearMarksAction        "条件を外す"
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -183,6 +189,14 @@ class MainWindow : public QMainWindow {
   void deleteWord();
   void checkCharacters();
   void showWordCount();
+
+  // Conditions on the chain (main_window_conditions.cpp).
+  // Gives the selected word `mark`, or takes every mark off it.
+  void markSelectedWord(WordMark mark);
+  void clearSelectedMarks();
+  // 検索 → 条件…: the first and last kana, the conditions in force, and
+  // clearing them all.
+  void editConditions();
 
   // Word list files. Each command that could lose unsaved words passes
   // maybeSave() first.
@@ -303,11 +317,17 @@ class MainWindow : public QMainWindow {
   QMenu* wordListMenu;
   QAction* editWordAction;
   QAction* deleteWordAction;
+  QAction* markFirstAction;
+  QAction* markLastAction;
+  QAction* excludeWordAction;
+  QAction* requireWordAction;
+  QAction* clearMarksAction;
   // Search menu: the search's buttons as menu items with keys, enabled and
   // shown as the buttons are.
   QAction* searchMenu;
   QAction* searchAction;
   QAction* stopAction;
+  QAction* conditionsAction;
   // The end rules beyond folding, each off until checked; locked with the
   // fold option during a run.
   QMenu* rulesMenu;
@@ -374,6 +394,8 @@ class MainWindow : public QMainWindow {
   void runFileWork(const QString& label, const std::function<void()>& work, const WorkProgress* progress = nullptr);
   void clearResults();
   void resetList();
+  // The conditions in force in the status bar, which is empty without any.
+  void showConditions();
   void updateTitle();
   void updateMinimumSize();
   // Puts `path` first among the recent files and in the menu.
@@ -433,6 +455,9 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point search_end_time_;
   // The rules' note for the line after the run, counted as it started.
   QString run_rules_note_;
+  // The conditions the run searched under (ConditionsLine), for the line
+  // after it.
+  QString run_conditions_note_;
   // The exhaustive search's forecast line ("予測: …"), empty until PHASE1
   // made it; and for the memory shown during the run where the system does
   // not tell the process's own figure, the bytes the run holds outside

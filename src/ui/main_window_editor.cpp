@@ -44,7 +44,10 @@ void MainWindow::showWordCount() { wordCountLabel->setCaption(QString::number(do
 void MainWindow::editWord() {
   const int row = SelectedRow(wordList);
   if (row < 0) return;
+  const bool had_conditions = document_.has_conditions();
   const std::string word = document_.TakeForEdit(static_cast<std::size_t>(row));
+  // The word's marks wait for it to come back; the others may have moved.
+  if (had_conditions) showConditions();
   wordInput->setText(QString::fromStdString(ShiftJisToUtf8(word)));
   // The word left the list; nothing else becomes selected.
   wordList->clearSelection();
@@ -56,7 +59,9 @@ void MainWindow::editWord() {
 void MainWindow::deleteWord() {
   const int row = SelectedRow(wordList);
   if (row < 0) return;
+  const bool had_conditions = document_.has_conditions();
   document_.Remove(static_cast<std::size_t>(row));
+  if (had_conditions) showConditions();
   wordList->clearSelection();
   updateTitle();
   showWordCount();

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QStatusBar>
 
+#include "ui/condition_texts.h"
 #include "ui/main_window.h"
 #include "ui/program_folders.h"
 #include "ui/rule_texts.h"
@@ -136,8 +137,9 @@ bool MainWindow::readList(const std::string& path, const std::string& file_name)
   // The start-up list is not saved over without a name being chosen, so
   // only a list that took its file keeps the notice for the save question.
   if (file_name.empty()) notice.clear();
+  const bool drops_conditions = document_.has_conditions();
   document_.Load(std::move(read.contents.items), file_name, std::move(read.contents.format), std::move(notice));
-  statusLine->showMessage(summary);
+  statusLine->showMessage(drops_conditions ? Utf8(kConditionsDroppedText) + QStringLiteral("　") + summary : summary);
   return true;
 }
 
@@ -149,7 +151,9 @@ void MainWindow::clearResults() {
 
 void MainWindow::resetList() {
   clearResults();
+  const bool drops_conditions = document_.has_conditions();
   document_.Reset();
+  if (drops_conditions) statusLine->showMessage(Utf8(kConditionsDroppedText));
   wordCountLabel->setCaption(QStringLiteral("0"));
   updateTitle();
 }

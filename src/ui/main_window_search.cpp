@@ -17,6 +17,7 @@
 #include <chrono>
 #include <exception>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "engine/chain_growth.h"
@@ -31,6 +32,7 @@
 #include "texts/forecast_texts.h"
 #include "texts/joined_text.h"
 #include "texts/search_texts.h"
+#include "ui/condition_texts.h"
 #include "ui/exhaustive_run.h"
 #include "ui/main_window.h"
 #include "ui/rule_texts.h"
@@ -51,6 +53,13 @@ constexpr std::string_view kResultsHeldBackText =
     JoinedText<"結果が", DecimalText<kResultMemoLimit>(),
                "パターン以上あるため、ここには表示していません。「結果表示」を押すと表示します。">;
 
+// The exhaustive engine takes no conditions on the chain yet: while any
+// are in force it is refused, rather than run as if there were none.
+std::optional<QString> ConditionsRefusal(const WordListDocument& document) {
+  if (document.Conditions().empty()) return std::nullopt;
+  return Utf8(kConditionsNeedUnboundedText);
+}
+
 // How often the status bar's time and memory are brought up to date during
 // growth.
 constexpr int kProgressIntervalMs = 500;
@@ -63,6 +72,11 @@ void MainWindow::search() {
   if (const std::optional<std::string_view> refusal = GuardMessage(document_.size())) {
     // The unbounded search takes a list of any length, at once.
     outcomeLabel->setCaption(Utf8(*refusal == kTooManyWordsText ? kTooManyWordsWindowText : *refusal));
+    return;
+  }
+  if (const std::optional<QString> refusal = ConditionsRefusal(document_)) {
+    outcomeLabel->setCaption(*refusal);
+    showConditions();
     return;
   }
   startRun();
@@ -197,6 +211,7 @@ void MainWindow::lockForSearch() {
   fileMenu->setEnabled(false);
   resultsMenu->setEnabled(false);
   unboundedSearchAction->setEnabled(false);
+  conditionsAction->setEnabled(false);
   extendedModeCheckBox->setEnabled(false);
   showResultsButton->setEnabled(false);
   saveResultsButton->setEnabled(false);
@@ -219,6 +234,7 @@ void MainWindow::unlockAfterSearch() {
   saveResultsAction->setEnabled(has_results);
   showResultsAction->setEnabled(has_results);
   updateUnboundedSearchAction();
+  conditionsAction->setEnabled(true);
   extendedModeCheckBox->setEnabled(true);
   showResultsButton->setEnabled(true);
   saveResultsButton->setEnabled(true);

@@ -24,6 +24,7 @@
 #include "texts/joined_text.h"
 #include "texts/search_texts.h"
 #include "texts/solver_texts.h"
+#include "ui/condition_texts.h"
 #include "ui/main_window.h"
 #include "ui/rule_texts.h"
 #include "ui/unbounded_run.h"
@@ -99,7 +100,8 @@ void MainWindow::unboundedSearch() {
     outcomeLabel->setCaption(Utf8(kTooFewWordsText));
     return;
   }
-  statusLine->clearMessage();
+  // The conditions the run searches under, until it ends.
+  showConditions();
   outcomeLabel->setDetail(QString());
   progressGauge->setValue(0);
   startRun();
@@ -113,6 +115,7 @@ void MainWindow::unboundedSearch() {
   input.poll_hook = setup_.poll_hook;
   input.options.rules = endRules();
   input.options.count = true;
+  input.options.conditions = document_.Conditions();
   // The budget the exhaustive search gets, on top of what the window holds
   // as the run starts (its own copy of the list is the run's).
   const std::size_t budget = setup_.memory_budget_bytes ? *setup_.memory_budget_bytes : MemoryBudgetFromEnvironment();
@@ -123,6 +126,7 @@ void MainWindow::unboundedSearch() {
   // AbandonedSolves with it.
   input.options.abandoned = &abandoned_solves_;
   run_rules_note_ = SearchRulesNote(CountRuleEffects(input.words, input.options.rules));
+  run_conditions_note_ = ConditionsLine(document_);
 
   auto* run = new UnboundedRun(std::move(input), this);
   connect(run, &UnboundedRun::progressed, this, [this](const UnboundedProgress& latest) {
@@ -168,7 +172,11 @@ void MainWindow::unboundedSearchEnded(const UnboundedRunEnd& end) {
     shown.count = ShortCountText(result.count);
     outcomeLabel->setCaption(Utf8(SolverOutcomeText(shown)));
     if (shown.count != result.count) outcomeLabel->setDetail(FullCountTip(result));
-    if (!run_rules_note_.isEmpty()) statusLine->showMessage(run_rules_note_);
+    QStringList notes;
+    for (const QString& note : {run_conditions_note_, run_rules_note_}) {
+      if (!note.isEmpty()) notes << note;
+    }
+    if (!notes.isEmpty()) statusLine->showMessage(notes.join(QStringLiteral("　")));
   }
   finishRun();
   if (end.failure) dialogs().ShowError(this, Utf8(FailureText(end.failure, FailedSearch::kUnbounded)));

@@ -19,6 +19,11 @@ WordListDocument::AddOutcome WordListDocument::Add(const std::string& word, cons
   items_.push_back(std::move(copy));
   if (observer_) observer_->Inserted();
   modified_ = true;
+  if (!held_marks_.empty()) {
+    marks_.Restore(items_.size() - 1, held_marks_);
+    held_marks_ = MarkSet();
+    NotifyMarks();
+  }
   return AddOutcome::kAdded;
 }
 
@@ -28,19 +33,23 @@ bool WordListDocument::Contains(const std::string& word) const {
 
 std::string WordListDocument::TakeForEdit(std::size_t row) {
   std::string word = items_[row];
+  const MarkSet marks = marks_.Of(row);
   Remove(row);
+  held_marks_ = marks;
   return word;
 }
 
 void WordListDocument::Remove(std::size_t row) {
   if (observer_) observer_->AboutToRemove(row);
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(row));
+  marks_.RowRemoved(row);
   if (observer_) observer_->Removed();
   modified_ = true;
 }
 
 void WordListDocument::Load(std::vector<std::string> items, std::string file_name, WordListFormat format,
                             std::string file_notice) {
+  ClearConditions();
   ReplaceItems(std::move(items));
   file_name_ = std::move(file_name);
   format_ = std::move(format);
@@ -54,6 +63,38 @@ void WordListDocument::MarkSaved(std::string file_name) {
   file_name_ = std::move(file_name);
   file_notice_.clear();
   modified_ = false;
+}
+
+void WordListDocument::Mark(std::size_t row, WordMark mark) {
+  marks_.Mark(row, mark);
+  NotifyMarks();
+}
+
+void WordListDocument::ClearMarks(std::size_t row) {
+  marks_.Clear(row);
+  NotifyMarks();
+}
+
+void WordListDocument::ClearConditions() {
+  // A list read over a list without marks repaints nothing for them.
+  const bool had_marks = !marks_.empty();
+  marks_.ClearAll();
+  held_marks_ = MarkSet();
+  first_kana_.reset();
+  last_kana_.reset();
+  if (had_marks) NotifyMarks();
+}
+
+ChainConditions WordListDocument::Conditions() const {
+  ChainConditions conditions;
+  marks_.AddTo(conditions);
+  conditions.first_kana = first_kana_;
+  conditions.last_kana = last_kana_;
+  return conditions;
+}
+
+void WordListDocument::NotifyMarks() {
+  if (observer_) observer_->MarksChanged();
 }
 
 std::string WordListDocument::Title() const { return WindowTitle(file_name_, modified_); }

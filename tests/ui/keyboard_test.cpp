@@ -99,7 +99,7 @@ TEST_F(KeyboardTest, SearchMenuItemsRunTheirCommands) {
   ShowWithList(&on_poll);
   QStringList items;
   for (const QAction* action : FindWidget<QAction>(*window_, "Search1")->menu()->actions()) items << action->text();
-  EXPECT_EQ(items, QStringList({"検索実行", "中止", "", "ルール"}));
+  EXPECT_EQ(items, QStringList({"検索実行", "中止", "", "条件…", "ルール"}));
   on_poll = [&] {
     on_poll = nullptr;
     FindWidget<QAction>(*window_, "SearchStop1")->trigger();

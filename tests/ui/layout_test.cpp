@@ -274,7 +274,8 @@ TEST_F(LayoutTest, ContextMenuOfTheList) {
   Show();
   QStringList popup;
   Outline(FindWidget<QMenu>(*window_, "PopupMenu1"), "", popup);
-  EXPECT_EQ(popup, QStringList({"削除して再登録", "-", "削除"}));
+  EXPECT_EQ(popup, QStringList({"削除して再登録", "-", "削除", "-", "この単語から始める", "この単語で終える",
+                                "この単語を使わない", "この単語を必ず使う", "条件を外す"}));
   EXPECT_EQ(FindWidget<QAction>(*window_, "Edit1")->shortcut(), QKeySequence(Qt::Key_F2));
   EXPECT_EQ(FindWidget<QAction>(*window_, "Delete2")->shortcut(), QKeySequence(Qt::Key_Delete));
 }

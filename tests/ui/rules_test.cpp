@@ -57,7 +57,7 @@ TEST_F(RulesTest, TheSearchMenuHoldsThreeCheckableRulesAllOff) {
   QStringList search_items;
   for (const QAction* action : FindWidget<QAction>(*window_, "Search1")->menu()->actions())
     search_items << action->text();
-  EXPECT_EQ(search_items, QStringList({"検索実行", "中止", "", "ルール"}));
+  EXPECT_EQ(search_items, QStringList({"検索実行", "中止", "", "条件…", "ルール"}));
   EXPECT_EQ(FindWidget<QMenu>(*window_, "Rules1")->objectName(), "Rules1");
   EXPECT_EQ(FindWidget<QMenu>(*window_, "Rules1")->menuAction(),
             FindWidget<QAction>(*window_, "Search1")->menu()->actions().last());

@@ -50,6 +50,15 @@ bool ScriptedDialogs::AskYesNo(QWidget*, const QString& question) {
   return step && step->yes;
 }
 
+std::optional<ConditionsAnswer> ScriptedDialogs::EditConditions(QWidget*, const ConditionsDialogSettings& settings) {
+  conditions_dialogs.push_back(settings);
+  const std::optional<Step> step = Next(Kind::kConditions, "conditions dialog");
+  if (!step || !step->yes) return std::nullopt;
+  ConditionsAnswer answer = conditions_answers_.front();
+  conditions_answers_.pop_front();
+  return answer;
+}
+
 void ScriptedDialogs::ShowError(QWidget*, const QString& message) {
   errors.push_back(message);
   Next(Kind::kError, qPrintable(QStringLiteral("error box: ") + message));

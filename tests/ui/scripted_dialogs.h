@@ -15,7 +15,7 @@ namespace kototsuna::testing {
 // test. What the window passed is recorded for checks.
 class ScriptedDialogs : public Dialogs {
  public:
-  enum class Kind { kOpen, kSave, kPrompt, kQuestion, kError };
+  enum class Kind { kOpen, kSave, kPrompt, kQuestion, kError, kConditions };
 
   // A file dialog answered with `path`, or cancelled when it is empty.
   void ExpectOpen(const QString& path = {}) { script_.push_back({Kind::kOpen, path, {}, {}, false}); }
@@ -28,6 +28,11 @@ class ScriptedDialogs : public Dialogs {
   // A Yes/No question answered Yes when `yes`.
   void ExpectQuestion(bool yes) { script_.push_back({Kind::kQuestion, {}, {}, {}, yes}); }
   void ExpectError() { script_.push_back({Kind::kError, {}, {}, {}, false}); }
+  // The 条件… dialog answered with `answer`, or cancelled without one.
+  void ExpectConditions(std::optional<ConditionsAnswer> answer) {
+    script_.push_back({Kind::kConditions, {}, {}, {}, answer.has_value()});
+    if (answer) conditions_answers_.push_back(std::move(*answer));
+  }
 
   // True when every scripted dialog has been shown.
   bool Done() const { return script_.empty(); }
@@ -37,6 +42,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<QString> ChooseSaveFile(QWidget*, FileDialogSettings& settings) override;
   SaveAnswer AskSaveChanges(QWidget*) override;
   bool AskYesNo(QWidget*, const QString& question) override;
+  std::optional<ConditionsAnswer> EditConditions(QWidget*, const ConditionsDialogSettings& settings) override;
   void ShowError(QWidget*, const QString& message) override;
   void OpenAddress(const QUrl& address) override { addresses.push_back(address); }
 
@@ -44,6 +50,7 @@ class ScriptedDialogs : public Dialogs {
   std::vector<QString> errors;                   // messages of every error box shown
   std::vector<QString> questions;                // texts of every Yes/No question shown
   std::vector<QUrl> addresses;                   // every address handed to the desktop
+  std::vector<ConditionsDialogSettings> conditions_dialogs;  // settings of every 条件… dialog shown
   int prompts = 0;                               // save prompts shown
 
  private:
@@ -52,11 +59,13 @@ class ScriptedDialogs : public Dialogs {
     QString path;
     SaveAnswer answer;
     QString filter;
-    bool yes = false;
+    bool yes = false;  // for the 条件… dialog: answered, not cancelled
   };
   std::optional<Step> Next(Kind kind, const char* what);
 
   std::deque<Step> script_;
+  // The answers of the 条件… dialogs scripted to be answered, in order.
+  std::deque<ConditionsAnswer> conditions_answers_;
 };
 
 }  // namespace kototsuna::testing

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "kana/shift_jis.h"
+#include "ui/condition_texts.h"
 
 namespace kototsuna {
 namespace {
@@ -58,7 +59,15 @@ int WordListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant WordListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  return ShiftJisItemData(document_.item(static_cast<std::size_t>(index.row())), role);
+  const auto row = static_cast<std::size_t>(index.row());
+  QVariant data = ShiftJisItemData(document_.item(row), role);
+  // The marks are shown, never held: the item and its file stay the word.
+  if (role == Qt::DisplayRole) return MarkedWordText(data.toString(), document_.MarksOf(row));
+  return data;
+}
+
+void WordListModel::MarksChanged() {
+  if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
 }
 
 void WordListModel::AboutToInsert(std::size_t row) {

@@ -48,6 +48,7 @@ class WordListModel : public QAbstractListModel, private WordListDocument::Obser
   void Removed() override { endRemoveRows(); }
   void AboutToReplace() override { beginResetModel(); }
   void Replaced() override { endResetModel(); }
+  void MarksChanged() override;
 
   WordListDocument& document_;
 };
