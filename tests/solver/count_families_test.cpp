@@ -1,0 +1,69 @@
+// The count of longest chains against closed forms on generated families,
+// and against a brute force where the family is small enough for one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reference/literal_chains.h"
+#include "solver/longest_chain.h"
+#include "support/count_families.h"
+
+namespace kototsuna {
+namespace {
+
+using testing::KnownCount;
+
+struct FamilyCase {
+  const char* name;
+  KnownCount known;
+  bool brute_force;  // small enough to try every chain
+};
+
+std::vector<FamilyCase> FamilyCases() {
+  return {
+      {"3 cycles of 3", testing::DisjointCycles(3, 3), true},
+      {"2 cycles of 5", testing::DisjointCycles(2, 5), true},
+      {"12 cycles of 10", testing::DisjointCycles(12, 10), false},
+      {"star of clusters 2, 3", testing::StarOfClusters({2, 3}), true},
+      {"star of clusters 3, 2, 3", testing::StarOfClusters({3, 2, 3}), false},
+      {"star of 12 clusters of 2 to 5", testing::StarOfClusters(testing::MixedClusterSizes(12)), false},
+      {"chain of 9", testing::LongUnitChain(9), true},
+      {"chain of 1500", testing::LongUnitChain(1500), false},
+      {"all two-kana words over 3", testing::AllTwoKanaWords(3), true},
+      {"all two-kana words over 12", testing::AllTwoKanaWords(12), false},
+  };
+}
+
+TEST(CountFamiliesTest, CountsMatchTheClosedForms) {
+  for (const FamilyCase& test : FamilyCases()) {
+    SCOPED_TRACE(test.name);
+    SolverOptions options;
+    options.count = true;
+    const SolverResult result = SolveLongestChain(test.known.items, options);
+    ASSERT_EQ(result.outcome, SolverOutcome::kProven);
+    EXPECT_EQ(result.length, test.known.length);
+    EXPECT_EQ(result.count_state, CountState::kExact);
+    EXPECT_EQ(result.count, test.known.count.get_str());
+    if (test.brute_force) {
+      const literal::PlainLongest brute = literal::PlainLongestUnder(test.known.items, EndRules{});
+      EXPECT_EQ(brute.length, test.known.length);
+      EXPECT_EQ(mpz_class(std::to_string(brute.count)), test.known.count);
+    }
+  }
+}
+
+// The closed forms by themselves, on values small enough to work out by
+// hand: 5^3 · 3!^5 · 4 circuits from a node of the complete graph on five
+// units, and (4!)^4 chains through every two-kana word over four kana.
+TEST(CountFamiliesTest, ClosedFormsOnHandWorkedValues) {
+  EXPECT_EQ(testing::CompleteCircuitsFrom(2), 1);
+  EXPECT_EQ(testing::CompleteCircuitsFrom(3), 3 * 1 * 2);
+  EXPECT_EQ(testing::CompleteCircuitsFrom(5), 125 * 7776 * 4);
+  EXPECT_EQ(testing::AllTwoKanaWords(4).count, 331776);
+  EXPECT_EQ(testing::StarOfClusters({5, 2, 5}).count, 2 * 125 * 7776 * 4);
+  EXPECT_EQ(testing::DisjointCycles(100, 10).count, 1000);
+}
+
+}  // namespace
+}  // namespace kototsuna
