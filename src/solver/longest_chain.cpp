@@ -14,7 +14,9 @@
 
 #include "engine/memory_budget.h"
 #include "solver/abandoned_solves.h"
+#include "solver/alike_components.h"
 #include "solver/chain_count.h"
+#include "solver/class_components.h"
 #include "solver/class_graph.h"
 #include "solver/solve_exchange.h"
 #include "solver/solver_texts.h"
@@ -99,8 +101,7 @@ class RunControl {
 // one with the start is open, the others closed), so each is a chain the
 // list really has once the fixed words stand around it. Lengths are the
 // chain's, fixed words included; a chain has two words at least.
-void KeepLongestPiece(const TrailFrame& frame, const ClassCounts& counts, int& best_length,
-                      ClassCounts& best_counts) {
+void KeepLongestPiece(const TrailFrame& frame, const ClassCounts& counts, int& best_length, ClassCounts& best_counts) {
   const ClassGraph& graph = frame.graph;
   const int fixed = frame.FixedWords();
   std::vector<int> piece_of(graph.units.size(), -1);
@@ -147,10 +148,28 @@ SolverOutcome InterruptedOutcome(TrailProgram::Status status) {
   }
 }
 
+// The components that can hold a longest trail meeting the conditions:
+// those with `trail_length` words at least, and of them only the one with
+// the anchor and the one with every required class, when there are such.
+std::vector<int> ComponentsToCount(const TrailFrame& frame, const std::vector<ClassComponent>& components,
+                                   int trail_length) {
+  std::vector<int> chosen;
+  for (std::size_t k = 0; k < components.size(); ++k) {
+    const ClassComponent& component = components[k];
+    if (component.words < trail_length) continue;
+    if (frame.conditioned && !frame.PieceMeetsConditions(component.nodes)) continue;
+    chosen.push_back(static_cast<int>(k));
+  }
+  return chosen;
+}
+
 // Lists every class multiset of the proven longest length and adds up the
-// chains of each. Counting cut short, by a stop, the clock, the memory cap
-// or memory that runs out, leaves a lower bound and the proven chain as it
-// is; since that chain is itself a longest chain, the bound is at least 1.
+// chains of each. The multisets are listed component by component, and of
+// alike components (the same up to renaming their units) only one, whose
+// count stands for each copy. Counting cut short, by a stop, the clock,
+// the memory cap or memory that runs out, leaves a lower bound and the
+// proven chain as it is; since that chain is itself a longest chain, the
+// bound is at least 1.
 void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOptions& options,
                   const RunControl& control, SolverResult& result) {
   const ClassGraph& graph = frame.graph;
@@ -176,27 +195,37 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
     // The search's own copies of the program may have left no room for
     // the enumeration's.
     if (!control.OverMemoryNow()) {
-      complete = program.EnumerateLength(
-          trail_length,
-          [&](const ClassCounts& counts) {
-            if (chains_cut_short) return;
-            const std::optional<mpz_class> chains = CountChains(graph, counts, chains_go_on, frame.Anchor());
-            if (!chains) {
-              chains_cut_short = true;
-              return;
-            }
-            total += *chains;
-            control.Counted(*chains);
-            ++result.multisets;
-            control.Report(SolverPhase::kCounting, result);
-          },
-          [&] {
-            // The clock and the memory are read every 64 nodes only; a node
-            // takes microseconds.
-            if (++nodes % 64 == 0 && limits.Reached()) return false;
-            return !chains_cut_short && !control.StopRequested() &&
-                   (options.max_multisets == 0 || result.multisets < options.max_multisets);
-          });
+      const std::vector<ClassComponent> components = ClassComponents(graph);
+      const std::optional<std::vector<AlikeComponents>> groups =
+          GroupAlikeComponents(graph, components, ComponentsToCount(frame, components, trail_length), chains_go_on);
+      complete = groups.has_value();
+      for (std::size_t g = 0; complete && g < groups->size(); ++g) {
+        const AlikeComponents& group = (*groups)[g];
+        const ClassComponent* within = components.size() > 1 ? &components[group.representative] : nullptr;
+        complete = program.EnumerateLength(
+            trail_length,
+            [&](const ClassCounts& counts) {
+              if (chains_cut_short) return;
+              const std::optional<mpz_class> chains = CountChains(graph, counts, chains_go_on, frame.Anchor());
+              if (!chains) {
+                chains_cut_short = true;
+                return;
+              }
+              const mpz_class all_copies = *chains * group.copies;
+              total += all_copies;
+              control.Counted(all_copies);
+              result.multisets += static_cast<std::size_t>(group.copies);
+              control.Report(SolverPhase::kCounting, result);
+            },
+            [&] {
+              // The clock and the memory are read every 64 nodes only; a
+              // node takes microseconds.
+              if (++nodes % 64 == 0 && limits.Reached()) return false;
+              return !chains_cut_short && !control.StopRequested() &&
+                     (options.max_multisets == 0 || result.multisets < options.max_multisets);
+            },
+            within);
+      }
     }
   } catch (const std::bad_alloc&) {
     complete = false;

@@ -595,10 +595,24 @@ class LengthEnumeration {
 }  // namespace
 
 bool TrailProgram::EnumerateLength(int length, const std::function<void(const ClassCounts&)>& found,
-                                   const std::function<bool()>& keep_going) {
+                                   const std::function<bool()>& keep_going, const ClassComponent* within) {
   if (!loaded_) return false;
   OsiClpSolverInterface copy(*lp_);
   copy.messageHandler()->setLogLevel(0);
+  if (within != nullptr) {
+    std::vector<bool> kept(class_count_, false);
+    for (const int c : within->classes) kept[c] = true;
+    for (int c = 0; c < class_count_; ++c) {
+      if (!kept[c]) copy.setColBounds(XColumn(c), 0.0, 0.0);
+    }
+    std::vector<bool> inside(node_count_, false);
+    for (const int v : within->nodes) inside[v] = true;
+    for (int v = 0; v < node_count_; ++v) {
+      if (inside[v]) continue;
+      copy.setColBounds(StartColumn(v), 0.0, 0.0);
+      copy.setColBounds(EndColumn(v), 0.0, 0.0);
+    }
+  }
   LengthEnumeration enumeration(graph_, copy, *interrupt_, length, length_row_, anchor(), found, keep_going);
   return enumeration.Run();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/resident_memory.h"
+#include "solver/class_components.h"
 #include "solver/class_graph.h"
 
 class OsiClpSolverInterface;
@@ -159,8 +160,11 @@ class TrailProgram {
   // change would cost more than the slack above `length`, and the remaining
   // classes are branched on one value at a time, so the children never
   // share a multiset.
+  //
+  // With `within`, only the multisets of that component are listed: every
+  // other class is held at zero and the trail starts and ends in it.
   bool EnumerateLength(int length, const std::function<void(const ClassCounts&)>& found,
-                       const std::function<bool()>& keep_going);
+                       const std::function<bool()>& keep_going, const ClassComponent* within = nullptr);
 
  private:
   int XColumn(int c) const { return c; }

@@ -25,6 +25,7 @@ std::vector<FamilyCase> FamilyCases() {
       {"3 cycles of 3", testing::DisjointCycles(3, 3), true},
       {"2 cycles of 5", testing::DisjointCycles(2, 5), true},
       {"12 cycles of 10", testing::DisjointCycles(12, 10), false},
+      {"100 cycles of 10", testing::DisjointCycles(100, 10), false},
       {"star of clusters 2, 3", testing::StarOfClusters({2, 3}), true},
       {"star of clusters 3, 2, 3", testing::StarOfClusters({3, 2, 3}), false},
       {"star of 12 clusters of 2 to 5", testing::StarOfClusters(testing::MixedClusterSizes(12)), false},
