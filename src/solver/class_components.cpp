@@ -1,6 +1,8 @@
 // Splitting the class graph into weakly connected components.
 #include "solver/class_components.h"
 
+#include <utility>
+
 namespace kototsuna {
 
 std::vector<ClassComponent> ClassComponents(const ClassGraph& graph) {
@@ -20,6 +22,60 @@ std::vector<ClassComponent> ClassComponents(const ClassGraph& graph) {
     component.words += capacities[c];
   }
   return components;
+}
+
+std::vector<int> StrongComponents(const ClassGraph& graph) {
+  const int node_count = static_cast<int>(graph.units.size());
+  std::vector<std::vector<int>> out(node_count);
+  std::vector<std::vector<int>> in(node_count);
+  for (const ChainClass& cls : graph.classes) {
+    if (cls.capacity() == 0) continue;
+    out[cls.head].push_back(cls.tail);
+    in[cls.tail].push_back(cls.head);
+  }
+  // Kosaraju, without recursion (a chain of thousands of units would run
+  // deep): the nodes in the order their forward search finishes, then
+  // searches backwards from the last to finish.
+  std::vector<int> finished;
+  std::vector<bool> seen(node_count, false);
+  std::vector<std::pair<int, std::size_t>> stack;
+  for (int root = 0; root < node_count; ++root) {
+    if (seen[root]) continue;
+    seen[root] = true;
+    stack.emplace_back(root, 0);
+    while (!stack.empty()) {
+      auto& [v, next] = stack.back();
+      if (next < out[v].size()) {
+        const int w = out[v][next++];
+        if (!seen[w]) {
+          seen[w] = true;
+          stack.emplace_back(w, 0);
+        }
+      } else {
+        finished.push_back(v);
+        stack.pop_back();
+      }
+    }
+  }
+  std::vector<int> strong(node_count, -1);
+  int strong_count = 0;
+  std::vector<int> pending;
+  for (auto root = finished.rbegin(); root != finished.rend(); ++root) {
+    if (strong[*root] >= 0) continue;
+    strong[*root] = strong_count;
+    pending.push_back(*root);
+    while (!pending.empty()) {
+      const int v = pending.back();
+      pending.pop_back();
+      for (const int w : in[v]) {
+        if (strong[w] >= 0) continue;
+        strong[w] = strong_count;
+        pending.push_back(w);
+      }
+    }
+    ++strong_count;
+  }
+  return strong;
 }
 
 }  // namespace kototsuna

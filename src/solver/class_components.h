@@ -21,4 +21,12 @@ struct ClassComponent {
 // in none.
 std::vector<ClassComponent> ClassComponents(const ClassGraph& graph);
 
+// The strongly connected component of each node of the class graph, as a
+// number. A class between two of them can be taken at most once by a
+// trail (which can never come back to its head), and a trail leaves and
+// enters each of them by at most one such class.
+//
+//   Example: か→さ, さ→か, さ→た: {か, さ} and {た}; only さ→た crosses.
+std::vector<int> StrongComponents(const ClassGraph& graph);
+
 }  // namespace kototsuna

@@ -429,6 +429,7 @@ class LengthEnumeration {
                     int length_row, int anchor, const std::function<void(const ClassCounts&)>& found,
                     const std::function<bool()>& keep_going)
       : anchor_(anchor),
+        strong_(StrongComponents(graph)),
         graph_(graph),
         lp_(lp),
         interrupt_(interrupt),
@@ -438,6 +439,10 @@ class LengthEnumeration {
         class_count_(static_cast<int>(graph.classes.size())),
         node_count_(static_cast<int>(graph.units.size())) {
     for (int j = 0; j < lp_.getNumCols(); ++j) lp_.setContinuous(j);
+    // A trail takes one word at most of a class it cannot come back over.
+    for (int c = 0; c < class_count_; ++c) {
+      if (Crossing(c) && lp_.getColUpper()[c] > 1.0) lp_.setColUpper(c, 1.0);
+    }
     // The length is a bound to prune by, not a row: fixing Σx would make
     // every reduced cost zero.
     lp_.setRowLower(length_row, 0.0);
@@ -468,11 +473,81 @@ class LengthEnumeration {
     undo.clear();
   }
 
+  bool Crossing(int c) const { return strong_[graph_.classes[c].head] != strong_[graph_.classes[c].tail]; }
+
   void Node() {
     if (cut_short_ || !keep_going_()) {
       cut_short_ = true;
       return;
     }
+    std::vector<BoundChange> undo;
+    if (Propagate(undo)) Explore(undo);
+    Undo(undo);
+  }
+
+  // Fixes at zero the classes that no trail of `length` words within the
+  // node's bounds can take, before the relaxation is asked: a trail
+  // leaves and enters a strongly connected component by one class at
+  // most, and it is one piece of the classes it may still take, so it
+  // lies in the piece of a class it must take and in a piece of `length`
+  // words at least. Where the relaxation would branch one at a time on
+  // the classes of a part of the graph that nothing leads to any more,
+  // this drops them all at once. False when no trail is left.
+  bool Propagate(std::vector<BoundChange>& undo) {
+    const double* lower = lp_.getColLower();
+    const double* upper = lp_.getColUpper();
+    // The class each strongly connected component must be left and
+    // entered by, when one is fixed; -1 none.
+    std::vector<int> leaving(node_count_, -1);
+    std::vector<int> entering(node_count_, -1);
+    for (int c = 0; c < class_count_; ++c) {
+      if (!Crossing(c) || lower[c] < 0.5) continue;
+      int& out = leaving[strong_[graph_.classes[c].head]];
+      int& in = entering[strong_[graph_.classes[c].tail]];
+      if (out >= 0 || in >= 0) return false;
+      out = in = c;
+    }
+    for (int c = 0; c < class_count_; ++c) {
+      if (!Crossing(c) || upper[c] == 0.0) continue;
+      const int out = leaving[strong_[graph_.classes[c].head]];
+      const int in = entering[strong_[graph_.classes[c].tail]];
+      if ((out >= 0 && out != c) || (in >= 0 && in != c)) SetBounds(c, 0.0, 0.0, undo);
+    }
+    std::vector<int> parent(node_count_);
+    for (int v = 0; v < node_count_; ++v) parent[v] = v;
+    auto root = [&](int v) {
+      while (parent[v] != v) v = parent[v] = parent[parent[v]];
+      return v;
+    };
+    for (int c = 0; c < class_count_; ++c) {
+      if (upper[c] > 0.0) parent[root(graph_.classes[c].head)] = root(graph_.classes[c].tail);
+    }
+    std::vector<double> words(node_count_, 0.0);
+    int must = -1;  // the piece of a class the trail must take
+    for (int c = 0; c < class_count_; ++c) {
+      if (upper[c] == 0.0) continue;
+      const int piece = root(graph_.classes[c].head);
+      words[piece] += upper[c];
+      if (lower[c] < 0.5) continue;
+      if (must >= 0 && must != piece) return false;
+      must = piece;
+    }
+    if (anchor_ >= 0) {
+      if (must >= 0 && must != root(anchor_)) return false;
+      must = root(anchor_);
+    }
+    for (int c = 0; c < class_count_; ++c) {
+      if (upper[c] == 0.0) continue;
+      const int piece = root(graph_.classes[c].head);
+      if ((must >= 0 && piece != must) || words[piece] < length_ - 1e-6) {
+        if (lower[c] > 0.0) return false;
+        SetBounds(c, 0.0, 0.0, undo);
+      }
+    }
+    return true;
+  }
+
+  void Explore(std::vector<BoundChange>& undo) {
     interrupt_.fired = false;
     lp_.resolve();
     // A solve that gave up proves nothing about the node.
@@ -485,16 +560,18 @@ class LengthEnumeration {
     const double best = -lp_.getObjValue();
     if (best < length_ - 1e-6) return;
 
-    std::vector<BoundChange> undo;
     const double slack = best - length_ + 1e-6;
     const double* reduced = lp_.getReducedCost();
     const double* lower = lp_.getColLower();
     const double* upper = lp_.getColUpper();
     const double* values = lp_.getColSolution();
+    // Branching first on a class the trail cannot come back over decides
+    // which part of the graph the trail goes on into; Propagate then drops
+    // the parts it leaves behind at once.
     int branch = -1;
     double branch_lo = 0;
     double branch_hi = 0;
-    bool branch_fractional = false;
+    int branch_rank = -1;
     for (int c = 0; c < class_count_; ++c) {
       double lo = lower[c];
       double hi = upper[c];
@@ -509,25 +586,24 @@ class LengthEnumeration {
       const bool fractional = std::fabs(values[c] - std::round(values[c])) > 1e-6;
       if (lo != lower[c] || hi != upper[c]) SetBounds(c, lo, hi, undo);
       if (lo == hi) continue;
-      if (branch < 0 || (fractional && !branch_fractional) ||
-          (fractional == branch_fractional && hi - lo < branch_hi - branch_lo)) {
+      const int rank = (fractional ? 2 : 0) + (Crossing(c) ? 1 : 0);
+      if (rank > branch_rank || (rank == branch_rank && hi - lo < branch_hi - branch_lo)) {
         branch = c;
         branch_lo = lo;
         branch_hi = hi;
-        branch_fractional = fractional;
+        branch_rank = rank;
       }
     }
     if (branch < 0) {
       Leaf();
-    } else {
-      std::vector<BoundChange> child;
-      for (double v = branch_hi; v >= branch_lo && !cut_short_; v -= 1.0) {
-        SetBounds(branch, v, v, child);
-        Node();
-        Undo(child);
-      }
+      return;
     }
-    Undo(undo);
+    std::vector<BoundChange> child;
+    for (double v = branch_hi; v >= branch_lo && !cut_short_; v -= 1.0) {
+      SetBounds(branch, v, v, child);
+      Node();
+      Undo(child);
+    }
   }
 
   // Every class is fixed here: the bounds are the multiset.
@@ -581,6 +657,7 @@ class LengthEnumeration {
   }
 
   int anchor_;
+  std::vector<int> strong_;  // by node: StrongComponents
   const ClassGraph& graph_;
   OsiClpSolverInterface& lp_;
   TrailProgram::Interrupt& interrupt_;

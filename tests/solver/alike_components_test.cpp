@@ -35,6 +35,20 @@ TEST(ClassComponentsTest, SplitsByWeakConnection) {
   EXPECT_EQ(components[1].words, 2);
 }
 
+TEST(ClassComponentsTest, StrongComponentsFollowTheWayWordsRun) {
+  // か⇄さ is one strongly connected component; た, reached from さ, and な,
+  // which reaches か, are each one of their own, as is the loop at は.
+  const ClassGraph graph = BuildClassGraph(SjisList({"かさ", "さか", "さた", "なか", "はは"}), EndRules{});
+  ASSERT_EQ(graph.units.size(), 5u);
+  const auto node = [&](const char* kana) { return UnitNode(graph, EndUnit(Utf8ToShiftJis(kana))); };
+  const std::vector<int> strong = StrongComponents(graph);
+  EXPECT_EQ(strong[node("か")], strong[node("さ")]);
+  EXPECT_NE(strong[node("た")], strong[node("か")]);
+  EXPECT_NE(strong[node("な")], strong[node("か")]);
+  EXPECT_NE(strong[node("な")], strong[node("た")]);
+  EXPECT_NE(strong[node("は")], strong[node("か")]);
+}
+
 struct LikenessCase {
   const char* name;
   std::vector<std::string> first;   // words of the first component

@@ -29,8 +29,9 @@ std::vector<FamilyCase> FamilyCases() {
       {"star of clusters 2, 3", testing::StarOfClusters({2, 3}), true},
       {"star of clusters 3, 2, 3", testing::StarOfClusters({3, 2, 3}), false},
       {"star of 12 clusters of 2 to 5", testing::StarOfClusters(testing::MixedClusterSizes(12)), false},
+      {"star of 100 clusters of 2 to 5", testing::StarOfClusters(testing::MixedClusterSizes(100)), false},
       {"chain of 9", testing::LongUnitChain(9), true},
-      {"chain of 1500", testing::LongUnitChain(1500), false},
+      {"chain of 5000", testing::LongUnitChain(5000), false},
       {"all two-kana words over 3", testing::AllTwoKanaWords(3), true},
       {"all two-kana words over 12", testing::AllTwoKanaWords(12), false},
   };
