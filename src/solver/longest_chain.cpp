@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +23,7 @@
 #include "solver/solver_texts.h"
 #include "solver/trail_frame.h"
 #include "solver/trail_program.h"
+#include "solver/walk_estimate.h"
 
 namespace kototsuna {
 namespace {
@@ -42,6 +44,11 @@ class RunControl {
   bool StopRequested() const { return options_.stop != nullptr && options_.stop->load(); }
   bool HasLimit() const { return options_.time_limit_seconds > 0; }
   bool OutOfTime() const { return HasLimit() && Elapsed() >= options_.time_limit_seconds; }
+  // Halfway from now to the time limit (with one).
+  Clock::time_point HalfTimeLeft() const {
+    const double left = std::max(0.0, options_.time_limit_seconds - Elapsed());
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(left / 2));
+  }
   // Reads the resident memory now: for the checks between steps, which are
   // few.
   bool OverMemoryNow() const { return memory_ != nullptr && memory_->ExceededNow(); }
@@ -163,6 +170,47 @@ std::vector<int> ComponentsToCount(const TrailFrame& frame, const std::vector<Cl
   return chosen;
 }
 
+// Estimates the count that listing the multisets could not finish, by
+// random walks over each part's multisets (TrailProgram::EstimateLength),
+// each part with its share of the time left or `estimate_walks` walks. An
+// estimate below the proven lower bound gives way to it. A stop, or the
+// memory cap, leaves no estimate.
+void EstimateLongest(const TrailFrame& frame, TrailProgram& program, const SolverOptions& options,
+                     const RunControl& control, int trail_length, const std::vector<ClassComponent>& components,
+                     const std::vector<AlikeComponents>& groups, const mpz_class& lower_bound, SolverResult& result) {
+  if (!control.HasLimit() && options.estimate_walks <= 0) return;
+  const ClassGraph& graph = frame.graph;
+  const SolveLimits limits = control.Limits();
+  const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
+  SummedEstimate total;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const AlikeComponents& group = groups[g];
+    const ClassComponent* within = components.size() > 1 ? &components[group.representative] : nullptr;
+    // Each part left has an even share of the time left.
+    const Clock::time_point part_ends =
+        control.HasLimit() ? Clock::now() + (limits.deadline - Clock::now()) / static_cast<long>(groups.size() - g)
+                           : Clock::time_point::max();
+    std::size_t nodes = 0;
+    WalkEstimate part;
+    program.EstimateLength(
+        trail_length,
+        [&](const ClassCounts& counts) { return CountChains(graph, counts, chains_go_on, frame.Anchor()); },
+        [&] {
+          if (++nodes % 64 == 0 && (limits.Reached() || Clock::now() >= part_ends)) return false;
+          return !control.StopRequested();
+        },
+        control.HasLimit() ? std::numeric_limits<long>::max() : options.estimate_walks, 1 + g, part, within);
+    if (control.StopRequested() || control.OverMemory()) return;
+    total.Add(part, group.copies);
+  }
+  if (total.walks() == 0) return;
+  mpz_class estimate(total.Mean());
+  if (estimate < lower_bound) estimate = lower_bound;
+  result.estimate = estimate.get_str();
+  result.estimate_walks = total.walks();
+  result.estimate_error = total.RelativeError();
+}
+
 // Lists every class multiset of the proven longest length and adds up the
 // chains of each. The multisets are listed component by component, and of
 // alike components (the same up to renaming their units) only one, whose
@@ -185,6 +233,9 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
   bool complete = false;
   bool chains_cut_short = false;
   const SolveLimits limits = control.Limits();
+  const Clock::time_point listing_ends = control.HasLimit() ? control.HalfTimeLeft() : Clock::time_point::max();
+  std::optional<std::vector<AlikeComponents>> groups;
+  std::vector<ClassComponent> components;
   // Between the rows of a determinant the clock is read every time: a row
   // takes up to milliseconds.
   const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
@@ -195,8 +246,8 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
     // The search's own copies of the program may have left no room for
     // the enumeration's.
     if (!control.OverMemoryNow()) {
-      const std::vector<ClassComponent> components = ClassComponents(graph);
-      const std::optional<std::vector<AlikeComponents>> groups =
+      components = ClassComponents(graph);
+      groups =
           GroupAlikeComponents(graph, components, ComponentsToCount(frame, components, trail_length), chains_go_on);
       complete = groups.has_value();
       for (std::size_t g = 0; complete && g < groups->size(); ++g) {
@@ -220,7 +271,7 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
             [&] {
               // The clock and the memory are read every 64 nodes only; a
               // node takes microseconds.
-              if (++nodes % 64 == 0 && limits.Reached()) return false;
+              if (++nodes % 64 == 0 && (limits.Reached() || Clock::now() >= listing_ends)) return false;
               return !chains_cut_short && !control.StopRequested() &&
                      (options.max_multisets == 0 || result.multisets < options.max_multisets);
             },
@@ -232,6 +283,13 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
   }
   complete = complete && !chains_cut_short;
   if (!complete && total < 1) total = 1;
+  if (!complete && groups && !limits.Reached()) {
+    try {
+      EstimateLongest(frame, program, options, control, trail_length, components, *groups, total, result);
+    } catch (const std::bad_alloc&) {
+      result.estimate.clear();
+    }
+  }
   result.over_memory_budget = !complete && !control.StopRequested() && control.OverMemory();
   result.count_state = complete ? CountState::kExact : CountState::kLowerBound;
   result.count = total.get_str();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kana/shift_jis.h"
 #include "reference/literal_chains.h"
 #include "solver/longest_chain.h"
 #include "support/count_families.h"
@@ -65,6 +66,55 @@ TEST(CountFamiliesTest, ClosedFormsOnHandWorkedValues) {
   EXPECT_EQ(testing::AllTwoKanaWords(4).count, 331776);
   EXPECT_EQ(testing::StarOfClusters({5, 2, 5}).count, 2 * 125 * 7776 * 4);
   EXPECT_EQ(testing::DisjointCycles(100, 10).count, 1000);
+}
+
+// Two interchangeable routes from か to た, of two copies each: many
+// longest multisets once not every word fits; counted by brute force.
+KnownCount TwoRoutes() {
+  KnownCount known;
+  for (const char* word : {"かさ", "さた", "かな", "なた", "たか", "かさ", "さた", "かな", "なた"}) {
+    known.items.push_back(Utf8ToShiftJis(word));
+  }
+  const literal::PlainLongest brute = literal::PlainLongestUnder(known.items, EndRules{});
+  known.length = brute.length;
+  known.count = mpz_class(std::to_string(brute.count));
+  return known;
+}
+
+// Counting held to one multiset gives a lower bound and an estimate by
+// random walks; on lists whose count is known, the estimate lands within
+// a factor of 10 of it (the walks are seeded, so each list always gives
+// the same estimate) and never below the bound.
+TEST(CountFamiliesTest, EstimatesLandNearTheKnownCount) {
+  std::vector<FamilyCase> cases = FamilyCases();
+  cases.push_back({"routes through さ or な", TwoRoutes(), true});
+  int estimated = 0;
+  for (const FamilyCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    SolverOptions options;
+    options.count = true;
+    options.max_multisets = 1;
+    options.estimate_walks = 64;
+    const SolverResult result = SolveLongestChain(test.known.items, options);
+    ASSERT_EQ(result.outcome, SolverOutcome::kProven);
+    EXPECT_EQ(result.length, test.known.length);
+    if (result.count_state == CountState::kExact) {
+      // One multiset (or alike copies of one) was all there was.
+      EXPECT_EQ(result.count, test.known.count.get_str());
+      EXPECT_TRUE(result.estimate.empty());
+      continue;
+    }
+    ASSERT_FALSE(result.estimate.empty());
+    ++estimated;
+    EXPECT_GT(result.estimate_walks, 0);
+    const mpz_class estimate(result.estimate);
+    EXPECT_GE(estimate, mpz_class(result.count));
+    EXPECT_LE(mpz_class(result.count), test.known.count);
+    EXPECT_LE(estimate, test.known.count * 10) << result.estimate;
+    EXPECT_GE(estimate * 10, test.known.count) << result.estimate;
+  }
+  // The stars of several largest clusters and the routes.
+  EXPECT_GE(estimated, 4);
 }
 
 }  // namespace

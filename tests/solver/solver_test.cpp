@@ -867,6 +867,7 @@ struct TextCase {
   double seconds;
   const char* text;
   std::size_t over_budget = 0;  // the memory budget that cut the run short
+  const char* estimate = "";    // of a count cut short
 };
 
 TEST(SolverTextsTest, OutcomeTexts) {
@@ -895,6 +896,18 @@ TEST(SolverTextsTest, OutcomeTexts) {
        "最長5000連続のしりとりが見つかりました（最長を確認済み、1通り以上、メモリが上限の2 GBに達したため数え上げを中断"
        "） （0:00:02）",
        2048 * kMiB},
+      // Estimates to two digits, rounded, beside the proven lower bound.
+      {SolverOutcome::kProven, 279, 279, CountState::kLowerBound, "18472", 10,
+       "最長279連続のしりとりが見つかりました（最長を確認済み、約3.1×10^175通り（18472通り以上を確認）） （0:00:10）",
+       0,
+       "31459"
+       "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "000000000000000000000000000000000000000000000000000000000000000000"},
+      {SolverOutcome::kProven, 40, 40, CountState::kLowerBound, "500", 10,
+       "最長40連続のしりとりが見つかりました（最長を確認済み、約1.0×10^11通り（500通り以上を確認）） （0:00:10）", 0,
+       "99960000000"},
+      {SolverOutcome::kProven, 9, 9, CountState::kLowerBound, "500", 10,
+       "最長9連続のしりとりが見つかりました（最長を確認済み、約1234通り（500通り以上を確認）） （0:00:10）", 0, "1234"},
   };
   for (const TextCase& test : cases) {
     SolverResult result;
@@ -906,6 +919,7 @@ TEST(SolverTextsTest, OutcomeTexts) {
     result.elapsed_seconds = test.seconds;
     result.over_memory_budget = test.over_budget != 0;
     result.memory_budget_bytes = test.over_budget;
+    result.estimate = test.estimate;
     EXPECT_EQ(SolverOutcomeText(result), test.text);
   }
 }
