@@ -223,7 +223,8 @@ void TimeSolves(const std::vector<ListFile>& lists, int repeats) {
 
 void TimeCounts(const std::vector<ListFile>& lists, double seconds) {
   std::printf("\n== Counting every longest chain (time limit %.0f s)\n", seconds);
-  std::printf("%-22s %7s %5s %8s %10s %9s  %s\n", "list", "words", "fold", "length", "multisets", "seconds", "count");
+  std::printf("%-22s %7s %5s %8s %10s %9s  %-28s %s\n", "list", "words", "fold", "length", "multisets", "seconds",
+              "count", "estimate (walks, error)");
   for (const ListFile& list : lists) {
     const auto items = ReadWordListFile(list.path);
     if (!items) continue;
@@ -238,9 +239,17 @@ void TimeCounts(const std::vector<ListFile>& lists, double seconds) {
       std::string count = result.count;
       if (result.count_state == CountState::kLowerBound) count = ">=" + count;
       if (result.count_state == CountState::kNotCounted) count = "(length not proven)";
-      if (count.size() > 60) count = count.substr(0, 24) + "... (" + std::to_string(result.count.size()) + " digits)";
-      std::printf("%-22s %7zu %5s %8d %10zu %9.2f  %s\n", list.name.c_str(), items->size(), fold ? "yes" : "no",
-                  result.length, result.multisets, took, count.c_str());
+      if (count.size() > 28) count = count.substr(0, 8) + "... (" + std::to_string(result.count.size()) + " digits)";
+      std::string estimate = "-";
+      if (!result.estimate.empty()) {
+        estimate = result.estimate.size() < 4 ? result.estimate
+                                              : result.estimate.substr(0, 1) + "." + result.estimate.substr(1, 2) +
+                                                    "e" + std::to_string(result.estimate.size() - 1);
+        estimate += " (" + std::to_string(result.estimate_walks) + ", " +
+                    std::to_string(result.estimate_error).substr(0, 5) + ")";
+      }
+      std::printf("%-22s %7zu %5s %8d %10zu %9.2f  %-28s %s\n", list.name.c_str(), items->size(), fold ? "yes" : "no",
+                  result.length, result.multisets, took, count.c_str(), estimate.c_str());
       std::fflush(stdout);
     }
   }

@@ -170,11 +170,15 @@ std::vector<int> ComponentsToCount(const TrailFrame& frame, const std::vector<Cl
   return chosen;
 }
 
+// The walks a part of the graph needs for an estimate.
+constexpr long kFewestWalks = 8;
+
 // Estimates the count that listing the multisets could not finish, by
 // random walks over each part's multisets (TrailProgram::EstimateLength),
 // each part with its share of the time left or `estimate_walks` walks. An
-// estimate below the proven lower bound gives way to it. A stop, or the
-// memory cap, leaves no estimate.
+// estimate below the proven lower bound gives way to it. A stop, the
+// memory cap, or a part with fewer than kFewestWalks walks leaves no
+// estimate.
 void EstimateLongest(const TrailFrame& frame, TrailProgram& program, const SolverOptions& options,
                      const RunControl& control, int trail_length, const std::vector<ClassComponent>& components,
                      const std::vector<AlikeComponents>& groups, const mpz_class& lower_bound, SolverResult& result) {
@@ -201,6 +205,8 @@ void EstimateLongest(const TrailFrame& frame, TrailProgram& program, const Solve
         },
         control.HasLimit() ? std::numeric_limits<long>::max() : options.estimate_walks, 1 + g, part, within);
     if (control.StopRequested() || control.OverMemory()) return;
+    // The spread of a few walks says nothing of the estimate's error.
+    if (part.walks() < kFewestWalks) return;
     total.Add(part, group.copies);
   }
   if (total.walks() == 0) return;

@@ -49,8 +49,9 @@ struct SolverOptions {
   std::size_t max_multisets = 1000000;
   // When counting gives a lower bound: the random walks each part of the
   // graph gets for an estimate of the exact count when there is no time
-  // limit (0: no estimate). With a time limit, listing the multisets gets
-  // half the time left when counting starts, and the walks the rest.
+  // limit (0: no estimate; fewer than 8 make none). With a time limit,
+  // listing the multisets gets half the time left when counting starts,
+  // and the walks the rest.
   long estimate_walks = 256;
   // The resident memory the run may reach (none: no cap), and the budget
   // the cap was measured from, which the messages name.
