@@ -11,15 +11,12 @@
 #include "solver/class_components.h"
 #include "solver/class_graph.h"
 #include "solver/longest_chain.h"
+#include "support/shift_jis_text.h"
 
 namespace kototsuna {
 namespace {
 
-std::vector<std::string> SjisList(const std::vector<std::string>& utf8_items) {
-  std::vector<std::string> items;
-  for (const std::string& item : utf8_items) items.push_back(Utf8ToShiftJis(item));
-  return items;
-}
+using testing::SjisList;
 
 bool GoOn() { return true; }
 

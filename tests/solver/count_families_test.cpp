@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "kana/shift_jis.h"
 #include "reference/literal_chains.h"
 #include "solver/longest_chain.h"
 #include "support/count_families.h"
+#include "support/shift_jis_text.h"
 
 namespace kototsuna {
 namespace {
@@ -72,9 +72,7 @@ TEST(CountFamiliesTest, ClosedFormsOnHandWorkedValues) {
 // longest multisets once not every word fits; counted by brute force.
 KnownCount TwoRoutes() {
   KnownCount known;
-  for (const char* word : {"かさ", "さた", "かな", "なた", "たか", "かさ", "さた", "かな", "なた"}) {
-    known.items.push_back(Utf8ToShiftJis(word));
-  }
+  known.items = testing::SjisList({"かさ", "さた", "かな", "なた", "たか", "かさ", "さた", "かな", "なた"});
   const literal::PlainLongest brute = literal::PlainLongestUnder(known.items, EndRules{});
   known.length = brute.length;
   known.count = mpz_class(std::to_string(brute.count));
