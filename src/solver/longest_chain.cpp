@@ -108,7 +108,8 @@ class RunControl {
 // one with the start is open, the others closed), so each is a chain the
 // list really has once the fixed words stand around it. Lengths are the
 // chain's, fixed words included; a chain has two words at least.
-void KeepLongestPiece(const TrailFrame& frame, const ClassCounts& counts, int& best_length, ClassCounts& best_counts) {
+void KeepLongestPiece(const TrailFrame& frame, const ClassCounts& counts, int& best_length,
+                      ClassCounts& best_counts) {
   const ClassGraph& graph = frame.graph;
   const int fixed = frame.FixedWords();
   std::vector<int> piece_of(graph.units.size(), -1);
@@ -173,21 +174,24 @@ std::vector<int> ComponentsToCount(const TrailFrame& frame, const std::vector<Cl
 // The walks a part of the graph needs for an estimate.
 constexpr long kFewestWalks = 8;
 
-// Estimates the count that listing the multisets could not finish, by
-// random walks over each part's multisets (TrailProgram::EstimateLength),
-// each part with its share of the time left or `estimate_walks` walks. An
-// estimate below the proven lower bound gives way to it. A stop, the
-// memory cap, or a part with fewer than kFewestWalks walks leaves no
-// estimate.
+// Estimates the count that listing the multisets could not finish: the
+// parts before `first_unlisted` were listed in full and add `listed`
+// exactly; each part from there on is estimated by random walks over its
+// multisets (TrailProgram::EstimateLength), with its share of the time
+// left or `estimate_walks` walks. An estimate below the proven lower bound
+// gives way to it. A stop, the memory cap, or a part with fewer than
+// kFewestWalks walks leaves no estimate.
 void EstimateLongest(const TrailFrame& frame, TrailProgram& program, const SolverOptions& options,
                      const RunControl& control, int trail_length, const std::vector<ClassComponent>& components,
-                     const std::vector<AlikeComponents>& groups, const mpz_class& lower_bound, SolverResult& result) {
+                     const std::vector<AlikeComponents>& groups, std::size_t first_unlisted, const mpz_class& listed,
+                     const mpz_class& lower_bound, SolverResult& result) {
   if (!control.HasLimit() && options.estimate_walks <= 0) return;
   const ClassGraph& graph = frame.graph;
   const SolveLimits limits = control.Limits();
   const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
   SummedEstimate total;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
+  total.AddExact(listed);
+  for (std::size_t g = first_unlisted; g < groups.size(); ++g) {
     const AlikeComponents& group = groups[g];
     const ClassComponent* within = components.size() > 1 ? &components[group.representative] : nullptr;
     // Each part left has an even share of the time left.
@@ -242,6 +246,8 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
   const Clock::time_point listing_ends = control.HasLimit() ? control.HalfTimeLeft() : Clock::time_point::max();
   std::optional<std::vector<AlikeComponents>> groups;
   std::vector<ClassComponent> components;
+  std::size_t listed_groups = 0;  // listed in full, the first ones
+  mpz_class listed_total = 0;     // their chains
   // Between the rows of a determinant the clock is read every time: a row
   // takes up to milliseconds.
   const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
@@ -282,6 +288,10 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
                      (options.max_multisets == 0 || result.multisets < options.max_multisets);
             },
             within);
+        if (complete && !chains_cut_short) {
+          ++listed_groups;
+          listed_total = total;
+        }
       }
     }
   } catch (const std::bad_alloc&) {
@@ -291,7 +301,8 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
   if (!complete && total < 1) total = 1;
   if (!complete && groups && !limits.Reached()) {
     try {
-      EstimateLongest(frame, program, options, control, trail_length, components, *groups, total, result);
+      EstimateLongest(frame, program, options, control, trail_length, components, *groups, listed_groups, listed_total,
+                      total, result);
     } catch (const std::bad_alloc&) {
       result.estimate.clear();
     }

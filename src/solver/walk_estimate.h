@@ -34,6 +34,8 @@ class WalkEstimate {
 class SummedEstimate {
  public:
   void Add(const WalkEstimate& part, long copies);
+  // A part counted exactly: it adds to the mean and nothing to the error.
+  void AddExact(const mpz_class& count) { mean_ += mpf_class(count, kBits); }
   mpf_class Mean() const { return mean_; }
   // The standard error as a share of the estimate; infinity with no mean.
   double RelativeError() const;

@@ -79,6 +79,19 @@ KnownCount TwoRoutes() {
   return known;
 }
 
+// The routes beside a circuit of five on kana of its own, as long as they
+// and listed first: held to one multiset, counting lists the circuit in
+// full and leaves the routes to the walks.
+KnownCount CircuitBesideTwoRoutes() {
+  KnownCount known = TwoRoutes();
+  for (const std::string& word : testing::SjisList({"あい", "いう", "うえ", "えお", "おあ"}))
+    known.items.push_back(word);
+  const literal::PlainLongest brute = literal::PlainLongestUnder(known.items, EndRules{});
+  known.length = brute.length;
+  known.count = mpz_class(std::to_string(brute.count));
+  return known;
+}
+
 // Counting held to one multiset gives a lower bound and an estimate by
 // random walks; on lists whose count is known, the estimate lands within
 // a factor of 10 of it (the walks are seeded, so each list always gives
@@ -86,6 +99,7 @@ KnownCount TwoRoutes() {
 TEST(CountFamiliesTest, EstimatesLandNearTheKnownCount) {
   std::vector<FamilyCase> cases = FamilyCases();
   cases.push_back({"routes through さ or な", TwoRoutes(), true});
+  cases.push_back({"a circuit beside the routes", CircuitBesideTwoRoutes(), true});
   int estimated = 0;
   for (const FamilyCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -112,7 +126,7 @@ TEST(CountFamiliesTest, EstimatesLandNearTheKnownCount) {
     EXPECT_GE(estimate * 10, test.known.count) << result.estimate;
   }
   // The stars of several largest clusters and the routes.
-  EXPECT_GE(estimated, 4);
+  EXPECT_GE(estimated, 5);
 }
 
 }  // namespace
