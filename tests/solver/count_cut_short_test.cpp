@@ -107,8 +107,9 @@ TEST(CountCutShortTest, TheMemoryCapExceededAsCountingStartsKeepsTheProvenChain)
       << text;
 }
 
-// The determinant asks before each row it eliminates, and gives up at the
-// first no: nothing is asked after it.
+// The determinant asks at each elimination step and before each row with
+// something under the pivot, and gives up at the first no: nothing is
+// asked after it.
 TEST(CountCutShortTest, TheDeterminantGivesUpAtTheCheckThatSaysNo) {
   const ClassGraph graph = BuildClassGraph(UnitRing(60), {});
   const ClassCounts every_word(graph.classes.size(), 1);
@@ -120,9 +121,10 @@ TEST(CountCutShortTest, TheDeterminantGivesUpAtTheCheckThatSaysNo) {
   ASSERT_TRUE(whole.has_value());
   EXPECT_EQ(*whole, CountChains(graph, every_word));
   EXPECT_GT(*whole, 1);
-  // 59 rows to make and 58·59/2 row passes, give or take the pivots.
-  ASSERT_GT(checks, 1000);
-  for (const int stop_at : {1, 30, 500, checks}) {
+  // 59 rows to make and 58 steps, each with a row or two under its pivot
+  // (the ring's last rows, which fill in).
+  ASSERT_GT(checks, 59 + 58);
+  for (const int stop_at : {1, 30, checks / 2, checks}) {
     int asked = 0;
     const std::optional<mpz_class> cut = CountChains(graph, every_word, [&] { return ++asked < stop_at; });
     EXPECT_FALSE(cut.has_value()) << stop_at;

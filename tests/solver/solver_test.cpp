@@ -843,6 +843,45 @@ TEST(ChainCountTest, DeterminantOfSmallMatrices) {
             4);
 }
 
+// The determinant by expansion along the first row, for small matrices.
+mpz_class ExpandedDeterminant(const std::vector<std::vector<mpz_class>>& matrix) {
+  const std::size_t n = matrix.size();
+  if (n == 0) return 1;
+  mpz_class det = 0;
+  for (std::size_t column = 0; column < n; ++column) {
+    if (matrix[0][column] == 0) continue;
+    std::vector<std::vector<mpz_class>> minor;
+    for (std::size_t i = 1; i < n; ++i) {
+      std::vector<mpz_class> row;
+      for (std::size_t j = 0; j < n; ++j) {
+        if (j != column) row.push_back(matrix[i][j]);
+      }
+      minor.push_back(std::move(row));
+    }
+    const mpz_class term = matrix[0][column] * ExpandedDeterminant(minor);
+    det += column % 2 == 0 ? term : mpz_class(-term);
+  }
+  return det;
+}
+
+// Sparse matrices, where most rows sit out most elimination steps and zero
+// pivots need rows swapped, against the expansion.
+TEST(ChainCountTest, DeterminantMatchesTheExpansionOnSparseMatrices) {
+  std::mt19937 random(20270104);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t n = 1 + random() % 7;
+    const int zero_percent = static_cast<int>(random() % 90);
+    std::vector<std::vector<mpz_class>> matrix(n, std::vector<mpz_class>(n));
+    for (auto& row : matrix) {
+      for (mpz_class& entry : row) {
+        if (static_cast<int>(random() % 100) >= zero_percent) entry = static_cast<long>(random() % 11) - 5;
+      }
+    }
+    SCOPED_TRACE(round);
+    EXPECT_EQ(Determinant(matrix), ExpandedDeterminant(matrix));
+  }
+}
+
 TEST(ChainCountTest, SplitPiecesAreNotOneTrail) {
   const ClassGraph graph = BuildClassGraph(SjisList({"か", "さ"}), EndRules{});
   ASSERT_EQ(graph.classes.size(), 2u);
