@@ -46,8 +46,9 @@ std::optional<mpz_class> Determinant(std::vector<std::vector<mpz_class>> m, cons
   // alone such factors telescope, so it is scaled once, from the pivot it
   // was last brought up to (`scaled_at`) to the current one, when a step
   // first has something under its pivot in it. A trail's Laplacian is
-  // sparse and mostly stays so: most rows sit out most steps, and a ring
-  // of 3,000 units was eleven seconds of rescaling every row at every step.
+  // sparse and mostly stays so: most rows sit out most steps, and scaling
+  // each of them at each step would make the elimination cubic in rows
+  // however few entries it changes.
   std::vector<mpz_class> pivots{1};          // pivots[k]: the pivot before step k (1 at the start)
   std::vector<std::size_t> scaled_at(n, 0);  // by row: the step whose pivot its entries are as of
   const auto bring_up = [&](std::vector<mpz_class>& row, std::size_t& at, std::size_t k, std::size_t from) {
