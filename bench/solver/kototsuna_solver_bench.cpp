@@ -9,7 +9,9 @@
 // process and as a whole `kototsuna-search --unbounded` process, the two
 // taking turns so that machine load weighs on both alike; medians are
 // printed. Then longest chains are counted on small samples (exact) and on
-// 1000 words (a lower bound within the time limit).
+// 1000 words (a lower bound within the time limit), and on generated
+// families (disjoint cycles, a star of clusters, long unique chains, every
+// two-kana word) against their closed forms.
 //
 // With --stop-latency, it measures instead how soon a stop is obeyed: on
 // generated lists (200,000 words over 3,000 units; a 3,000-word chain of
@@ -25,6 +27,7 @@
 // the command line run them, with a place for the threads given up on.
 //
 //   kototsuna-solver-bench [--repeats R] [--count-seconds S] [--quick]
+//   kototsuna-solver-bench --families [--count-seconds S]
 //   kototsuna-solver-bench --stop-latency
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +49,7 @@
 #include "kana/shift_jis.h"
 #include "solver/abandoned_solves.h"
 #include "solver/longest_chain.h"
+#include "support/count_families.h"
 #include "support/unit_lists.h"
 #include "wordlist/word_list_file.h"
 
@@ -219,7 +223,8 @@ void TimeSolves(const std::vector<ListFile>& lists, int repeats) {
 
 void TimeCounts(const std::vector<ListFile>& lists, double seconds) {
   std::printf("\n== Counting every longest chain (time limit %.0f s)\n", seconds);
-  std::printf("%-22s %7s %5s %8s %10s %9s  %s\n", "list", "words", "fold", "length", "multisets", "seconds", "count");
+  std::printf("%-22s %7s %5s %8s %10s %9s  %-28s %s\n", "list", "words", "fold", "length", "multisets", "seconds",
+              "count", "estimate (walks, error)");
   for (const ListFile& list : lists) {
     const auto items = ReadWordListFile(list.path);
     if (!items) continue;
@@ -234,11 +239,52 @@ void TimeCounts(const std::vector<ListFile>& lists, double seconds) {
       std::string count = result.count;
       if (result.count_state == CountState::kLowerBound) count = ">=" + count;
       if (result.count_state == CountState::kNotCounted) count = "(length not proven)";
-      if (count.size() > 60) count = count.substr(0, 24) + "... (" + std::to_string(result.count.size()) + " digits)";
-      std::printf("%-22s %7zu %5s %8d %10zu %9.2f  %s\n", list.name.c_str(), items->size(), fold ? "yes" : "no",
-                  result.length, result.multisets, took, count.c_str());
+      if (count.size() > 28) count = count.substr(0, 8) + "... (" + std::to_string(result.count.size()) + " digits)";
+      std::string estimate = "-";
+      if (!result.estimate.empty()) {
+        estimate = result.estimate.size() < 4 ? result.estimate
+                                              : result.estimate.substr(0, 1) + "." + result.estimate.substr(1, 2) +
+                                                    "e" + std::to_string(result.estimate.size() - 1);
+        estimate += " (" + std::to_string(result.estimate_walks) + ", " +
+                    std::to_string(result.estimate_error).substr(0, 5) + ")";
+      }
+      std::printf("%-22s %7zu %5s %8d %10zu %9.2f  %-28s %s\n", list.name.c_str(), items->size(), fold ? "yes" : "no",
+                  result.length, result.multisets, took, count.c_str(), estimate.c_str());
       std::fflush(stdout);
     }
+  }
+}
+
+// Counts on generated families whose count is known in closed form, each
+// checked against it.
+void TimeFamilyCounts(double seconds) {
+  std::printf("\n== Counting generated families (time limit %.0f s), against their closed forms\n", seconds);
+  std::printf("%-28s %7s %8s %10s %9s %-6s  %s\n", "list", "words", "length", "multisets", "seconds", "form", "count");
+  const std::vector<std::pair<std::string, testing::KnownCount>> families{
+      {"20 disjoint 10-cycles", testing::DisjointCycles(20, 10)},
+      {"100 disjoint 10-cycles", testing::DisjointCycles(100, 10)},
+      {"star of 100 clusters 2-5", testing::StarOfClusters(testing::MixedClusterSizes(100))},
+      {"unique chain of 1500", testing::LongUnitChain(1500)},
+      {"unique chain of 5000", testing::LongUnitChain(5000)},
+      {"all two-kana words over 44", testing::AllTwoKanaWords(44)},
+  };
+  for (const auto& [name, known] : families) {
+    SolverOptions options;
+    options.count = true;
+    options.time_limit_seconds = seconds;
+    const Clock::time_point start = Clock::now();
+    const SolverResult result = SolveLongestChain(known.items, options);
+    const double took = Seconds(Clock::now() - start);
+    const bool exact = result.count_state == CountState::kExact;
+    const char* form = !exact                                                                   ? "-"
+                       : result.count == known.count.get_str() && result.length == known.length ? "ok"
+                                                                                                : "WRONG";
+    std::string count = result.count;
+    if (result.count_state == CountState::kLowerBound) count = ">=" + count;
+    if (count.size() > 40) count = count.substr(0, 16) + "... (" + std::to_string(result.count.size()) + " digits)";
+    std::printf("%-28s %7zu %8d %10zu %9.2f %-6s  %s\n", name.c_str(), known.items.size(), result.length,
+                result.multisets, took, form, count.c_str());
+    std::fflush(stdout);
   }
 }
 
@@ -310,8 +356,8 @@ int StopLatencies() {
     std::filesystem::remove(every_reading);
   }
   std::printf("== Stop latency: from setting the stop flag to SolveLongestChain returning\n");
-  std::printf("%-26s %8s %10s %9s %-8s %7s %9s  %s\n", "list", "delay s", "latency ms", "wound ms", "outcome",
-              "length", "multisets", "count");
+  std::printf("%-26s %8s %10s %9s %-8s %7s %9s  %s\n", "list", "delay s", "latency ms", "wound ms", "outcome", "length",
+              "multisets", "count");
   for (const StopCase& test : cases) {
     std::vector<double> latencies;
     std::vector<double> wind_downs;
@@ -329,16 +375,14 @@ int StopLatencies() {
         latencies.push_back(latency);
         wind_downs.push_back(times.wind_down);
         std::printf("%-26s %8.2f %10.1f %9.1f %-8s %7d %9zu  %s\n", test.name.c_str(), delay, latency * 1e3,
-                    times.wind_down * 1e3, OutcomeName(result.outcome), result.length, result.multisets,
-                    count.c_str());
+                    times.wind_down * 1e3, OutcomeName(result.outcome), result.length, result.multisets, count.c_str());
       }
       std::fflush(stdout);
     }
     if (!latencies.empty()) {
-      std::printf("%-26s worst %.1f ms, median %.1f ms over %zu stops; wound down: worst %.1f ms\n",
-                  test.name.c_str(), *std::max_element(latencies.begin(), latencies.end()) * 1e3,
-                  Median(latencies) * 1e3, latencies.size(),
-                  *std::max_element(wind_downs.begin(), wind_downs.end()) * 1e3);
+      std::printf("%-26s worst %.1f ms, median %.1f ms over %zu stops; wound down: worst %.1f ms\n", test.name.c_str(),
+                  *std::max_element(latencies.begin(), latencies.end()) * 1e3, Median(latencies) * 1e3,
+                  latencies.size(), *std::max_element(wind_downs.begin(), wind_downs.end()) * 1e3);
     }
   }
 
@@ -367,6 +411,7 @@ int Run(int argc, char** argv) {
   int repeats = 5;
   double count_seconds = 10;
   bool quick = false;
+  bool families_only = false;
   if (argc == 2 && std::strcmp(argv[1], "--stop-latency") == 0) return StopLatencies();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) {
@@ -375,13 +420,20 @@ int Run(int argc, char** argv) {
       count_seconds = std::atof(argv[++i]);
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
+    } else if (std::strcmp(argv[i], "--families") == 0) {
+      families_only = true;
     } else {
       std::fputs(
           "usage: kototsuna-solver-bench [--repeats R] [--count-seconds S] [--quick]\n"
+          "       kototsuna-solver-bench --families [--count-seconds S]\n"
           "       kototsuna-solver-bench --stop-latency\n",
           stderr);
       return 2;
     }
+  }
+  if (families_only) {
+    TimeFamilyCounts(count_seconds);
+    return 0;
   }
   if (quick) repeats = std::min(repeats, 3);
   const std::filesystem::path dir =
@@ -425,6 +477,7 @@ int Run(int argc, char** argv) {
   }
   count_lists.push_back(solve_lists[0]);
   TimeCounts(count_lists, count_seconds);
+  TimeFamilyCounts(count_seconds);
   std::filesystem::remove_all(dir);
   return 0;
 }

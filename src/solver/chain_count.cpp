@@ -40,38 +40,56 @@ std::optional<mpz_class> Determinant(std::vector<std::vector<mpz_class>> m, cons
   if (n == 0) return 1;
   // Fraction-free elimination: every division below is exact, so the
   // entries stay integers no larger than minors of the matrix.
-  mpz_class previous = 1;
+  //
+  // A row with nothing under the pivot would only have its entries scaled
+  // by pivot / previous pivot at that step; over the steps it is left
+  // alone such factors telescope, so it is scaled once, from the pivot it
+  // was last brought up to (`scaled_at`) to the current one, when a step
+  // first has something under its pivot in it. A trail's Laplacian is
+  // sparse and mostly stays so: most rows sit out most steps, and scaling
+  // each of them at each step would make the elimination cubic in rows
+  // however few entries it changes.
+  std::vector<mpz_class> pivots{1};          // pivots[k]: the pivot before step k (1 at the start)
+  std::vector<std::size_t> scaled_at(n, 0);  // by row: the step whose pivot its entries are as of
+  const auto bring_up = [&](std::vector<mpz_class>& row, std::size_t& at, std::size_t k, std::size_t from) {
+    if (at == k) return;
+    for (std::size_t j = from; j < n; ++j) {
+      if (row[j] == 0) continue;
+      mpz_mul(row[j].get_mpz_t(), row[j].get_mpz_t(), pivots[k].get_mpz_t());
+      mpz_divexact(row[j].get_mpz_t(), row[j].get_mpz_t(), pivots[at].get_mpz_t());
+    }
+    at = k;
+  };
   mpz_class scaled;
   int sign = 1;
   for (std::size_t k = 0; k + 1 < n; ++k) {
+    if (!keep_going()) {
+      GiveBack(std::move(m));
+      return std::nullopt;
+    }
+    // Scaling never makes an entry zero, so the pivot's row is found as
+    // the rows stand.
     if (m[k][k] == 0) {
       std::size_t swap_row = k + 1;
       while (swap_row < n && m[swap_row][k] == 0) ++swap_row;
       if (swap_row == n) return mpz_class(0);
       std::swap(m[k], m[swap_row]);
+      std::swap(scaled_at[k], scaled_at[swap_row]);
       sign = -sign;
     }
-    // A trail's Laplacian is sparse and mostly stays so: a row with nothing
-    // under the pivot only has its non-zero entries scaled, and zeros are
-    // never written, so they hold no memory (nor take time to free after a
-    // stop).
+    bring_up(m[k], scaled_at[k], k, k);
+    const mpz_class& previous = pivots[k];
     mpz_ptr pivot = m[k][k].get_mpz_t();
-    const bool same_scale = mpz_cmp(pivot, previous.get_mpz_t()) == 0;
+    // Zeros are never written, so they hold no memory (nor take time to
+    // free after a stop).
     for (std::size_t i = k + 1; i < n; ++i) {
+      std::vector<mpz_class>& row = m[i];
+      if (row[k] == 0) continue;
       if (!keep_going()) {
         GiveBack(std::move(m));
         return std::nullopt;
       }
-      std::vector<mpz_class>& row = m[i];
-      if (row[k] == 0) {
-        if (same_scale) continue;
-        for (std::size_t j = k + 1; j < n; ++j) {
-          if (row[j] == 0) continue;
-          mpz_mul(row[j].get_mpz_t(), row[j].get_mpz_t(), pivot);
-          mpz_divexact(row[j].get_mpz_t(), row[j].get_mpz_t(), previous.get_mpz_t());
-        }
-        continue;
-      }
+      bring_up(row, scaled_at[i], k, k);
       for (std::size_t j = k + 1; j < n; ++j) {
         mpz_mul(scaled.get_mpz_t(), row[j].get_mpz_t(), pivot);
         mpz_submul(scaled.get_mpz_t(), row[k].get_mpz_t(), m[k][j].get_mpz_t());
@@ -81,12 +99,14 @@ std::optional<mpz_class> Determinant(std::vector<std::vector<mpz_class>> m, cons
         }
         mpz_divexact(row[j].get_mpz_t(), scaled.get_mpz_t(), previous.get_mpz_t());
       }
+      scaled_at[i] = k + 1;
     }
-    previous = m[k][k];
+    pivots.push_back(m[k][k]);
     // Row k is done with; giving its entries back as the elimination goes
     // keeps the memory, and the time to free it after a stop, shrinking.
     std::vector<mpz_class>().swap(m[k]);
   }
+  bring_up(m[n - 1], scaled_at[n - 1], n - 1, n - 1);
   mpz_class det = m[n - 1][n - 1];
   if (sign < 0) det = -det;
   return det;

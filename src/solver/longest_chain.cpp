@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -14,11 +15,14 @@
 
 #include "engine/memory_budget.h"
 #include "solver/abandoned_solves.h"
+#include "solver/alike_components.h"
 #include "solver/chain_count.h"
+#include "solver/class_components.h"
 #include "solver/class_graph.h"
 #include "solver/solve_exchange.h"
 #include "solver/trail_frame.h"
 #include "solver/trail_program.h"
+#include "solver/walk_estimate.h"
 
 namespace kototsuna {
 namespace {
@@ -39,6 +43,11 @@ class RunControl {
   bool StopRequested() const { return options_.stop != nullptr && options_.stop->load(); }
   bool HasLimit() const { return options_.time_limit_seconds > 0; }
   bool OutOfTime() const { return HasLimit() && Elapsed() >= options_.time_limit_seconds; }
+  // Halfway from now to the time limit (with one).
+  Clock::time_point HalfTimeLeft() const {
+    const double left = std::max(0.0, options_.time_limit_seconds - Elapsed());
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(left / 2));
+  }
   // Reads the resident memory now: for the checks between steps, which are
   // few.
   bool OverMemoryNow() const { return memory_ != nullptr && memory_->ExceededNow(); }
@@ -146,10 +155,78 @@ SolverOutcome InterruptedOutcome(TrailProgram::Status status) {
   }
 }
 
+// The components that can hold a longest trail meeting the conditions:
+// those with `trail_length` words at least, and of them only the one with
+// the anchor and the one with every required class, when there are such.
+std::vector<int> ComponentsToCount(const TrailFrame& frame, const std::vector<ClassComponent>& components,
+                                   int trail_length) {
+  std::vector<int> chosen;
+  for (std::size_t k = 0; k < components.size(); ++k) {
+    const ClassComponent& component = components[k];
+    if (component.words < trail_length) continue;
+    if (frame.conditioned && !frame.PieceMeetsConditions(component.nodes)) continue;
+    chosen.push_back(static_cast<int>(k));
+  }
+  return chosen;
+}
+
+// The walks a part of the graph needs for an estimate.
+constexpr long kFewestWalks = 8;
+
+// Estimates the count that listing the multisets could not finish: the
+// parts before `first_unlisted` were listed in full and add `listed`
+// exactly; each part from there on is estimated by random walks over its
+// multisets (TrailProgram::EstimateLength), with its share of the time
+// left or `estimate_walks` walks. An estimate below the proven lower bound
+// gives way to it. A stop, the memory cap, or a part with fewer than
+// kFewestWalks walks leaves no estimate.
+void EstimateLongest(const TrailFrame& frame, TrailProgram& program, const SolverOptions& options,
+                     const RunControl& control, int trail_length, const std::vector<ClassComponent>& components,
+                     const std::vector<AlikeComponents>& groups, std::size_t first_unlisted, const mpz_class& listed,
+                     const mpz_class& lower_bound, SolverResult& result) {
+  if (!control.HasLimit() && options.estimate_walks <= 0) return;
+  const ClassGraph& graph = frame.graph;
+  const SolveLimits limits = control.Limits();
+  const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
+  SummedEstimate total;
+  total.AddExact(listed);
+  for (std::size_t g = first_unlisted; g < groups.size(); ++g) {
+    const AlikeComponents& group = groups[g];
+    const ClassComponent* within = components.size() > 1 ? &components[group.representative] : nullptr;
+    // Each part left has an even share of the time left.
+    const Clock::time_point part_ends =
+        control.HasLimit() ? Clock::now() + (limits.deadline - Clock::now()) / static_cast<long>(groups.size() - g)
+                           : Clock::time_point::max();
+    std::size_t nodes = 0;
+    WalkEstimate part;
+    program.EstimateLength(
+        trail_length,
+        [&](const ClassCounts& counts) { return CountChains(graph, counts, chains_go_on, frame.Anchor()); },
+        [&] {
+          if (++nodes % 64 == 0 && (limits.Reached() || Clock::now() >= part_ends)) return false;
+          return !control.StopRequested();
+        },
+        control.HasLimit() ? std::numeric_limits<long>::max() : options.estimate_walks, 1 + g, part, within);
+    if (control.StopRequested() || control.OverMemory()) return;
+    // The spread of a few walks says nothing of the estimate's error.
+    if (part.walks() < kFewestWalks) return;
+    total.Add(part, group.copies);
+  }
+  if (total.walks() == 0) return;
+  mpz_class estimate(total.Mean());
+  if (estimate < lower_bound) estimate = lower_bound;
+  result.estimate = estimate.get_str();
+  result.estimate_walks = total.walks();
+  result.estimate_error = total.RelativeError();
+}
+
 // Lists every class multiset of the proven longest length and adds up the
-// chains of each. Counting cut short, by a stop, the clock, the memory cap
-// or memory that runs out, leaves a lower bound and the proven chain as it
-// is; since that chain is itself a longest chain, the bound is at least 1.
+// chains of each. The multisets are listed component by component, and of
+// alike components (the same up to renaming their units) only one, whose
+// count stands for each copy. Counting cut short, by a stop, the clock,
+// the memory cap or memory that runs out, leaves a lower bound and the
+// proven chain as it is; since that chain is itself a longest chain, the
+// bound is at least 1.
 void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOptions& options,
                   const RunControl& control, SolverResult& result) {
   const ClassGraph& graph = frame.graph;
@@ -165,6 +242,11 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
   bool complete = false;
   bool chains_cut_short = false;
   const SolveLimits limits = control.Limits();
+  const Clock::time_point listing_ends = control.HasLimit() ? control.HalfTimeLeft() : Clock::time_point::max();
+  std::optional<std::vector<AlikeComponents>> groups;
+  std::vector<ClassComponent> components;
+  std::size_t listed_groups = 0;  // listed in full, the first ones
+  mpz_class listed_total = 0;     // their chains
   // Between the rows of a determinant the clock is read every time: a row
   // takes up to milliseconds.
   const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
@@ -175,33 +257,55 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
     // The search's own copies of the program may have left no room for
     // the enumeration's.
     if (!control.OverMemoryNow()) {
-      complete = program.EnumerateLength(
-          trail_length,
-          [&](const ClassCounts& counts) {
-            if (chains_cut_short) return;
-            const std::optional<mpz_class> chains = CountChains(graph, counts, chains_go_on, frame.Anchor());
-            if (!chains) {
-              chains_cut_short = true;
-              return;
-            }
-            total += *chains;
-            control.Counted(*chains);
-            ++result.multisets;
-            control.Report(SolverPhase::kCounting, result);
-          },
-          [&] {
-            // The clock and the memory are read every 64 nodes only; a node
-            // takes microseconds.
-            if (++nodes % 64 == 0 && limits.Reached()) return false;
-            return !chains_cut_short && !control.StopRequested() &&
-                   (options.max_multisets == 0 || result.multisets < options.max_multisets);
-          });
+      components = ClassComponents(graph);
+      groups =
+          GroupAlikeComponents(graph, components, ComponentsToCount(frame, components, trail_length), chains_go_on);
+      complete = groups.has_value();
+      for (std::size_t g = 0; complete && g < groups->size(); ++g) {
+        const AlikeComponents& group = (*groups)[g];
+        const ClassComponent* within = components.size() > 1 ? &components[group.representative] : nullptr;
+        complete = program.EnumerateLength(
+            trail_length,
+            [&](const ClassCounts& counts) {
+              if (chains_cut_short) return;
+              const std::optional<mpz_class> chains = CountChains(graph, counts, chains_go_on, frame.Anchor());
+              if (!chains) {
+                chains_cut_short = true;
+                return;
+              }
+              const mpz_class all_copies = *chains * group.copies;
+              total += all_copies;
+              control.Counted(all_copies);
+              result.multisets += static_cast<std::size_t>(group.copies);
+              control.Report(SolverPhase::kCounting, result);
+            },
+            [&] {
+              // The clock and the memory are read every 64 nodes only; a
+              // node takes microseconds.
+              if (++nodes % 64 == 0 && (limits.Reached() || Clock::now() >= listing_ends)) return false;
+              return !chains_cut_short && !control.StopRequested() &&
+                     (options.max_multisets == 0 || result.multisets < options.max_multisets);
+            },
+            within);
+        if (complete && !chains_cut_short) {
+          ++listed_groups;
+          listed_total = total;
+        }
+      }
     }
   } catch (const std::bad_alloc&) {
     complete = false;
   }
   complete = complete && !chains_cut_short;
   if (!complete && total < 1) total = 1;
+  if (!complete && groups && !limits.Reached()) {
+    try {
+      EstimateLongest(frame, program, options, control, trail_length, components, *groups, listed_groups, listed_total,
+                      total, result);
+    } catch (const std::bad_alloc&) {
+      result.estimate.clear();
+    }
+  }
   result.over_memory_budget = !complete && !control.StopRequested() && control.OverMemory();
   result.count_state = complete ? CountState::kExact : CountState::kLowerBound;
   result.count = total.get_str();

@@ -47,6 +47,12 @@ struct SolverOptions {
   // Counting gives a lower bound once this many longest class multisets
   // have been counted (0: no limit).
   std::size_t max_multisets = 1000000;
+  // When counting gives a lower bound: the random walks each part of the
+  // graph gets for an estimate of the exact count when there is no time
+  // limit (0: no estimate; fewer than 8 make none). With a time limit,
+  // listing the multisets gets half the time left when counting starts,
+  // and the walks the rest.
+  long estimate_walks = 256;
   // The resident memory the run may reach (none: no cap), and the budget
   // the cap was measured from, which the messages name.
   std::optional<ResidentCap> memory_cap;
@@ -84,6 +90,13 @@ struct SolverResult {
   int upper_bound = 0;      // equals length when proven
   std::string count = "0";  // decimal, every digit
   CountState count_state = CountState::kNotCounted;
+  // With a lower bound, when there was time for one: an estimate of the
+  // exact count by random walks over the longest multisets (decimal
+  // digits, never below `count`; empty when none was made), the walks it
+  // took and its standard error as a share of it, from the walks' spread.
+  std::string estimate;
+  long estimate_walks = 0;
+  double estimate_error = 0;
   int rounds = 0;             // rounds of connectivity cuts, search and counting
   int solves = 0;             // integer programs solved
   std::size_t multisets = 0;  // longest class multisets counted

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <optional>
+#include <random>
 #include <stdexcept>
 
 namespace kototsuna {
@@ -429,6 +432,7 @@ class LengthEnumeration {
                     int length_row, int anchor, const std::function<void(const ClassCounts&)>& found,
                     const std::function<bool()>& keep_going)
       : anchor_(anchor),
+        strong_(StrongComponents(graph)),
         graph_(graph),
         lp_(lp),
         interrupt_(interrupt),
@@ -438,6 +442,10 @@ class LengthEnumeration {
         class_count_(static_cast<int>(graph.classes.size())),
         node_count_(static_cast<int>(graph.units.size())) {
     for (int j = 0; j < lp_.getNumCols(); ++j) lp_.setContinuous(j);
+    // A trail takes one word at most of a class it cannot come back over.
+    for (int c = 0; c < class_count_; ++c) {
+      if (Crossing(c) && lp_.getColUpper()[c] > 1.0) lp_.setColUpper(c, 1.0);
+    }
     // The length is a bound to prune by, not a row: fixing Σx would make
     // every reduced cost zero.
     lp_.setRowLower(length_row, 0.0);
@@ -468,33 +476,113 @@ class LengthEnumeration {
     undo.clear();
   }
 
+  bool Crossing(int c) const { return strong_[graph_.classes[c].head] != strong_[graph_.classes[c].tail]; }
+
   void Node() {
     if (cut_short_ || !keep_going_()) {
       cut_short_ = true;
       return;
     }
+    std::vector<BoundChange> undo;
+    if (Propagate(undo)) Explore(undo);
+    Undo(undo);
+  }
+
+  // Fixes at zero the classes that no trail of `length` words within the
+  // node's bounds can take, before the relaxation is asked: a trail
+  // leaves and enters a strongly connected component by one class at
+  // most, and it is one piece of the classes it may still take, so it
+  // lies in the piece of a class it must take and in a piece of `length`
+  // words at least. Where the relaxation would branch one at a time on
+  // the classes of a part of the graph that nothing leads to any more,
+  // this drops them all at once. False when no trail is left.
+  bool Propagate(std::vector<BoundChange>& undo) {
+    const double* lower = lp_.getColLower();
+    const double* upper = lp_.getColUpper();
+    // The class each strongly connected component must be left and
+    // entered by, when one is fixed; -1 none.
+    std::vector<int> leaving(node_count_, -1);
+    std::vector<int> entering(node_count_, -1);
+    for (int c = 0; c < class_count_; ++c) {
+      if (!Crossing(c) || lower[c] < 0.5) continue;
+      int& out = leaving[strong_[graph_.classes[c].head]];
+      int& in = entering[strong_[graph_.classes[c].tail]];
+      if (out >= 0 || in >= 0) return false;
+      out = in = c;
+    }
+    for (int c = 0; c < class_count_; ++c) {
+      if (!Crossing(c) || upper[c] == 0.0) continue;
+      const int out = leaving[strong_[graph_.classes[c].head]];
+      const int in = entering[strong_[graph_.classes[c].tail]];
+      if ((out >= 0 && out != c) || (in >= 0 && in != c)) SetBounds(c, 0.0, 0.0, undo);
+    }
+    std::vector<int> parent(node_count_);
+    for (int v = 0; v < node_count_; ++v) parent[v] = v;
+    auto root = [&](int v) {
+      while (parent[v] != v) v = parent[v] = parent[parent[v]];
+      return v;
+    };
+    for (int c = 0; c < class_count_; ++c) {
+      if (upper[c] > 0.0) parent[root(graph_.classes[c].head)] = root(graph_.classes[c].tail);
+    }
+    std::vector<double> words(node_count_, 0.0);
+    int must = -1;  // the piece of a class the trail must take
+    for (int c = 0; c < class_count_; ++c) {
+      if (upper[c] == 0.0) continue;
+      const int piece = root(graph_.classes[c].head);
+      words[piece] += upper[c];
+      if (lower[c] < 0.5) continue;
+      if (must >= 0 && must != piece) return false;
+      must = piece;
+    }
+    if (anchor_ >= 0) {
+      if (must >= 0 && must != root(anchor_)) return false;
+      must = root(anchor_);
+    }
+    for (int c = 0; c < class_count_; ++c) {
+      if (upper[c] == 0.0) continue;
+      const int piece = root(graph_.classes[c].head);
+      if ((must >= 0 && piece != must) || words[piece] < length_ - 1e-6) {
+        if (lower[c] > 0.0) return false;
+        SetBounds(c, 0.0, 0.0, undo);
+      }
+    }
+    return true;
+  }
+
+  // What the relaxation makes of a node once its bounds are propagated.
+  enum class Relaxed { kCutShort, kPruned, kLeaf, kBranch };
+  struct Branch {
+    int column = -1;
+    double lo = 0;
+    double hi = 0;
+  };
+
+  // Solves the node's relaxation, fixes by reduced costs what cannot move
+  // without falling below `length` (into `undo`) and picks the class to
+  // branch on.
+  Relaxed Relax(std::vector<BoundChange>& undo, Branch& branch) {
     interrupt_.fired = false;
     lp_.resolve();
     // A solve that gave up proves nothing about the node.
     if (interrupt_.fired) {
       cut_short_ = true;
-      return;
+      return Relaxed::kCutShort;
     }
     if (lp_.isAbandoned()) throw std::runtime_error("the linear relaxation could not be solved");
-    if (!lp_.isProvenOptimal()) return;
+    if (!lp_.isProvenOptimal()) return Relaxed::kPruned;
     const double best = -lp_.getObjValue();
-    if (best < length_ - 1e-6) return;
+    if (best < length_ - 1e-6) return Relaxed::kPruned;
 
-    std::vector<BoundChange> undo;
     const double slack = best - length_ + 1e-6;
     const double* reduced = lp_.getReducedCost();
     const double* lower = lp_.getColLower();
     const double* upper = lp_.getColUpper();
     const double* values = lp_.getColSolution();
-    int branch = -1;
-    double branch_lo = 0;
-    double branch_hi = 0;
-    bool branch_fractional = false;
+    // Branching first on a class the trail cannot come back over decides
+    // which part of the graph the trail goes on into; Propagate then drops
+    // the parts it leaves behind at once.
+    int branch_rank = -1;
     for (int c = 0; c < class_count_; ++c) {
       double lo = lower[c];
       double hi = upper[c];
@@ -509,37 +597,109 @@ class LengthEnumeration {
       const bool fractional = std::fabs(values[c] - std::round(values[c])) > 1e-6;
       if (lo != lower[c] || hi != upper[c]) SetBounds(c, lo, hi, undo);
       if (lo == hi) continue;
-      if (branch < 0 || (fractional && !branch_fractional) ||
-          (fractional == branch_fractional && hi - lo < branch_hi - branch_lo)) {
-        branch = c;
-        branch_lo = lo;
-        branch_hi = hi;
-        branch_fractional = fractional;
+      const int rank = (fractional ? 2 : 0) + (Crossing(c) ? 1 : 0);
+      if (rank > branch_rank || (rank == branch_rank && hi - lo < branch.hi - branch.lo)) {
+        branch = {c, lo, hi};
+        branch_rank = rank;
       }
     }
-    if (branch < 0) {
-      Leaf();
-    } else {
-      std::vector<BoundChange> child;
-      for (double v = branch_hi; v >= branch_lo && !cut_short_; v -= 1.0) {
-        SetBounds(branch, v, v, child);
-        Node();
-        Undo(child);
-      }
+    return branch.column < 0 ? Relaxed::kLeaf : Relaxed::kBranch;
+  }
+
+  void Explore(std::vector<BoundChange>& undo) {
+    Branch branch;
+    switch (Relax(undo, branch)) {
+      case Relaxed::kCutShort:
+      case Relaxed::kPruned:
+        return;
+      case Relaxed::kLeaf:
+        Leaf();
+        return;
+      case Relaxed::kBranch:
+        break;
     }
+    std::vector<BoundChange> child;
+    for (double v = branch.hi; v >= branch.lo && !cut_short_; v -= 1.0) {
+      SetBounds(branch.column, v, v, child);
+      Node();
+      Undo(child);
+    }
+  }
+
+ public:
+  // One walk from the root to a leaf, into a child drawn evenly from those
+  // whose relaxation reaches `length`: the leaf's value times the product
+  // of the numbers of such children on the way (Knuth's estimate of a
+  // tree's sum), whose mean over many walks is the sum over every leaf
+  // EnumerateLength would list. A leaf that is not one trail is worth 0;
+  // so is a walk that meets a node with no child left. Nothing when cut
+  // short.
+  std::optional<mpz_class> Probe(std::mt19937_64& random,
+                                 const std::function<std::optional<mpz_class>(const ClassCounts&)>& value) {
+    if (cut_short_ || !keep_going_()) {
+      cut_short_ = true;
+      return std::nullopt;
+    }
+    std::vector<BoundChange> undo;
+    std::optional<mpz_class> walked = mpz_class(0);
+    if (Propagate(undo)) walked = ProbeRelaxed(undo, random, value);
     Undo(undo);
+    return walked;
+  }
+
+ private:
+  std::optional<mpz_class> ProbeRelaxed(std::vector<BoundChange>& undo, std::mt19937_64& random,
+                                        const std::function<std::optional<mpz_class>(const ClassCounts&)>& value) {
+    Branch branch;
+    switch (Relax(undo, branch)) {
+      case Relaxed::kCutShort:
+        return std::nullopt;
+      case Relaxed::kPruned:
+        return mpz_class(0);
+      case Relaxed::kLeaf: {
+        const ClassCounts counts = FixedCounts();
+        if (std::accumulate(counts.begin(), counts.end(), 0LL) != length_ ||
+            !OneTrailThrough(graph_, counts, anchor_)) {
+          return mpz_class(0);
+        }
+        return value(counts);
+      }
+      case Relaxed::kBranch:
+        break;
+    }
+    std::vector<double> open;  // the children whose relaxation reaches `length`
+    std::vector<BoundChange> child;
+    for (double v = branch.hi; v >= branch.lo; v -= 1.0) {
+      SetBounds(branch.column, v, v, child);
+      if (Propagate(child)) {
+        interrupt_.fired = false;
+        lp_.resolve();
+        if (interrupt_.fired) cut_short_ = true;
+        if (lp_.isProvenOptimal() && -lp_.getObjValue() >= length_ - 1e-6) open.push_back(v);
+      }
+      Undo(child);
+      if (cut_short_) return std::nullopt;
+    }
+    if (open.empty()) return mpz_class(0);
+    const double v = open[std::uniform_int_distribution<std::size_t>(0, open.size() - 1)(random)];
+    SetBounds(branch.column, v, v, child);
+    std::optional<mpz_class> walked = Probe(random, value);
+    Undo(child);
+    if (walked) *walked *= static_cast<unsigned long>(open.size());
+    return walked;
+  }
+
+  ClassCounts FixedCounts() const {
+    const double* fixed = lp_.getColLower();
+    ClassCounts counts(class_count_);
+    for (int c = 0; c < class_count_; ++c) counts[c] = static_cast<int>(std::lround(fixed[c]));
+    return counts;
   }
 
   // Every class is fixed here: the bounds are the multiset.
   void Leaf() {
-    const double* fixed = lp_.getColLower();
-    ClassCounts counts(class_count_);
-    long long total = 0;
-    for (int c = 0; c < class_count_; ++c) {
-      counts[c] = static_cast<int>(std::lround(fixed[c]));
-      total += counts[c];
-    }
-    if (total != length_) return;
+    const ClassCounts counts = FixedCounts();
+    if (std::accumulate(counts.begin(), counts.end(), 0LL) != length_) return;
     if (OneTrailThrough(graph_, counts, anchor_)) {
       found_(counts);
       return;
@@ -581,6 +741,7 @@ class LengthEnumeration {
   }
 
   int anchor_;
+  std::vector<int> strong_;  // by node: StrongComponents
   const ClassGraph& graph_;
   OsiClpSolverInterface& lp_;
   TrailProgram::Interrupt& interrupt_;
@@ -594,13 +755,47 @@ class LengthEnumeration {
 
 }  // namespace
 
+std::unique_ptr<OsiClpSolverInterface> TrailProgram::EnumerationCopy(const ClassComponent* within) const {
+  auto copy = std::make_unique<OsiClpSolverInterface>(*lp_);
+  copy->messageHandler()->setLogLevel(0);
+  if (within == nullptr) return copy;
+  std::vector<bool> kept(class_count_, false);
+  for (const int c : within->classes) kept[c] = true;
+  for (int c = 0; c < class_count_; ++c) {
+    if (!kept[c]) copy->setColBounds(XColumn(c), 0.0, 0.0);
+  }
+  std::vector<bool> inside(node_count_, false);
+  for (const int v : within->nodes) inside[v] = true;
+  for (int v = 0; v < node_count_; ++v) {
+    if (inside[v]) continue;
+    copy->setColBounds(StartColumn(v), 0.0, 0.0);
+    copy->setColBounds(EndColumn(v), 0.0, 0.0);
+  }
+  return copy;
+}
+
 bool TrailProgram::EnumerateLength(int length, const std::function<void(const ClassCounts&)>& found,
-                                   const std::function<bool()>& keep_going) {
+                                   const std::function<bool()>& keep_going, const ClassComponent* within) {
   if (!loaded_) return false;
-  OsiClpSolverInterface copy(*lp_);
-  copy.messageHandler()->setLogLevel(0);
-  LengthEnumeration enumeration(graph_, copy, *interrupt_, length, length_row_, anchor(), found, keep_going);
+  const std::unique_ptr<OsiClpSolverInterface> copy = EnumerationCopy(within);
+  LengthEnumeration enumeration(graph_, *copy, *interrupt_, length, length_row_, anchor(), found, keep_going);
   return enumeration.Run();
+}
+
+bool TrailProgram::EstimateLength(int length, const std::function<std::optional<mpz_class>(const ClassCounts&)>& value,
+                                  const std::function<bool()>& keep_going, long walks, std::uint64_t seed,
+                                  WalkEstimate& estimate, const ClassComponent* within) {
+  if (!loaded_) return false;
+  const std::unique_ptr<OsiClpSolverInterface> copy = EnumerationCopy(within);
+  const std::function<void(const ClassCounts&)> unused = [](const ClassCounts&) {};
+  LengthEnumeration enumeration(graph_, *copy, *interrupt_, length, length_row_, anchor(), unused, keep_going);
+  std::mt19937_64 random(seed);
+  for (long walk = 0; walk < walks; ++walk) {
+    const std::optional<mpz_class> walked = enumeration.Probe(random, value);
+    if (!walked) return false;
+    estimate.Add(*walked);
+  }
+  return true;
 }
 
 }  // namespace kototsuna

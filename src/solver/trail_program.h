@@ -1,14 +1,20 @@
 // The integer program behind the solver, kept on COIN-OR CBC.
 #pragma once
 
+#include <gmpxx.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/resident_memory.h"
+#include "solver/class_components.h"
 #include "solver/class_graph.h"
+#include "solver/walk_estimate.h"
 
 class OsiClpSolverInterface;
 
@@ -159,8 +165,23 @@ class TrailProgram {
   // change would cost more than the slack above `length`, and the remaining
   // classes are branched on one value at a time, so the children never
   // share a multiset.
+  //
+  // With `within`, only the multisets of that component are listed: every
+  // other class is held at zero and the trail starts and ends in it.
   bool EnumerateLength(int length, const std::function<void(const ClassCounts&)>& found,
-                       const std::function<bool()>& keep_going);
+                       const std::function<bool()>& keep_going, const ClassComponent* within = nullptr);
+
+  // Estimates the sum of `value` over every multiset EnumerateLength
+  // would list, without listing them: `walks` random walks down its tree
+  // (seeded by `seed`, so that a list always gives the same estimate),
+  // each into a child drawn evenly from those whose relaxation reaches
+  // `length`, worth the leaf's value times the number of children met on
+  // the way (Knuth), added to `estimate`. False when `keep_going` said no
+  // (asked at every node, as EnumerateLength does) or `value` gave
+  // nothing; the walk under way then counts for nothing.
+  bool EstimateLength(int length, const std::function<std::optional<mpz_class>(const ClassCounts&)>& value,
+                      const std::function<bool()>& keep_going, long walks, std::uint64_t seed, WalkEstimate& estimate,
+                      const ClassComponent* within = nullptr);
 
  private:
   int XColumn(int c) const { return c; }
@@ -168,6 +189,9 @@ class TrailProgram {
   int EndColumn(int v) const { return class_count_ + node_count_ + v; }
   // Which of the limits a solve that gave up was reached by.
   Status CutShortStatus() const;
+  // A continuous copy of the program for EnumerateLength, held to
+  // `within` when that is given.
+  std::unique_ptr<OsiClpSolverInterface> EnumerationCopy(const ClassComponent* within) const;
   // Takes the relaxation's optimum as the solution when it is integral.
   bool IntegralRelaxation(Solution& solution) const;
 

@@ -2,6 +2,7 @@
 #include "texts/solver_texts.h"
 
 #include <chrono>
+#include <string>
 
 #include "texts/forecast_texts.h"
 #include "texts/search_texts.h"
@@ -12,6 +13,21 @@ namespace {
 // "メモリが上限の64 MBに達したため", the cause a run cut short at its
 // memory budget gives.
 std::string OverBudgetCause(std::size_t budget) { return "メモリが上限の" + BudgetText(budget) + "に達したため"; }
+
+// An estimate's decimal digits to two significant digits, rounded: only
+// the first digit or two of an estimate mean anything. "3.1×10^170";
+// four digits or fewer as they are.
+std::string EstimateText(const std::string& digits) {
+  if (digits.size() <= 4) return digits;
+  int leading = std::stoi(digits.substr(0, 3));
+  std::size_t power = digits.size() - 1;
+  leading = (leading + 5) / 10;
+  if (leading == 100) {
+    leading = 10;
+    ++power;
+  }
+  return std::to_string(leading / 10) + "." + std::to_string(leading % 10) + "×10^" + std::to_string(power);
+}
 
 }  // namespace
 
@@ -48,9 +64,13 @@ std::string SolverOutcomeText(const SolverResult& result) {
     } else {
       text = "最長" + std::to_string(result.length) + "連続のしりとりが見つかりました（最長を確認済み";
       if (result.count_state == CountState::kExact) text += "、全" + result.count + "通り";
-      if (result.count_state == CountState::kLowerBound) {
+      if (result.count_state == CountState::kLowerBound && !result.estimate.empty()) {
+        text += "、約" + EstimateText(result.estimate) + "通り（" + result.count + "通り以上を確認）";
+      } else if (result.count_state == CountState::kLowerBound) {
         text += "、" + result.count + "通り以上";
-        if (result.over_memory_budget) text += "、" + OverBudgetCause(result.memory_budget_bytes) + "数え上げを中断";
+      }
+      if (result.count_state == CountState::kLowerBound && result.over_memory_budget) {
+        text += "、" + OverBudgetCause(result.memory_budget_bytes) + "数え上げを中断";
       }
       text += "）";
     }

@@ -11,6 +11,7 @@
 #include "solver/chain_count.h"
 #include "solver/class_graph.h"
 #include "solver/longest_chain.h"
+#include "support/count_families.h"
 #include "support/shift_jis_text.h"
 #include "support/small_lists.h"
 #include "support/unit_lists.h"
@@ -102,8 +103,9 @@ TEST(CountCutShortTest, TheMemoryCapExceededAsCountingStartsKeepsTheProvenChain)
       << text;
 }
 
-// The determinant asks before each row it eliminates, and gives up at the
-// first no: nothing is asked after it.
+// The determinant asks at each elimination step and before each row with
+// something under the pivot, and gives up at the first no: nothing is
+// asked after it.
 TEST(CountCutShortTest, TheDeterminantGivesUpAtTheCheckThatSaysNo) {
   const ClassGraph graph = BuildClassGraph(UnitRing(60), {});
   const ClassCounts every_word(graph.classes.size(), 1);
@@ -115,9 +117,10 @@ TEST(CountCutShortTest, TheDeterminantGivesUpAtTheCheckThatSaysNo) {
   ASSERT_TRUE(whole.has_value());
   EXPECT_EQ(*whole, CountChains(graph, every_word));
   EXPECT_GT(*whole, 1);
-  // 59 rows to make and 58·59/2 row passes, give or take the pivots.
-  ASSERT_GT(checks, 1000);
-  for (const int stop_at : {1, 30, 500, checks}) {
+  // 59 rows to make and 58 steps, each with a row or two under its pivot
+  // (the ring's last rows, which fill in).
+  ASSERT_GT(checks, 59 + 58);
+  for (const int stop_at : {1, 30, checks / 2, checks}) {
     int asked = 0;
     const std::optional<mpz_class> cut = CountChains(graph, every_word, [&] { return ++asked < stop_at; });
     EXPECT_FALSE(cut.has_value()) << stop_at;
@@ -139,6 +142,43 @@ TEST(CountCutShortTest, AChainOfDistinctUnitsNeedsNoDeterminant) {
   ASSERT_TRUE(count.has_value());
   EXPECT_EQ(*count, 1);
   EXPECT_EQ(checks, 0);
+}
+
+// Walks for an estimate that a stop lands among end the run with the
+// proven chain and its lower bound, and no estimate. The run is the same
+// every time, so its checks of the limits come in the same order: the
+// stop is set at a check some way past the last one that listing takes.
+TEST(CountCutShortTest, AStopAmongTheWalksLeavesTheBoundAndNoEstimate) {
+  const std::vector<std::string> items = testing::StarOfClusters(testing::MixedClusterSizes(12)).items;
+  SolverOptions options;
+  options.count = true;
+  options.max_multisets = 1;
+  options.estimate_walks = 0;
+  int checks = 0;
+  options.at_check = [&] { ++checks; };
+  const SolverResult listed = SolveLongestChain(items, options);
+  ASSERT_EQ(listed.count_state, CountState::kLowerBound);
+  ASSERT_TRUE(listed.estimate.empty());
+  const int listing_checks = checks;
+
+  for (const int past : {1, 40, 400}) {
+    SCOPED_TRACE(past);
+    std::atomic<bool> stop{false};
+    checks = 0;
+    options.stop = &stop;
+    // Far more walks than a test could wait for, unless the stop ends them.
+    options.estimate_walks = 100000000;
+    options.at_check = [&] {
+      if (++checks == listing_checks + past) stop = true;
+    };
+    const SolverResult result = SolveLongestChain(items, options);
+    EXPECT_TRUE(stop.load());
+    EXPECT_EQ(result.outcome, SolverOutcome::kProven);
+    EXPECT_EQ(result.length, listed.length);
+    EXPECT_EQ(result.count_state, CountState::kLowerBound);
+    EXPECT_EQ(result.count, listed.count);
+    EXPECT_TRUE(result.estimate.empty());
+  }
 }
 
 }  // namespace

@@ -846,6 +846,45 @@ TEST(ChainCountTest, DeterminantOfSmallMatrices) {
             4);
 }
 
+// The determinant by expansion along the first row, for small matrices.
+mpz_class ExpandedDeterminant(const std::vector<std::vector<mpz_class>>& matrix) {
+  const std::size_t n = matrix.size();
+  if (n == 0) return 1;
+  mpz_class det = 0;
+  for (std::size_t column = 0; column < n; ++column) {
+    if (matrix[0][column] == 0) continue;
+    std::vector<std::vector<mpz_class>> minor;
+    for (std::size_t i = 1; i < n; ++i) {
+      std::vector<mpz_class> row;
+      for (std::size_t j = 0; j < n; ++j) {
+        if (j != column) row.push_back(matrix[i][j]);
+      }
+      minor.push_back(std::move(row));
+    }
+    const mpz_class term = matrix[0][column] * ExpandedDeterminant(minor);
+    det += column % 2 == 0 ? term : mpz_class(-term);
+  }
+  return det;
+}
+
+// Sparse matrices, where most rows sit out most elimination steps and zero
+// pivots need rows swapped, against the expansion.
+TEST(ChainCountTest, DeterminantMatchesTheExpansionOnSparseMatrices) {
+  std::mt19937 random(20270104);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t n = 1 + random() % 7;
+    const int zero_percent = static_cast<int>(random() % 90);
+    std::vector<std::vector<mpz_class>> matrix(n, std::vector<mpz_class>(n));
+    for (auto& row : matrix) {
+      for (mpz_class& entry : row) {
+        if (static_cast<int>(random() % 100) >= zero_percent) entry = static_cast<long>(random() % 11) - 5;
+      }
+    }
+    SCOPED_TRACE(round);
+    EXPECT_EQ(Determinant(matrix), ExpandedDeterminant(matrix));
+  }
+}
+
 TEST(ChainCountTest, SplitPiecesAreNotOneTrail) {
   const ClassGraph graph = BuildClassGraph(SjisList({"か", "さ"}), EndRules{});
   ASSERT_EQ(graph.classes.size(), 2u);
@@ -870,6 +909,7 @@ struct TextCase {
   double seconds;
   const char* text;
   std::size_t over_budget = 0;  // the memory budget that cut the run short
+  const char* estimate = "";    // of a count cut short
 };
 
 TEST(SolverTextsTest, OutcomeTexts) {
@@ -898,6 +938,18 @@ TEST(SolverTextsTest, OutcomeTexts) {
        "最長5000連続のしりとりが見つかりました（最長を確認済み、1通り以上、メモリが上限の2 GBに達したため数え上げを中断"
        "） （0:00:02）",
        2048 * kMiB},
+      // Estimates to two digits, rounded, beside the proven lower bound.
+      {SolverOutcome::kProven, 279, 279, CountState::kLowerBound, "18472", 10,
+       "最長279連続のしりとりが見つかりました（最長を確認済み、約3.1×10^175通り（18472通り以上を確認）） （0:00:10）",
+       0,
+       "31459"
+       "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "000000000000000000000000000000000000000000000000000000000000000000"},
+      {SolverOutcome::kProven, 40, 40, CountState::kLowerBound, "500", 10,
+       "最長40連続のしりとりが見つかりました（最長を確認済み、約1.0×10^11通り（500通り以上を確認）） （0:00:10）", 0,
+       "99960000000"},
+      {SolverOutcome::kProven, 9, 9, CountState::kLowerBound, "500", 10,
+       "最長9連続のしりとりが見つかりました（最長を確認済み、約1234通り（500通り以上を確認）） （0:00:10）", 0, "1234"},
   };
   for (const TextCase& test : cases) {
     SolverResult result;
@@ -909,6 +961,7 @@ TEST(SolverTextsTest, OutcomeTexts) {
     result.elapsed_seconds = test.seconds;
     result.over_memory_budget = test.over_budget != 0;
     result.memory_budget_bytes = test.over_budget;
+    result.estimate = test.estimate;
     EXPECT_EQ(SolverOutcomeText(result), test.text);
   }
 }

@@ -11,11 +11,14 @@
 
 namespace kototsuna::testing {
 
-// Unit k (0 ≤ k < 3008) is a kanji in code page 932: lead bytes from 0x89,
-// 188 trail bytes each.
+// Unit k (0 ≤ k < 7332) is a kanji in code page 932: lead bytes 0x89 to
+// 0x9F, then from 0xE0, 188 trail bytes each (not every code near the end
+// is assigned, but the search reads any two bytes as a unit).
 inline std::string KanjiUnit(int k) {
   const int trail = k % 188;
-  return {static_cast<char>(0x89 + k / 188), static_cast<char>(trail < 63 ? 0x40 + trail : 0x80 + trail - 63)};
+  const int lead = 0x89 + k / 188;
+  return {static_cast<char>(lead <= 0x9F ? lead : lead - 0xA0 + 0xE0),
+          static_cast<char>(trail < 63 ? 0x40 + trail : 0x80 + trail - 63)};
 }
 
 // `words` two-unit words, both ends drawn at random from `units` units.

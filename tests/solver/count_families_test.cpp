@@ -1,0 +1,133 @@
+// The count of longest chains against closed forms on generated families,
+// and against a brute force where the family is small enough for one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reference/literal_chains.h"
+#include "solver/longest_chain.h"
+#include "support/count_families.h"
+#include "support/shift_jis_text.h"
+
+namespace kototsuna {
+namespace {
+
+using testing::KnownCount;
+
+struct FamilyCase {
+  const char* name;
+  KnownCount known;
+  bool brute_force;  // small enough to try every chain
+};
+
+std::vector<FamilyCase> FamilyCases() {
+  return {
+      {"3 cycles of 3", testing::DisjointCycles(3, 3), true},
+      {"2 cycles of 5", testing::DisjointCycles(2, 5), true},
+      {"12 cycles of 10", testing::DisjointCycles(12, 10), false},
+      {"100 cycles of 10", testing::DisjointCycles(100, 10), false},
+      {"star of clusters 2, 3", testing::StarOfClusters({2, 3}), true},
+      {"star of clusters 3, 2, 3", testing::StarOfClusters({3, 2, 3}), false},
+      {"star of 12 clusters of 2 to 5", testing::StarOfClusters(testing::MixedClusterSizes(12)), false},
+      {"star of 100 clusters of 2 to 5", testing::StarOfClusters(testing::MixedClusterSizes(100)), false},
+      {"chain of 9", testing::LongUnitChain(9), true},
+      {"chain of 5000", testing::LongUnitChain(5000), false},
+      {"all two-kana words over 3", testing::AllTwoKanaWords(3), true},
+      {"all two-kana words over 12", testing::AllTwoKanaWords(12), false},
+  };
+}
+
+TEST(CountFamiliesTest, CountsMatchTheClosedForms) {
+  for (const FamilyCase& test : FamilyCases()) {
+    SCOPED_TRACE(test.name);
+    SolverOptions options;
+    options.count = true;
+    const SolverResult result = SolveLongestChain(test.known.items, options);
+    ASSERT_EQ(result.outcome, SolverOutcome::kProven);
+    EXPECT_EQ(result.length, test.known.length);
+    EXPECT_EQ(result.count_state, CountState::kExact);
+    EXPECT_EQ(result.count, test.known.count.get_str());
+    if (test.brute_force) {
+      const literal::PlainLongest brute = literal::PlainLongestUnder(test.known.items, EndRules{});
+      EXPECT_EQ(brute.length, test.known.length);
+      EXPECT_EQ(mpz_class(std::to_string(brute.count)), test.known.count);
+    }
+  }
+}
+
+// The closed forms by themselves, on values small enough to work out by
+// hand: 5^3 · 3!^5 · 4 circuits from a node of the complete graph on five
+// units, and (4!)^4 chains through every two-kana word over four kana.
+TEST(CountFamiliesTest, ClosedFormsOnHandWorkedValues) {
+  EXPECT_EQ(testing::CompleteCircuitsFrom(2), 1);
+  EXPECT_EQ(testing::CompleteCircuitsFrom(3), 3 * 1 * 2);
+  EXPECT_EQ(testing::CompleteCircuitsFrom(5), 125 * 7776 * 4);
+  EXPECT_EQ(testing::AllTwoKanaWords(4).count, 331776);
+  EXPECT_EQ(testing::StarOfClusters({5, 2, 5}).count, 2 * 125 * 7776 * 4);
+  EXPECT_EQ(testing::DisjointCycles(100, 10).count, 1000);
+}
+
+// Two interchangeable routes from か to た, of two copies each: many
+// longest multisets once not every word fits; counted by brute force.
+KnownCount TwoRoutes() {
+  KnownCount known;
+  known.items = testing::SjisList({"かさ", "さた", "かな", "なた", "たか", "かさ", "さた", "かな", "なた"});
+  const literal::PlainLongest brute = literal::PlainLongestUnder(known.items, EndRules{});
+  known.length = brute.length;
+  known.count = mpz_class(std::to_string(brute.count));
+  return known;
+}
+
+// The routes beside a circuit of five on kana of its own, as long as they
+// and listed first: held to one multiset, counting lists the circuit in
+// full and leaves the routes to the walks.
+KnownCount CircuitBesideTwoRoutes() {
+  KnownCount known = TwoRoutes();
+  for (const std::string& word : testing::SjisList({"あい", "いう", "うえ", "えお", "おあ"}))
+    known.items.push_back(word);
+  const literal::PlainLongest brute = literal::PlainLongestUnder(known.items, EndRules{});
+  known.length = brute.length;
+  known.count = mpz_class(std::to_string(brute.count));
+  return known;
+}
+
+// Counting held to one multiset gives a lower bound and an estimate by
+// random walks; on lists whose count is known, the estimate lands within
+// a factor of 10 of it (the walks are seeded, so each list always gives
+// the same estimate) and never below the bound.
+TEST(CountFamiliesTest, EstimatesLandNearTheKnownCount) {
+  std::vector<FamilyCase> cases = FamilyCases();
+  cases.push_back({"routes through さ or な", TwoRoutes(), true});
+  cases.push_back({"a circuit beside the routes", CircuitBesideTwoRoutes(), true});
+  int estimated = 0;
+  for (const FamilyCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    SolverOptions options;
+    options.count = true;
+    options.max_multisets = 1;
+    options.estimate_walks = 64;
+    const SolverResult result = SolveLongestChain(test.known.items, options);
+    ASSERT_EQ(result.outcome, SolverOutcome::kProven);
+    EXPECT_EQ(result.length, test.known.length);
+    if (result.count_state == CountState::kExact) {
+      // One multiset (or alike copies of one) was all there was.
+      EXPECT_EQ(result.count, test.known.count.get_str());
+      EXPECT_TRUE(result.estimate.empty());
+      continue;
+    }
+    ASSERT_FALSE(result.estimate.empty());
+    ++estimated;
+    EXPECT_GT(result.estimate_walks, 0);
+    const mpz_class estimate(result.estimate);
+    EXPECT_GE(estimate, mpz_class(result.count));
+    EXPECT_LE(mpz_class(result.count), test.known.count);
+    EXPECT_LE(estimate, test.known.count * 10) << result.estimate;
+    EXPECT_GE(estimate * 10, test.known.count) << result.estimate;
+  }
+  // The stars of several largest clusters and the routes.
+  EXPECT_GE(estimated, 5);
+}
+
+}  // namespace
+}  // namespace kototsuna
