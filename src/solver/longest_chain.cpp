@@ -41,12 +41,19 @@ class RunControl {
 
   double Elapsed() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
   bool StopRequested() const { return options_.stop != nullptr && options_.stop->load(); }
-  bool HasLimit() const { return options_.time_limit_seconds > 0; }
-  bool OutOfTime() const { return HasLimit() && Elapsed() >= options_.time_limit_seconds; }
+  bool HasLimit() const { return deadline_.has_value(); }
+  bool OutOfTime() const { return HasLimit() && Clock::now() >= *deadline_; }
+  // Counting begins: its own limit, when it has one, joins the run's.
+  void StartCounting() {
+    if (options_.count_time_limit_seconds <= 0) return;
+    const Clock::time_point ends = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(options_.count_time_limit_seconds));
+    deadline_ = deadline_ ? std::min(*deadline_, ends) : ends;
+  }
   // Halfway from now to the time limit (with one).
   Clock::time_point HalfTimeLeft() const {
-    const double left = std::max(0.0, options_.time_limit_seconds - Elapsed());
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(left / 2));
+    const Clock::duration left = std::max(Clock::duration::zero(), *deadline_ - Clock::now());
+    return Clock::now() + left / 2;
   }
   // Reads the resident memory now: for the checks between steps, which are
   // few.
@@ -64,10 +71,7 @@ class RunControl {
     limits.memory = memory_;
     limits.at_check = options_.at_check;
     limits.has_deadline = HasLimit();
-    if (HasLimit()) {
-      limits.deadline = started_ + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(options_.time_limit_seconds));
-    }
+    if (HasLimit()) limits.deadline = *deadline_;
     return limits;
   }
 
@@ -96,9 +100,15 @@ class RunControl {
   }
 
  private:
+  static std::optional<Clock::time_point> RunDeadline(const SolverOptions& options, Clock::time_point started) {
+    if (options.time_limit_seconds <= 0) return std::nullopt;
+    return started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.time_limit_seconds));
+  }
+
   const SolverOptions& options_;
   SolveExchange* exchange_;
   Clock::time_point started_;
+  std::optional<Clock::time_point> deadline_ = RunDeadline(options_, started_);
   std::shared_ptr<ResidentWatch> memory_;
 };
 
@@ -227,8 +237,10 @@ void EstimateLongest(const TrailFrame& frame, TrailProgram& program, const Solve
 // the memory cap or memory that runs out, leaves a lower bound and the
 // proven chain as it is; since that chain is itself a longest chain, the
 // bound is at least 1.
-void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOptions& options,
-                  const RunControl& control, SolverResult& result) {
+void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOptions& options, RunControl& control,
+                  SolverResult& result) {
+  control.StartCounting();
+  program.SetLimits(control.Limits());
   const ClassGraph& graph = frame.graph;
   const int trail_length = result.length - frame.FixedWords();
   if (trail_length == 0) {
@@ -313,7 +325,7 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
 }
 
 SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& options, SolveExchange* exchange) {
-  const RunControl control(options, exchange);
+  RunControl control(options, exchange);
   SolverResult result;
   result.memory_budget_bytes = options.memory_budget_bytes;
   const SolveLimits limits = control.Limits();

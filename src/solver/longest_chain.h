@@ -42,6 +42,10 @@ struct SolverOptions {
   ChainConditions conditions;               // every chain returned and counted meets them
   bool count = false;                       // also count every longest chain
   double time_limit_seconds = 0;            // 0: no limit
+  // Counting (listing the longest multisets, then the estimate) ends this
+  // long after it starts, with a lower bound (0: only the run's limit); the
+  // search before it has no limit of its own then.
+  double count_time_limit_seconds = 0;
   const std::atomic<bool>* stop = nullptr;  // set from any thread to stop
   std::function<void(const SolverProgress&)> progress;
   // Counting gives a lower bound once this many longest class multisets

@@ -166,6 +166,11 @@ void TrailProgram::SetLength(int lo, int hi) {
   lp_->setRowUpper(length_row_, hi);
 }
 
+void TrailProgram::SetLimits(const SolveLimits& limits) {
+  limits_ = limits;
+  interrupt_->limits = limits;
+}
+
 void TrailProgram::FixStart(int v) {
   forced_start_ = v;
   if (loaded_) lp_->setColLower(StartColumn(v), 1.0);

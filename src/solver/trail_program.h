@@ -134,6 +134,8 @@ class TrailProgram {
   TrailProgram& operator=(const TrailProgram&) = delete;
 
   void SetLength(int lo, int hi);
+  // The limits from now on (counting may bring a nearer deadline).
+  void SetLimits(const SolveLimits& limits);
   // The trail starts / ends at node `v`.
   void FixStart(int v);
   void FixEnd(int v);

@@ -151,9 +151,6 @@ void MainWindow::showUnboundedProgress() {
     }
   }
   const double count_limit = setup_.unbounded_count_seconds;
-  // Counting past its time gives a lower bound, however long the run takes
-  // to report again.
-  if (unbounded_latest_ && unbounded_latest_->counting_since && counting_seconds >= count_limit) run_->stop();
   phaseLabel->setCaption(ProgressText(progress, Clock::now() - search_start_time_));
   progressGauge->setValue(GaugeValue(progress, counting_seconds, count_limit, progressGauge->maximum()));
 }

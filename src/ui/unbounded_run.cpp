@@ -1,6 +1,7 @@
 #include "ui/unbounded_run.h"
 
 #include <QMetaType>
+#include <algorithm>
 
 #include "solver/chain_line.h"
 
@@ -23,6 +24,10 @@ void UnboundedRun::run() {
   UnboundedRunEnd end;
   SolverOptions options = input_.options;
   options.stop = &stop_;
+  // Counting past its time gives a lower bound (and, with time for it, an
+  // estimate); the length is proven by then, so nothing else is lost. A
+  // count with no time at all still ends at its first check.
+  options.count_time_limit_seconds = std::max(input_.count_seconds, 1e-9);
   options.progress = [this](const SolverProgress& progress) { report(progress); };
   try {
     end.result = SolveLongestChain(input_.words, options);
@@ -38,12 +43,10 @@ void UnboundedRun::run() {
 void UnboundedRun::report(const SolverProgress& progress) {
   const Clock::time_point now = Clock::now();
   // Counting starts once the length is proven: the report that proves it
-  // (best = bound), or the first count, whichever comes first. Counting
-  // past its time gives a lower bound; the length is proven by then, so
-  // the stop loses nothing else.
+  // (best = bound), or the first count, whichever comes first; the gauge
+  // measures its time from then.
   const bool proven = progress.best_length > 0 && progress.best_length >= progress.upper_bound;
   if ((progress.phase == SolverPhase::kCounting || proven) && !counting_since_) counting_since_ = now;
-  if (counting_since_ && std::chrono::duration<double>(now - *counting_since_).count() >= input_.count_seconds) stop();
   if (progress.phase == SolverPhase::kSearching || progress.phase != last_phase_ ||
       now - last_passed_on_ >= kPassOnEvery) {
     last_passed_on_ = now;

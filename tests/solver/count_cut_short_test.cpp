@@ -181,5 +181,21 @@ TEST(CountCutShortTest, AStopAmongTheWalksLeavesTheBoundAndNoEstimate) {
   }
 }
 
+// Counting's own time limit leaves the search unlimited: the length is
+// proven, and the count that could not be finished in its time is a lower
+// bound of at least 1. One circuit through 5,000 words whose determinant
+// fills in: counting it takes far longer than its tenth of a second.
+TEST(CountCutShortTest, CountingsOwnTimeLimitCutsOnlyTheCount) {
+  SolverOptions options;
+  options.count = true;
+  options.count_time_limit_seconds = 0.1;
+  const SolverResult result = SolveLongestChain(testing::UnitRingWithShortcuts(2500, 3), options);
+  EXPECT_EQ(result.outcome, SolverOutcome::kProven);
+  EXPECT_EQ(result.length, 5000);
+  EXPECT_EQ(result.chain.size(), 5000u);
+  EXPECT_EQ(result.count_state, CountState::kLowerBound);
+  EXPECT_EQ(result.count, "1");
+}
+
 }  // namespace
 }  // namespace kototsuna
