@@ -494,13 +494,13 @@ void TakeCount(SearchForecast& forecast, int length, double count, double stored
 // per chain of k - 1) fall steadily from about 2 or 3 at the middle lengths
 // towards 1 at 24, in a line that bends now one way, now the other; the
 // probes, which seldom reach the deepest lengths by the paths that hold
-// most of their chains, are off there by up to 30 times either way. Below
-// the deepest counted length the forecast takes the geometric mean of
-// three guesses: the probes, and the factors going on in a straight line
-// and in a geometric one through the last three counted factors. Measured
-// on 9 SKK samples counted 10 to 16 lengths deep (252 lengths beyond the
-// count): the longest count within 3 times on 8, and every length within
-// e^(0.06 d^1.5) at d lengths beyond the count but for 4 of the 252.
+// most of their chains, are off there by up to 300 times either way. Below
+// the deepest counted length the forecast takes the median of three
+// guesses: the probes, and the factors going on in a straight line and in
+// a geometric one through the last three counted factors. Measured on 8
+// SKK samples counted 10 to 16 lengths deep whose runs ended (163 lengths
+// beyond the count): the longest count within 3 times on 7, and every
+// length within e^(0.047 d^1.5) at d lengths beyond the count.
 constexpr int kFactorsFitted = 3;
 constexpr int kFarthestExtrapolation = 14;
 constexpr double kExtrapolationWidth = 0.06;  // of the range's natural logarithm, per d^1.5
@@ -526,6 +526,14 @@ Line FitLine(int first, int last, Value value) {
   line.slope = (n * sum_kv - sum_k * sum_v) / (n * sum_kk - sum_k * sum_k);
   line.intercept = (sum_v - line.slope * sum_k) / n;
   return line;
+}
+
+// The median of three guesses, the geometric mean of two: a guess far off
+// either way does not drag the others with it.
+double MiddleGuess(double* guesses, std::size_t count) {
+  std::sort(guesses, guesses + count);
+  if (count == 3) return guesses[1];
+  return count == 2 ? std::sqrt(guesses[0] * guesses[1]) : guesses[0];
 }
 
 // Takes the lengths below the deepest counted one from the counted growth
@@ -556,11 +564,12 @@ void ExtrapolateFromCounted(SearchForecast& forecast) {
     line_ends = line_ends || straight.At(k) <= 0;
     by_line *= std::max(straight.At(k), 0.0);
     by_ratio *= std::exp(geometric.At(k));
-    double log_sum = std::log(by_ratio);
-    int guesses = 1;
-    if (!line_ends) log_sum += std::log(by_line), ++guesses;
-    if (chains[at] > 0) log_sum += std::log(chains[at]), ++guesses;
-    const double count = std::max(std::exp(log_sum / guesses), 1.0);  // the probes met chains of k words
+    std::array<double, 3> guesses{};
+    std::size_t count_of_guesses = 0;
+    guesses[count_of_guesses++] = by_ratio;
+    if (!line_ends) guesses[count_of_guesses++] = by_line;
+    if (chains[at] > 0) guesses[count_of_guesses++] = chains[at];
+    const double count = std::max(MiddleGuess(guesses.data(), count_of_guesses), 1.0);  // the probes met such chains
     if (chains[at] > 0) forecast.stored[at] *= count / chains[at];
     const double width = std::exp(kExtrapolationWidth * std::pow(k - counted, 1.5));
     forecast.word_chains[at] = count;
