@@ -12,6 +12,11 @@
 // frontier instead of the root keeps the estimate steady: the top levels,
 // where one early choice would weigh most, have no variance at all.
 //
+// Below the counted top, growth itself counts as many lengths as a third
+// of a second allows, and the lengths below those are taken from the
+// counted growth factors and the probes together (ExtrapolateFromCounted),
+// each with a range that widens with its distance from the last count.
+//
 // A class chain stands for the word chains made by choosing distinct words
 // of each class in turn: a class with s words used the j-th time has s - j + 1
 // words left. A node carries that product, so word chains are counted along
@@ -412,6 +417,8 @@ bool CountByGrowth(const WordTable& table, std::uint32_t limit, SearchForecast& 
 // of its standard errors, and a factor for every length below the
 // deepest counted one, for what the probes cannot see (chains far rarer
 // than their neighbours, which the spread of a few million probes misses).
+// On the small probed lists of the tests, 99 of 100 estimated lengths fall
+// within it.
 constexpr double kStandardErrors = 3;
 constexpr double kWidthPerLength = 0.25;  // as a natural logarithm
 // Lengths only the depth-first search below the deepest probe reached

@@ -123,8 +123,12 @@ struct SearchForecast {
 // options.enumeration_limit in all, and below that estimated by Knuth's
 // random probes, each weighted by the product of the branching it passed
 // through, until the estimates settle or the work bound for a list of this
-// size is spent. `run_poll`, when given, is asked (CheckNow) every few
-// hundred probes, and a stop ends the forecast at once (stopped).
+// size is spent. Growth then counts the first lengths within
+// options.early_growth_pairs pairs; those replace the estimates, and the
+// lengths below come from their growth factors and the probes together,
+// each in a range. `run_poll`, when given, is asked (CheckNow) every few
+// hundred probes and every few thousand pairs, and a stop ends the
+// forecast at once (stopped).
 SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options = {},
                               StopPoll* run_poll = nullptr);
 
