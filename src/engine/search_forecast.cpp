@@ -640,9 +640,9 @@ constexpr double kEstimatedSecondsPerLongestChain = 50e-9;
 
 // Memory growth may hold for its first phases, for a third of a second
 // before the run's own growth starts: up to about 270 MB resident on the
-// 120- to 230-word SKK samples. Half of it counted 1 or 2 lengths fewer
-// (11 to 15 at 64 MB), and the memory and the time of two samples in 30
-// went beyond 3 times.
+// 120- to 230-word SKK samples. At 128 MB growth counted up to 2 lengths
+// fewer (11 to 15 of them at 64 MB), and of the 55 runs that ended one more
+// had its memory and three more their time beyond 3 times the forecast's.
 constexpr std::size_t kEarlyGrowthBudgetBytes = std::size_t{256} << 20;
 
 // Grows the first lengths within `pair_limit` pairs and takes their counts
