@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "engine/word_table.h"
 
 namespace kototsuna::bench {

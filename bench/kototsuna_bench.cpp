@@ -30,13 +30,13 @@
 #include "depth_first.h"
 #include "engine/chain_growth.h"
 #include "engine/search_run.h"
-#include "engine/search_texts.h"
 #include "engine/word_table.h"
 #include "kana/shift_jis.h"
 #include "reference/literal_search.h"
 #include "report_text.h"
 #include "support/all_lines.h"
 #include "target_rows.h"
+#include "texts/search_texts.h"
 #include "word_lists.h"
 
 namespace kototsuna::bench {

@@ -11,6 +11,7 @@
 #include "engine/memory_budget.h"
 #include "engine/search_run.h"
 #include "engine/word_table.h"
+#include "texts/failure_texts.h"
 
 namespace kototsuna::bench {
 namespace {
@@ -85,7 +86,7 @@ PairedTimes TimeInPairs(const WordList& list, int pairs, double cap_seconds) {
       }
       return seconds;
     } catch (const MemoryBudgetExceeded& error) {
-      times.engine_failure = error.what();
+      times.engine_failure = BudgetExceededText(error.budget_bytes());
       return 0;
     }
   };

@@ -46,13 +46,14 @@
 #include <vector>
 
 #include "engine/chain_growth.h"
+#include "engine/search_limits.h"
 #include "engine/search_run.h"
-#include "engine/search_texts.h"
 #include "engine/stop_poll.h"
 #include "fuzz_check.h"
 #include "reference/literal_search.h"
 #include "support/all_lines.h"
 #include "support/recording_view.h"
+#include "texts/search_texts.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ void CheckAgreement(const literal::Trace& expected, const RecordingView& view,
   if (view.shown_calls > 0) FUZZ_CHECK(*view.memo_lines == expected.result_lines);
   FUZZ_CHECK(view.outcome_calls == 1);
   FUZZ_CHECK(view.outcome == expected.outcome_text);
-  FUZZ_CHECK(result.outcome_text == expected.outcome_text);
+  FUZZ_CHECK(OutcomeText(result.outcome) == expected.outcome_text);
   FUZZ_CHECK(view.has_results == !expected.keys.empty());
 }
 

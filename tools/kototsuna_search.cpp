@@ -32,16 +32,18 @@
 
 #include "engine/chain_growth.h"
 #include "engine/chain_lines.h"
-#include "engine/forecast_texts.h"
+#include "engine/huge_page_heap.h"
 #include "engine/memory_budget.h"
 #include "engine/resident_memory.h"
 #include "engine/search_run.h"
-#include "engine/search_texts.h"
 #include "engine/stop_poll.h"
 #include "engine/search_forecast.h"
 #include "engine/word_classes.h"
 #include "engine/word_table.h"
 #include "kana/text_encoding.h"
+#include "texts/failure_texts.h"
+#include "texts/forecast_texts.h"
+#include "texts/search_texts.h"
 #include "unbounded_command.h"
 #include "unreadable_reason.h"
 #include "wordlist/word_list_file.h"
@@ -361,7 +363,7 @@ int Run(int argc, char** argv) {
   try {
     result = RunEngineSearch(*items, rules, started, view, poll, options);
   } catch (const MemoryBudgetExceeded& error) {
-    return Fail(error.what());
+    return Fail(BudgetExceededText(error.budget_bytes()));
   } catch (const std::bad_alloc&) {
     return Fail("not enough memory for the search");
   }
@@ -388,4 +390,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace kototsuna
 
-int main(int argc, char** argv) { return kototsuna::Run(argc, argv); }
+int main(int argc, char** argv) {
+  kototsuna::RestartWithHugePageHeap(argv);
+  return kototsuna::Run(argc, argv);
+}

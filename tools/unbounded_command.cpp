@@ -17,11 +17,12 @@
 
 #include "engine/memory_budget.h"
 #include "engine/resident_memory.h"
-#include "engine/search_texts.h"
 #include "kana/text_encoding.h"
 #include "solver/abandoned_solves.h"
+#include "solver/chain_line.h"
 #include "solver/longest_chain.h"
-#include "solver/solver_texts.h"
+#include "texts/search_texts.h"
+#include "texts/solver_texts.h"
 #include "unreadable_reason.h"
 #include "wordlist/word_list_file.h"
 
@@ -161,7 +162,7 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
       std::fputs("kototsuna-search: out of memory\n", stderr);
       return kExitFailure;
     } catch (const MemoryBudgetExceeded& error) {
-      std::fprintf(stderr, "kototsuna-search: %s\n", error.what());
+      std::fprintf(stderr, "kototsuna-search: %s\n", SolverBudgetTooSmallText(error.budget_bytes()).c_str());
       return kExitFailure;
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "kototsuna-search: %s\n", error.what());

@@ -27,16 +27,19 @@
 #include <vector>
 
 #include "kana/shift_jis.h"
+#include "support/find_widget.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/line_view.h"
+#include "window_search.h"
 
 namespace kototsuna {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::FindWidget;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -149,15 +152,15 @@ int WindowChild(int argc, char** argv, const std::string& folder, const std::str
   const std::size_t before = ResidentBytes();
 
   Clock::time_point start = Clock::now();
-  window.search();
+  SearchAndWait(window);
   const double search_seconds = Seconds(Clock::now() - start);
   QApplication::processEvents();
   const std::size_t after = ResidentBytes();
-  const std::size_t chains = window.document().results().size();
+  const std::size_t chains = window.results().lines().size();
 
   start = Clock::now();
   window.showResults();
-  window.resultView->repaint();
+  FindWidget<LineView>(window, "Memo_Result")->repaint();
   QApplication::processEvents();
   const double show_seconds = Seconds(Clock::now() - start);
 
@@ -166,11 +169,12 @@ int WindowChild(int argc, char** argv, const std::string& folder, const std::str
   const double save_seconds = Seconds(Clock::now() - start);
   const double file_mb = static_cast<double>(std::filesystem::file_size(out)) / 1e6;
 
-  std::printf("window: %s\n", window.outcomeLabel->text().toStdString().c_str());
+  std::printf("window: %s\n", FindWidget<ClickableLabel>(window, "L_Result")->text().toStdString().c_str());
   std::printf("  search %.2f s; held after the run %.1f MB = %.2f bytes per chain\n", search_seconds,
               static_cast<double>(after - before) / 1e6,
               chains > 0 ? static_cast<double>(after - before) / static_cast<double>(chains) : 0.0);
-  std::printf("  結果表示 %.3f s (%zu lines)\n", show_seconds, window.resultView->lineCount());
+  std::printf("  結果表示 %.3f s (%zu lines)\n", show_seconds,
+              FindWidget<LineView>(window, "Memo_Result")->lineCount());
   std::printf("  保存 %.2f s, %.0f MB, %.0f MB/s\n", save_seconds, file_mb, file_mb / save_seconds);
   std::fflush(stdout);
   return 0;

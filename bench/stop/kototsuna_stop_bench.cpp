@@ -52,12 +52,13 @@
 #include <vector>
 
 #include "engine/chain_growth.h"
+#include "engine/huge_page_heap.h"
 #include "engine/memory_budget.h"
 #include "engine/search_run.h"
-#include "engine/search_texts.h"
 #include "engine/stop_poll.h"
 #include "engine/word_table.h"
 #include "kana/word_ends.h"
+#include "texts/search_texts.h"
 #include "wordlist/word_list_file.h"
 
 #ifdef KOTOTSUNA_STOP_BENCH_WINDOW
@@ -67,10 +68,12 @@
 #include <QTimer>
 
 #include "no_dialogs.h"
+#include "support/find_widget.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/fonts.h"
+#include "window_search.h"
 #endif
 
 namespace kototsuna::bench {
@@ -461,14 +464,16 @@ StopResult StopCommand(const BenchList& list, double at) {
 // ---- In the window ----
 
 #ifdef KOTOTSUNA_STOP_BENCH_WINDOW
+using testing::FindWidget;
+
 // The stage the phase label shows: "PHASE12", "output"; without a label,
 // "start" before the run showed one and "unlocking" once its outcome came.
 std::string WindowStage(const MainWindow& window) {
-  const std::string text = window.phaseLabel->text().toStdString();
+  const std::string text = FindWidget<ClickableLabel>(window, "L_Pro")->text().toStdString();
   if (text.rfind("PHASE", 0) == 0) return text.substr(0, text.find(' '));
   if (text == kOutputStageText) return "output";
   if (!text.empty()) return text;
-  return window.outcomeLabel->text().toStdString() == kSearchingText ? "start" : "unlocking";
+  return FindWidget<ClickableLabel>(window, "L_Result")->text().toStdString() == kSearchingText ? "start" : "unlocking";
 }
 
 class WindowBench {
@@ -484,7 +489,7 @@ class WindowBench {
 
   void Load(const BenchList& list) {
     window_->document().Load(list.items, {});
-    window_->foldCheckBox->setChecked(list.fold);
+    FindWidget<QCheckBox>(*window_, "CheckBox1")->setChecked(list.fold);
   }
 
   // A whole run, its stages read off the phase label every 2 ms.
@@ -504,11 +509,11 @@ class WindowBench {
       timeline.stages.emplace_back(t, stage);
     });
     watch.start();
-    window_->search();
+    SearchAndWait(*window_);
     watch.stop();
     timeline.length = Seconds(Clock::now() - start);
     timeline.walk_end = timeline.length;
-    std::printf("  window: %.2f s, %zu result lines\n", timeline.length, window_->document().results().size());
+    std::printf("  window: %.2f s, %zu result lines\n", timeline.length, window_->results().lines().size());
     return timeline;
   }
 
@@ -522,17 +527,18 @@ class WindowBench {
       stopped.reported = WindowStage(*window_);
       stopped.asked = true;
       clicked_at = Clock::now();
-      window_->stopButton->click();
+      FindWidget<QPushButton>(*window_, "SB2")->click();
     });
     click.start(static_cast<int>(std::lround(at * 1e3)));
-    window_->search();
+    SearchAndWait(*window_);
     const Clock::time_point unlocked = Clock::now();
     click.stop();
-    if (!window_->searchButton->isEnabled()) std::fputs("the window is still locked after its run\n", stderr);
-    const bool was_stopped = window_->outcomeLabel->text() == QString::fromUtf8(kStoppedText.data(),
-                                                                              static_cast<qsizetype>(kStoppedText.size()));
+    if (!FindWidget<QPushButton>(*window_, "SB1")->isEnabled())
+      std::fputs("the window is still locked after its run\n", stderr);
+    const bool was_stopped = FindWidget<ClickableLabel>(*window_, "L_Result")->text() ==
+                             QString::fromUtf8(kStoppedText.data(), static_cast<qsizetype>(kStoppedText.size()));
     stopped.outcome = was_stopped ? "stopped" : "finished";
-    stopped.obeyed = !was_stopped || window_->document().results().empty();
+    stopped.obeyed = !was_stopped || window_->results().lines().empty();
     if (stopped.asked) stopped.latency = Seconds(unlocked - clicked_at);
     return stopped;
   }
@@ -767,6 +773,9 @@ int Run(const Options& options) {
 }  // namespace kototsuna::bench
 
 int main(int argc, char** argv) {
+  // As the window and the tool run: a stopped run's memory goes back to the
+  // kernel in huge pages.
+  kototsuna::RestartWithHugePageHeap(argv);
   const kototsuna::bench::Options options = kototsuna::bench::Parse(argc, argv);
 #ifdef KOTOTSUNA_STOP_BENCH_WINDOW
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

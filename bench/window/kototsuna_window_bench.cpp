@@ -28,16 +28,19 @@
 #include "hiragana_words.h"
 #include "kana/shift_jis.h"
 #include "no_dialogs.h"
+#include "support/find_widget.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/line_view.h"
+#include "window_search.h"
 
 namespace kototsuna {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::FindWidget;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -84,7 +87,7 @@ int Run(const Options& options) {
   window.show();
   QApplication::processEvents();
   window.document().Load(items, {});
-  window.foldCheckBox->setChecked(options.fold);
+  FindWidget<QCheckBox>(window, "CheckBox1")->setChecked(options.fold);
 
   // Engine and window take turns, so that whatever else the machine does
   // weighs on both alike; the best time of each counts.
@@ -104,43 +107,43 @@ int Run(const Options& options) {
     engine_best = std::min(engine_best, Seconds(Clock::now() - start));
 
     start = Clock::now();
-    window.search();
+    SearchAndWait(window);
     window_best = std::min(window_best, Seconds(Clock::now() - start));
   }
-  const std::size_t window_lines = window.document().results().size();
-  const ChainLines found = window.document().results();  // the stopped run below empties it
+  const std::size_t window_lines = window.results().lines().size();
+  const ChainLines found = window.results().lines();  // the stopped run below empties it
 
   std::printf("list: %zu everyday words%s\n", items.size(), options.fold ? ", folded" : "");
   std::printf("result lines: engine %zu, window %zu\n", engine_lines, window_lines);
-  std::printf("outcome: %s\n", window.outcomeLabel->text().toStdString().c_str());
+  std::printf("outcome: %s\n", FindWidget<ClickableLabel>(window, "L_Result")->text().toStdString().c_str());
   std::printf("engine alone:     %.3f s (best of %d)\n", engine_best, options.repeats);
   std::printf("through window:   %.3f s (best of %d)\n", window_best, options.repeats);
   std::printf("window / engine:  %.3f\n", window_best / engine_best);
 
   // A stop clicked while growth runs: the click waits for the next hand-over.
   const auto due_after = std::chrono::milliseconds(100);
-  QTimer::singleShot(due_after, &window, [&window] { window.stopButton->click(); });
+  QTimer::singleShot(due_after, &window, [&window] { FindWidget<QPushButton>(window, "SB2")->click(); });
   const Clock::time_point start = Clock::now();
   const Clock::time_point due = start + due_after;
-  window.search();
+  SearchAndWait(window);
   const Clock::time_point over = Clock::now();
-  if (window.outcomeLabel->text() == QStringLiteral("検索を中止しました")) {
+  if (FindWidget<ClickableLabel>(window, "L_Result")->text() == QStringLiteral("検索を中止しました")) {
     std::printf("stop: run over %.1f ms after the click was due\n", Seconds(over - due) * 1000);
   } else {
     std::printf("stop: the search ended before the click (%.3f s); use a larger list\n", Seconds(over - start));
   }
 
   // 結果表示 of the first search's lines: set, and the first paint.
-  window.document().SetResults(found);
-  window.resultView->clear();
+  window.results().Set(found);
+  FindWidget<LineView>(window, "Memo_Result")->clear();
   QApplication::processEvents();
   const Clock::time_point show_start = Clock::now();
   window.showResults();
-  window.resultView->repaint();
+  FindWidget<LineView>(window, "Memo_Result")->repaint();
   QApplication::processEvents();
   const double show_seconds = Seconds(Clock::now() - show_start);
-  std::printf("結果表示 of %zu lines: %.3f s (memo shows %zu lines)\n", window.document().results().size(),
-              show_seconds, window.resultView->lineCount());
+  std::printf("結果表示 of %zu lines: %.3f s (memo shows %zu lines)\n", window.results().lines().size(), show_seconds,
+              FindWidget<LineView>(window, "Memo_Result")->lineCount());
   return 0;
 }
 

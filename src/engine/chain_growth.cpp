@@ -44,24 +44,29 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
-#include <chrono>
-#include <condition_variable>
-#include <exception>
-#include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
+#include <variant>
+#include <vector>
 
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
+#include "internal/class_chain_growth.h"
+#include "internal/class_groups.h"
+#include "internal/class_pairs.h"
 #include "internal/class_uses.h"
 #include "internal/depth_first_growth.h"
+#include "internal/grown_levels.h"
+#include "internal/growth_ending.h"
 #include "internal/longest_walk.h"
+#include "internal/narrow.h"
+#include "internal/state_extension.h"
 #include "internal/state_levels.h"
 #include "internal/state_walk.h"
+#include "internal/strategy_chooser.h"
+#include "internal/use_layout.h"
 
 namespace kototsuna {
 
@@ -74,144 +79,49 @@ struct ChainSetHandOver {
 
 namespace {
 
-using chain_storage::ChunkedArray;
+using chain_storage::ClassGroups;
+using chain_storage::ClassPairs;
 using chain_storage::ClassUses;
+using chain_storage::GrowthPath;
 using chain_storage::Level;
 using chain_storage::LevelBuilder;
+using chain_storage::LongerEnding;
 using chain_storage::MemoryMeter;
+using chain_storage::MeteredVector;
+using chain_storage::Narrow;
 using chain_storage::StorageOf;
+using chain_storage::StrategyChooser;
+using chain_storage::UseLayout;
 using chain_storage::Value;
-
-// A working array counted on the run's meter, zero-filled.
-template <typename E>
-class MeteredBuffer {
- public:
-  explicit MeteredBuffer(MemoryMeter& meter, std::size_t count = 0) : meter_(meter) { Reset(count); }
-  ~MeteredBuffer() { Reset(0); }
-  MeteredBuffer(const MeteredBuffer&) = delete;
-  MeteredBuffer& operator=(const MeteredBuffer&) = delete;
-
-  // Replaces the contents with `count` zeroes.
-  void Reset(std::size_t count) {
-    data_.reset();
-    meter_.Release(bytes_);
-    bytes_ = 0;
-    if (count == 0) return;
-    meter_.Acquire(count * sizeof(E));
-    bytes_ = count * sizeof(E);
-    data_.reset(new E[count]());
-  }
-
-  E& operator[](std::size_t i) { return data_[i]; }
-  const E& operator[](std::size_t i) const { return data_[i]; }
-  E* begin() { return data_.get(); }
-  const E* begin() const { return data_.get(); }
-
- private:
-  MemoryMeter& meter_;
-  std::size_t bytes_ = 0;
-  std::unique_ptr<E[]> data_;
-};
-
-// The word chains a class chain stands for.
-struct Weight {
-  std::uint64_t small = 1;  // the count, unless it is wide
-  bool is_wide = false;
-  WideCount wide;  // the count when it may not fit 64 bits; read only then
-
-  // This weight times `factor`, a class's free words.
-  void Times(const Weight& parent, std::uint64_t factor) {
-    is_wide = parent.is_wide;
-    if (!is_wide) {
-      // parent.small < 2^32 and factor < 2^32: the product fits.
-      small = parent.small * factor;
-      return;
-    }
-    wide = parent.wide;
-    wide *= factor;
-  }
-  // total += this × factor_sum.
-  void AddTimes(WideCount& total, std::uint64_t factor_sum) const {
-    if (!is_wide) {
-      total.AddProduct(small, factor_sum);
-      return;
-    }
-    WideCount product = wide;
-    product *= factor_sum;
-    total += product;
-  }
-};
-
-// The poll of a phase's second half: a flag the first half's thread
-// sets, read every few thousand pairs tried.
-class FlagPoll {
- public:
-  explicit FlagPoll(const std::atomic<bool>& stop) : stop_(stop) {}
-  bool Poll() {
-    if (--countdown_ != 0) return false;
-    countdown_ = kEvery;
-    return stop_.load(std::memory_order_relaxed);
-  }
-
- private:
-  static constexpr std::uint32_t kEvery = 4096;
-  const std::atomic<bool>& stop_;
-  std::uint32_t countdown_ = kEvery;
-};
-
-// Phases with fewer states to extend than this run on one thread. Both
-// threads walk every pair and the states are copied once more, which pays
-// only when looking the children up misses the cache: measured on a
-// 200-word dictionary sample, phases of 460,000 states and more were
-// mostly 5 to 25 % faster on two threads, those of 15,000 to 300,000 no
-// faster; a dense 100-word list's phases of 27,000 states and a folded
-// 150-word sample's of 5,000 ran slower.
-constexpr std::size_t kSplitStates = std::size_t{1} << 16;
-
-// When growth over states turns to depth-first enumeration (EnumerateAfter):
-// at the first length of at least kDepthFirstProbeStates states, if its
-// word chains are fewer than kDepthFirstMerge per state. Visiting a chain
-// costs about a tenth of extending a state, but states stand for many
-// chains on most dictionary samples (tens to thousands per state) and for
-// only two to six on a dense random 100-word list, where growth took three
-// times the enumeration's time. The first few lengths tell little, so the
-// rule waits for a thousand states; a list that merges later than that
-// makes the enumeration hit kDepthFirstLimit, and growth goes on.
-constexpr std::size_t kDepthFirstProbeStates = 1024;
-constexpr double kDepthFirstMerge = 3.0;
-constexpr std::uint64_t kDepthFirstLimit = std::uint64_t{1} << 23;  // chains visited
-
-// Index slots that fit in a core's cache, well enough that a lookup
-// costs no miss worth hiding.
-constexpr std::size_t kCachedSlots = std::size_t{1} << 13;
-
-// How phases 3 to 24 ended.
-struct LongerEnding {
-  GrowthEnding ending;
-  int longest;
-};
+using chain_storage::WithWordCell;
 
 }  // namespace
 
-// One run of growth over the classes of a word table. C holds a class
-// number and a child count: one byte for up to 255 classes, two beyond.
+// One run of growth over the classes of a word table: it runs the stages
+// (class pairs, groups, layout of uses) and the grower StrategyChooser
+// picks, and leaves the output walk for Walk(). C holds a class number and
+// a child count (ClassesFitByteCells).
+//
+// Its members are the run's context, which every stage reads or fills:
+// the inputs, the run's figures, the storage and meter everything is
+// counted on, and the stages' outputs. They live as long as the run
+// because the output walk, and the meter's figures, need them.
 template <typename C>
 class Growth {
  public:
-  // With `count_only`, growth stops before the output walk and keeps what
-  // the walk needs, for WalkLater().
+  // Grow() ends before the output walk and keeps what the walk needs;
+  // Walk() then walks. GrowAndWalk() does both; a counted run grows first
+  // and walks when it is replayed. With `record_pairs`, growth counts the
+  // pairs each phase tries, for the replay's polls.
   Growth(const WordTable& table, const WordClasses& classes, SearchObserver& observer, StopPoll& poll,
-         const GrowthOptions& options, bool count_only = false)
+         const GrowthOptions& options, bool record_pairs = false)
       : table_(table),
         classes_(classes),
         observer_(observer),
         poll_(poll),
         budget_(options.memory_budget_bytes ? *options.memory_budget_bytes : MemoryBudgetFromEnvironment()),
-        count_only_(count_only),
-        threads_(options.threads),
-        split_states_(options.split_states != 0 ? options.split_states : kSplitStates),
-        depth_first_(options.depth_first),
-        depth_first_chains_(options.depth_first_chains != 0 ? options.depth_first_chains : kDepthFirstLimit),
+        record_pairs_(record_pairs),
+        chooser_(options, table.size()),
         n_(table.size()),
         m_(classes.size()),
         memory_in_use_(options.memory_in_use),
@@ -219,59 +129,64 @@ class Growth {
         storage_(std::make_unique<StorageOf<C>>(budget_, m_, table.slot_width(), memory_in_use_, resident_cap_)),
         meter_(storage_->meter),
         levels_(storage_->levels),
-        successor_start_(meter_),
-        successor_count_(meter_),
-        successors_(meter_),
+        pairs_(meter_),
         size_(meter_),
-        successor_full_(meter_),
-        successor_base_(meter_),
-        successor_width_(meter_),
-        group_(meter_),
-        base_(meter_),
-        width_(meter_),
-        cyclic_(meter_),
+        groups_(meter_),
+        layout_(meter_),
         uses_(meter_) {}
 
   // The kept states release into the storage's meter: they go first.
-  ~Growth() { walk_later_ = nullptr; }
+  ~Growth() { grown_ = std::monostate{}; }
   Growth(const Growth&) = delete;
   Growth& operator=(const Growth&) = delete;
 
-  GrowthResult Run() {
+  // PHASE2 to the longest length: the result's figures, without chains.
+  GrowthResult Grow() {
     if (!GrowPairs()) return End({GrowthEnding::kStopped, 0});
     pairs_by_phase_[2] = classes_.LinkCount();
     if (levels_.At(2).last.empty()) return End({GrowthEnding::kNoPair, 0});
-    IndexPairs();
-    FindGroups();
-    PlaceBits();
-    // One bit more than the largest group takes: the last bit stands for
-    // "another group" and is never set. Sets of more than two 64-bit words
-    // cost more memory traffic than walking the lists, which also holds
-    // less.
-    const std::size_t bits = largest_group_bits_ + 1;
-    if (bits <= 64) return End(GrowStates<1>());
-    if (bits <= 128) return End(GrowStates<2>());
-    if (bits <= 256) return End(GrowStates<4>());
-    return End(interchangeable_ ? GrowByWalking<true>() : GrowByWalking<false>());
+    pairs_.Index(classes_);
+    groups_.Find(pairs_);
+    layout_.PlaceClasses(groups_, size_);
+    switch (StrategyChooser::PathFor(layout_.largest_group_bits)) {
+      case GrowthPath::kStates1:
+        return End(GrowStates<1>());
+      case GrowthPath::kStates2:
+        return End(GrowStates<2>());
+      case GrowthPath::kStates4:
+        return End(GrowStates<4>());
+      case GrowthPath::kClassChains:
+        break;
+    }
+    chain_storage::ClassChainGrowth<C> growth(levels_, meter_, pairs_, size_, uses_, observer_, poll_, result_,
+                                              level_words_, record_pairs_ ? &pairs_by_phase_ : nullptr);
+    return End(interchangeable_ ? growth.template Grow<true>() : growth.template Grow<false>());
   }
 
-  // After a Run() with count_only that ended with chains: the output walk,
-  // and the result with the chains.
-  // The walk obeys `poll`: stopped, it hands nothing over.
-  GrowthResult WalkLater(StopPoll& poll, SearchObserver& observer) {
-    if (walk_later_ && !walk_later_(poll, observer)) StoppedInWalk();
-    walk_later_ = nullptr;
+  // After Grow(): the output walk, when growth ended with chains, and the
+  // result with them. The walk obeys `poll`: stopped, it hands nothing
+  // over.
+  GrowthResult Walk(StopPoll& poll, SearchObserver& observer) {
+    const bool walked = std::visit([&](auto& grown) { return WalkFrom(grown, poll, observer); }, grown_);
+    grown_ = std::monostate{};
+    if (!walked) StoppedInWalk();
     return std::move(result_);
   }
 
-  // Pairs tried in each phase (with count_only).
+  // Grows and walks at once, as the run's own poll and observer have it;
+  // the peak then covers what the walk added to growth's own meter.
+  GrowthResult GrowAndWalk() {
+    Grow();
+    GrowthResult result = Walk(poll_, observer_);
+    result.peak_storage_bytes = std::max(result.peak_storage_bytes, meter_.peak());
+    return result;
+  }
+
+  // Pairs tried in each phase (with record_pairs).
   const std::array<std::uint64_t, kMaxChainLength + 1>& pairs_by_phase() const { return pairs_by_phase_; }
 
  private:
-  unsigned Threads() {
-    if (threads_ == 0) threads_ = std::max(1u, std::thread::hardware_concurrency());
-    return threads_;
-  }
+  unsigned Threads() { return chooser_.Threads(); }
 
   // The result's figures without its chains.
   GrowthResult Counts() const {
@@ -291,19 +206,10 @@ class Growth {
     result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, meter_.peak());
     if (end.ending == GrowthEnding::kExhausted || end.ending == GrowthEnding::kFullLength) {
       result_.longest_length = end.longest;
-      if (count_only_ && !handed_over_) {
-        walk_later_ = [this](StopPoll& poll, SearchObserver& observer) {
-          return n_ <= 256 ? HandOver<chain_storage::Cell8>(poll, observer)
-                           : HandOver<chain_storage::Cell16>(poll, observer);
-        };
-      }
-      if (count_only_) return Counts();
-      if (handed_over_) return std::move(result_);  // the walk over states has run
-      const bool walked = n_ <= 256 ? HandOver<chain_storage::Cell8>(poll_, observer_)
-                                    : HandOver<chain_storage::Cell16>(poll_, observer_);
-      if (!walked) StoppedInWalk();
+      // Growth over states and the enumeration leave levels of their own.
+      if (std::holds_alternative<std::monostate>(grown_)) grown_ = chain_storage::ClassChainLevels{};
     }
-    return std::move(result_);
+    return Counts();
   }
 
   // A stop during the output walk ends the run as a stop in growth would:
@@ -319,6 +225,23 @@ class Growth {
   void BeginOutput(SearchObserver& observer) {
     observer.OutputStep(1);
     result_.output_began = true;
+  }
+
+  // The output walk that suits what growth left; false when `poll`
+  // stopped it.
+  bool WalkFrom(std::monostate&, StopPoll&, SearchObserver&) { return true; }
+  bool WalkFrom(chain_storage::ClassChainLevels&, StopPoll& poll, SearchObserver& observer) {
+    return WithWordCell(n_, [&](auto cell) { return HandOver<decltype(cell)>(poll, observer); });
+  }
+  template <std::size_t W>
+  bool WalkFrom(chain_storage::StateLevels<W>& states, StopPoll& poll, SearchObserver& observer) {
+    return WithWordCell(n_, [&](auto cell) { return HandOverStates<W, decltype(cell)>(states, poll, observer); });
+  }
+  template <std::size_t V>
+  bool WalkFrom(std::unique_ptr<chain_storage::DepthFirstGrowth<V>>& enumeration, StopPoll&, SearchObserver& observer) {
+    BeginOutput(observer);
+    HandOverEnumerated(*enumeration);  // kept as it enumerated: no walk to stop
+    return true;
   }
 
   // The output walk: the longest class chains become word chains, held
@@ -345,9 +268,9 @@ class Growth {
   // counts words, and the pairs of words are counted for PHASE3's label.
   // False on a stop.
   bool GrowPairs() {
-    size_.Reset(m_);
+    size_.Assign(m_, 0);
     for (std::size_t c = 0; c < m_; ++c) {
-      size_[c] = static_cast<std::uint32_t>(classes_.SizeOf(c));
+      size_[c] = Narrow<std::uint32_t>(classes_.SizeOf(c));
       interchangeable_ = interchangeable_ || size_[c] > 1;
     }
     observer_.PhaseStarted(2, n_);
@@ -363,7 +286,7 @@ class Growth {
       for (std::size_t i = 0; i < classes_.SuccessorCount(a); ++i) {
         if (poll_.Poll()) return false;
         const std::uint32_t b = successors[i];
-        *out++ = static_cast<C>(b);
+        *out++ = Narrow<C>(b);
         word_pairs += std::uint64_t{size_[a]} * (b == a ? size_[a] - 1 : size_[b]);
       }
       builder.Close(static_cast<std::size_t>(out - slots));
@@ -377,466 +300,27 @@ class Growth {
     return true;
   }
 
-  // The pair list again as one array: the classes that may follow class a
-  // are successors_[successor_start_[a] .. successor_start_[a + 1]), as
-  // the classes have them and PHASE2 stored them.
-  void IndexPairs() {
-    successor_start_.Reset(m_ + 1);
-    successor_count_.Reset(m_);
-    successors_.Reset(classes_.LinkCount());
-    std::size_t p = 0;
-    for (std::size_t a = 0; a < m_; ++a) {
-      successor_start_[a] = static_cast<std::uint32_t>(p);
-      const std::size_t count = classes_.SuccessorCount(a);
-      successor_count_[a] = static_cast<std::uint32_t>(count);
-      most_successors_ = std::max(most_successors_, count);
-      const std::uint32_t* successors = classes_.Successors(a);
-      for (std::size_t c = 0; c < count; ++c) successors_[p++] = static_cast<std::uint16_t>(successors[c]);
-    }
-    successor_start_[m_] = static_cast<std::uint32_t>(p);
-  }
-
-  // Splits the classes into strongly connected groups (Tarjan's algorithm,
-  // without recursion). A class is cyclic when its group has more than one
-  // class or it may follow itself: only then can it come back in a chain.
-  void FindGroups() {
-    constexpr std::uint32_t kUnvisited = 0xFFFFFFFFu;
-    group_.Reset(m_);
-    cyclic_.Reset(m_);
-    MeteredBuffer<std::uint32_t> order(meter_, m_);  // visiting order, or kUnvisited
-    MeteredBuffer<std::uint32_t> low(meter_, m_);
-    MeteredBuffer<std::uint8_t> on_stack(meter_, m_);
-    MeteredBuffer<std::uint32_t> stack(meter_, m_);
-    MeteredBuffer<std::uint32_t> path(meter_, m_);       // the classes being visited
-    MeteredBuffer<std::uint32_t> next_edge(meter_, m_);  // per class on the path
-    for (std::size_t c = 0; c < m_; ++c) order[c] = kUnvisited;
-    std::uint32_t visited = 0;
-    std::uint32_t groups = 0;
-    std::size_t stack_size = 0;
-    for (std::size_t root = 0; root < m_; ++root) {
-      if (order[root] != kUnvisited) continue;
-      std::size_t depth = 0;
-      auto visit = [&](std::uint32_t c) {
-        order[c] = low[c] = visited++;
-        stack[stack_size++] = c;
-        on_stack[c] = 1;
-        path[depth] = c;
-        next_edge[depth] = successor_start_[c];
-        ++depth;
-      };
-      visit(static_cast<std::uint32_t>(root));
-      while (depth > 0) {
-        const std::uint32_t c = path[depth - 1];
-        if (next_edge[depth - 1] < successor_start_[c + 1]) {
-          const std::uint32_t next = successors_[next_edge[depth - 1]++];
-          if (next == c) cyclic_[c] = 1;
-          if (order[next] == kUnvisited) {
-            visit(next);
-          } else if (on_stack[next] != 0) {
-            low[c] = std::min(low[c], order[next]);
-          }
-          continue;
-        }
-        --depth;
-        if (depth > 0) low[path[depth - 1]] = std::min(low[path[depth - 1]], low[c]);
-        if (low[c] != order[c]) continue;
-        // `c` heads a group: everything above it on the stack.
-        std::size_t size = 0;
-        std::uint32_t member;
-        do {
-          member = stack[--stack_size];
-          on_stack[member] = 0;
-          group_[member] = groups;
-          ++size;
-        } while (member != c);
-        if (size > 1) {
-          for (std::size_t s = stack_size; s < stack_size + size; ++s) cyclic_[stack[s]] = 1;
-        }
-        ++groups;
-      }
-    }
-    group_count_ = groups;
-  }
-
-  // Gives each cyclic class its run of bits within its group's set.
-  void PlaceBits() {
-    base_.Reset(m_);
-    width_.Reset(m_);
-    MeteredBuffer<std::uint32_t> group_bits(meter_, group_count_);
-    for (std::size_t c = 0; c < m_; ++c) {
-      if (cyclic_[c] == 0) continue;
-      const std::uint32_t width = std::min<std::uint32_t>(size_[c], kMaxChainLength);
-      std::uint32_t base = group_bits[group_[c]];
-      if ((base & 63) + width > 64) base = (base + 63) & ~std::uint32_t{63};
-      base_[c] = static_cast<std::uint16_t>(std::min<std::uint32_t>(base, 0xFFFF));
-      width_[c] = static_cast<std::uint8_t>(width);
-      group_bits[group_[c]] = base + width;
-      largest_group_bits_ = std::max<std::size_t>(largest_group_bits_, base + width);
-    }
-  }
-
-  // Writes to `builder` the children of a chain whose last class is
-  // `tail`, leaving out pair p when `used_up(p)` says the chain has no word
-  // left of its second class, and returns how many there are, or nothing on
-  // a stop. With kCount, `free_words(p)` gives the words left of pair p's
-  // second class, summed into `factor_sum`. The poll is asked once per pair
-  // tried; when it will not check in between, in one step.
-  template <bool kCount, typename UsedUp, typename FreeWords, typename Poller>
-  std::optional<std::size_t> Extend(LevelBuilder<C>& builder, std::size_t tail, UsedUp&& used_up,
-                                    FreeWords&& free_words, std::uint64_t& factor_sum, Poller& poller) {
-    std::size_t p = successor_start_[tail];
-    const std::size_t end = successor_start_[tail + 1];
-    C* const slots = builder.Slots();
-    C* out = slots;
-    const bool quiet = poller.PollQuietly(static_cast<std::uint32_t>(end - p));
-    for (; p != end; ++p) {
-      if (!quiet && poller.Poll()) return std::nullopt;
-      const bool skip = used_up(p);
-      *out = static_cast<C>(successors_[p]);  // kept only if the class has a word left
-      out += skip ? 0 : 1;
-      if constexpr (kCount) {
-        if (!skip) factor_sum += free_words(p);
-      }
-    }
-    const std::size_t added = static_cast<std::size_t>(out - slots);
-    builder.Close(added);
-    return added;
-  }
-
-  // Per pair: where the second class's bits are when it is in the group of
-  // the first; else `spare`, a bit never set.
-  void PlacePairBits(std::size_t spare) {
-    successor_full_.Reset(successor_start_[m_]);
-    successor_base_.Reset(successor_start_[m_]);
-    successor_width_.Reset(successor_start_[m_]);
-    for (std::size_t a = 0; a < m_; ++a) {
-      for (std::size_t p = successor_start_[a]; p < successor_start_[a + 1]; ++p) {
-        const std::size_t b = successors_[p];
-        const bool inside = cyclic_[b] != 0 && group_[b] == group_[a];
-        successor_base_[p] = static_cast<std::uint16_t>(inside ? base_[b] : spare);
-        successor_width_[p] = static_cast<std::uint8_t>(inside ? width_[b] : 1);
-        successor_full_[p] = static_cast<std::uint16_t>(successor_base_[p] + successor_width_[p] - 1);
-      }
-    }
-  }
-
-  // Extends the states of `parents` into `level`, found through `index`:
-  // each state's first child's place in `children` goes to `child_start`
-  // at the state's number, and its children to their places. Both arrays
-  // are already sized: `children` for every pair the phase tries, and
-  // `child_start` for a place per state, which leaves the place one past
-  // the last to the caller. Writing by place keeps a capacity check and a
-  // call out of the loop that runs once per pair. The poll, when `polled`,
-  // is asked once per pair tried. Returns how many children all parts
-  // have, or nothing on a stop.
-  //
-  // With kSplit, the phase's children are shared between threads by their
-  // last class: this call looks up only children whose class `owner` gives
-  // to `part`, and writes each, tagged with `tag`, to its place in
-  // `children`, which is this part's own; a part other than 0 writes 0 at
-  // the others' places. Only part 0 writes `child_start`. Every part walks
-  // every pair, so each knows every child's place, and part 0 asks the poll
-  // as often as one thread would.
-  //
-  // Looking a child up in a level of millions of states is a cache miss,
-  // so each child is looked up only kAhead children after its slot was
-  // prefetched; the lookups still happen in order.
-  template <std::size_t W, bool kSplit = false, typename Poller>
-  std::optional<std::uint32_t> ExtendStates(const chain_storage::StateLevel<W>& parents,
-                                            chain_storage::StateLevel<W>& level, chain_storage::StateIndex<W>& index,
-                                            chain_storage::MeteredVector<std::uint32_t>& children,
-                                            chain_storage::MeteredVector<std::uint32_t>& child_start, bool polled,
-                                            Poller& poller, const std::uint8_t* owner = nullptr, std::uint8_t part = 0,
-                                            std::uint32_t tag = 0) {
-    // An index that stays in the cache gains nothing from the ring. Each
-    // case is compiled apart, and without the ring the loop keeps more of
-    // what it reads in registers.
-    if (index.slot_count() > kCachedSlots) {
-      return ExtendStatesWith<W, kSplit, true>(parents, level, index, children, child_start, polled, poller, owner,
-                                               part, tag);
-    }
-    return ExtendStatesWith<W, kSplit, false>(parents, level, index, children, child_start, polled, poller, owner, part,
-                                              tag);
-  }
-
-  template <std::size_t W, bool kSplit, bool kPrefetch, typename Poller>
-  [[gnu::noinline]] std::optional<std::uint32_t> ExtendStatesWith(
-      const chain_storage::StateLevel<W>& parents, chain_storage::StateLevel<W>& level,
-      chain_storage::StateIndex<W>& index, chain_storage::MeteredVector<std::uint32_t>& children,
-      chain_storage::MeteredVector<std::uint32_t>& child_start, bool polled, Poller& poller, const std::uint8_t* owner,
-      std::uint8_t part, std::uint32_t tag) {
-    using Set = ClassUses<W>;
-    struct Child {
-      std::uint64_t hash;  // unset when entering
-      Set set;
-      std::uint32_t last;
-      std::uint32_t parent;
-      std::uint32_t free;   // words of its last class left to its parent
-      std::uint32_t place;  // in `children`, with kSplit
-      bool entering;        // the chain has just entered its last class's group
-    };
-    std::uint32_t* const child_at = children.data();
-    std::uint32_t* const start_at = child_start.data();
-    // Only a part's children are tagged; without kSplit the tag is known
-    // to be none.
-    if constexpr (!kSplit) tag = 0;
-    constexpr std::size_t kAhead = 8;
-    std::array<Child, kAhead> pending;
-    std::size_t first = 0;  // of the pending children, in a ring
-    std::size_t waiting = 0;
-    auto look_up = [&](const Child& child) {
-      const std::uint32_t added = child.entering ? index.FindOrAddEntering(level, child.last, child.set)
-                                                 : index.FindOrAdd(level, child.last, child.set, child.hash);
-      level.weights.AddProduct(added, parents.weights, child.parent, child.free);
-      child_at[child.place] = added | tag;
-    };
-    const std::size_t spare = 64 * W - 1;
-    std::uint32_t place = 0;  // children of all parts so far
-    for (std::size_t state = 0; state < parents.size(); ++state) {
-      if (!kSplit || part == 0) start_at[state] = place;
-      const Set set = parents.sets[state];
-      const std::uint64_t held = parents.weights.Held(state);
-      const std::size_t a = parents.last[state];
-      const std::size_t pairs_end = successor_start_[a + 1];  // read once: the stores below might alias it
-      for (std::size_t p = successor_start_[a]; p < pairs_end; ++p) {
-        if (polled && poller.Poll()) return std::nullopt;
-        const std::size_t b = successors_[p];
-        // A chain entering b's group has never been in it (it could not
-        // have come back), so b is unused and the child's state is b's
-        // alone: on dictionary samples most pairs, taken here without
-        // reading the parent's uses.
-        const bool entering = successor_base_[p] == spare;
-        if (!entering && set.Has(successor_full_[p])) continue;  // the class is used up
-        if constexpr (kSplit) {
-          if (owner[b] != part) {
-            if (part != 0) child_at[place] = 0;  // untagged: the first part's
-            ++place;
-            continue;
-          }
-        }
-        if (entering && !kPrefetch) {
-          const std::uint32_t added = index.FindOrAddEntering(level, static_cast<std::uint32_t>(b), [&] {
-            return cyclic_[b] != 0 ? Set::Empty().WithUse(base_[b], 0) : Set::Empty();
-          });
-          level.weights.AddProductOf(added, held, parents.weights, state, size_[b]);
-          child_at[place++] = added | tag;
-          continue;
-        }
-        const std::size_t uses = set.Uses(successor_base_[p], successor_width_[p]);
-        // Within the group the uses carry on; a chain entering a group
-        // starts its uses afresh; a class no chain can come back to needs
-        // none.
-        Set child = Set::Empty();
-        if (!entering) {
-          child = set.WithUse(base_[b], uses);
-        } else if (cyclic_[b] != 0) {
-          child = Set::Empty().WithUse(base_[b], 0);
-        }
-        const auto last = static_cast<std::uint32_t>(b);
-        const auto free = static_cast<std::uint32_t>(size_[b] - uses);
-        if (!kPrefetch) {
-          // Straight to the lookup, with nothing held for later.
-          const std::uint32_t added =
-              entering ? index.FindOrAddEntering(level, last, child)
-                       : index.FindOrAdd(level, last, child, chain_storage::StateIndex<W>::Hash(last, child));
-          level.weights.AddProductOf(added, held, parents.weights, state, free);
-          child_at[place++] = added | tag;
-          continue;
-        }
-        const Child found{entering ? 0 : chain_storage::StateIndex<W>::Hash(last, child),
-                          child,
-                          last,
-                          static_cast<std::uint32_t>(state),
-                          free,
-                          place++,
-                          entering};
-        if (waiting == kAhead) {
-          look_up(pending[first]);
-          first = (first + 1) % kAhead;
-          --waiting;
-        }
-        if (!entering) index.Prefetch(found.hash);
-        pending[(first + waiting) % kAhead] = found;
-        ++waiting;
-      }
-    }
-    for (; waiting > 0; --waiting, first = (first + 1) % kAhead) look_up(pending[first]);
-    return place;
-  }
-
-  // Gives each class to one of two parts so that the states ending in
-  // either are about as many. The parents of a phase that end in a class
-  // stand in for the children that will: a level's share per class changes
-  // slowly from one length to the next.
-  template <std::size_t W>
-  void ShareClasses(const chain_storage::StateLevel<W>& parents) {
-    std::vector<std::uint64_t> ending(m_, 0);
-    for (std::size_t state = 0; state < parents.size(); ++state) ++ending[parents.last[state]];
-    std::vector<std::uint32_t> order(m_);
-    for (std::uint32_t c = 0; c < m_; ++c) order[c] = c;
-    std::stable_sort(order.begin(), order.end(),
-                     [&ending](std::uint32_t a, std::uint32_t b) { return ending[a] > ending[b]; });
-    owner_.assign(m_, 0);
-    std::array<std::uint64_t, 2> load{};
-    for (const std::uint32_t c : order) {
-      const std::uint8_t part = load[1] < load[0] ? 1 : 0;
-      owner_[c] = part;
-      load[part] += ending[c] + 1;
-    }
-  }
-
-  // Extends `parents` into `level` on two threads, each looking up the
-  // children of its own classes in a level and index of its own and
-  // writing them to their places in the phase's children. Both parts'
-  // states are then merged and numbered as one thread numbers them
-  // (MergeInFirstSeenOrder), so the phase ends with exactly the states,
-  // weights and children one thread would have made. The second thread
-  // reads a stop flag that this thread sets from the run's poll, which it
-  // keeps asking while it waits. `pairs`: the pairs the phase tries, which
-  // is room enough for its children. False on a stop.
-  //
-  // Since a state's key includes its last class, no state can arise in
-  // both parts: nothing is looked up twice.
-  template <std::size_t W>
-  bool ExtendStatesInTwo(chain_storage::StateLevel<W>& parents, chain_storage::StateLevel<W>& level,
-                         chain_storage::StateIndex<W>& index, std::size_t pairs, bool polled) {
-    using StateLevel = chain_storage::StateLevel<W>;
-    ShareClasses(parents);
-    constexpr std::uint32_t kSecond = std::uint32_t{1} << 31;  // tags the second part's states
-    if (pairs >= kSecond) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
-    parents.children.Resize(pairs);
-    // The second part writes its children to an array of its own: were
-    // both to write into one, neighbouring children of different parts
-    // would share cache lines that the two cores then pass back and forth.
-    chain_storage::MeteredVector<std::uint32_t> second_children(meter_);
-    second_children.Resize(pairs);
-    StateLevel second(meter_);
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::exception_ptr failure;
-    bool second_completed = false;
-    const MemoryMeter::SharedUse shared(meter_);  // ends after the join below
-    std::thread worker([&] {
-      try {
-        chain_storage::StateIndex<W> second_index(meter_, parents.size() / 2, m_);
-        chain_storage::MeteredVector<std::uint32_t> unused(meter_);
-        FlagPoll flag(stop);
-        second_completed = ExtendStates<W, true>(parents, second, second_index, second_children,
-                                                 unused, polled, flag, owner_.data(), 1, kSecond)
-                               .has_value();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      const std::lock_guard<std::mutex> lock(mutex);
-      done = true;
-      finished.notify_one();
-    });
-    bool completed = false;
-    std::uint32_t written = 0;
-    try {
-      const std::optional<std::uint32_t> placed =
-          ExtendStates<W, true>(parents, level, index, parents.children, parents.child_start, polled, poll_,
-                                owner_.data(), 0, 0);
-      completed = placed.has_value();
-      written = placed.value_or(0);
-      if (!completed) stop.store(true, std::memory_order_relaxed);
-      std::unique_lock<std::mutex> lock(mutex);
-      // Woken as soon as the second part is done; the poll is asked every
-      // millisecond until then.
-      while (!finished.wait_for(lock, std::chrono::milliseconds(1), [&done] { return done; })) {
-        if (completed && polled && poll_.CheckNow()) {
-          completed = false;
-          stop.store(true, std::memory_order_relaxed);
-        }
-      }
-    } catch (...) {
-      stop.store(true, std::memory_order_relaxed);
-      worker.join();
-      throw;
-    }
-    worker.join();
-    if (failure) std::rethrow_exception(failure);
-    if (!completed || !second_completed) return false;
-    parents.children.Truncate(written);
-    parents.child_start[parents.size()] = written;
-    return MergeInFirstSeenOrder(parents.children, second_children, level, second, kSecond, polled);
-  }
-
-  // Makes `first` the states of both parts, numbered in the order the
-  // children meet them, as one thread would have numbered them: the walk
-  // then finds the states of neighbouring chains near each other in
-  // memory, which on large lists is worth more than the copy costs.
-  // Each child is in `children`, as a state of `first`, unless
-  // `second_children` holds it at the same place, as a state of `second`
-  // by its number | `tag`. The children end in `children`, renumbered.
-  //
-  // With `polled`, the poll is asked every kMergeRun children and states:
-  // a large phase's merge takes a tenth of a second. False on a stop.
-  template <std::size_t W>
-  bool MergeInFirstSeenOrder(chain_storage::MeteredVector<std::uint32_t>& children,
-                             const chain_storage::MeteredVector<std::uint32_t>& second_children,
-                             chain_storage::StateLevel<W>& first, const chain_storage::StateLevel<W>& second,
-                             std::uint32_t tag, bool polled) {
-    constexpr std::size_t kMergeRun = std::size_t{1} << 16;
-    const auto stopped = [&](std::size_t i) { return polled && (i + 1) % kMergeRun == 0 && poll_.CheckNow(); };
-    const std::size_t first_size = first.size();
-    const std::size_t total = first_size + second.size();
-    constexpr std::uint32_t kUnseen = ~std::uint32_t{0};
-    chain_storage::MeteredVector<std::uint32_t> number(meter_);
-    number.Assign(total, kUnseen);
-    std::uint32_t seen = 0;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      const std::uint32_t other = second_children[i];
-      const std::size_t state = (other & tag) != 0 ? first_size + (other & ~tag) : children[i];
-      if (number[state] == kUnseen) number[state] = seen++;
-      children[i] = number[state];
-      if (stopped(i)) return false;
-    }
-    chain_storage::StateLevel<W> merged(meter_);
-    merged.Resize(total);
-    for (std::size_t state = 0; state < first_size; ++state) {
-      merged.Copy(number[state], first, state);
-      if (stopped(state)) return false;
-    }
-    for (std::size_t state = 0; state < second.size(); ++state) {
-      merged.Copy(number[first_size + state], second, state);
-      if (stopped(state)) return false;
-    }
-    first.SwapStates(merged);
-    return true;
-  }
-
   // PHASE2's states and PHASE3 to PHASE24 over states of W 64-bit words of
   // class uses (state_levels.h). Each phase extends every state of the
   // previous length by each class that may follow its last class and still
   // has a free word; extensions that end alike meet in one state, whose
   // weight adds up the word chains of all. On an ending with chains, the
-  // output walk runs here.
+  // grown levels are left in grown_.
   template <std::size_t W>
   LongerEnding GrowStates() {
-    using Set = ClassUses<W>;
     using StateLevel = chain_storage::StateLevel<W>;
-    const std::size_t spare = 64 * W - 1;
-    PlacePairBits(spare);
+    layout_.PlacePairs(pairs_, groups_, 64 * W - 1);
     std::vector<std::unique_ptr<StateLevel>> states;
     states.reserve(kMaxChainLength);
-    // Length 1: one state per class, in class order.
-    states.push_back(std::make_unique<StateLevel>(meter_));
-    states.back()->Reserve(m_);
-    for (std::size_t c = 0; c < m_; ++c) {
-      states.back()->Add(static_cast<std::uint32_t>(c),
-                         cyclic_[c] != 0 ? Set::Empty().WithUse(base_[c], 0) : Set::Empty());
-      states.back()->weights.Add(c, size_[c]);
-    }
+    states.push_back(FirstStates<W>());
     LongerEnding end{GrowthEnding::kFullLength, kMaxChainLength};
     result_.stored_chains = 0;  // states, from length 2 on
     std::optional<chain_storage::StateIndex<W>> index;
     // Holds the arrays of uses and weights of the last level grown from,
     // for the next level to fill: a small search's phases are many and
-    // short, and fresh arrays cost an allocation each.
+    // short, and would otherwise allocate fresh arrays for each.
     auto given = std::make_unique<StateLevel>(meter_);
+    chain_storage::StateExtension<W> extension(pairs_, groups_, layout_, size_, meter_, poll_, budget_);
     for (int k = 2; k <= kMaxChainLength; ++k) {
       // PHASE2's label was given by GrowPairs, which also asked the poll.
       if (k >= 3) observer_.PhaseStarted(k, level_words_);
@@ -844,38 +328,7 @@ class Growth {
       auto level = std::make_unique<StateLevel>(meter_);
       level->sets.Swap(given->sets);
       level->weights.Swap(given->weights);
-      // Every pair tried: at least as many as the children.
-      std::size_t pairs = 0;
-      for (std::size_t state = 0; state < parents.size(); ++state) {
-        pairs += successor_count_[parents.last[state]];
-      }
-      {
-        // Room for about as many states as the parents: most levels grow,
-        // few by much more.
-        level->Reserve(parents.size());
-        // One index for all phases: a small search's phases are many and
-        // short, and each new index cost two allocations.
-        if (!index) {
-          index.emplace(meter_, parents.size(), m_);
-        } else {
-          index->Reset(parents.size());
-        }
-        parents.child_start.Resize(parents.size() + 1);
-        const bool polled = k >= 3;
-        if (parents.size() < split_states_ || Threads() < 2) {
-          parents.children.Resize(pairs);
-          const std::optional<std::uint32_t> placed =
-              ExtendStates<W>(parents, *level, *index, parents.children, parents.child_start, polled, poll_);
-          if (!placed) return {GrowthEnding::kStopped, 0};
-          parents.children.Truncate(*placed);
-          parents.child_start[parents.size()] = *placed;
-        } else if (ExtendStatesInTwo<W>(parents, *level, *index, pairs, polled)) {
-          ++result_.phases_on_two_threads;
-        } else {
-          return {GrowthEnding::kStopped, 0};
-        }
-      }
-      if (count_only_ && k >= 3) pairs_by_phase_[static_cast<std::size_t>(k)] = pairs;
+      if (!ExtendPhase<W>(k, extension, parents, *level, index)) return {GrowthEnding::kStopped, 0};
       if (level->size() == 0) {
         end = {GrowthEnding::kExhausted, k - 1};
         break;
@@ -886,46 +339,77 @@ class Growth {
       result_.word_chains[static_cast<std::size_t>(k)] = level_words_;
       parents.KeepForWalkGiving(*given);
       states.push_back(std::move(level));
-      if (k < kMaxChainLength && ChangesToDepthFirst(states.back()->size())) {
-        std::optional<LongerEnding> enumerated;
-        if (n_ <= 64) {
-          enumerated = EnumerateAfter<1>(k);
-        } else if (n_ <= 128) {
-          enumerated = EnumerateAfter<2>(k);
-        } else {
-          enumerated = EnumerateAfter<4>(k);
-        }
-        if (enumerated) return *enumerated;
+      if (k < kMaxChainLength && chooser_.TurnsToDepthFirst(states.back()->size(), level_words_)) {
+        if (const std::optional<LongerEnding> enumerated = EnumerateAfter(k)) return *enumerated;
       }
     }
     // Before the walk, whose budget is what growth leaves.
     index.reset();
     given.reset();
     for (auto& level : states) level->KeepForWalk();
-    if (count_only_) {
-      handed_over_ = true;  // by walk_later_
-      walk_later_ = [this, kept = std::make_shared<std::vector<std::unique_ptr<StateLevel>>>(std::move(states))](
-                        StopPoll& poll, SearchObserver& observer) {
-        return n_ <= 256 ? HandOverStates<W, chain_storage::Cell8>(*kept, poll, observer)
-                         : HandOverStates<W, chain_storage::Cell16>(*kept, poll, observer);
-      };
-      return end;
-    }
-    const bool walked = n_ <= 256 ? HandOverStates<W, chain_storage::Cell8>(states, poll_, observer_)
-                                  : HandOverStates<W, chain_storage::Cell16>(states, poll_, observer_);
-    return walked ? end : LongerEnding{GrowthEnding::kStopped, 0};
+    grown_ = std::move(states);
+    return end;
   }
 
-  // Whether growth over states, having just made a length of `states`
-  // states, should leave the rest to depth-first enumeration: once only,
-  // on lists of up to 256 words, when that length's word chains are fewer
-  // than kDepthFirstMerge per state.
-  bool ChangesToDepthFirst(std::size_t states) {
-    if (depth_first_asked_ || n_ > 256 || depth_first_ == GrowthOptions::DepthFirst::kNever) return false;
-    if (depth_first_ == GrowthOptions::DepthFirst::kAlways) return depth_first_asked_ = true;
-    if (states < kDepthFirstProbeStates) return false;
-    depth_first_asked_ = true;
-    return level_words_.ToDouble() < kDepthFirstMerge * static_cast<double>(states);
+  // Length 1: one state per class, in class order.
+  template <std::size_t W>
+  std::unique_ptr<chain_storage::StateLevel<W>> FirstStates() {
+    using Set = ClassUses<W>;
+    auto first = std::make_unique<chain_storage::StateLevel<W>>(meter_);
+    first->Reserve(m_);
+    for (std::size_t c = 0; c < m_; ++c) {
+      first->Add(Narrow<std::uint32_t>(c),
+                 groups_.cyclic[c] != 0 ? Set::Empty().WithUse(layout_.base[c], 0) : Set::Empty());
+      first->weights.Add(c, size_[c]);
+    }
+    return first;
+  }
+
+  // PHASE k: extends `parents` into `level`, on one thread or two, through
+  // the index all phases share (made here for the first). False on a stop.
+  template <std::size_t W>
+  bool ExtendPhase(int k, chain_storage::StateExtension<W>& extension, chain_storage::StateLevel<W>& parents,
+                   chain_storage::StateLevel<W>& level, std::optional<chain_storage::StateIndex<W>>& index) {
+    // Every pair tried: at least as many as the children.
+    std::size_t pairs = 0;
+    for (std::size_t state = 0; state < parents.size(); ++state) pairs += pairs_.count[parents.last[state]];
+    // Room for about as many states as the parents: most levels grow, few
+    // by much more.
+    level.Reserve(parents.size());
+    // One index for all phases, for the same reason as the given arrays.
+    if (!index) {
+      index.emplace(meter_, parents.size(), m_);
+    } else {
+      index->Reset(parents.size());
+    }
+    parents.child_start.Resize(parents.size() + 1);
+    const bool polled = k >= 3;
+    if (!chooser_.SplitsPhase(parents.size())) {
+      parents.children.Resize(pairs);
+      const std::optional<std::uint32_t> placed =
+          extension.ExtendStates(parents, level, *index, parents.children, parents.child_start, polled, poll_);
+      if (!placed) return false;
+      parents.children.Truncate(*placed);
+      parents.child_start[parents.size()] = *placed;
+    } else if (extension.ExtendInTwo(parents, level, *index, pairs, polled)) {
+      ++result_.phases_on_two_threads;
+    } else {
+      return false;
+    }
+    if (record_pairs_ && k >= 3) pairs_by_phase_[static_cast<std::size_t>(k)] = pairs;
+    return true;
+  }
+
+  // EnumerateAfter with sets as wide as the list needs.
+  std::optional<LongerEnding> EnumerateAfter(int grown) {
+    switch (chooser_.DepthFirstSetWords()) {
+      case 1:
+        return EnumerateAfter<1>(grown);
+      case 2:
+        return EnumerateAfter<2>(grown);
+      default:
+        return EnumerateAfter<4>(grown);
+    }
   }
 
   // Visits every chain depth first (DepthFirstGrowth), growth over states
@@ -936,15 +420,15 @@ class Growth {
   template <std::size_t V>
   std::optional<LongerEnding> EnumerateAfter(int grown) {
     using Enumeration = chain_storage::DepthFirstGrowth<V>;
-    auto enumeration = std::make_shared<Enumeration>(classes_, n_, meter_);
-    const typename Enumeration::Outcome outcome = enumeration->Run(depth_first_chains_, poll_, Threads());
+    auto enumeration = std::make_unique<Enumeration>(classes_, n_, meter_);
+    const typename Enumeration::Outcome outcome = enumeration->Run(chooser_.depth_first_limit(), poll_, Threads());
     if (outcome == Enumeration::Outcome::kStopped) return LongerEnding{GrowthEnding::kStopped, 0};
     if (outcome == Enumeration::Outcome::kOverLimit) return std::nullopt;
     const int longest = enumeration->deepest();
     for (int k = grown + 1; k <= std::min(longest + 1, kMaxChainLength); ++k) {
       const auto at = static_cast<std::size_t>(k);
       observer_.PhaseStarted(k, WideCount(enumeration->chains(k - 1)));
-      if (count_only_) {
+      if (record_pairs_) {
         // Polls for Replay: about as many as the enumeration asked for the
         // phase's chains, and none only where growth would have tried no
         // pair.
@@ -955,18 +439,8 @@ class Growth {
     }
     level_words_ = WideCount(enumeration->chains(longest));
     const LongerEnding end = longest == kMaxChainLength ? LongerEnding{GrowthEnding::kFullLength, kMaxChainLength}
-                                                       : LongerEnding{GrowthEnding::kExhausted, longest};
-    handed_over_ = true;  // now or by walk_later_
-    if (count_only_) {
-      walk_later_ = [this, enumeration](StopPoll&, SearchObserver& observer) {
-        BeginOutput(observer);
-        HandOverEnumerated(*enumeration);  // kept as it enumerated: no walk to stop
-        return true;
-      };
-    } else {
-      BeginOutput(observer_);
-      HandOverEnumerated(*enumeration);
-    }
+                                                        : LongerEnding{GrowthEnding::kExhausted, longest};
+    grown_ = std::move(enumeration);
     return end;
   }
 
@@ -1007,80 +481,7 @@ class Growth {
     result_.peak_storage_bytes =
         std::max({result_.peak_storage_bytes, peak, meter_.held() + walk_meter.held() + chains->HeldBytes()});
     ChainSetHandOver::Give(result_.chains, std::move(chains));
-    handed_over_ = true;
     return true;
-  }
-
-  // PHASE3 to PHASE24 for groups too large for a small set: each phase
-  // walks the stored lists of class chains, entering each chain with
-  // children once and counting its classes as it goes. With kCount some
-  // class has more than one word, and chains are weighed by the word chains
-  // they stand for.
-  template <bool kCount>
-  LongerEnding GrowByWalking() {
-    uses_.Reset(m_);
-    // The walk's weights by depth.
-    std::array<Weight, kMaxChainLength + 1> path_weights{};
-    int path_depth = 0;
-
-    for (int k = 3; k <= kMaxChainLength; ++k) {
-      const Level<C>& shorter = levels_.At(k - 1);
-      observer_.PhaseStarted(k, kCount ? level_words_ : WideCount(shorter.last.size()));
-      Level<C>& level = levels_.Add();
-      WideCount words;  // word chains of k words
-      {
-        LevelBuilder<C> builder(level, meter_, most_successors_);
-        const std::size_t last_slot = static_cast<std::size_t>(k - 2);
-        path_depth = 0;
-        path_weights[0] = Weight{};
-        const bool completed = chain_storage::WalkChains(
-            levels_, k - 1,
-            [&](int c) {
-              const std::size_t cls = static_cast<std::size_t>(c);
-              if constexpr (kCount)
-                path_weights[path_depth + 1].Times(path_weights[path_depth], size_[cls] - uses_[cls]);
-              ++path_depth;
-              ++uses_[cls];
-            },
-            [&](int c) {
-              --path_depth;
-              --uses_[static_cast<std::size_t>(c)];
-            },
-            [&](std::size_t, const int* chain) {
-              const std::size_t tail = static_cast<std::size_t>(chain[last_slot]);
-              Weight weight;
-              if constexpr (kCount) weight.Times(path_weights[path_depth], size_[tail] - uses_[tail]);
-              ++uses_[tail];
-              std::uint64_t factor_sum = 0;
-              const std::optional<std::size_t> added = Extend<kCount>(
-                  builder, tail, [this](std::size_t p) { return uses_[successors_[p]] >= size_[successors_[p]]; },
-                  [this](std::size_t p) { return size_[successors_[p]] - uses_[successors_[p]]; }, factor_sum, poll_);
-              --uses_[tail];
-              if constexpr (kCount) weight.AddTimes(words, factor_sum);
-              return added.has_value();
-            });
-        if (!completed) return {GrowthEnding::kStopped, 0};
-        builder.Flush();
-      }
-      if (count_only_) {
-        typename ChunkedArray<C>::Reader lasts(shorter.last);
-        std::uint64_t& tried = pairs_by_phase_[static_cast<std::size_t>(k)];
-        for (std::size_t i = 0; i < shorter.last.size(); ++i) {
-          const std::size_t c = Value(lasts.Next());
-          tried += successor_start_[c + 1] - successor_start_[c];
-        }
-      }
-      level.ShrinkToFit();
-      result_.stored_chains += level.last.size();
-      if (level.last.empty()) {
-        levels_.DropLast();
-        return {GrowthEnding::kExhausted, k - 1};
-      }
-      result_.stored_by_length[static_cast<std::size_t>(k)] = level.last.size();
-      result_.word_chains[static_cast<std::size_t>(k)] = kCount ? words : WideCount(level.last.size());
-      level_words_ = words;
-    }
-    return {GrowthEnding::kFullLength, kMaxChainLength};
   }
 
   const WordTable& table_;
@@ -1088,18 +489,10 @@ class Growth {
   SearchObserver& observer_;
   StopPoll& poll_;
   const std::size_t budget_;
-  const bool count_only_;
-  // With count_only: the output walk, when there are chains; false when
-  // the poll stopped it.
-  std::function<bool(StopPoll&, SearchObserver&)> walk_later_;
+  const bool record_pairs_;
+  chain_storage::GrownLevels grown_;  // left by Grow() when there are chains, for Walk()
   std::array<std::uint64_t, kMaxChainLength + 1> pairs_by_phase_{};
-  // A large phase is split in two when there are two or more; 0 until
-  // asked, since asking the system costs more than a small search.
-  unsigned threads_;
-  const std::size_t split_states_;  // GrowthOptions::split_states, or the default
-  const GrowthOptions::DepthFirst depth_first_;
-  const std::uint64_t depth_first_chains_;  // GrowthOptions::depth_first_chains, or the default
-  bool depth_first_asked_ = false;  // ChangesToDepthFirst has said yes or no
+  StrategyChooser chooser_;
   const std::size_t n_;  // words
   const std::size_t m_;  // classes
   GrowthResult result_;
@@ -1111,24 +504,12 @@ class Growth {
   chain_storage::Levels<C>& levels_;
   WideCount level_words_;  // word chains of the last level made
 
-  MeteredBuffer<std::uint32_t> successor_start_;
-  MeteredBuffer<std::uint32_t> successor_count_;  // per class: successor_start_'s step, read once per state
-  MeteredBuffer<std::uint16_t> successors_;
-  MeteredBuffer<std::uint32_t> size_;  // words per class
+  ClassPairs pairs_;
+  MeteredVector<std::uint32_t> size_;  // words per class
   bool interchangeable_ = false;       // some class has more than one word
-  MeteredBuffer<std::uint16_t> successor_full_;
-  MeteredBuffer<std::uint16_t> successor_base_;
-  MeteredBuffer<std::uint8_t> successor_width_;
-  std::size_t most_successors_ = 0;
-  MeteredBuffer<std::uint32_t> group_;  // strongly connected group of each class
-  std::uint32_t group_count_ = 0;
-  MeteredBuffer<std::uint16_t> base_;   // the first bit of a cyclic class in its group's set
-  MeteredBuffer<std::uint8_t> width_;   // its bits there: min(words, 24)
-  MeteredBuffer<std::uint8_t> cyclic_;  // 1 when the class can come back in a chain
-  std::vector<std::uint8_t> owner_;     // per class, the part of a split phase that looks its states up
-  std::size_t largest_group_bits_ = 0;
-  bool handed_over_ = false;          // the walk over states has run
-  MeteredBuffer<std::uint8_t> uses_;  // for W == 0: uses of each class by the chain walked
+  ClassGroups groups_;
+  UseLayout layout_;
+  MeteredVector<std::uint8_t> uses_;  // ClassChainGrowth's uses of each class by the chain walked
 };
 
 namespace {
@@ -1143,12 +524,13 @@ class PhaseRecorder final : public SearchObserver {
 
 // Stops a counting run after `limit` pairs tried, or when the run's own
 // poll, asked every kRunEvery pairs, asks for a stop. Growth's polls reach
-// it only every kEvery pairs, since a call for every pair costs a counting
-// run of a small list a tenth of its time; the pairs are counted exactly
-// afterwards (CountWith).
+// it only every kEvery pairs, since a call for every pair would weigh on a
+// counting run of a small list; the pairs are counted exactly afterwards
+// (CountWith).
 class PairLimit final : public StopPoll {
  public:
-  PairLimit(std::uint64_t limit, StopPoll* run) : StopPoll(Every(limit)), every_(Every(limit)), limit_(limit), run_(run) {}
+  PairLimit(std::uint64_t limit, StopPoll* run)
+      : StopPoll(Every(limit)), every_(Every(limit)), limit_(limit), run_(run) {}
 
   bool run_stopped() const { return run_stopped_; }
 
@@ -1190,7 +572,7 @@ class CountedGrowthOf final : public CountedGrowth {
   // False when stopped, or when growth tried more pairs than the limit:
   // the limit's own checks come only every few pairs.
   bool Count() {
-    counts_ = growth_.Run();
+    counts_ = growth_.Grow();
     std::uint64_t pairs = 0;
     for (const std::uint64_t tried : growth_.pairs_by_phase()) pairs += tried;
     return counts_.ending != GrowthEnding::kStopped && pairs <= pair_limit_;
@@ -1227,7 +609,7 @@ class CountedGrowthOf final : public CountedGrowth {
     if (counts_.ending != GrowthEnding::kExhausted && counts_.ending != GrowthEnding::kFullLength) {
       return std::move(counts_);  // no chains to walk, or stopped
     }
-    return growth_.WalkLater(poll, observer);
+    return growth_.Walk(poll, observer);
   }
 
  private:
@@ -1256,8 +638,7 @@ std::unique_ptr<CountedGrowth> CountWith(const WordTable& table, WordClasses&& c
 std::unique_ptr<CountedGrowth> CountGrowth(const WordTable& table, const GrowthOptions& options,
                                            std::uint64_t pair_limit, StopPoll* run_poll) {
   WordClasses classes(table);
-  // As GrowChains decides, from the number of classes.
-  if (classes.size() <= 255) {
+  if (chain_storage::ClassesFitByteCells(classes.size())) {
     return CountWith<chain_storage::Cell8>(table, std::move(classes), options, pair_limit, run_poll);
   }
   return CountWith<chain_storage::Cell16>(table, std::move(classes), options, pair_limit, run_poll);
@@ -1266,9 +647,9 @@ std::unique_ptr<CountedGrowth> CountGrowth(const WordTable& table, const GrowthO
 GrowthResult GrowChains(const WordTable& table, SearchObserver& observer, StopPoll& poll,
                         const GrowthOptions& options) {
   const WordClasses classes(table);
-  // A class may follow itself, so 255 classes keep every count in a byte.
-  if (classes.size() <= 255) return Growth<chain_storage::Cell8>(table, classes, observer, poll, options).Run();
-  return Growth<chain_storage::Cell16>(table, classes, observer, poll, options).Run();
+  if (chain_storage::ClassesFitByteCells(classes.size()))
+    return Growth<chain_storage::Cell8>(table, classes, observer, poll, options).GrowAndWalk();
+  return Growth<chain_storage::Cell16>(table, classes, observer, poll, options).GrowAndWalk();
 }
 
 }  // namespace kototsuna

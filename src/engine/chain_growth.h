@@ -11,8 +11,8 @@
 #include "engine/chain_set.h"
 #include "engine/memory_budget.h"
 #include "engine/resident_memory.h"
+#include "engine/search_limits.h"
 #include "engine/search_outcome.h"
-#include "engine/search_texts.h"
 #include "engine/search_view.h"
 #include "engine/stop_poll.h"
 #include "engine/wide_count.h"
@@ -38,13 +38,12 @@ struct GrowthOptions {
   // also while one thread waits for the other.
   unsigned threads = 0;
   // Phases that extend fewer states than this stay on one thread; 0 for
-  // the engine's own threshold, below which the second thread has been
-  // measured to cost more than it saves. Tests set it low to split small
-  // runs.
+  // the engine's own threshold (StrategyChooser, docs/ENGINE.md). Tests
+  // set it low to split small runs.
   std::size_t split_states = 0;
   // Lists of up to 256 words whose chains seldom end alike are counted
   // faster by visiting every chain than by growth over states. kAuto
-  // switches once a length shows it (the engine's own rule), kNever never
+  // switches once a length shows it (StrategyChooser), kNever never
   // does, kAlways does from PHASE3 on. The chains, counts and labels are
   // the same either way. Tests force each.
   enum class DepthFirst { kAuto, kNever, kAlways };

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 
 namespace kototsuna {
 namespace {

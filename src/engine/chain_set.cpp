@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "engine/word_table.h"
 #include "internal/chain_storage.h"
 

@@ -9,14 +9,14 @@ void MemoryMeter::CheckResident(std::size_t bytes) {
   if (since_check_.fetch_add(bytes, std::memory_order_relaxed) + bytes < kResidentCheckBytes) return;
   since_check_.store(0, std::memory_order_relaxed);
   // A large block is resident as soon as it is filled, between two checks.
-  if (cap_->Exceeded(bytes, resident_base_ + held())) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
+  if (cap_->Exceeded(bytes, resident_base_ + held())) throw MemoryBudgetExceeded(budget_);
 }
 
 void MemoryMeter::Acquire(std::size_t bytes) {
   if (cap_ != nullptr) CheckResident(bytes);
   std::size_t held = held_.load(std::memory_order_relaxed);
   if (sharers_ == 0) {
-    if (bytes > budget_ || held > budget_ - bytes) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
+    if (bytes > budget_ || held > budget_ - bytes) throw MemoryBudgetExceeded(budget_);
     held += bytes;
     held_.store(held, std::memory_order_relaxed);
     if (held > peak_.load(std::memory_order_relaxed)) peak_.store(held, std::memory_order_relaxed);
@@ -24,7 +24,7 @@ void MemoryMeter::Acquire(std::size_t bytes) {
     return;
   }
   do {
-    if (bytes > budget_ || held > budget_ - bytes) throw MemoryBudgetExceeded(BudgetExceededText(budget_));
+    if (bytes > budget_ || held > budget_ - bytes) throw MemoryBudgetExceeded(budget_);
   } while (!held_.compare_exchange_weak(held, held + bytes, std::memory_order_relaxed));
   held += bytes;
   std::size_t peak = peak_.load(std::memory_order_relaxed);

@@ -9,8 +9,6 @@
 #include <limits>
 #include <string>
 
-#include "engine/forecast_texts.h"
-
 namespace kototsuna {
 namespace {
 
@@ -91,9 +89,9 @@ std::optional<std::size_t> ParseMemorySize(std::string_view text) {
   return value << shift;
 }
 
-std::string BudgetExceededText(std::size_t budget) {
-  return "検索に必要なメモリが上限の" + BudgetText(budget) + "を超えたため、検索を続けられませんでした";
-}
+MemoryBudgetExceeded::MemoryBudgetExceeded(std::size_t budget_bytes)
+    : std::runtime_error("memory budget of " + std::to_string(budget_bytes) + " bytes exceeded"),
+      budget_bytes_(budget_bytes) {}
 
 std::size_t MemoryBudgetFromEnvironment() {
   if (const char* setting = std::getenv(kMemoryBudgetVariable)) {

@@ -36,14 +36,19 @@ std::size_t DefaultMemoryBudget(const MachineMemory& memory);
 std::optional<std::size_t> ParseMemorySize(std::string_view text);
 
 // A run needed more memory than its budget allows. What it held is released
-// before this leaves the engine.
+// before this leaves the engine. It carries the budget rather than a
+// sentence: the window and the command line each word it where they show
+// it (texts/failure_texts.h, texts/solver_texts.h).
 class MemoryBudgetExceeded : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
-};
+  explicit MemoryBudgetExceeded(std::size_t budget_bytes);
 
-// The reason a run gives for stopping at its budget of `budget` bytes.
-std::string BudgetExceededText(std::size_t budget);
+  // The budget in bytes that the run could not stay within.
+  std::size_t budget_bytes() const { return budget_bytes_; }
+
+ private:
+  std::size_t budget_bytes_;
+};
 
 // The budget from kMemoryBudgetVariable when it holds a valid size, or else
 // DefaultMemoryBudget of the machine as it is now.

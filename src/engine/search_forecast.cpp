@@ -31,13 +31,14 @@
 
 #include "engine/chain_growth.h"
 #include "engine/memory_budget.h"
+#include "internal/cells.h"
 
 namespace kototsuna {
 namespace {
 
 // Bytes growth stores per class chain: its last class and its number of
-// children, one byte each for lists of up to 256 words, two beyond.
-double BytesPerClassChain(std::size_t words) { return words <= 256 ? 2 : 4; }
+// children, one byte each where they fit one, two beyond.
+double BytesPerClassChain(std::size_t words) { return chain_storage::WordsFitByteCells(words) ? 2 : 4; }
 
 // Bytes the longest chains take as compact result lines, per chain.
 constexpr double kResultBytesPerChain = 1.5;

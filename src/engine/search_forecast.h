@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "engine/stop_poll.h"
 #include "engine/word_classes.h"
 #include "engine/word_table.h"

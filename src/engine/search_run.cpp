@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "engine/word_classes.h"
 #include "engine/word_table.h"
 
@@ -26,7 +26,7 @@ std::size_t TableLinesBytes(const WordTable& table) {
 // What is left of the run's budget once `bytes` are held outside the chain
 // lists.
 std::size_t RemainingBudget(std::size_t left, std::size_t bytes, std::size_t budget) {
-  if (bytes >= left) throw MemoryBudgetExceeded(BudgetExceededText(budget));
+  if (bytes >= left) throw MemoryBudgetExceeded(budget);
   return left - bytes;
 }
 
@@ -78,7 +78,7 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, const End
     outcome.ending = result.ending;
     outcome.declined = true;
     outcome.elapsed = observer.Now() - started;
-    result.outcome_text = OutcomeText(outcome);
+    result.outcome = outcome;
     observer.Finished(outcome);
     return result;
   }
@@ -94,7 +94,7 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, const End
     }
   } catch (const MemoryBudgetExceeded&) {
     // Growth knows only its own share; the user set the whole budget.
-    throw MemoryBudgetExceeded(BudgetExceededText(budget));
+    throw MemoryBudgetExceeded(budget);
   }
   counted.reset();
   if (!growth.chains.empty()) observer.LongestChainsFound(growth.chains);
@@ -121,7 +121,7 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, const End
   outcome.longest_length = result.longest_length;
   outcome.chain_count = result.result_lines.size();
   outcome.elapsed = ended - started;
-  result.outcome_text = OutcomeText(outcome);
+  result.outcome = outcome;
   observer.Finished(outcome);
   return result;
 }

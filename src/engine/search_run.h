@@ -19,7 +19,7 @@ struct SearchRunResult {
   GrowthEnding ending = GrowthEnding::kNoPair;
   int longest_length = 0;
   ChainLines result_lines;             // Shift-JIS, "→" (81 A8) between words; made when read
-  std::string outcome_text;            // OutcomeText of what Finished was given
+  SearchOutcome outcome;               // what Finished was given
   bool fewer_than_memo_limit = false;  // fewer than kResultMemoLimit lines: FewResultLinesMade came
   std::size_t peak_storage_bytes = 0;
   std::uint64_t stored_chains = 0;

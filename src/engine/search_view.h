@@ -23,7 +23,7 @@ struct SearchForecast;
 // growth hands chains over, OutputStep(2), FewResultLinesMade
 // when there are few enough lines, Now() once, then Finished. The engine
 // makes no text: the window, the command-line tool and the tests each make
-// their own from these (search_texts.h). Events arrive on the run's thread;
+// their own from these (texts/search_texts.h). Events arrive on the run's thread;
 // the references they carry are valid only during the call. An event that
 // is not overridden is ignored.
 class SearchObserver {
@@ -49,7 +49,7 @@ class SearchObserver {
   virtual bool ProceedDespiteForecast(const SearchForecast& /*forecast*/) { return false; }
   // Growth handed over the longest chains; not called when it found none.
   virtual void LongestChainsFound(const ChainSet& /*chains*/) {}
-  // The output stage reached step `step` of kOutputSteps (search_texts.h):
+  // The output stage reached step `step` of kOutputSteps (search_limits.h):
   // 1 when it begins, before the walk to the longest chains; 2 once the
   // result lines are made.
   virtual void OutputStep(int /*step*/) {}

@@ -64,10 +64,6 @@ WideCount& WideCount::operator*=(std::uint64_t factor) {
   return *this;
 }
 
-bool WideCount::FitsIn64() const {
-  return std::all_of(limbs_.begin() + 1, limbs_.end(), [](std::uint64_t limb) { return limb == 0; });
-}
-
 double WideCount::ToDouble() const {
   double value = 0;
   for (std::size_t i = kLimbs; i-- > 0;) value = value * 18446744073709551616.0 + static_cast<double>(limbs_[i]);

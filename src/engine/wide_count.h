@@ -26,9 +26,6 @@ class WideCount {
   // this *= factor.
   WideCount& operator*=(std::uint64_t factor);
 
-  bool FitsIn64() const;
-  // The low 64 bits; the whole value when FitsIn64().
-  std::uint64_t Low64() const { return limbs_[0]; }
   // The value as a double, rounded; for estimates and ratios.
   double ToDouble() const;
   // Decimal digits, no separators, no leading zeros ("0" for zero).

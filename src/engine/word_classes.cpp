@@ -63,9 +63,8 @@ WordClasses::WordClasses(const WordTable& table) : class_of_(table.size(), kNoCl
 
   // Classes grouped by head, each group in class order: the classes a tail
   // leads to are then one run of `by_head`. Heads are found in a small
-  // table as the classes were, and the groups laid out by counting: a sort
-  // compared keys in an order no branch predictor could follow, and cost a
-  // small search more than the rest of this constructor.
+  // table as the classes were, and the groups laid out by counting rather
+  // than sorted, whose comparisons no branch predictor could follow.
   const std::size_t run_slots = std::bit_ceil(std::max<std::size_t>(16, 2 * classes));
   std::vector<std::uint32_t> run_head(run_slots);
   std::vector<std::uint32_t> run_of_slot(run_slots, kNoClass);

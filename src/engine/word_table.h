@@ -72,8 +72,8 @@ class WordTable {
  private:
   // Every item, then the ends that differ from the item's own bytes, run
   // together: one allocation rather than a string or three per word, which
-  // on a small list took a tenth of a whole search. Ends that are the
-  // item's bytes view the item.
+  // would weigh on a small list's whole search. Ends that are the item's
+  // bytes view the item.
   std::unique_ptr<char[]> text_;
   std::size_t text_bytes_ = 0;
   std::vector<WordRecord> records_;

@@ -37,7 +37,7 @@ WordCheck Check(std::string_view word, const EndRules& rules) {
       return check;
     }
   }
-  if (word.size() < 4) {
+  if (word.size() < 2 * kMinWordUnits) {
     check.fault = WordFault::kTooShort;
     return check;
   }
@@ -71,7 +71,7 @@ bool IsKanaText(std::string_view item) {
 }
 
 bool IsValidWord(std::string_view word) {
-  if (word.size() < 4) return false;
+  if (word.size() < 2 * kMinWordUnits) return false;
   if (word.size() % 2 != 0) return false;
 
   const std::string_view first = word.substr(0, 2);

@@ -10,10 +10,14 @@
 
 namespace kototsuna {
 
-// True when `word` (Shift-JIS bytes) has at least two kana units, an even
-// byte count, only units of KanaTable, does not begin with "ん", "ー" or "～"
-// and does not end with "ー" or "～". Units are cut by pairing bytes from the
-// start, so a single-byte character anywhere spoils the pairing behind it.
+// A typed word has at least this many kana units; the refusal says so.
+inline constexpr std::size_t kMinWordUnits = 2;
+
+// True when `word` (Shift-JIS bytes) has at least kMinWordUnits kana units,
+// an even byte count, only units of KanaTable, does not begin with "ん", "ー"
+// or "～" and does not end with "ー" or "～". Units are cut by pairing bytes
+// from the start, so a single-byte character anywhere spoils the pairing
+// behind it.
 bool IsValidWord(std::string_view word);
 
 // Why a typed word is refused, checked in this order: the first unit outside

@@ -17,7 +17,6 @@
 #include "solver/chain_count.h"
 #include "solver/class_graph.h"
 #include "solver/solve_exchange.h"
-#include "solver/solver_texts.h"
 #include "solver/trail_frame.h"
 #include "solver/trail_program.h"
 
@@ -216,7 +215,7 @@ SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& o
   const SolveLimits limits = control.Limits();
   // A run that cannot hold its classes and its program within the cap has
   // nothing to show for itself, not even a bound worth the name.
-  const auto cannot_start = [&] { return MemoryBudgetExceeded(SolverBudgetTooSmallText(options.memory_budget_bytes)); };
+  const auto cannot_start = [&] { return MemoryBudgetExceeded(options.memory_budget_bytes); };
   if (control.OverMemoryNow()) throw cannot_start();
   result.conditioned = !options.conditions.empty();
   result.conflict = FindConditionConflict(items, options.rules, options.conditions);

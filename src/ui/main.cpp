@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "engine/huge_page_heap.h"
 #include "ui/desktop_setup.h"
 #include "ui/guarded_application.h"
 #include "ui/main_window.h"
@@ -26,6 +27,7 @@ bool DisplayAvailable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kototsuna::RestartWithHugePageHeap(argv);
   if (!DisplayAvailable()) {
     std::fputs(
         "No display is available: run コトツナ in a desktop session, or on a virtual display with "

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/search_limits.h"
+#include "texts/joined_text.h"
 #include "ui/guarded_application.h"
 #include "ui/program_folders.h"
 #include "ui/widgets/bevel_panel.h"
@@ -232,9 +234,19 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
   updateRecentFilesMenu();
   buildSamplesMenu();
   setAcceptDrops(true);
+  connect(&run_ticks_, &QTimer::timeout, this, [this] {
+    if (exhaustive_run_ != nullptr) {
+      showGrowthProgress();
+    } else if (run_ != nullptr) {
+      showUnboundedProgress();
+    }
+  });
 }
 
 MainWindow::~MainWindow() {
+  // A run still going stops, and its thread ends, before anything it was
+  // given from the window goes.
+  delete run_;
   if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) app->SetFailureHandler({});
 }
 
@@ -388,15 +400,22 @@ void MainWindow::buildHelpMenu(QMenu* help) {
   }
 
   QMenu* limits = AddSubmenu(help, "仕様");
+  // The limits are spelt from the search's own, so the menu cannot promise
+  // other ones.
+  constexpr std::string_view kChainLimit =
+      JoinedText<"　・しりとりでつなげられる単語 ", DecimalText<kMaxChainLength>(), "個まで">;
+  constexpr std::string_view kListLimit =
+      JoinedText<"　・単語リストに追加できる単語数 ", DecimalText<kMaxSearchWords>(), "個まで">;
+  constexpr std::string_view kShownLimit =
+      JoinedText<"　・結果が", DecimalText<kResultMemoLimit>(), "パターンを超えると、検索後の表示はされません">;
   for (const char* line :
-       {"【制限事項】", "　・しりとりでつなげられる単語 24個まで", "【単語リストの制限事項】",
-        "　・単語リストに追加できる単語数 9999個まで", "　・使える文字は「ひらがな」のみです",
-        "　・「ー」や「～」は、頭と最後には使えません", "　　適宜「あ」～「お」等に置き換えて下さい（途中はOK）",
-        "【注意事項】", "　・結果として表示されるのは、最長になった組み合わせだけです",
-        "　・単語が多い場合、検索に時間がかかります", "　・検索中はCPU使用率が上がります",
-        "　・単語リストの読み込み機能は、自作データは動作保証外です",
-        "　・結果が1000パターンを超えると、検索後の表示はされません",
-        "　　表示をしたいときは「結果表示」を押して下さい", "　　（表示にとても時間がかかります）"}) {
+       {"【制限事項】", kChainLimit.data(), "【単語リストの制限事項】", kListLimit.data(),
+        "　・使える文字は「ひらがな」のみです", "　・「ー」や「～」は、頭と最後には使えません",
+        "　　適宜「あ」～「お」等に置き換えて下さい（途中はOK）", "【注意事項】",
+        "　・結果として表示されるのは、最長になった組み合わせだけです", "　・単語が多い場合、検索に時間がかかります",
+        "　・検索中はCPU使用率が上がります", "　・単語リストの読み込み機能は、自作データは動作保証外です",
+        kShownLimit.data(), "　　表示をしたいときは「結果表示」を押して下さい",
+        "　　（表示にとても時間がかかります）"}) {
     AddItem(limits, line);
   }
   AddSeparator(help);
@@ -542,36 +561,47 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (file_work_) {
-    // The file work owns the stack below this event and must return
-    // first; the close is asked again afterwards.
-    close_pending_ = true;
-    event->ignore();
-    return;
-  }
-  // During a run the question comes while the run goes on: キャンセル
-  // leaves both the list and the run as they were.
-  if (!close_confirmed_) {
-    bool can_close = false;
-    runHandler([this, &can_close] { can_close = maybeSave(); });
-    if (!can_close) {
+  switch (state_) {
+    case WindowState::kFileWork:
+    case WindowState::kFileWorkThenClose:
+      // The file work owns the stack below this event and must return
+      // first; the close is asked again afterwards.
+      state_ = WindowState::kFileWorkThenClose;
       event->ignore();
       return;
+    case WindowState::kClosing:
+      // Answered already: the window waits for the run to stop, then
+      // closes without asking again.
+      if (run_ != nullptr) {
+        event->ignore();
+        return;
+      }
+      break;
+    case WindowState::kIdle:
+    case WindowState::kSearching:
+    case WindowState::kUnbounded: {
+      // During a run the question comes while the run goes on: キャンセル
+      // leaves both the list and the run as they were.
+      bool can_close = false;
+      runHandler([this, &can_close] { can_close = maybeSave(); });
+      if (!can_close) {
+        event->ignore();
+        return;
+      }
+      if (run_ != nullptr) {
+        // The run is stopped; the close is carried out as soon as the run
+        // has ended, a tenth of a second at most. The window stays until
+        // then: hidden, it would not count as the last window closed, and
+        // the program would not end.
+        state_ = WindowState::kClosing;
+        run_->stop();
+        event->ignore();
+        return;
+      }
+      break;
     }
   }
-  if (searching_) {
-    // The run is stopped; the close is carried out, without asking again,
-    // as soon as the run, which owns the stack below this event, has
-    // returned, a tenth of a second at most. The window stays until then:
-    // hidden, it would not count as the last window closed, and the
-    // program would not end.
-    close_confirmed_ = true;
-    stop_requested_ = true;
-    close_pending_ = true;
-    event->ignore();
-    return;
-  }
-  document_.ReleaseResults();
+  results_.Release();
   event->accept();
 }
 
@@ -598,14 +628,14 @@ std::optional<std::string> DraggedFile(const QMimeData* data) {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   // While a search or a file holds the window, nothing else may open.
-  if (!searching_ && !file_work_ && fileMenu->isEnabled() && DraggedFile(event->mimeData())) {
+  if (state_ == WindowState::kIdle && fileMenu->isEnabled() && DraggedFile(event->mimeData())) {
     event->acceptProposedAction();
   }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
   const std::optional<std::string> path = DraggedFile(event->mimeData());
-  if (!path || searching_ || file_work_ || !fileMenu->isEnabled()) return;
+  if (!path || state_ != WindowState::kIdle || !fileMenu->isEnabled()) return;
   event->acceptProposedAction();
   // The question about unsaved changes must not run inside the drag's own
   // event: the source waits for the drop to end.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <QMainWindow>
-#include <atomic>
+#include <QTimer>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,10 @@
 #include "kana/word_ends.h"
 #include "solver/abandoned_solves.h"
 #include "ui/dialogs.h"
+#include "ui/exhaustive_run.h"
 #include "ui/recent_files.h"
+#include "ui/search_results.h"
+#include "ui/unbounded_run.h"
 #include "ui/widgets/responsive_wait.h"
 #include "wordlist/text_file_writer.h"
 #include "wordlist/word_list_document.h"
@@ -156,6 +159,8 @@ inline constexpr char kAllFilesFilter[] = "すべてのファイル (*)|*";
 //   N38            (separator)
 //   Delete2        deleteWordAction        "削除" (Delete)
 class MainWindow : public QMainWindow {
+  Q_OBJECT
+
  public:
   explicit MainWindow(MainWindowSetup setup = {});
   ~MainWindow() override;
@@ -165,10 +170,87 @@ class MainWindow : public QMainWindow {
   // then the forecast.
   void showGrowthProgress();
 
-  // The word list, its file and state, and the last search's results.
+  // The word list, its file and state.
   const WordListDocument& document() const { return document_; }
   WordListDocument& document() { return document_; }
+  // The last search's result lines.
+  const SearchResults& results() const { return results_; }
+  SearchResults& results() { return results_; }
 
+  // Word list editor.
+  void addWord();
+  void editWord();
+  void deleteWord();
+  void checkCharacters();
+  void showWordCount();
+
+  // Word list files. Each command that could lose unsaved words passes
+  // maybeSave() first.
+  void openList();
+  // True when the list was written.
+  bool save();
+  bool saveAs();
+  void clearList();
+  // Opens `path` (UTF-8) as Open does once a file is chosen, after the
+  // question about unsaved changes: for a dropped or a recent file.
+  void openListFile(const std::string& path);
+  // Reads a sample list (UTF-8 path) after the question about unsaved
+  // changes, as list.txt is read: the file does not become the list's own,
+  // so a save never writes over a sample.
+  void openSample(const std::string& path);
+  // The folder list.txt is read from at start, ending in '/'.
+  const std::string& listDir() const { return list_dir_; }
+  // Asks about unsaved changes: true when the caller may go on (nothing to
+  // save, saved, or the user chose not to); false when the user cancelled
+  // or the save failed.
+  bool maybeSave();
+
+  // Search.
+  // The end rules in force: the fold option and the rules of the menu.
+  EndRules endRules() const;
+  // Starts the exhaustive search, unless the list is refused or the window
+  // is busy, and returns while it runs; runEnded() says when it is over.
+  void search();
+  void stopSearch();
+  // A search or an unbounded search is running (also while a close waits
+  // for it to stop).
+  bool searching() const { return run_ != nullptr; }
+  bool stopRequested() const;
+  std::chrono::steady_clock::time_point searchStartTime() const { return search_start_time_; }
+  std::chrono::steady_clock::time_point searchEndTime() const { return search_end_time_; }
+  // The longest chain without the exhaustive search's length limit, on the
+  // same lock set and stop button (main_window_unbounded.cpp); started as
+  // search() starts its run.
+  void unboundedSearch();
+
+  // Results and debug panel.
+  void showResults();
+  void saveResults();
+  void listHeaderClicked();
+  void inputHeaderClicked();
+  void resultHeaderClicked();
+  void closeDebugPanel();
+  int debugUnlockStep() const { return debug_unlock_step_; }
+
+  // Menus.
+  void openHomePage();
+
+ signals:
+  // A search or an unbounded search is over and the window unlocked (and
+  // closed, when a close was asked for during the run).
+  void runEnded();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  // The controls, found by tests and anyone holding the old names through
+  // their objectNames (the table above).
   // Top bar.
   QWidget* topBar;
   ClickableLabel* listHeader;
@@ -237,68 +319,6 @@ class MainWindow : public QMainWindow {
   // The sample lists that come with the program, by file name.
   QMenu* samplesMenu;
 
-  // Word list editor.
-  void addWord();
-  void editWord();
-  void deleteWord();
-  void checkCharacters();
-  void showWordCount();
-
-  // Word list files. Each command that could lose unsaved words passes
-  // maybeSave() first.
-  void openList();
-  // True when the list was written.
-  bool save();
-  bool saveAs();
-  void clearList();
-  // Opens `path` (UTF-8) as Open does once a file is chosen, after the
-  // question about unsaved changes: for a dropped or a recent file.
-  void openListFile(const std::string& path);
-  // Reads a sample list (UTF-8 path) after the question about unsaved
-  // changes, as list.txt is read: the file does not become the list's own,
-  // so a save never writes over a sample.
-  void openSample(const std::string& path);
-  // The folder list.txt is read from at start, ending in '/'.
-  const std::string& listDir() const { return list_dir_; }
-  // Asks about unsaved changes: true when the caller may go on (nothing to
-  // save, saved, or the user chose not to); false when the user cancelled
-  // or the save failed.
-  bool maybeSave();
-
-  // Search.
-  // The end rules in force: the fold option and the rules of the menu.
-  EndRules endRules() const;
-  void search();
-  void stopSearch() { stop_requested_ = true; }
-  bool searching() const { return searching_; }
-  bool stopRequested() const { return stop_requested_; }
-  std::chrono::steady_clock::time_point searchStartTime() const { return search_start_time_; }
-  std::chrono::steady_clock::time_point searchEndTime() const { return search_end_time_; }
-  // The longest chain without the exhaustive search's length limit, on the
-  // same lock set and stop button (main_window_unbounded.cpp).
-  void unboundedSearch();
-
-  // Results and debug panel.
-  void showResults();
-  void saveResults();
-  void listHeaderClicked();
-  void inputHeaderClicked();
-  void resultHeaderClicked();
-  void closeDebugPanel();
-  int debugUnlockStep() const { return debug_unlock_step_; }
-
-  // Menus.
-  void openHomePage();
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
- private:
   void buildTopBar();
   void buildInputPanel();
   void buildDebugPanel();
@@ -313,20 +333,21 @@ class MainWindow : public QMainWindow {
   void connectCommands();
 
   // The search's side of the window.
-  friend class WindowSearchView;
-  void runSearch();
   // Empties the results and locks the window for a run.
   void startRun();
-  // Runs `work` on a worker thread while the window's thread goes on with
-  // Qt's event loop (the window paints, the stop button answers, clicks on
-  // locked controls are dropped); returns once the work is done and every
-  // call it queued has run, with what it threw.
-  std::exception_ptr runOffWindowThread(const std::function<void()>& work);
-  // Closes the window when a close was asked for during a run.
+  // The last signal of a run: its results on show and the window unlocked.
+  void searchEnded(const ExhaustiveRunEnd& end);
+  void unboundedSearchEnded(const UnboundedRunEnd& end);
+  // What every run's end does after its results: the progress gone, the
+  // run let go of, the window unlocked.
+  void finishRun();
+  // Closes the window when a close was asked for during the run, which
+  // is over, and says that it is.
   void closeIfAskedDuringRun();
+  // The phase label and gauge for the unbounded run's latest report.
+  void showUnboundedProgress();
   void lockForSearch();
   void unlockAfterSearch();
-  void runUnboundedSearch();
   // After an exhaustive search: points at the unbounded search when the
   // chains reached the length limit, and drops what the last run left.
   // `rules_note` (SearchRulesNote) leads the line when there is one.
@@ -376,6 +397,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<Dialogs> own_dialogs_;
   Dialogs* dialogs_;
   WordListDocument document_;
+  SearchResults results_;
   WordListModel* word_list_model_;
   ShiftJisListModel* word_table_model_;
   std::string app_dir_;  // folder of the program file, ending in '/'
@@ -385,24 +407,41 @@ class MainWindow : public QMainWindow {
   FileDialogSettings save_list_dialog_;
   FileDialogSettings save_results_dialog_;
   bool shown_ = false;
-  bool searching_ = false;
-  bool file_work_ = false;  // a file is being read or written
-  bool close_pending_ = false;
-  // The user has answered the close's question during a run; the close
-  // that follows the run does not ask again.
-  bool close_confirmed_ = false;
-  std::atomic<bool> stop_requested_ = false;  // read by the search's thread
+  // What the window is busy with, which decides what else may start and
+  // what a close does.
+  enum class WindowState {
+    kIdle,
+    kSearching,  // the exhaustive search runs
+    kUnbounded,  // the unbounded search runs
+    // A file is read or written; the state before it comes back after.
+    kFileWork,
+    // A close came during file work: asked again once the file is done.
+    kFileWorkThenClose,
+    // A close was answered during a run, which is stopping; the window
+    // closes as the run ends, without asking again.
+    kClosing,
+  };
+  WindowState state_ = WindowState::kIdle;
+  // The running search or unbounded search, a child of the window; null
+  // between runs. exhaustive_run_ is the same run when it is a search.
+  WorkerRun* run_ = nullptr;
+  ExhaustiveRun* exhaustive_run_ = nullptr;
+  // The status bar's time and memory during a search, the phase label's
+  // time during an unbounded search.
+  QTimer run_ticks_;
   std::chrono::steady_clock::time_point search_start_time_;
   std::chrono::steady_clock::time_point search_end_time_;
+  // The rules' note for the line after the run, counted as it started.
+  QString run_rules_note_;
   // The exhaustive search's forecast line ("予測: …"), empty until PHASE1
   // made it; and for the memory shown during the run where the system does
-  // not tell the process's own figure, the bytes growth and its walk hold
-  // (written by the run's thread), the bytes the run holds besides, and its
-  // budget.
+  // not tell the process's own figure, the bytes the run holds outside
+  // growth, and its budget.
   QString forecast_text_;
-  std::atomic<std::size_t> growth_bytes_ = 0;
   std::size_t held_outside_growth_ = 0;
   std::size_t run_budget_ = 0;
+  // The unbounded run's latest report, none before the first.
+  std::optional<UnboundedProgress> unbounded_latest_;
   int debug_unlock_step_ = 0;
   std::unique_ptr<RecentFiles> recent_files_;
   // Unbounded searches that a stop answered before they returned, winding

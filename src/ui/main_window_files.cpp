@@ -11,6 +11,7 @@
 #include "ui/main_window.h"
 #include "ui/program_folders.h"
 #include "ui/rule_texts.h"
+#include "ui/utf8.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/line_view.h"
 #include "wordlist/text_file_writer.h"
@@ -18,8 +19,6 @@
 
 namespace kototsuna {
 namespace {
-
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 // The format a save writes in, from the filter chosen in the save dialog.
 // The line end is the list's whatever the encoding: it is not a part of it.
@@ -51,19 +50,23 @@ std::optional<std::string> MainWindow::chooseFile(FileDialogSettings& dialog, bo
 
 void MainWindow::runFileWork(const QString& label, const std::function<void()>& work, const WorkProgress* progress) {
   // Large files take seconds; the window keeps painting meanwhile, and a
-  // close asked for then waits for the file to be done with.
-  file_work_ = true;
+  // close asked for then waits for the file to be done with. A run may go
+  // on (a save asked by a close during it) and may end meanwhile.
+  state_ = WindowState::kFileWork;
+  const auto done = [this] {
+    const bool close_asked = state_ == WindowState::kFileWorkThenClose;
+    state_ = run_ == nullptr              ? WindowState::kIdle
+             : exhaustive_run_ != nullptr ? WindowState::kSearching
+                                          : WindowState::kUnbounded;
+    return close_asked;
+  };
   try {
     RunResponsively(this, label, work, progress);
   } catch (...) {
-    file_work_ = false;
+    done();
     throw;
   }
-  file_work_ = false;
-  if (close_pending_) {
-    close_pending_ = false;
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-  }
+  if (done()) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 bool MainWindow::writeLines(const std::string& path, std::size_t line_count, const LineProducer& produce,

@@ -19,13 +19,13 @@ constexpr std::array<HeaderLabel, 3> kDebugUnlockSequence = {kResultLabel, kList
 
 }  // namespace
 
-void MainWindow::showResults() { showResultLines(document_.results()); }
+void MainWindow::showResults() { showResultLines(results_.lines()); }
 
 void MainWindow::saveResults() {
   const std::optional<std::string> path = chooseFile(save_results_dialog_, true);
   if (!path) return;
   // The lines stay shared with the view; the copy costs nothing.
-  const ChainLines lines = document_.results();
+  const ChainLines lines = results_.lines();
   writeLines(*path, lines.size(), [lines](const LineSink& put) { return lines.ForEachLine(put); });
 }
 

@@ -2,17 +2,15 @@
 // the engine's run on a worker thread, and the way back to an unlocked
 // window on every way out.
 //
-// The run works on its own thread; the window's thread goes on with Qt's
-// event loop, so the window paints every step, the stop button answers at
-// once, and a click on a locked control is dropped by the control then and
-// there instead of waiting for the run to end. Whatever the run shows
-// reaches the controls as queued calls, in the order it was shown.
+// The run works on its own thread (ExhaustiveRun) and the window's thread
+// goes back to Qt's event loop, so the window paints every step, the stop
+// button answers at once, and a click on a locked control is dropped by
+// the control then and there. Whatever the run shows reaches the controls
+// as its signals, in the order it sent them; searchEnded comes last.
 #include <QAction>
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QListView>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -22,15 +20,21 @@
 #include <thread>
 
 #include "engine/chain_growth.h"
-#include "engine/forecast_texts.h"
+#include "engine/memory_budget.h"
 #include "engine/resident_memory.h"
+#include "engine/search_limits.h"
 #include "engine/search_run.h"
-#include "engine/search_texts.h"
 #include "engine/stop_poll.h"
 #include "kana/rule_effects.h"
 #include "kana/shift_jis.h"
+#include "texts/failure_texts.h"
+#include "texts/forecast_texts.h"
+#include "texts/joined_text.h"
+#include "texts/search_texts.h"
+#include "ui/exhaustive_run.h"
 #include "ui/main_window.h"
 #include "ui/rule_texts.h"
+#include "ui/utf8.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/line_view.h"
 #include "ui/widgets/percent_gauge.h"
@@ -43,142 +47,18 @@ using Clock = std::chrono::steady_clock;
 
 // What the result memo says while the lines of a large result are held
 // back until the user asks for them.
-constexpr char kResultsHeldBackText[] =
-    "結果が1000パターン以上あるため、ここには表示していません。「結果表示」を押すと表示します。";
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// The poll of a window search, on the run's thread: reads the stop flag
-// every `check_every` examined combinations. A test hook runs on the
-// window's thread at each check while the run waits, so that a test can act
-// on the window at an exact point of the run.
-class WindowPoll final : public StopPoll {
- public:
-  WindowPoll(QObject* window, const std::atomic<bool>& stop, std::uint32_t check_every,
-             const std::function<void()>& hook)
-      : StopPoll(check_every), window_(window), stop_(stop), hook_(hook) {}
-
- protected:
-  bool Check() override {
-    if (hook_) QMetaObject::invokeMethod(window_, hook_, Qt::BlockingQueuedConnection);
-    return stop_.load(std::memory_order_relaxed);
-  }
-
- private:
-  QObject* window_;
-  const std::atomic<bool>& stop_;
-  const std::function<void()>& hook_;
-};
+constexpr std::string_view kResultsHeldBackText =
+    JoinedText<"結果が", DecimalText<kResultMemoLimit>(),
+               "パターン以上あるため、ここには表示していません。「結果表示」を押すと表示します。">;
 
 // How often the status bar's time and memory are brought up to date during
 // growth.
 constexpr int kProgressIntervalMs = 500;
 
-// The sentence the error box shows when a run fails.
-QString FailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const MemoryBudgetExceeded&) {
-    return QStringLiteral("組み合わせが多すぎて検索に使えるメモリの上限を超えたため、検索を中断しました。");
-  } catch (const std::bad_alloc&) {
-    return QStringLiteral("メモリが足りなくなったため、検索を中断しました。");
-  } catch (...) {
-    return QStringLiteral("検索中に思いがけないエラーが起きたため、検索を中断しました。");
-  }
-}
-
 }  // namespace
 
-// Shows a run on the window's controls. Called on the run's thread; every
-// call becomes a queued call on the window's thread.
-class WindowSearchView final : public SearchObserver {
- public:
-  explicit WindowSearchView(MainWindow& form) : form_(form) {}
-
-  void PhaseStarted(int phase, const WideCount& count) override { ShowPhase(phase, PhaseStartedText(phase, count)); }
-  // The debug list's lines are made here, on the run's thread.
-  void TableBuilt(const WordTable& table) override {
-    std::vector<std::string> lines;
-    lines.reserve(table.size());
-    for (std::size_t n = 0; n < table.size(); ++n) lines.push_back(table.TangoLine(n));
-    Post([lines = std::move(lines)](MainWindow& form) { form.word_table_model_->setLines(lines); });
-  }
-  void ForecastMade(const SearchForecast& forecast) override {
-    Post([text = Utf8(ForecastText(forecast)), held = forecast.held_outside_growth_bytes](MainWindow& form) {
-      form.forecast_text_ = text;
-      form.held_outside_growth_ = held;
-      form.showGrowthProgress();
-    });
-  }
-  // Asked on the window's thread while the run waits for the answer; what
-  // the run posted before is shown first.
-  bool ProceedDespiteForecast(const SearchForecast& forecast) override {
-    const QString question = Utf8(ForecastQuestionText(forecast));
-    bool proceed = false;
-    MainWindow* form = &form_;
-    QMetaObject::invokeMethod(
-        form, [form, &question, &proceed] { proceed = form->dialogs().AskYesNo(form, question); },
-        Qt::BlockingQueuedConnection);
-    return proceed;
-  }
-  // LongestChainsFound is left alone: the keys are shown from the result
-  // lines once the run is over.
-  void OutputStep(int step) override {
-    ShowPhase(kMaxChainLength + step, std::string(kOutputStageText));
-    // The result memo may be used again from the first output step on.
-    if (step == 1) Post([](MainWindow& form) { form.resultView->setEnabled(true); });
-  }
-  // The walk moves the bar through the output stage's first step.
-  void OutputProgress(double share) override {
-    Post([share](MainWindow& form) { form.progressGauge->setValue(kMaxChainLength + 1, share); });
-  }
-  void FewResultLinesMade(const ChainLines& lines) override {
-    Post([lines](MainWindow& form) { form.showResultLines(lines); });
-  }
-  void Finished(const SearchOutcome& outcome) override {
-    Post([text = Utf8(OutcomeText(outcome))](MainWindow& form) { form.outcomeLabel->setCaption(text); });
-  }
-  Clock::time_point Now() override {
-    const Clock::time_point now = Clock::now();
-    form_.search_end_time_ = now;
-    return now;
-  }
-
- private:
-  void ShowPhase(int gauge, const std::string& label) {
-    Post([gauge, text = Utf8(label)](MainWindow& form) {
-      form.progressGauge->setValue(gauge);
-      form.phaseLabel->setCaption(text);
-      // Painted now: the output stage may be over before Qt would get to a
-      // deferred paint, and a run shows every step it takes.
-      form.progressGauge->repaint();
-      form.phaseLabel->repaint();
-    });
-  }
-
-  template <typename Show>
-  void Post(Show show) {
-    MainWindow* form = &form_;
-    QMetaObject::invokeMethod(
-        form, [form, show = std::move(show)] { show(*form); }, Qt::QueuedConnection);
-  }
-
-  MainWindow& form_;
-};
-
 void MainWindow::search() {
-  runSearch();
-  closeIfAskedDuringRun();
-}
-
-void MainWindow::closeIfAskedDuringRun() {
-  if (!close_pending_) return;
-  // A close asked for during the run was held back until now.
-  close_pending_ = false;
-  close();
-}
-
-void MainWindow::runSearch() {
+  if (state_ != WindowState::kIdle) return;
   search_start_time_ = Clock::now();
   if (const std::optional<std::string_view> refusal = GuardMessage(document_.size())) {
     // The unbounded search takes a list of any length, at once.
@@ -189,51 +69,99 @@ void MainWindow::runSearch() {
 
   // The run works on its own copy: "ｸﾘｱ" stays usable and may empty the
   // list while the run goes on.
-  const std::vector<std::string> words = document_.items();
-  const EndRules rules = endRules();
+  ExhaustiveRunInput input;
+  input.words = document_.items();
+  input.rules = endRules();
+  input.started = search_start_time_;
+  input.memory_budget_bytes = setup_.memory_budget_bytes ? *setup_.memory_budget_bytes : MemoryBudgetFromEnvironment();
+  input.poll_check_every = setup_.poll_check_every;
+  input.poll_hook = setup_.poll_hook;
   // Counted now, from the run's own copy, for the line after the run.
-  const QString rules_note = SearchRulesNote(CountRuleEffects(words, rules));
-  GrowthOptions options;
-  options.memory_budget_bytes =
-      setup_.memory_budget_bytes ? *setup_.memory_budget_bytes : MemoryBudgetFromEnvironment();
+  run_rules_note_ = SearchRulesNote(CountRuleEffects(input.words, input.rules));
   forecast_text_.clear();
-  growth_bytes_ = 0;
   held_outside_growth_ = 0;
-  run_budget_ = *options.memory_budget_bytes;
-  options.memory_in_use = &growth_bytes_;
-  // Read on the window's thread; shows nothing until the forecast came.
-  QTimer progress;
-  progress.setInterval(kProgressIntervalMs);
-  QObject::connect(&progress, &QTimer::timeout, this, [this] { showGrowthProgress(); });
-  progress.start();
+  run_budget_ = input.memory_budget_bytes;
 
-  SearchRunResult result;
-  WindowSearchView view(*this);
-  WindowPoll poll(this, stop_requested_, setup_.poll_check_every, setup_.poll_hook);
-  // The engine releases its chain lists on the way out of a failure.
-  const std::exception_ptr failure =
-      runOffWindowThread([&] { result = RunEngineSearch(words, rules, search_start_time_, view, poll, options); });
-  progress.stop();
+  auto* run = new ExhaustiveRun(std::move(input), this);
+  connect(run, &ExhaustiveRun::phaseShown, this, [this](int gauge, const QString& caption) {
+    progressGauge->setValue(gauge);
+    phaseLabel->setCaption(caption);
+    // Painted now: the output stage may be over before Qt would get to a
+    // deferred paint, and a run shows every step it takes.
+    progressGauge->repaint();
+    phaseLabel->repaint();
+  });
+  connect(run, &ExhaustiveRun::wordTableBuilt, this,
+          [this](const std::vector<std::string>& lines) { word_table_model_->setLines(lines); });
+  connect(run, &ExhaustiveRun::forecastMade, this, [this](const QString& text, std::size_t held) {
+    forecast_text_ = text;
+    held_outside_growth_ = held;
+    showGrowthProgress();
+  });
+  connect(run, &ExhaustiveRun::forecastQuestion, this,
+          [this](const QString& question, bool* proceed) { *proceed = dialogs().AskYesNo(this, question); });
+  connect(run, &ExhaustiveRun::outputStageEntered, this, [this] { resultView->setEnabled(true); });
+  connect(run, &ExhaustiveRun::outputProgressed, this,
+          [this](double share) { progressGauge->setValue(kMaxChainLength + 1, share); });
+  connect(run, &ExhaustiveRun::fewResultLinesMade, this, &MainWindow::showResultLines);
+  connect(run, &ExhaustiveRun::outcomeMade, this, [this](const QString& text) { outcomeLabel->setCaption(text); });
+  connect(run, &ExhaustiveRun::finished, this, &MainWindow::searchEnded);
+  run_ = run;
+  exhaustive_run_ = run;
+  // Shows nothing until the forecast came.
+  run_ticks_.start(kProgressIntervalMs);
+  state_ = WindowState::kSearching;
+  run->start();
+}
 
+void MainWindow::searchEnded(const ExhaustiveRunEnd& end) {
+  run_ticks_.stop();
+  search_end_time_ = end.ended;
+  const SearchRunResult& result = end.result;
+  const std::exception_ptr& failure = end.failure;
   // A failed or declined run found no links for the rules' note to speak of.
   noteSearchEnded(!failure && result.ending == GrowthEnding::kFullLength,
-                  failure || result.declined ? QString() : rules_note);
+                  failure || result.declined ? QString() : run_rules_note_);
   // A failed or declined run never reached the output stage, which gives
   // the result memo back.
   if (failure || result.declined) resultView->setEnabled(true);
   if (failure) {
     outcomeLabel->setCaption(QString());
   } else {
-    document_.SetResults(std::move(result.result_lines));
-    showKeys(document_.results());
+    results_.Set(result.result_lines);
+    showKeys(results_.lines());
     if (!result.declined && !result.fewer_than_memo_limit)
-      resultView->setPlaceholder(QString::fromUtf8(kResultsHeldBackText));
+      resultView->setPlaceholder(Utf8(kResultsHeldBackText));
   }
+  finishRun();
+  if (failure) dialogs().ShowError(this, Utf8(FailureText(failure, FailedSearch::kExhaustive)));
+  closeIfAskedDuringRun();
+}
+
+void MainWindow::stopSearch() {
+  if (run_ != nullptr) run_->stop();
+}
+
+bool MainWindow::stopRequested() const { return run_ != nullptr && run_->stopRequested(); }
+
+void MainWindow::finishRun() {
   phaseLabel->setCaption(QString());
   progressGauge->hide();
-  stop_requested_ = false;
+  // Its thread has sent its last signal and is returning.
+  run_->deleteLater();
+  run_ = nullptr;
+  exhaustive_run_ = nullptr;
+  // File work under way (a save the close's question asked for) sets the
+  // state itself when it is done.
+  if (state_ == WindowState::kSearching || state_ == WindowState::kUnbounded) state_ = WindowState::kIdle;
   unlockAfterSearch();
-  if (failure) dialogs().ShowError(this, FailureText(failure));
+}
+
+void MainWindow::closeIfAskedDuringRun() {
+  // The close asked for during the run was answered then; it is carried
+  // out now, without asking again.
+  if (state_ == WindowState::kClosing) close();
+  emit runEnded();
 }
 
 void MainWindow::showGrowthProgress() {
@@ -241,40 +169,20 @@ void MainWindow::showGrowthProgress() {
   // The process's resident memory where the system tells it: the budget
   // holds for that figure, and it is what the user's system monitor shows.
   // The run's own count stands in elsewhere.
-  const std::size_t bytes =
-      ResidentBytes().value_or(growth_bytes_.load(std::memory_order_relaxed) + held_outside_growth_);
+  const std::size_t growth_bytes = exhaustive_run_ != nullptr ? exhaustive_run_->growthBytes() : 0;
+  const std::size_t bytes = ResidentBytes().value_or(growth_bytes + held_outside_growth_);
   const std::string progress = GrowthProgressText(Clock::now() - search_start_time_, bytes, run_budget_);
   statusLine->showMessage(Utf8(progress) + QStringLiteral("　") + forecast_text_);
 }
 
 void MainWindow::startRun() {
   progressGauge->show();
-  document_.SetResults(ChainLines());
+  results_.Set(ChainLines());
   showKeys(ChainLines());
   showResultLines(ChainLines());
   word_table_model_->setLines({});
   lockForSearch();
   outcomeLabel->setCaption(Utf8(kSearchingText));
-  stop_requested_ = false;
-}
-
-std::exception_ptr MainWindow::runOffWindowThread(const std::function<void()>& work) {
-  searching_ = true;
-  std::exception_ptr failure;
-  QEventLoop until_done;
-  std::thread run([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    // Queued behind everything the work showed.
-    QMetaObject::invokeMethod(&until_done, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  until_done.exec();
-  run.join();
-  searching_ = false;
-  return failure;
 }
 
 void MainWindow::lockForSearch() {
@@ -307,7 +215,7 @@ void MainWindow::unlockAfterSearch() {
   // (F6) that the texts point to when this run gave nothing; its show and
   // save items wait for results.
   resultsMenu->setEnabled(true);
-  const bool has_results = !document_.results().empty();
+  const bool has_results = !results_.lines().empty();
   saveResultsAction->setEnabled(has_results);
   showResultsAction->setEnabled(has_results);
   updateUnboundedSearchAction();
@@ -317,7 +225,7 @@ void MainWindow::unlockAfterSearch() {
 }
 
 void MainWindow::updateUnboundedSearchAction() {
-  unboundedSearchAction->setEnabled(!searching_ && document_.size() > 0);
+  unboundedSearchAction->setEnabled(run_ == nullptr && document_.size() > 0);
 }
 
 void MainWindow::showResultLines(const ChainLines& lines) {

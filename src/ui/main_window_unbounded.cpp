@@ -1,46 +1,42 @@
 // The unbounded longest-chain search run from the window (F6).
 //
-// It runs as the exhaustive search does: the solver on its own thread, the
-// window's thread in a nested event loop under the same lock set, the stop
-// button and a close held back until the run is over. The solver reports
-// up to thousands of times a second while counting; the window shows at
-// most a few of those a second.
+// It runs as the exhaustive search does: the solver on its own thread
+// (UnboundedRun), the window under the same lock set, with the same stop
+// button, and a close carried out once the run is over. The run passes on
+// a few of the solver's reports a second; the window shows the latest.
 #include <QAction>
 #include <QCheckBox>
-#include <QEventLoop>
-#include <QMetaObject>
 #include <QStatusBar>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <mutex>
 #include <new>
+#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "engine/memory_budget.h"
 #include "engine/resident_memory.h"
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "kana/rule_effects.h"
+#include "solver/chain_line.h"
 #include "solver/longest_chain.h"
-#include "solver/solver_texts.h"
+#include "texts/failure_texts.h"
+#include "texts/joined_text.h"
+#include "texts/search_texts.h"
+#include "texts/solver_texts.h"
 #include "ui/main_window.h"
 #include "ui/rule_texts.h"
+#include "ui/unbounded_run.h"
+#include "ui/utf8.h"
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/line_view.h"
 #include "ui/widgets/percent_gauge.h"
-#include "ui/widgets/shift_jis_list_model.h"
 
 namespace kototsuna {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Reports closer together than this are not shown; the last one always is.
-constexpr std::chrono::milliseconds kShowEvery(200);
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string Elapsed(Clock::duration span) {
   return FormatElapsed(std::chrono::duration_cast<std::chrono::nanoseconds>(span));
@@ -75,19 +71,6 @@ int GaugeValue(const std::optional<SolverProgress>& progress, double counting_se
   return static_cast<int>(std::clamp(share, 0.0, 1.0) * maximum);
 }
 
-QString FailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const MemoryBudgetExceeded& error) {
-    // The solver's sentence names the budget.
-    return QString::fromUtf8(error.what()) + QStringLiteral("。");
-  } catch (const std::bad_alloc&) {
-    return QStringLiteral("メモリが足りなくなったため、検索を中断しました。");
-  } catch (...) {
-    return QStringLiteral("検索中に思いがけないエラーが起きたため、検索を中断しました。");
-  }
-}
-
 // The full count for the outcome label's tooltip, in lines of 60 digits; a
 // count of more lines than a screen holds is cut, and the tooltip says
 // where every digit is.
@@ -110,12 +93,7 @@ QString FullCountTip(const SolverResult& result) {
 
 void MainWindow::unboundedSearch() {
   // F6 during a run or a file's work starts nothing.
-  if (searching_ || file_work_) return;
-  runUnboundedSearch();
-  closeIfAskedDuringRun();
-}
-
-void MainWindow::runUnboundedSearch() {
+  if (state_ != WindowState::kIdle) return;
   search_start_time_ = Clock::now();
   if (document_.size() < 2) {
     outcomeLabel->setCaption(Utf8(kTooFewWordsText));
@@ -125,97 +103,76 @@ void MainWindow::runUnboundedSearch() {
   outcomeLabel->setDetail(QString());
   progressGauge->setValue(0);
   startRun();
+  unbounded_latest_.reset();
   phaseLabel->setCaption(ProgressText(std::nullopt, {}));
+
+  UnboundedRunInput input;
+  // The run works on its own copy: "ｸﾘｱ" stays usable meanwhile.
+  input.words = document_.items();
+  input.count_seconds = setup_.unbounded_count_seconds;
+  input.poll_hook = setup_.poll_hook;
+  input.options.rules = endRules();
+  input.options.count = true;
   // The budget the exhaustive search gets, on top of what the window holds
   // as the run starts (its own copy of the list is the run's).
   const std::size_t budget = setup_.memory_budget_bytes ? *setup_.memory_budget_bytes : MemoryBudgetFromEnvironment();
-  const ResidentCap memory_cap = ResidentCap::FromNow(budget);
+  input.options.memory_cap = ResidentCap::FromNow(budget);
+  input.options.memory_budget_bytes = budget;
+  // A stop is then answered within tens of milliseconds whatever step the
+  // solver is in; the window is destroyed only after the run, and its
+  // AbandonedSolves with it.
+  input.options.abandoned = &abandoned_solves_;
+  run_rules_note_ = SearchRulesNote(CountRuleEffects(input.words, input.options.rules));
 
-  // The run works on its own copy: "ｸﾘｱ" stays usable meanwhile.
-  const std::vector<std::string> words = document_.items();
-  const double count_limit = setup_.unbounded_count_seconds;
-  const EndRules rules = endRules();
-  const QString rules_note = SearchRulesNote(CountRuleEffects(words, rules));
+  auto* run = new UnboundedRun(std::move(input), this);
+  connect(run, &UnboundedRun::progressed, this, [this](const UnboundedProgress& latest) {
+    unbounded_latest_ = latest;
+    showUnboundedProgress();
+  });
+  connect(run, &UnboundedRun::finished, this, &MainWindow::unboundedSearchEnded);
+  run_ = run;
+  state_ = WindowState::kUnbounded;
+  // The elapsed time goes on while one integer program takes long.
+  run_ticks_.start(1000);
+  run->start();
+}
 
-  // The latest report, shared by the solving thread and the window's.
-  std::mutex latest_mutex;
-  std::optional<SolverProgress> latest;
-  std::optional<Clock::time_point> counting_since;
-  const auto show_latest = [&] {
-    std::optional<SolverProgress> progress;
-    double counting_seconds = 0;
-    {
-      const std::lock_guard lock(latest_mutex);
-      progress = latest;
-      if (counting_since) counting_seconds = std::chrono::duration<double>(Clock::now() - *counting_since).count();
+void MainWindow::showUnboundedProgress() {
+  std::optional<SolverProgress> progress;
+  double counting_seconds = 0;
+  if (unbounded_latest_) {
+    progress = unbounded_latest_->progress;
+    if (const auto since = unbounded_latest_->counting_since) {
+      counting_seconds = std::chrono::duration<double>(Clock::now() - *since).count();
     }
-    // Counting past its time gives a lower bound; the length is proven by
-    // then, so the stop loses nothing else.
-    if (counting_since && counting_seconds >= count_limit) stop_requested_ = true;
-    phaseLabel->setCaption(ProgressText(progress, Clock::now() - search_start_time_));
-    progressGauge->setValue(GaugeValue(progress, counting_seconds, count_limit, progressGauge->maximum()));
-  };
-
-  SolverOptions options;
-  options.rules = rules;
-  options.count = true;
-  options.stop = &stop_requested_;
-  options.memory_cap = memory_cap;
-  options.memory_budget_bytes = budget;
-  options.abandoned = &abandoned_solves_;
-  Clock::time_point last_shown{};
-  SolverPhase last_phase = SolverPhase::kSearching;
-  options.progress = [&](const SolverProgress& progress) {
-    const Clock::time_point now = Clock::now();
-    bool over_time = false;
-    {
-      const std::lock_guard lock(latest_mutex);
-      latest = progress;
-      // Counting starts once the length is proven: the report that proves
-      // it (best = bound), or the first count, whichever comes first.
-      const bool proven = progress.best_length > 0 && progress.best_length >= progress.upper_bound;
-      if ((progress.phase == SolverPhase::kCounting || proven) && !counting_since) counting_since = now;
-      over_time = counting_since && std::chrono::duration<double>(now - *counting_since).count() >= count_limit;
-    }
-    if (over_time) stop_requested_ = true;
-    // Every report of the search (one per integer program) is shown, and
-    // the first of the count; the count's many others are thinned out.
-    if (progress.phase == SolverPhase::kSearching || progress.phase != last_phase || now - last_shown >= kShowEvery) {
-      last_shown = now;
-      last_phase = progress.phase;
-      QMetaObject::invokeMethod(this, show_latest, Qt::QueuedConnection);
-    }
-    if (setup_.poll_hook) QMetaObject::invokeMethod(this, setup_.poll_hook, Qt::BlockingQueuedConnection);
-  };
-
-  SolverResult result;
-  std::exception_ptr failure;
-  {
-    // The elapsed time goes on while one integer program takes long.
-    QTimer tick;
-    connect(&tick, &QTimer::timeout, this, show_latest);
-    tick.start(1000);
-    failure = runOffWindowThread([&] { result = SolveLongestChain(words, options); });
   }
-  search_end_time_ = Clock::now();
+  const double count_limit = setup_.unbounded_count_seconds;
+  // Counting past its time gives a lower bound, however long the run takes
+  // to report again.
+  if (unbounded_latest_ && unbounded_latest_->counting_since && counting_seconds >= count_limit) run_->stop();
+  phaseLabel->setCaption(ProgressText(progress, Clock::now() - search_start_time_));
+  progressGauge->setValue(GaugeValue(progress, counting_seconds, count_limit, progressGauge->maximum()));
+}
 
+void MainWindow::unboundedSearchEnded(const UnboundedRunEnd& end) {
+  run_ticks_.stop();
+  search_end_time_ = end.ended;
   resultView->setEnabled(true);
-  if (failure) {
+  if (end.failure) {
     outcomeLabel->setCaption(QString());
   } else {
-    if (result.length > 0) document_.SetResults(ChainLines::OneLine(SolverChainLine(words, result.chain)));
-    showResultLines(document_.results());
+    const SolverResult& result = end.result;
+    if (result.length > 0) results_.Set(ChainLines::OneLine(end.chain_line));
+    showResultLines(results_.lines());
     SolverResult shown = result;
     shown.count = ShortCountText(result.count);
     outcomeLabel->setCaption(Utf8(SolverOutcomeText(shown)));
     if (shown.count != result.count) outcomeLabel->setDetail(FullCountTip(result));
-    if (!rules_note.isEmpty()) statusLine->showMessage(rules_note);
+    if (!run_rules_note_.isEmpty()) statusLine->showMessage(run_rules_note_);
   }
-  phaseLabel->setCaption(QString());
-  progressGauge->hide();
-  stop_requested_ = false;
-  unlockAfterSearch();
-  if (failure) dialogs().ShowError(this, FailureText(failure));
+  finishRun();
+  if (end.failure) dialogs().ShowError(this, Utf8(FailureText(end.failure, FailedSearch::kUnbounded)));
+  closeIfAskedDuringRun();
 }
 
 void MainWindow::noteSearchEnded(bool reached_length_limit, const QString& rules_note) {
@@ -225,8 +182,8 @@ void MainWindow::noteSearchEnded(bool reached_length_limit, const QString& rules
   QStringList notes;
   if (!rules_note.isEmpty()) notes << rules_note;
   if (reached_length_limit) {
-    notes << QStringLiteral(
-        "しりとりが上限の24語に届きました。F6「最長しりとり（上限なし）」で本当の最長を調べられます");
+    notes << Utf8(JoinedText<"しりとりが上限の", DecimalText<kMaxChainLength>(),
+                             "語に届きました。F6「最長しりとり（上限なし）」で本当の最長を調べられます">);
   }
   if (!forecast_text_.isEmpty()) notes << forecast_text_;
   if (notes.isEmpty()) {

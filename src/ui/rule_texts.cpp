@@ -42,7 +42,7 @@ QString RefusalText(const WordCheck& check) {
       text = QStringLiteral("「%1」は使えない文字です").arg(Character(check.character));
       break;
     case WordFault::kTooShort:
-      text = QStringLiteral("文字数不足です（2文字以上）");
+      text = QStringLiteral("文字数不足です（%1文字以上）").arg(kMinWordUnits);
       break;
     case WordFault::kBadFirst:
       text = QStringLiteral("「%1」で始まる語は登録できません").arg(Character(check.character));

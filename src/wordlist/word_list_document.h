@@ -1,11 +1,10 @@
-// The word list document: the words, their file, unsaved changes, results.
+// The word list document: the words, their file, unsaved changes.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "engine/chain_lines.h"
 #include "kana/word_ends.h"
 #include "wordlist/word_list_file.h"
 
@@ -13,9 +12,9 @@ namespace kototsuna {
 
 // Everything the window shows of the user's list, without the window: the
 // items (Shift-JIS bytes, in list order), the file they came from or went
-// to, whether they have changes no save, open or clear settled, and the
-// result lines of the last search. The editor's rules are its operations,
-// so they can be used and tested without widgets.
+// to, and whether they have changes no save, open or clear settled. The
+// editor's rules are its operations, so they can be used and tested
+// without widgets.
 //
 // A view learns of changes to the items through an Observer, told before
 // and after each change, as Qt's item models need to be.
@@ -79,15 +78,6 @@ class WordListDocument {
   // The window title for this state ("コトツナ　- words.txt *").
   std::string Title() const;
 
-  // The result lines of the last search; released with the window.
-  const ChainLines& results() const { return results_; }
-  void SetResults(ChainLines results) { results_ = std::move(results); }
-  void ReleaseResults() {
-    results_ = ChainLines();
-    results_released_ = true;
-  }
-  bool results_released() const { return results_released_; }
-
  private:
   void ReplaceItems(std::vector<std::string> items);
 
@@ -96,8 +86,6 @@ class WordListDocument {
   WordListFormat format_;
   std::string file_notice_;
   bool modified_ = false;
-  ChainLines results_;
-  bool results_released_ = false;
   Observer* observer_ = nullptr;
 };
 

@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forecast_texts.h"
 #include "engine/memory_budget.h"
 #include "engine/search_run.h"
 #include "engine/word_classes.h"
 #include "support/recording_view.h"
+#include "texts/failure_texts.h"
+#include "texts/forecast_texts.h"
 
 namespace kototsuna {
 namespace {
@@ -386,7 +387,7 @@ TEST(ForecastRunTest, FarBeyondTheBudgetTheObserverDecides) {
   EXPECT_GT(declining.forecasts[0].held_outside_growth_bytes, 0u);
   EXPECT_TRUE(FarBeyondBudget(declining.forecasts[0]));
   EXPECT_EQ(declining.outcome, std::string(kDeclinedText));
-  EXPECT_EQ(declined.outcome_text, std::string(kDeclinedText));
+  EXPECT_EQ(OutcomeText(declined.outcome), std::string(kDeclinedText));
   EXPECT_EQ(declined.result_lines.size(), 0u);
   EXPECT_FALSE(declining.has_results);
 

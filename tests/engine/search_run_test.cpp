@@ -10,11 +10,12 @@
 #include <set>
 
 #include "engine/chain_growth.h"
-#include "engine/search_texts.h"
 #include "engine/word_classes.h"
 #include "engine/word_table.h"
 #include "support/all_lines.h"
 #include "support/recording_view.h"
+#include "texts/failure_texts.h"
+#include "texts/search_texts.h"
 
 namespace kototsuna {
 namespace {
@@ -85,7 +86,7 @@ TEST(SearchRunTest, WorkedExampleGoesThroughEveryStep) {
   EXPECT_EQ(view.memo_lines, lines);
   EXPECT_TRUE(result.fewer_than_memo_limit);
   EXPECT_EQ(view.outcome, "最長4連続の組合せが1パターン見つかりました （0:00:07）");
-  EXPECT_EQ(result.outcome_text, *view.outcome);
+  EXPECT_EQ(OutcomeText(result.outcome), *view.outcome);
   EXPECT_TRUE(view.has_results);
   // Pairs 01 12 23 32, chains 012 123, then 0123; nothing more.
   EXPECT_EQ(result.stored_chains, 4u + 2u + 1u);
@@ -326,6 +327,23 @@ TEST(MemoryBudgetTest, GrowthBeyondTheBudgetFails) {
   options.memory_budget_bytes = 16;
   const WordTable table(Dense(60), EndRules{});
   EXPECT_THROW(GrowChains(table, view, poll, options), MemoryBudgetExceeded);
+}
+
+// The failure carries the budget the user set, not growth's share of it,
+// and the front ends word it from that.
+TEST(MemoryBudgetTest, TheFailureCarriesTheWholeBudget) {
+  RecordingView view;
+  NeverStop poll;
+  GrowthOptions options;
+  options.memory_budget_bytes = 256 * 1024;
+  try {
+    RunEngineSearch(Dense(60), EndRules{}, {}, view, poll, options);
+    ADD_FAILURE() << "no failure";
+  } catch (const MemoryBudgetExceeded& error) {
+    EXPECT_EQ(error.budget_bytes(), 256u * 1024);
+    EXPECT_EQ(BudgetExceededText(error.budget_bytes()),
+              "検索に必要なメモリが上限の256 KBを超えたため、検索を続けられませんでした");
+  }
 }
 
 TEST(MemoryBudgetTest, RunWithinTheBudgetReportsItsPeak) {

@@ -24,6 +24,7 @@
 #include "kana/shift_jis.h"
 #include "reference/literal_search.h"
 #include "support/recording_view.h"
+#include "texts/search_texts.h"
 
 namespace kototsuna {
 namespace {
@@ -212,9 +213,9 @@ std::string Differences(const literal::Trace& literal, const EngineRun& engine) 
   }
   if (view.shown_calls > 0) CompareLines(out, "memo lines", literal.result_lines, *view.memo_lines, true);
   if (view.outcome_calls != 1) out << "Finished called " << view.outcome_calls << " times\n";
-  if (literal.outcome_text != view.outcome || literal.outcome_text != engine.result.outcome_text) {
+  if (literal.outcome_text != view.outcome || literal.outcome_text != OutcomeText(engine.result.outcome)) {
     out << "outcome: literal \"" << literal.outcome_text << "\", engine view \"" << view.outcome.value_or("")
-        << "\", engine result \"" << engine.result.outcome_text << "\"\n";
+        << "\", engine result \"" << OutcomeText(engine.result.outcome) << "\"\n";
   }
   if (view.has_results != !literal.keys.empty()) {
     out << "has_results: engine " << view.has_results << " with " << literal.keys.size() << " literal keys\n";

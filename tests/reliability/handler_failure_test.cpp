@@ -74,7 +74,7 @@ class HandlerFailureTest : public WindowTest {
     WriteBytes(PathIn("mine.txt"), list);
     Show();
     dialogs_.ExpectOpen(QString::fromStdString(PathIn("mine.txt")));
-    window_->openListAction->trigger();
+    FindWidget<QAction>(*window_, "N5")->trigger();
     Add("かもめ");
     ASSERT_TRUE(window_->document().modified());
     items_before_ = Items();
@@ -101,7 +101,7 @@ TEST_F(HandlerFailureTest, SavingTheListKeepsTheOldFile) {
   dialogs_.ExpectError();
   {
     LargeAllocationsFail fail;
-    window_->saveListAction->trigger();
+    FindWidget<QAction>(*window_, "Save1")->trigger();
   }
   EXPECT_EQ(ReadBytes(PathIn("mine.txt")), old_file);
   ExpectWordsKeptAndWindowWorking();
@@ -109,20 +109,21 @@ TEST_F(HandlerFailureTest, SavingTheListKeepsTheOldFile) {
 
 TEST_F(HandlerFailureTest, SavingResultsKeepsTheOldFile) {
   ShowMarkedList();
-  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
-  ASSERT_EQ(window_->document().results().size(), 2u);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun();
+  ASSERT_EQ(window_->results().lines().size(), 2u);
   WriteBytes(PathIn("result.txt"), "old results\r\n");
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
   dialogs_.ExpectError();
   {
     LargeAllocationsFail fail;
-    QTest::mouseClick(window_->saveResultsButton, Qt::LeftButton);
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton4"), Qt::LeftButton);
   }
   EXPECT_EQ(ReadBytes(PathIn("result.txt")), "old results\r\n");
   ExpectWordsKeptAndWindowWorking();
   // Saving works again once there is memory.
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
-  window_->saveResultsAction->trigger();
+  FindWidget<QAction>(*window_, "N3")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("result.txt")), Sjis("りす→すずめ→めだか→かめ\r\nりす→すずめ→めだか→かもめ\r\n"));
 }
 

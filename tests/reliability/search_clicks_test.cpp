@@ -24,9 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "await_run.h"
 #include "hostile_fixtures.h"
 #include "kana/shift_jis.h"
 #include "support/all_lines.h"
+#include "support/find_widget.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
@@ -35,6 +37,9 @@
 
 namespace kototsuna::reliability {
 namespace {
+
+using testing::AwaitRun;
+using testing::FindWidget;
 
 // Answers every dialog at random, as a hurried user would; file dialogs
 // either cancel or choose a file in `folder`.
@@ -111,7 +116,8 @@ class SearchClicksTest : public ::testing::TestWithParam<Monkey> {
   void Act(std::mt19937& rng) {
     std::vector<std::function<void()>> targets;
     for (QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
-      if (button == static_cast<QAbstractButton*>(window_->stopButton) && !GetParam().may_stop) continue;
+      if (button == static_cast<QAbstractButton*>(FindWidget<QPushButton>(*window_, "SB2")) && !GetParam().may_stop)
+        continue;
       if (button->isEnabled() && button->isVisible()) {
         targets.push_back([button] { QTest::mouseClick(button, Qt::LeftButton); });
       }
@@ -122,7 +128,7 @@ class SearchClicksTest : public ::testing::TestWithParam<Monkey> {
       }
     }
     std::vector<QAction*> actions;
-    for (QAction* top : window_->menuBar->actions()) {
+    for (QAction* top : FindWidget<QMenuBar>(*window_, "MainMenu1")->actions()) {
       if (top->isEnabled() && top->menu() != nullptr) CollectActions(top->menu(), actions);
     }
     for (QAction* action : actions) targets.push_back([action] { action->trigger(); });
@@ -157,64 +163,66 @@ TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
   window_ = std::make_unique<MainWindow>(std::move(setup));
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  ASSERT_EQ(window_->wordList->model()->rowCount(), 12);
+  ASSERT_EQ(FindWidget<QListView>(*window_, "LB_List")->model()->rowCount(), 12);
   if (m.marked) {
-    window_->wordInput->clear();
+    FindWidget<QLineEdit>(*window_, "E_Input")->clear();
     QInputMethodEvent commit;
     commit.setCommitString(QString::fromUtf8("かか"));
-    QApplication::sendEvent(window_->wordInput, &commit);
-    QTest::mouseClick(window_->addButton, Qt::LeftButton);
+    QApplication::sendEvent(FindWidget<QLineEdit>(*window_, "E_Input"), &commit);
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "Button1"), Qt::LeftButton);
     ASSERT_TRUE(window_->document().modified());
   }
 
-  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun(*window_);
   SCOPED_TRACE(std::to_string(actions_) + " random actions during the run");
   std::cout << "[ monkey   ] " << actions_ << " actions, "
-            << (window_->isVisible() ? window_->outcomeLabel->text().toStdString() : std::string("window closed"))
+            << (window_->isVisible() ? FindWidget<ClickableLabel>(*window_, "L_Result")->text().toStdString()
+                                     : std::string("window closed"))
             << std::endl;
 
   if (!window_->isVisible()) {
     // Closed during or right after the run: the results went with the
     // window, after the run had finished with them.
     EXPECT_FALSE(window_->searching());
-    EXPECT_TRUE(window_->document().results_released());
+    EXPECT_TRUE(window_->results().released());
     return;
   }
   EXPECT_FALSE(window_->searching());
-  EXPECT_TRUE(window_->searchButton->isEnabled());
-  EXPECT_TRUE(window_->stopButton->isHidden());
-  EXPECT_TRUE(window_->progressGauge->isHidden());
-  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
-  EXPECT_TRUE(window_->fileMenu->isEnabled());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB1")->isEnabled());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB2")->isHidden());
+  EXPECT_TRUE(FindWidget<PercentGauge>(*window_, "Gauge1")->isHidden());
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Pro")->text().isEmpty());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "File1")->isEnabled());
   EXPECT_FALSE(window_->stopRequested());
-  ASSERT_FALSE(window_->document().results_released());
+  ASSERT_FALSE(window_->results().released());
 
   // The outcome matches the result lines it reports.
-  const QString outcome = window_->outcomeLabel->text();
+  const QString outcome = FindWidget<ClickableLabel>(*window_, "L_Result")->text();
   static const QRegularExpression summary(
       QStringLiteral("^最長(\\d+)連続の組合せが(\\d+)パターン見つかりました （\\d+:\\d\\d:\\d\\d）$"));
   const QRegularExpressionMatch match = summary.match(outcome);
   if (match.hasMatch()) {
-    EXPECT_EQ(window_->document().results().size(), match.captured(2).toULongLong());
+    EXPECT_EQ(window_->results().lines().size(), match.captured(2).toULongLong());
     const int length = match.captured(1).toInt();
-    for (const std::string& line : testing::AllLines(window_->document().results())) {
+    for (const std::string& line : testing::AllLines(window_->results().lines())) {
       ASSERT_EQ(line.size(), static_cast<std::size_t>(length * 4 + (length - 1) * 2));
     }
-    EXPECT_TRUE(window_->resultsMenu->isEnabled());
+    EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
   } else {
     EXPECT_TRUE(outcome == "検索を中止しました" || outcome == "しりとりになる組み合わせが見つかりませんでした")
         << outcome.toStdString();
-    EXPECT_TRUE(window_->document().results().empty());
+    EXPECT_TRUE(window_->results().lines().empty());
   }
 
   // The window still takes words.
-  window_->wordInput->clear();
+  FindWidget<QLineEdit>(*window_, "E_Input")->clear();
   QInputMethodEvent commit;
   commit.setCommitString(QString::fromUtf8("しりとり"));
-  QApplication::sendEvent(window_->wordInput, &commit);
-  const int before = window_->wordList->model()->rowCount();
-  QTest::mouseClick(window_->addButton, Qt::LeftButton);
-  EXPECT_EQ(window_->wordList->model()->rowCount(), before + 1);
+  QApplication::sendEvent(FindWidget<QLineEdit>(*window_, "E_Input"), &commit);
+  const int before = FindWidget<QListView>(*window_, "LB_List")->model()->rowCount();
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "Button1"), Qt::LeftButton);
+  EXPECT_EQ(FindWidget<QListView>(*window_, "LB_List")->model()->rowCount(), before + 1);
 }
 
 std::vector<Monkey> Monkeys() {

@@ -21,9 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "await_run.h"
 #include "hostile_fixtures.h"
 #include "kana/shift_jis.h"
 #include "scripted_dialogs.h"
+#include "support/find_widget.h"
 #include "support/shift_jis_text.h"
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
@@ -34,6 +36,8 @@ namespace kototsuna::reliability {
 namespace {
 
 using Lines = std::vector<std::string>;
+using testing::AwaitRun;
+using testing::FindWidget;
 using testing::ScriptedDialogs;
 using Clock = std::chrono::steady_clock;
 
@@ -79,11 +83,11 @@ class HostileWindowTest : public ::testing::Test {
 
   // Types `utf8` into the input box as an input method would, and adds it.
   void Add(const char* utf8) {
-    window_->wordInput->clear();
+    FindWidget<QLineEdit>(*window_, "E_Input")->clear();
     QInputMethodEvent commit;
     commit.setCommitString(QString::fromUtf8(utf8));
-    QApplication::sendEvent(window_->wordInput, &commit);
-    QTest::mouseClick(window_->addButton, Qt::LeftButton);
+    QApplication::sendEvent(FindWidget<QLineEdit>(*window_, "E_Input"), &commit);
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "Button1"), Qt::LeftButton);
   }
 
   // Chooses `path` in the open dialog of File > Open; returns the time the
@@ -91,7 +95,7 @@ class HostileWindowTest : public ::testing::Test {
   long long Open(const std::string& path) {
     dialogs_.ExpectOpen(Q(path));
     const auto start = Clock::now();
-    window_->openListAction->trigger();
+    FindWidget<QAction>(*window_, "N5")->trigger();
     return MillisecondsSince(start);
   }
 
@@ -106,11 +110,11 @@ class HostileWindowTest : public ::testing::Test {
 
   // Adds a word to whatever list is there, and checks that it arrived.
   void ExpectStillWorking() {
-    const int before = window_->wordList->model()->rowCount();
+    const int before = FindWidget<QListView>(*window_, "LB_List")->model()->rowCount();
     Add("しりとり");
-    ASSERT_EQ(window_->wordList->model()->rowCount(), before + 1);
+    ASSERT_EQ(FindWidget<QListView>(*window_, "LB_List")->model()->rowCount(), before + 1);
     EXPECT_EQ(window_->document().item(before), Sjis("しりとり"));
-    EXPECT_EQ(window_->wordCountLabel->text(), QString::number(before + 1));
+    EXPECT_EQ(FindWidget<ClickableLabel>(*window_, "L_count")->text(), QString::number(before + 1));
     EXPECT_TRUE(window_->windowTitle().endsWith(" *")) << window_->windowTitle().toStdString();
   }
 
@@ -136,13 +140,13 @@ class RefusedTypingTest : public HostileWindowTest, public ::testing::WithParamI
 
 TEST_P(RefusedTypingTest, RefusesAndKeepsTheList) {
   Show();
-  window_->wordInput->clear();
+  FindWidget<QLineEdit>(*window_, "E_Input")->clear();
   QInputMethodEvent commit;
   commit.setCommitString(GetParam().text);
-  QApplication::sendEvent(window_->wordInput, &commit);
-  QTest::mouseClick(window_->addButton, Qt::LeftButton);
+  QApplication::sendEvent(FindWidget<QLineEdit>(*window_, "E_Input"), &commit);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "Button1"), Qt::LeftButton);
   EXPECT_TRUE(Items().empty());
-  EXPECT_EQ(window_->inputStatusLabel->text(), GetParam().message);
+  EXPECT_EQ(FindWidget<ClickableLabel>(*window_, "L_Exist")->text(), GetParam().message);
   EXPECT_EQ(Title(), "コトツナ");
   ExpectStillWorking();
 }
@@ -175,11 +179,11 @@ TEST_F(HostileWindowTest, VeryLongTypedWordIsAddedOnceAndShown) {
   Show();
   const QString word = Repeated(QString::fromUtf8("あい"), 15'000);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    window_->wordInput->clear();
+    FindWidget<QLineEdit>(*window_, "E_Input")->clear();
     QInputMethodEvent commit;
     commit.setCommitString(word);
-    QApplication::sendEvent(window_->wordInput, &commit);
-    QTest::mouseClick(window_->addButton, Qt::LeftButton);
+    QApplication::sendEvent(FindWidget<QLineEdit>(*window_, "E_Input"), &commit);
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "Button1"), Qt::LeftButton);
   }
   ASSERT_EQ(Items().size(), 1u);
   EXPECT_TRUE(Items()[0] == Utf8ToShiftJis(word.toStdString()));
@@ -220,12 +224,13 @@ TEST_P(OpenLargeFileTest, OpensShowsAndKeepsWorking) {
   for (const std::string& item : Items()) joined += item;
   EXPECT_TRUE(joined == expected.text_without_line_ends) << "the list differs from the file's lines";
   EXPECT_EQ(Title(), QString("コトツナ　- ") + c.file);
-  EXPECT_EQ(window_->wordCountLabel->text(), QString::number(expected.lines));
+  EXPECT_EQ(FindWidget<ClickableLabel>(*window_, "L_count")->text(), QString::number(expected.lines));
 
   // A search on it ends with a guard message or an outcome, never a crash.
-  window_->searchButton->click();
-  EXPECT_FALSE(window_->outcomeLabel->text().isEmpty());
-  EXPECT_TRUE(window_->searchButton->isEnabled());
+  FindWidget<QPushButton>(*window_, "SB1")->click();
+  AwaitRun(*window_);
+  EXPECT_FALSE(FindWidget<ClickableLabel>(*window_, "L_Result")->text().isEmpty());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB1")->isEnabled());
 
   ExpectStillWorking();
 }
@@ -293,7 +298,7 @@ TEST_P(FailingOpenTest, ShowsTheErrorAndKeepsTheList) {
   dialogs_.ExpectError();
   {
     WithoutFileOverride as_a_user;
-    window_->openListAction->trigger();
+    FindWidget<QAction>(*window_, "N5")->trigger();
   }
   dialogs_.after_open_answer = nullptr;
 
@@ -301,13 +306,13 @@ TEST_P(FailingOpenTest, ShowsTheErrorAndKeepsTheList) {
   EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(target) + " は開けません。" + Reason(c.reason));
   const Lines words = {Sjis("りす"), Sjis("すずめ"), Sjis("めだか")};
   EXPECT_EQ(Items(), words);
-  EXPECT_EQ(window_->wordCountLabel->text(), "3");
+  EXPECT_EQ(FindWidget<ClickableLabel>(*window_, "L_count")->text(), "3");
   EXPECT_EQ(Title(), "コトツナ　- good.txt *");
   EXPECT_EQ(window_->document().file_name(), good);
   EXPECT_TRUE(window_->document().modified());
 
   ExpectStillWorking();
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   EXPECT_EQ(ReadBytes(good), JoinLinesCrLf(Items()));
   EXPECT_EQ(Title(), "コトツナ　- good.txt");
 }
@@ -397,14 +402,14 @@ TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
 
   // Save onto the file.
   dialogs_.ExpectError();
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(path) + " を作成できません。");
 
   // Save As to a new name beside it.
   dialogs_.ExpectSave(Q(folder + "/other.txt"));
   dialogs_.ExpectError();
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
 
   // Closing, Yes: the save fails, so the window stays open.
   dialogs_.ExpectPrompt(SaveAnswer::kYes);
@@ -426,7 +431,7 @@ TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
   // Somewhere else the words are saved whole.
   const std::string elsewhere = folder_.In("elsewhere.txt");
   dialogs_.ExpectSave(Q(elsewhere));
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   EXPECT_EQ(ReadBytes(elsewhere), JoinLinesCrLf(words));
   EXPECT_EQ(Title(), "コトツナ　- elsewhere.txt");
   ExpectStillWorking();
@@ -454,14 +459,14 @@ TEST_F(HostileWindowTest, ListInAFolderWithoutWriteRightIsSavedInPlace) {
       ::chmod(folder.c_str(), 0755);
       GTEST_SKIP() << "the folder stays writable here: the file override could not be dropped";
     }
-    window_->saveListAction->trigger();
+    FindWidget<QAction>(*window_, "Save1")->trigger();
     EXPECT_EQ(ReadBytes(path), Sjis("りす\r\nすずめ\r\n"));
     EXPECT_EQ(Title(), "コトツナ　- list.txt");
 
     const std::string other = folder + "/other.txt";
     dialogs_.ExpectSave(Q(other));
     dialogs_.ExpectError();
-    window_->saveListAsAction->trigger();
+    FindWidget<QAction>(*window_, "SaveAs1")->trigger();
     EXPECT_EQ(dialogs_.errors, std::vector<QString>{"ファイル " + Q(other) + " を作成できません。"});
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());

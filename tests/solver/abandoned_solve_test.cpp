@@ -15,20 +15,16 @@
 #include "solver/abandoned_solves.h"
 #include "solver/longest_chain.h"
 #include "support/shift_jis_text.h"
+#include "support/small_lists.h"
 #include "support/unit_lists.h"
 
 namespace kototsuna {
 namespace {
 
-using testing::SjisList;
 using testing::UnitClusterTree;
+using testing::TwoRoutes;
 using testing::UnitRing;
 
-// Two interchangeable routes from か to た, each word twice: several longest
-// class multisets to count.
-std::vector<std::string> TwoRoutes() {
-  return SjisList({"かさ", "さた", "かな", "なた", "たか", "かさ", "さた", "かな", "なた"});
-}
 
 // Stands for a step of the linear solver that looks at no limit for as long
 // as the test likes: the solving thread waits in it until released.

@@ -11,22 +11,18 @@
 #include "solver/chain_count.h"
 #include "solver/class_graph.h"
 #include "solver/longest_chain.h"
-#include "solver/solver_texts.h"
 #include "support/shift_jis_text.h"
+#include "support/small_lists.h"
 #include "support/unit_lists.h"
+#include "texts/solver_texts.h"
 
 namespace kototsuna {
 namespace {
 
-using testing::SjisList;
 using testing::UnitChain;
+using testing::TwoRoutes;
 using testing::UnitRing;
 
-// Two interchangeable routes from か to た, each word twice: many longest
-// class multisets, so counting cannot end before its first check.
-std::vector<std::string> TwoRoutes() {
-  return SjisList({"かさ", "さた", "かな", "なた", "たか", "かさ", "さた", "かな", "なた"});
-}
 
 TEST(CountCutShortTest, AStopBeforeTheFirstMultisetStillCountsTheProvenChain) {
   std::atomic<bool> stop{false};

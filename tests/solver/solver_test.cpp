@@ -25,11 +25,12 @@
 #include "reference/literal_chains.h"
 #include "reference/literal_ends.h"
 #include "solver/chain_count.h"
+#include "solver/chain_line.h"
 #include "solver/class_graph.h"
 #include "solver/longest_chain.h"
-#include "solver/solver_texts.h"
 #include "solver/trail_program.h"
 #include "support/unit_lists.h"
+#include "texts/solver_texts.h"
 #include "wordlist/word_list_file.h"
 
 namespace kototsuna {
@@ -579,7 +580,9 @@ TEST(SolverTest, ACapExceededBeforeTheSetUpFails) {
     SolveLongestChain(HubAndSpokes({3, 4}), options);
     ADD_FAILURE() << "no failure";
   } catch (const MemoryBudgetExceeded& error) {
-    EXPECT_STREQ(error.what(), "メモリの上限16 MBでは最長しりとりの探索を始められませんでした");
+    EXPECT_EQ(error.budget_bytes(), 16 * kMiB);
+    EXPECT_EQ(SolverBudgetTooSmallText(error.budget_bytes()),
+              "メモリの上限16 MBでは最長しりとりの探索を始められませんでした");
   }
 }
 

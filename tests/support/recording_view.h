@@ -14,12 +14,12 @@
 #include "engine/chain_lines.h"
 #include "engine/chain_set.h"
 #include "engine/search_forecast.h"
-#include "engine/search_texts.h"
 #include "engine/search_view.h"
 #include "engine/stop_poll.h"
 #include "engine/word_table.h"
 #include "support/all_lines.h"
 #include "support/shift_jis_text.h"
+#include "texts/search_texts.h"
 
 namespace kototsuna::testing {
 

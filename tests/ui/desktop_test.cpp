@@ -26,7 +26,7 @@ class DesktopTest : public WindowTest {
   bool Drop(const std::string& path) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(Q(path))});
-    const QPoint at = window_->wordList->geometry().center();
+    const QPoint at = FindWidget<QListView>(*window_, "LB_List")->geometry().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window_.get(), &enter);
     if (!enter.isAccepted()) return false;
@@ -39,7 +39,7 @@ class DesktopTest : public WindowTest {
 
   QStringList RecentMenu() const {
     QStringList captions;
-    for (const QAction* item : window_->recentFilesMenu->actions()) captions << item->text();
+    for (const QAction* item : FindWidget<QMenu>(*window_, "RecentFiles1")->actions()) captions << item->text();
     return captions;
   }
 };
@@ -57,7 +57,7 @@ TEST_F(DesktopTest, FileFromTheCommandLineIsOpenedInsteadOfListTxt) {
   EXPECT_EQ(Count(), "2");
   // Save writes it back where it came from, in its encoding.
   Add("めだか");
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("mine.txt")), "りす\r\nすずめ\r\nめだか\r\n");
 }
 
@@ -128,7 +128,7 @@ TEST_F(DesktopTest, RecentFilesAreKeptPerUserNewestFirstUpToEight) {
   MainWindowSetup setup;
   setup.recent_files_path = store;
   Show(setup);
-  EXPECT_FALSE(window_->recentFilesMenu->isEnabled());
+  EXPECT_FALSE(FindWidget<QMenu>(*window_, "RecentFiles1")->isEnabled());
   for (int i = 1; i <= 10; ++i) {
     const std::string name = PathIn(("list" + std::to_string(i) + ".txt").c_str());
     WriteBytes(name, Sjis("りす\r\n"));
@@ -146,7 +146,7 @@ TEST_F(DesktopTest, RecentFilesAreKeptPerUserNewestFirstUpToEight) {
   window_.reset();
   Show(setup);
   EXPECT_EQ(RecentMenu(), expected);
-  window_->recentFilesMenu->actions().at(2)->trigger();
+  FindWidget<QMenu>(*window_, "RecentFiles1")->actions().at(2)->trigger();
   EXPECT_EQ(window_->document().file_name(), PathIn("list9.txt"));
   QCoreApplication::processEvents();
   EXPECT_TRUE(RecentMenu().at(0).endsWith("list9.txt"));
@@ -154,7 +154,7 @@ TEST_F(DesktopTest, RecentFilesAreKeptPerUserNewestFirstUpToEight) {
   // A saved list is a recent file too; one that is gone leaves the menu.
   Add("すずめ");
   dialogs_.ExpectSave(Q(PathIn("saved.txt")));
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   EXPECT_EQ(RecentMenu().at(0), "&1 " + Q(PathIn("saved.txt")));
   ASSERT_TRUE(QFile::remove(Q(PathIn("list10.txt"))));
   dialogs_.ExpectError();
@@ -167,9 +167,9 @@ TEST_F(DesktopTest, SaveAsStartsFromTheListsFolderAndName) {
   WriteBytes(PathIn("sub/mine.txt"), Sjis("りす\r\n"));
   Show();
   dialogs_.ExpectOpen(Q(PathIn("sub/mine.txt")));
-  window_->openListAction->trigger();
+  FindWidget<QAction>(*window_, "N5")->trigger();
   dialogs_.ExpectSave();
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
   EXPECT_EQ(dialogs_.file_dialogs[0].filters,
             QStringList({"テキストファイル (*.txt)|*.txt", "すべてのファイル (*)|*"}));

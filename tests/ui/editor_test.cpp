@@ -16,8 +16,8 @@ TEST_F(EditorTest, AddAppendsTheWordEmptiesTheBoxAndMarksTheList) {
   EXPECT_EQ(Items(), SjisLines({"しりとり", "りんご"}));
   EXPECT_EQ(Count(), "2");
   EXPECT_EQ(Status(), "追加しました");
-  EXPECT_TRUE(window_->wordInput->text().isEmpty());
-  EXPECT_EQ(QApplication::focusWidget(), window_->wordInput);
+  EXPECT_TRUE(FindWidget<QLineEdit>(*window_, "E_Input")->text().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), FindWidget<QLineEdit>(*window_, "E_Input"));
   EXPECT_EQ(Title(), "コトツナ *");
   EXPECT_TRUE(window_->document().modified());
 }
@@ -34,25 +34,25 @@ TEST_F(EditorTest, AWordLongerThanQtsDefaultInputLimitIsTakenWhole) {
 
 TEST_F(EditorTest, EnterInTheInputBoxAdds) {
   Show();
-  Type(window_->wordInput, "ごりら");
-  QTest::keyClick(window_->wordInput, Qt::Key_Return);
+  Type(FindWidget<QLineEdit>(*window_, "E_Input"), "ごりら");
+  QTest::keyClick(FindWidget<QLineEdit>(*window_, "E_Input"), Qt::Key_Return);
   EXPECT_EQ(Items(), SjisLines({"ごりら"}));
-  Type(window_->wordInput, "らっぱ");
-  QTest::keyClick(window_->wordInput, Qt::Key_Enter, Qt::KeypadModifier);
+  Type(FindWidget<QLineEdit>(*window_, "E_Input"), "らっぱ");
+  QTest::keyClick(FindWidget<QLineEdit>(*window_, "E_Input"), Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(Items(), SjisLines({"ごりら", "らっぱ"}));
   EXPECT_EQ(Status(), "追加しました");
 }
 
 TEST_F(EditorTest, EnterWithTheOptionFocusedAddsButNotInTheResultMemo) {
   Show();
-  Type(window_->wordInput, "ごりら");
-  window_->foldCheckBox->setFocus();
-  QTest::keyClick(window_->foldCheckBox, Qt::Key_Return);
+  Type(FindWidget<QLineEdit>(*window_, "E_Input"), "ごりら");
+  FindWidget<QCheckBox>(*window_, "CheckBox1")->setFocus();
+  QTest::keyClick(FindWidget<QCheckBox>(*window_, "CheckBox1"), Qt::Key_Return);
   EXPECT_EQ(Items(), SjisLines({"ごりら"}));
 
-  Type(window_->wordInput, "らっぱ");
-  window_->resultView->setFocus();
-  QTest::keyClick(window_->resultView, Qt::Key_Return);
+  Type(FindWidget<QLineEdit>(*window_, "E_Input"), "らっぱ");
+  FindWidget<LineView>(*window_, "Memo_Result")->setFocus();
+  QTest::keyClick(FindWidget<LineView>(*window_, "Memo_Result"), Qt::Key_Return);
   EXPECT_EQ(Items(), SjisLines({"ごりら"}));
 }
 
@@ -69,12 +69,12 @@ class RefusedWordTest : public EditorTest, public ::testing::WithParamInterface<
 TEST_P(RefusedWordTest, ShowsTheMessageAndChangesNothing) {
   WriteBytes(PathIn("list.txt"), Sjis("さかな\r\n"));
   Show();
-  Type(window_->wordInput, GetParam().typed);
-  QTest::keyClick(window_->wordInput, Qt::Key_Return);
+  Type(FindWidget<QLineEdit>(*window_, "E_Input"), GetParam().typed);
+  QTest::keyClick(FindWidget<QLineEdit>(*window_, "E_Input"), Qt::Key_Return);
   EXPECT_EQ(Status(), GetParam().message);
   EXPECT_EQ(Items(), SjisLines({"さかな"}));
   EXPECT_EQ(Count(), "1");
-  EXPECT_EQ(window_->wordInput->text(), QString::fromUtf8(GetParam().typed));
+  EXPECT_EQ(FindWidget<QLineEdit>(*window_, "E_Input")->text(), QString::fromUtf8(GetParam().typed));
   EXPECT_EQ(Title(), "コトツナ");
 }
 
@@ -98,12 +98,12 @@ TEST_F(EditorTest, DuplicateIsRefusedByExactBytesWithoutMarking) {
   Show();
   Add("かっこう");
   EXPECT_EQ(Status(), "すでに登録されています");
-  EXPECT_EQ(window_->wordInput->text(), "かっこう");
+  EXPECT_EQ(FindWidget<QLineEdit>(*window_, "E_Input")->text(), "かっこう");
   EXPECT_EQ(Items(), SjisLines({"かっこう", "かっこう"}));
   EXPECT_EQ(Title(), "コトツナ");
 
   // Folding never applies to the duplicate check, ticked or not.
-  window_->foldCheckBox->setChecked(true);
+  FindWidget<QCheckBox>(*window_, "CheckBox1")->setChecked(true);
   Add("がっこう");
   EXPECT_EQ(Status(), "追加しました");
   EXPECT_EQ(Items(), SjisLines({"かっこう", "かっこう", "がっこう"}));
@@ -112,18 +112,19 @@ TEST_F(EditorTest, DuplicateIsRefusedByExactBytesWithoutMarking) {
 TEST_F(EditorTest, F2TakesTheSelectedWordBackForEditingAndAddPutsItLast) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\nめだか\r\n"));
   Show();
-  Type(window_->wordInput, "かきかけ");
-  window_->wordList->setFocus();
-  window_->wordList->setCurrentIndex(window_->wordList->model()->index(0, 0));
-  QTest::keyClick(window_->wordList, Qt::Key_F2);
-  EXPECT_EQ(window_->wordInput->text(), "りす");
+  Type(FindWidget<QLineEdit>(*window_, "E_Input"), "かきかけ");
+  FindWidget<QListView>(*window_, "LB_List")->setFocus();
+  FindWidget<QListView>(*window_, "LB_List")
+      ->setCurrentIndex(FindWidget<QListView>(*window_, "LB_List")->model()->index(0, 0));
+  QTest::keyClick(FindWidget<QListView>(*window_, "LB_List"), Qt::Key_F2);
+  EXPECT_EQ(FindWidget<QLineEdit>(*window_, "E_Input")->text(), "りす");
   EXPECT_EQ(Items(), SjisLines({"すずめ", "めだか"}));
   EXPECT_EQ(Count(), "2");
   EXPECT_EQ(Status(), "編集して追加し直して下さい");
   EXPECT_EQ(Title(), "コトツナ *");
-  EXPECT_EQ(QApplication::focusWidget(), window_->wordList);
+  EXPECT_EQ(QApplication::focusWidget(), FindWidget<QListView>(*window_, "LB_List"));
 
-  QTest::mouseClick(window_->addButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "Button1"), Qt::LeftButton);
   EXPECT_EQ(Items(), SjisLines({"すずめ", "めだか", "りす"}));
 }
 
@@ -131,26 +132,27 @@ TEST_F(EditorTest, DeleteKeyRemovesTheSelectedWordOnly) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\nめだか\r\n"));
   Show();
   Add("かめ");
-  window_->wordList->setFocus();
-  window_->wordList->setCurrentIndex(window_->wordList->model()->index(1, 0));
-  QTest::keyClick(window_->wordList, Qt::Key_Delete);
+  FindWidget<QListView>(*window_, "LB_List")->setFocus();
+  FindWidget<QListView>(*window_, "LB_List")
+      ->setCurrentIndex(FindWidget<QListView>(*window_, "LB_List")->model()->index(1, 0));
+  QTest::keyClick(FindWidget<QListView>(*window_, "LB_List"), Qt::Key_Delete);
   EXPECT_EQ(Items(), SjisLines({"りす", "めだか", "かめ"}));
   EXPECT_EQ(Count(), "3");
   EXPECT_EQ(Status(), "追加しました");  // delete leaves the status as it was
-  EXPECT_EQ(SelectedRow(window_->wordList), -1);
+  EXPECT_EQ(SelectedRow(FindWidget<QListView>(*window_, "LB_List")), -1);
 
   // Nothing selected: neither key does anything.
-  QTest::keyClick(window_->wordList, Qt::Key_Delete);
-  QTest::keyClick(window_->wordList, Qt::Key_F2);
+  QTest::keyClick(FindWidget<QListView>(*window_, "LB_List"), Qt::Key_Delete);
+  QTest::keyClick(FindWidget<QListView>(*window_, "LB_List"), Qt::Key_F2);
   EXPECT_EQ(Items(), SjisLines({"りす", "めだか", "かめ"}));
-  EXPECT_TRUE(window_->wordInput->text().isEmpty());
+  EXPECT_TRUE(FindWidget<QLineEdit>(*window_, "E_Input")->text().isEmpty());
 }
 
 TEST_F(EditorTest, MenuCommandsWithoutSelectionDoNothing) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\n"));
   Show();
-  window_->editWordAction->trigger();
-  window_->deleteWordAction->trigger();
+  FindWidget<QAction>(*window_, "Edit1")->trigger();
+  FindWidget<QAction>(*window_, "Delete2")->trigger();
   EXPECT_EQ(Items(), SjisLines({"りす"}));
   EXPECT_EQ(Title(), "コトツナ");
   EXPECT_EQ(Status(), "文字を入力してENTER");
@@ -159,26 +161,27 @@ TEST_F(EditorTest, MenuCommandsWithoutSelectionDoNothing) {
 TEST_F(EditorTest, F2AndDeleteActOnTheListOnlyWhileItHasTheFocus) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\n"));
   Show();
-  window_->wordList->setCurrentIndex(window_->wordList->model()->index(0, 0));
-  window_->wordInput->setFocus();
-  Type(window_->wordInput, "あいう");
-  window_->wordInput->setCursorPosition(0);
-  QTest::keyClick(window_->wordInput, Qt::Key_Delete);
-  QTest::keyClick(window_->wordInput, Qt::Key_F2);
-  EXPECT_EQ(window_->wordInput->text(), "いう");
+  FindWidget<QListView>(*window_, "LB_List")
+      ->setCurrentIndex(FindWidget<QListView>(*window_, "LB_List")->model()->index(0, 0));
+  FindWidget<QLineEdit>(*window_, "E_Input")->setFocus();
+  Type(FindWidget<QLineEdit>(*window_, "E_Input"), "あいう");
+  FindWidget<QLineEdit>(*window_, "E_Input")->setCursorPosition(0);
+  QTest::keyClick(FindWidget<QLineEdit>(*window_, "E_Input"), Qt::Key_Delete);
+  QTest::keyClick(FindWidget<QLineEdit>(*window_, "E_Input"), Qt::Key_F2);
+  EXPECT_EQ(FindWidget<QLineEdit>(*window_, "E_Input")->text(), "いう");
   EXPECT_EQ(Items(), SjisLines({"りす", "すずめ"}));
   EXPECT_EQ(Title(), "コトツナ");
 }
 
 TEST_F(EditorTest, HiddenCheckButtonWritesOkOrNgIntoTheTitle) {
   Show();
-  EXPECT_TRUE(window_->checkCharactersButton->isHidden());
-  Type(window_->wordInput, "りんご");
-  window_->checkCharactersButton->click();
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "Button2")->isHidden());
+  Type(FindWidget<QLineEdit>(*window_, "E_Input"), "りんご");
+  FindWidget<QPushButton>(*window_, "Button2")->click();
   EXPECT_EQ(Title(), "OK");
-  window_->wordInput->clear();
-  Type(window_->wordInput, "リンゴ");
-  window_->checkCharactersButton->click();
+  FindWidget<QLineEdit>(*window_, "E_Input")->clear();
+  Type(FindWidget<QLineEdit>(*window_, "E_Input"), "リンゴ");
+  FindWidget<QPushButton>(*window_, "Button2")->click();
   EXPECT_EQ(Title(), "NG");
   EXPECT_TRUE(Items().empty());
 }
@@ -187,8 +190,8 @@ TEST_F(EditorTest, ListShowsDecodedWordsAndKeepsTheirBytes) {
   const std::string odd = std::string("\x82\xa0\xff\x81", 4);  // あ, then bytes no decoder accepts
   WriteBytes(PathIn("list.txt"), Sjis("ねこ") + "\r\n" + odd + "\r\n");
   Show();
-  const QModelIndex first = window_->wordList->model()->index(0, 0);
-  const QModelIndex second = window_->wordList->model()->index(1, 0);
+  const QModelIndex first = FindWidget<QListView>(*window_, "LB_List")->model()->index(0, 0);
+  const QModelIndex second = FindWidget<QListView>(*window_, "LB_List")->model()->index(1, 0);
   EXPECT_EQ(first.data().toString(), "ねこ");
   EXPECT_TRUE(second.data().toString().startsWith(QString::fromUtf8("あ")));
   const QByteArray held = second.data(ShiftJisListModel::kBytesRole).toByteArray();
@@ -197,16 +200,18 @@ TEST_F(EditorTest, ListShowsDecodedWordsAndKeepsTheirBytes) {
 
 TEST_F(EditorTest, TabVisitsTheControlsInTheDesignedOrder) {
   Show();
-  window_->wordInput->setFocus();
+  FindWidget<QLineEdit>(*window_, "E_Input")->setFocus();
   std::vector<QWidget*> visited;
   for (int i = 0; i < 5; ++i) {
     visited.push_back(QApplication::focusWidget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
-  const std::vector<QWidget*> expected = {window_->wordInput, window_->foldCheckBox, window_->addButton,
-                                          window_->wordList, window_->resultView};
+  const std::vector<QWidget*> expected = {
+      FindWidget<QLineEdit>(*window_, "E_Input"), FindWidget<QCheckBox>(*window_, "CheckBox1"),
+      FindWidget<QPushButton>(*window_, "Button1"), FindWidget<QListView>(*window_, "LB_List"),
+      FindWidget<LineView>(*window_, "Memo_Result")};
   EXPECT_EQ(visited, expected);
-  EXPECT_EQ(QApplication::focusWidget(), window_->wordInput);  // the debug panel is hidden
+  EXPECT_EQ(QApplication::focusWidget(), FindWidget<QLineEdit>(*window_, "E_Input"));  // the debug panel is hidden
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct RoundTrip {
 class EncodingsTest : public WindowTest, public ::testing::WithParamInterface<RoundTrip> {
  protected:
   QString Q(const std::string& path) const { return QString::fromStdString(path); }
-  QString StatusBar() const { return window_->statusLine->currentMessage(); }
+  QString StatusBar() const { return FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage(); }
 };
 
 TEST_P(EncodingsTest, OpenedListIsWordsAndSavesInTheChosenEncoding) {
@@ -26,18 +26,18 @@ TEST_P(EncodingsTest, OpenedListIsWordsAndSavesInTheChosenEncoding) {
   WriteBytes(PathIn("in.txt"), c.read);
   Show();
   dialogs_.ExpectOpen(Q(PathIn("in.txt")));
-  window_->openListAction->trigger();
+  FindWidget<QAction>(*window_, "N5")->trigger();
   EXPECT_EQ(Items(), SjisLines({"りす", "すずめ", "めだか"}));
   EXPECT_EQ(Count(), "3");
 
   dialogs_.ExpectSave(Q(PathIn("out.txt")), QString::fromUtf8(c.filter));
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("out.txt")), c.written);
   EXPECT_EQ(Title(), "コトツナ　- out.txt");
 
   // Save keeps writing the way Save As chose.
   WriteBytes(PathIn("out.txt"), "old");
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("out.txt")), c.written);
 }
 
@@ -62,16 +62,16 @@ TEST_F(EncodingsTest, SaveDialogOffersTheListsOwnEncodingFirst) {
   // The start-up list has no file: saving asks for one, offering UTF-8.
   Add("かめ");
   dialogs_.ExpectSave(Q(PathIn("saved.txt")));
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
   EXPECT_EQ(dialogs_.file_dialogs[0].selected_filter, QString::fromUtf8(kUtf8ListFilter));
   EXPECT_EQ(ReadBytes(PathIn("saved.txt")), kUtf8 + "かめ\r\n");
 
   // Cleared, the list is a new one and is offered as Shift-JIS again.
-  window_->clearButton->click();
+  FindWidget<QPushButton>(*window_, "SpeedButton2")->click();
   Add("りす");
   dialogs_.ExpectSave();
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
   EXPECT_EQ(dialogs_.file_dialogs[1].selected_filter, QString::fromUtf8(kShiftJisListFilter));
 }
@@ -80,7 +80,7 @@ TEST_F(EncodingsTest, AUtf8LineOutsideShiftJisIsKeptAsAQuestionMarkAndSaidSo) {
   WriteBytes(PathIn("in.txt"), "りす\r\nす😀め\r\n");
   Show();
   dialogs_.ExpectOpen(Q(PathIn("in.txt")));
-  window_->openListAction->trigger();
+  FindWidget<QAction>(*window_, "N5")->trigger();
   EXPECT_EQ(Items(), Lines({Sjis("りす"), Sjis("す?め")}));
   EXPECT_EQ(StatusBar(),
             "1語を読み込みました。単語でない行が1行あります（空行0、使えない文字1、重複0）。"
@@ -100,14 +100,14 @@ TEST_P(ReadSummaryTest, StartUpAndOpenSayWhatIsNotAWord) {
   const SummaryCase& c = GetParam();
   WriteBytes(PathIn("list.txt"), c.bytes);
   Show();
-  EXPECT_EQ(window_->statusLine->currentMessage(), QString::fromUtf8(c.message));
+  EXPECT_EQ(FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage(), QString::fromUtf8(c.message));
   const Lines started = Items();
   EXPECT_EQ(started, ParseWordList(Utf8ToShiftJis(c.bytes)));
 
-  window_->statusLine->clearMessage();
+  FindWidget<QStatusBar>(*window_, "StatusBar1")->clearMessage();
   dialogs_.ExpectOpen(QString::fromStdString(PathIn("list.txt")));
-  window_->openListAction->trigger();
-  EXPECT_EQ(window_->statusLine->currentMessage(), QString::fromUtf8(c.message));
+  FindWidget<QAction>(*window_, "N5")->trigger();
+  EXPECT_EQ(FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage(), QString::fromUtf8(c.message));
   EXPECT_EQ(Items(), started);
 }
 

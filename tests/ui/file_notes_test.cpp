@@ -34,10 +34,10 @@ const std::string kUtf16(
 class FileNotesTest : public WindowTest {
  protected:
   QString Q(const std::string& path) const { return QString::fromStdString(path); }
-  QString StatusBar() const { return window_->statusLine->currentMessage(); }
+  QString StatusBar() const { return FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage(); }
   void OpenFile(const char* name) {
     dialogs_.ExpectOpen(Q(PathIn(name)));
-    window_->openListAction->trigger();
+    FindWidget<QAction>(*window_, "N5")->trigger();
   }
 };
 
@@ -64,7 +64,7 @@ TEST_P(StrangeFileTest, SaysSoAndAsksBeforeSavingOverIt) {
   // いいえ: Save As instead; the file keeps every byte.
   dialogs_.ExpectQuestion(false);
   dialogs_.ExpectSave(Q(PathIn("other.txt")));
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   ASSERT_EQ(dialogs_.questions.size(), 1u);
   EXPECT_TRUE(dialogs_.questions[0].contains(Q(PathIn("in.txt"))));
   EXPECT_TRUE(dialogs_.questions[0].contains(QString::fromUtf8(c.notice)));
@@ -76,16 +76,16 @@ TEST_P(StrangeFileTest, SaysSoAndAsksBeforeSavingOverIt) {
 
   // The file saved is the list's own: saving again asks nothing.
   WriteBytes(PathIn("other.txt"), "old");
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("other.txt")), saved);
 
   // はい: the file is overwritten, and from then on holds just the list.
   OpenFile("in.txt");
   dialogs_.ExpectQuestion(true);
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   EXPECT_EQ(dialogs_.questions.size(), 2u);
   EXPECT_EQ(ReadBytes(PathIn("in.txt")), saved.substr(0, added));
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   EXPECT_EQ(dialogs_.questions.size(), 2u);
 }
 
@@ -110,7 +110,7 @@ TEST_F(FileNotesTest, PlainListsAndATrailingNulAreSavedWithoutAQuestion) {
     if (!window_) Show();
     OpenFile("in.txt");
     EXPECT_EQ(StatusBar(), "2語を読み込みました。");
-    window_->saveListAction->trigger();
+    FindWidget<QAction>(*window_, "Save1")->trigger();
     EXPECT_EQ(ReadBytes(PathIn("in.txt")), Sjis("りす\r\nすずめ\r\n"));
   }
   EXPECT_TRUE(dialogs_.questions.empty());
@@ -122,7 +122,7 @@ TEST_F(FileNotesTest, Utf16WithAByteOrderMarkIsRefusedAndTheListKept) {
   Show();
   dialogs_.ExpectOpen(Q(PathIn("in.txt")));
   dialogs_.ExpectError();
-  window_->openListAction->trigger();
+  FindWidget<QAction>(*window_, "N5")->trigger();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(PathIn("in.txt")) + " は開けません。" + Reason(ReadFailure::kUtf16));
   EXPECT_EQ(Items(), SjisLines({"りす"}));
@@ -136,7 +136,7 @@ TEST_F(FileNotesTest, StartUpListIsNeverSavedOverWithoutANameChosen) {
   EXPECT_EQ(Items().size(), 4u);
   // No question: the list has no file, so Save asks for a name.
   dialogs_.ExpectSave();
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("list.txt")), ListWithNulAfterLine4());
 }
 
@@ -171,10 +171,10 @@ TEST_P(LineEndSaveTest, SaveWritesTheListBackAsItWasRead) {
   Show();
   OpenFile("in.txt");
   ASSERT_EQ(Items().size(), 3u);
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("in.txt")), c.bytes);
   Add("めだか");
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("in.txt")), c.bytes + c.added);
 }
 
@@ -195,13 +195,13 @@ TEST_F(FileNotesTest, ANewListIsSavedWithCrLfAndTheLineEndSurvivesAnotherEncodin
   Show();
   Add("りす");
   dialogs_.ExpectSave(Q(PathIn("new.txt")));
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("new.txt")), Sjis("りす\r\n"));
 
   WriteBytes(PathIn("lf.txt"), "りす\nすずめ\n");
   OpenFile("lf.txt");
   dialogs_.ExpectSave(Q(PathIn("sjis.txt")), QString::fromUtf8(kShiftJisListFilter));
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("sjis.txt")), Sjis("りす\nすずめ\n"));
 }
 

@@ -51,7 +51,7 @@ class FilesTest : public WindowTest {
   // Opens `name` in the program folder through the menu, no prompt expected.
   void OpenFile(const char* name) {
     dialogs_.ExpectOpen(QString::fromStdString(PathIn(name)));
-    window_->openListAction->trigger();
+    FindWidget<QAction>(*window_, "N5")->trigger();
   }
 
   QString Q(const std::string& path) const { return QString::fromStdString(path); }
@@ -66,7 +66,7 @@ TEST_F(FilesTest, StartWithoutListFile) {
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(Count(), "0");
   EXPECT_EQ(Title(), "コトツナ");
-  EXPECT_EQ(QApplication::focusWidget(), window_->wordInput);
+  EXPECT_EQ(QApplication::focusWidget(), FindWidget<QLineEdit>(*window_, "E_Input"));
   EXPECT_EQ(Status(), "文字を入力してENTER");
 }
 
@@ -81,7 +81,7 @@ TEST_F(FilesTest, StartReadsListFileWithoutTakingItsName) {
 
   // Save asks for a name, since the list has none.
   dialogs_.ExpectSave();
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
 }
 
 TEST_F(FilesTest, UnreadableListFileAtStartShowsTheErrorAndAnEmptyList) {
@@ -115,7 +115,7 @@ TEST_P(FileContentTest, ReadsEveryLineAndSavesItBackWithItsLineEnd) {
 
   // Save As to another file asks nothing, whatever the read saw.
   dialogs_.ExpectSave(Q(PathIn("out.txt")));
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   std::string expected;
   for (const std::string& item : GetParam().items) expected += item + GetParam().line_end;
   EXPECT_EQ(ReadBytes(PathIn("out.txt")), expected);
@@ -142,19 +142,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FilesTest, SaveAsWritesTakesTheNameAndRemembersIt) {
   ShowMarked();
   dialogs_.ExpectSave(Q(PathIn("words.txt")));
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("words.txt")), kMarkedBytes);
   EXPECT_EQ(window_->document().file_name(), PathIn("words.txt"));
   EXPECT_EQ(Title(), "コトツナ　- words.txt");
 
   // Save writes to the name without asking, even when nothing changed.
   WriteBytes(PathIn("words.txt"), "old");
-  window_->saveListAction->trigger();
+  FindWidget<QAction>(*window_, "Save1")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("words.txt")), kMarkedBytes);
 
   // The dialog offers the list's file, in its folder.
   dialogs_.ExpectSave();
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
   const FileDialogSettings& second = dialogs_.file_dialogs[1];
   EXPECT_EQ(second.file_name, Q(PathIn("words.txt")));
@@ -171,7 +171,7 @@ TEST_F(FilesTest, FailedSaveShowsTheErrorAndChangesNothing) {
   ShowMarked();
   dialogs_.ExpectSave(Q(Unwritable()));
   dialogs_.ExpectError();
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(Unwritable()) + " を作成できません。");
   EXPECT_TRUE(window_->document().file_name().empty());
@@ -182,19 +182,19 @@ TEST_F(FilesTest, FailedSaveShowsTheErrorAndChangesNothing) {
 TEST_F(FilesTest, OpenReplacesTheListAndClearsTheResults) {
   WriteBytes(PathIn("other.txt"), Sjis("かめ\r\nめだか\r\n"));
   Show();
-  window_->outcomeLabel->setCaption("前の結果");
-  ShowInMemo(window_->resultView, "入力");
-  window_->saveResultsAction->setEnabled(true);
-  window_->showResultsAction->setEnabled(true);
+  FindWidget<ClickableLabel>(*window_, "L_Result")->setCaption("前の結果");
+  ShowInMemo(FindWidget<LineView>(*window_, "Memo_Result"), "入力");
+  FindWidget<QAction>(*window_, "N3")->setEnabled(true);
+  FindWidget<QAction>(*window_, "N39")->setEnabled(true);
   OpenFile("other.txt");
   EXPECT_EQ(Items(), SjisLines({"かめ", "めだか"}));
   EXPECT_EQ(Count(), "2");
   EXPECT_EQ(Title(), "コトツナ　- other.txt");
   EXPECT_EQ(window_->document().file_name(), PathIn("other.txt"));
-  EXPECT_TRUE(window_->outcomeLabel->text().isEmpty());
-  EXPECT_TRUE(window_->resultView->text().isEmpty());
-  EXPECT_FALSE(window_->saveResultsAction->isEnabled());
-  EXPECT_TRUE(window_->showResultsAction->isEnabled());
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Result")->text().isEmpty());
+  EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty());
+  EXPECT_FALSE(FindWidget<QAction>(*window_, "N3")->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "N39")->isEnabled());
   ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
   EXPECT_EQ(dialogs_.file_dialogs[0].title, "【Open】　単語リスト をファイルから開きます");
   EXPECT_EQ(dialogs_.file_dialogs[0].initial_folder, Q(Dir()));
@@ -225,14 +225,14 @@ TEST_F(FilesTest, AVeryLongLineIsShownByItsStartAndHeldWhole) {
   OpenFile("long.txt");
   ASSERT_EQ(Items().size(), 2u);
   EXPECT_EQ(Items()[0], line);
-  const QAbstractItemModel* model = window_->wordList->model();
+  const QAbstractItemModel* model = FindWidget<QListView>(*window_, "LB_List")->model();
   const QString shown = model->data(model->index(0, 0), Qt::DisplayRole).toString();
   EXPECT_LT(shown.size(), 2000);
   EXPECT_TRUE(shown.startsWith(QString(100, QChar('a'))));
   EXPECT_EQ(model->data(model->index(1, 0), Qt::DisplayRole).toString(), "りす");
 
   dialogs_.ExpectSave(Q(PathIn("again.txt")));
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   EXPECT_EQ(ReadBytes(PathIn("again.txt")), line + "\r\n" + Sjis("りす") + "\r\n");
 }
 
@@ -241,7 +241,7 @@ TEST_F(FilesTest, OpenFailingReadLeavesTheListAlone) {
   dialogs_.ExpectPrompt(SaveAnswer::kNo);
   dialogs_.ExpectOpen(Q(PathIn("missing.txt")));
   dialogs_.ExpectError();
-  window_->openListAction->trigger();
+  FindWidget<QAction>(*window_, "N5")->trigger();
   EXPECT_EQ(dialogs_.errors.at(0),
             "ファイル " + Q(PathIn("missing.txt")) + " は開けません。" + Reason(ReadFailure::kCannotOpen));
   EXPECT_EQ(Items().size(), 3u);
@@ -269,7 +269,7 @@ TEST_P(OpenPromptTest, FollowsTheAnswer) {
 
   ExpectPromptAndSaveAs(c.answer, c.save_as);
   if (c.open_dialog) dialogs_.ExpectOpen(Q(PathIn("next.txt")));
-  window_->openListAction->trigger();
+  FindWidget<QAction>(*window_, "N5")->trigger();
 
   if (c.saved) {
     EXPECT_EQ(ReadBytes(target), kMarkedBytes);
@@ -303,7 +303,7 @@ TEST_F(FilesTest, OpenYesWithFailingWriteShowsNoOpenDialog) {
   window_->document().SetFileName(Unwritable());
   dialogs_.ExpectPrompt(SaveAnswer::kYes);
   dialogs_.ExpectError();
-  window_->openListAction->trigger();
+  FindWidget<QAction>(*window_, "N5")->trigger();
   EXPECT_EQ(Items(), SjisLines({"りす", "すずめ"}));
   EXPECT_TRUE(window_->document().modified());
 }
@@ -312,7 +312,7 @@ TEST_F(FilesTest, OpenCancelledLeavesEverything) {
   ShowMarked();
   dialogs_.ExpectPrompt(SaveAnswer::kNo);
   dialogs_.ExpectOpen();
-  window_->openListAction->trigger();
+  FindWidget<QAction>(*window_, "N5")->trigger();
   EXPECT_EQ(Items().size(), 3u);
   EXPECT_EQ(Title(), "コトツナ *");
 }
@@ -321,17 +321,17 @@ TEST_F(FilesTest, ClearWithoutChangesNeedsNoPrompt) {
   WriteBytes(PathIn("mine.txt"), Sjis("りす\r\nすずめ\r\n"));
   Show();
   OpenFile("mine.txt");
-  window_->outcomeLabel->setCaption("前の結果");
-  ShowInMemo(window_->resultView, "入力");
-  Type(window_->wordInput, "かき");
-  QTest::mouseClick(window_->clearButton, Qt::LeftButton);
+  FindWidget<ClickableLabel>(*window_, "L_Result")->setCaption("前の結果");
+  ShowInMemo(FindWidget<LineView>(*window_, "Memo_Result"), "入力");
+  Type(FindWidget<QLineEdit>(*window_, "E_Input"), "かき");
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton2"), Qt::LeftButton);
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(Count(), "0");
   EXPECT_TRUE(window_->document().file_name().empty());
   EXPECT_EQ(Title(), "コトツナ");
-  EXPECT_TRUE(window_->outcomeLabel->text().isEmpty());
-  EXPECT_TRUE(window_->resultView->text().isEmpty());
-  EXPECT_EQ(window_->wordInput->text(), "かき");
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Result")->text().isEmpty());
+  EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty());
+  EXPECT_EQ(FindWidget<QLineEdit>(*window_, "E_Input")->text(), "かき");
   EXPECT_EQ(dialogs_.prompts, 0);
 }
 
@@ -354,7 +354,7 @@ TEST_P(ClearPromptTest, FollowsTheAnswer) {
   const std::string target = ShowMarkedList(c.has_file_name);
 
   ExpectPromptAndSaveAs(c.answer, c.save_as);
-  QTest::mouseClick(window_->clearButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton2"), Qt::LeftButton);
 
   if (c.saved) {
     EXPECT_EQ(ReadBytes(target), kMarkedBytes);
@@ -400,10 +400,10 @@ TEST_P(ClosePromptTest, FollowsTheAnswer) {
   if (c.has_file_name) WriteBytes(target, "old");
 
   ExpectPromptAndSaveAs(c.answer, c.save_as);
-  window_->exitAction->trigger();
+  FindWidget<QAction>(*window_, "N1")->trigger();
 
   EXPECT_EQ(window_->isVisible(), !c.closes);
-  EXPECT_EQ(window_->document().results_released(), c.closes);
+  EXPECT_EQ(window_->results().released(), c.closes);
   if (c.saved) {
     EXPECT_EQ(ReadBytes(target), kMarkedBytes);
   } else if (c.has_file_name) {
@@ -438,7 +438,7 @@ TEST_F(FilesTest, UnmarkedListClosesAtOnceThroughTheCloseBox) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\n"));
   Show();
   EXPECT_TRUE(window_->close());
-  EXPECT_TRUE(window_->document().results_released());
+  EXPECT_TRUE(window_->results().released());
   EXPECT_EQ(dialogs_.prompts, 0);
 }
 

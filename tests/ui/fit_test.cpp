@@ -28,7 +28,7 @@ class FitTest : public WindowTest {
 TEST_F(FitTest, AtItsMinimumSizeEveryControlIsWhole) {
   Show();
   for (bool debug_panel : {false, true}) {
-    window_->debugPanel->setVisible(debug_panel);
+    FindWidget<BevelPanel>(*window_, "Panel_Debug")->setVisible(debug_panel);
     const QSize smallest = window_->minimumSize();
     ASSERT_GT(smallest.width(), 0);
     window_->resize(smallest);
@@ -37,14 +37,19 @@ TEST_F(FitTest, AtItsMinimumSizeEveryControlIsWhole) {
     QCoreApplication::processEvents();
     window_->centralWidget()->layout()->activate();
     int checked = 0;
-    for (QWidget* control :
-         {static_cast<QWidget*>(window_->clearButton), static_cast<QWidget*>(window_->addButton),
-          static_cast<QWidget*>(window_->showResultsButton), static_cast<QWidget*>(window_->saveResultsButton),
-          static_cast<QWidget*>(window_->wordInput), static_cast<QWidget*>(window_->foldCheckBox),
-          static_cast<QWidget*>(window_->searchButton), static_cast<QWidget*>(window_->progressGauge),
-          static_cast<QWidget*>(window_->stopButton), static_cast<QWidget*>(window_->checkCharactersButton),
-          static_cast<QWidget*>(window_->closeDebugButton), static_cast<QWidget*>(window_->wordList)}) {
-      if (control == window_->closeDebugButton && !debug_panel) continue;
+    for (QWidget* control : {static_cast<QWidget*>(FindWidget<QPushButton>(*window_, "SpeedButton2")),
+                             static_cast<QWidget*>(FindWidget<QPushButton>(*window_, "Button1")),
+                             static_cast<QWidget*>(FindWidget<QPushButton>(*window_, "SpeedButton3")),
+                             static_cast<QWidget*>(FindWidget<QPushButton>(*window_, "SpeedButton4")),
+                             static_cast<QWidget*>(FindWidget<QLineEdit>(*window_, "E_Input")),
+                             static_cast<QWidget*>(FindWidget<QCheckBox>(*window_, "CheckBox1")),
+                             static_cast<QWidget*>(FindWidget<QPushButton>(*window_, "SB1")),
+                             static_cast<QWidget*>(FindWidget<PercentGauge>(*window_, "Gauge1")),
+                             static_cast<QWidget*>(FindWidget<QPushButton>(*window_, "SB2")),
+                             static_cast<QWidget*>(FindWidget<QPushButton>(*window_, "Button2")),
+                             static_cast<QWidget*>(FindWidget<QPushButton>(*window_, "SpeedButton1")),
+                             static_cast<QWidget*>(FindWidget<QListView>(*window_, "LB_List"))}) {
+      if (control == FindWidget<QPushButton>(*window_, "SpeedButton1") && !debug_panel) continue;
       EXPECT_TRUE(Whole(control)) << control->objectName().toStdString() << " debug panel " << debug_panel;
       ++checked;
     }
@@ -57,14 +62,14 @@ TEST_F(FitTest, AtItsMinimumSizeEveryControlIsWhole) {
 
 struct LongCaption {
   const char* name;
-  ClickableLabel* MainWindow::*label;
+  const char* object_name;
 };
 
 class ElidedLabelTest : public FitTest, public ::testing::WithParamInterface<LongCaption> {};
 
 TEST_P(ElidedLabelTest, LongCaptionIsCutWithTheWholeTextAsTooltip) {
   Show();
-  ClickableLabel* label = (*window_).*(GetParam().label);
+  ClickableLabel* label = FindWidget<ClickableLabel>(*window_, GetParam().object_name);
   const QString whole = QString(60, QChar(u'あ'));
   label->setCaption(whole);
   EXPECT_EQ(label->text(), whole);
@@ -78,9 +83,8 @@ TEST_P(ElidedLabelTest, LongCaptionIsCutWithTheWholeTextAsTooltip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, ElidedLabelTest,
-                         ::testing::Values(LongCaption{"Outcome", &MainWindow::outcomeLabel},
-                                           LongCaption{"Phase", &MainWindow::phaseLabel},
-                                           LongCaption{"InputStatus", &MainWindow::inputStatusLabel}),
+                         ::testing::Values(LongCaption{"Outcome", "L_Result"}, LongCaption{"Phase", "L_Pro"},
+                                           LongCaption{"InputStatus", "L_Exist"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FitTest, OutcomeFitsAgainWhenTheWindowWidens) {
@@ -88,12 +92,12 @@ TEST_F(FitTest, OutcomeFitsAgainWhenTheWindowWidens) {
   window_->resize(window_->minimumSize());
   QCoreApplication::processEvents();
   const QString outcome = QStringLiteral("最長4連続の組合せが1パターン見つかりました （0:00:00）");
-  window_->outcomeLabel->setCaption(outcome);
-  EXPECT_FALSE(window_->outcomeLabel->elidedText().isEmpty());
+  FindWidget<ClickableLabel>(*window_, "L_Result")->setCaption(outcome);
+  EXPECT_FALSE(FindWidget<ClickableLabel>(*window_, "L_Result")->elidedText().isEmpty());
   window_->resize(1600, window_->height());
   window_->centralWidget()->layout()->activate();
-  EXPECT_TRUE(window_->outcomeLabel->elidedText().isEmpty());
-  EXPECT_TRUE(window_->outcomeLabel->toolTip().isEmpty());
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Result")->elidedText().isEmpty());
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Result")->toolTip().isEmpty());
 }
 
 TEST_F(FitTest, BracketStarInAFileNameShowsAsItself) {
@@ -103,11 +107,11 @@ TEST_F(FitTest, BracketStarInAFileNameShowsAsItself) {
   Show();
   for (const char* name : {"a[*]b.txt", "[*][*].txt"}) {
     dialogs_.ExpectOpen(QString::fromStdString(PathIn(name)));
-    window_->openListAction->trigger();
+    FindWidget<QAction>(*window_, "N5")->trigger();
     EXPECT_EQ(window_->windowHandle()->title(), QStringLiteral("コトツナ　- ") + QString::fromUtf8(name));
     Add("すずめ");
     EXPECT_EQ(window_->windowHandle()->title(), QStringLiteral("コトツナ　- ") + QString::fromUtf8(name) + " *");
-    window_->saveListAction->trigger();
+    FindWidget<QAction>(*window_, "Save1")->trigger();
   }
 }
 

@@ -80,9 +80,9 @@ TEST_P(FoldersTest, ListTxtAndTheDialogsFirstFolderFollowHowTheProgramRuns) {
   EXPECT_TRUE(window_->document().file_name().empty());
 
   dialogs_.ExpectOpen();
-  window_->openListAction->trigger();
+  FindWidget<QAction>(*window_, "N5")->trigger();
   dialogs_.ExpectSave();
-  window_->saveListAsAction->trigger();
+  FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
   const QString first_folder = Q(GetParam().installed ? HomeDir() : program + "/");
   EXPECT_EQ(dialogs_.file_dialogs[0].initial_folder, first_folder);
@@ -97,10 +97,10 @@ TEST_P(FoldersTest, OpenStartsInTheCurrentListsFolderOnceInstalled) {
   setup.app_dir = program;
   Show(std::move(setup));
   dialogs_.ExpectOpen(Q(PathIn("lists/deep/mine.txt")));
-  window_->openListAction->trigger();
+  FindWidget<QAction>(*window_, "N5")->trigger();
   ASSERT_EQ(window_->document().file_name(), PathIn("lists/deep/mine.txt"));
   dialogs_.ExpectOpen();
-  window_->openListAction->trigger();
+  FindWidget<QAction>(*window_, "N5")->trigger();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
   // A build tree keeps its dialogs where they always started.
   EXPECT_EQ(dialogs_.file_dialogs[1].initial_folder,
@@ -198,7 +198,7 @@ class SamplesTest : public WindowTest {
 TEST_F(SamplesTest, TheBuildTreeOffersTheSourcesSamplesWhichReadAsTheirWords) {
   Show();
   ASSERT_NE(Samples(), nullptr);
-  EXPECT_EQ(Samples(), window_->samplesMenu);
+  EXPECT_EQ(Samples(), FindWidget<QMenu>(*window_, "Samples1"));
   EXPECT_TRUE(Samples()->isEnabled());
   EXPECT_EQ(Captions(), QStringList({"hiragana-100.txt", "hiragana-1000.txt", "katakana-300.txt"}));
   struct Expected {
@@ -291,7 +291,7 @@ TEST_P(StartHintTest, AStartWithoutAListPointsToTheSamples) {
   MainWindowSetup setup;
   setup.samples_dir = PathIn("samples");
   Show(std::move(setup));
-  const QString status = window_->statusLine->currentMessage();
+  const QString status = FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage();
   EXPECT_EQ(status == QString::fromUtf8(kNoListHint), GetParam().hint) << status.toStdString();
   EXPECT_EQ(status.contains("サンプルを開く"), GetParam().hint) << status.toStdString();
 }

@@ -28,9 +28,10 @@ class KeyboardTest : public WindowTest {
   void Press(QKeyCombination key) {
     QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window_.get();
     QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    AwaitRun();
   }
 
-  QString Outcome() const { return window_->outcomeLabel->text(); }
+  QString Outcome() const { return FindWidget<ClickableLabel>(*window_, "L_Result")->text(); }
 };
 
 struct SearchKey {
@@ -42,10 +43,10 @@ class SearchKeyTest : public KeyboardTest, public ::testing::WithParamInterface<
 
 TEST_P(SearchKeyTest, StartsTheSearch) {
   ShowWithList();
-  ASSERT_EQ(QApplication::focusWidget(), window_->wordInput);
+  ASSERT_EQ(QApplication::focusWidget(), FindWidget<QLineEdit>(*window_, "E_Input"));
   Press(GetParam().key);
   EXPECT_TRUE(Outcome().startsWith("最長4連続の組合せが1パターン見つかりました")) << Outcome().toStdString();
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ"}));
   EXPECT_TRUE(Items().size() == 4u) << "the key added a word instead";
 }
 
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SearchKeyTest,
 
 TEST_F(KeyboardTest, PlainEnterStillAddsTheTypedWord) {
   ShowWithList();
-  Type(window_->wordInput, "かもめ");
+  Type(FindWidget<QLineEdit>(*window_, "E_Input"), "かもめ");
   Press(QKeyCombination(Qt::Key_Return));
   EXPECT_EQ(Items().back(), Sjis("かもめ"));
   EXPECT_TRUE(Outcome().isEmpty());
@@ -66,25 +67,25 @@ TEST_F(KeyboardTest, PlainEnterStillAddsTheTypedWord) {
 TEST_F(KeyboardTest, EscapeStopsARunningSearchAndTheMenuFollowsTheButtons) {
   std::function<void()> on_poll;
   ShowWithList(&on_poll);
-  EXPECT_TRUE(window_->searchAction->isEnabled());
-  EXPECT_FALSE(window_->stopAction->isVisible());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "SearchRun1")->isEnabled());
+  EXPECT_FALSE(FindWidget<QAction>(*window_, "SearchStop1")->isVisible());
 
   bool seen_during_run = false;
   on_poll = [&] {
     if (seen_during_run) return;
     seen_during_run = true;
-    EXPECT_FALSE(window_->searchAction->isEnabled());
-    EXPECT_TRUE(window_->stopAction->isVisible());
-    EXPECT_TRUE(window_->stopAction->isEnabled());
-    EXPECT_TRUE(window_->searchMenu->isEnabled());
+    EXPECT_FALSE(FindWidget<QAction>(*window_, "SearchRun1")->isEnabled());
+    EXPECT_TRUE(FindWidget<QAction>(*window_, "SearchStop1")->isVisible());
+    EXPECT_TRUE(FindWidget<QAction>(*window_, "SearchStop1")->isEnabled());
+    EXPECT_TRUE(FindWidget<QAction>(*window_, "Search1")->isEnabled());
     QTest::keyClick(window_.get(), Qt::Key_Escape);
     EXPECT_TRUE(window_->stopRequested());
   };
   Press(QKeyCombination(Qt::Key_F5));
   EXPECT_TRUE(seen_during_run);
   EXPECT_EQ(Outcome(), "検索を中止しました");
-  EXPECT_TRUE(window_->searchAction->isEnabled());
-  EXPECT_FALSE(window_->stopAction->isVisible());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "SearchRun1")->isEnabled());
+  EXPECT_FALSE(FindWidget<QAction>(*window_, "SearchStop1")->isVisible());
 
   // Outside a run Esc does nothing at all.
   on_poll = nullptr;
@@ -97,13 +98,14 @@ TEST_F(KeyboardTest, SearchMenuItemsRunTheirCommands) {
   std::function<void()> on_poll;
   ShowWithList(&on_poll);
   QStringList items;
-  for (const QAction* action : window_->searchMenu->menu()->actions()) items << action->text();
+  for (const QAction* action : FindWidget<QAction>(*window_, "Search1")->menu()->actions()) items << action->text();
   EXPECT_EQ(items, QStringList({"検索実行", "中止", "", "ルール"}));
   on_poll = [&] {
     on_poll = nullptr;
-    window_->stopAction->trigger();
+    FindWidget<QAction>(*window_, "SearchStop1")->trigger();
   };
-  window_->searchAction->trigger();
+  FindWidget<QAction>(*window_, "SearchRun1")->trigger();
+  AwaitRun();
   EXPECT_EQ(Outcome(), "検索を中止しました");
 }
 
@@ -160,9 +162,11 @@ TEST_F(KeyboardTest, EveryButtonLooksDifferentWhenDisabled) {
               palette.color(QPalette::Active, QPalette::ButtonText))
         << button->objectName().toStdString();
   }
-  const QColor disabled = window_->searchButton->palette().color(QPalette::Disabled, QPalette::ButtonText);
+  const QColor disabled =
+      FindWidget<QPushButton>(*window_, "SB1")->palette().color(QPalette::Disabled, QPalette::ButtonText);
   EXPECT_EQ(disabled.saturation(), 0) << "the disabled caption is grey";
-  EXPECT_EQ(window_->searchButton->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red));
+  EXPECT_EQ(FindWidget<QPushButton>(*window_, "SB1")->palette().color(QPalette::Active, QPalette::ButtonText),
+            QColor(Qt::red));
 }
 
 }  // namespace

@@ -24,12 +24,12 @@ TEST_F(LayoutTest, ClientAreaAndColumnsAtTheDesignSize) {
   Show();
   EXPECT_EQ(Client()->size(), QSize(840, 531));
   EXPECT_EQ(Title(), "コトツナ");
-  EXPECT_EQ(InClient(window_->topBar), QRect(0, 0, 840, 33));
-  EXPECT_EQ(InClient(window_->statusLine), QRect(0, 512, 840, 19));
-  EXPECT_EQ(InClient(window_->wordList), QRect(0, 33, 169, 479));
-  EXPECT_EQ(InClient(window_->inputPanel), QRect(169, 33, 168, 479));
-  EXPECT_EQ(InClient(window_->resultView), QRect(337, 33, 503, 479));
-  EXPECT_TRUE(window_->debugPanel->isHidden());
+  EXPECT_EQ(InClient(FindWidget<QWidget>(*window_, "Panel2")), QRect(0, 0, 840, 33));
+  EXPECT_EQ(InClient(FindWidget<QStatusBar>(*window_, "StatusBar1")), QRect(0, 512, 840, 19));
+  EXPECT_EQ(InClient(FindWidget<QListView>(*window_, "LB_List")), QRect(0, 33, 169, 479));
+  EXPECT_EQ(InClient(FindWidget<QWidget>(*window_, "Panel1")), QRect(169, 33, 168, 479));
+  EXPECT_EQ(InClient(FindWidget<LineView>(*window_, "Memo_Result")), QRect(337, 33, 503, 479));
+  EXPECT_TRUE(FindWidget<BevelPanel>(*window_, "Panel_Debug")->isHidden());
 }
 
 TEST_F(LayoutTest, ResizingChangesOnlyTheResultMemo) {
@@ -38,24 +38,24 @@ TEST_F(LayoutTest, ResizingChangesOnlyTheResultMemo) {
   window_->resize(window_->size() + grow);
   QApplication::processEvents();
   EXPECT_EQ(Client()->size(), QSize(1040, 631));
-  EXPECT_EQ(InClient(window_->wordList), QRect(0, 33, 169, 579));
-  EXPECT_EQ(InClient(window_->inputPanel), QRect(169, 33, 168, 579));
-  EXPECT_EQ(InClient(window_->resultView), QRect(337, 33, 703, 579));
-  EXPECT_EQ(InClient(window_->statusLine), QRect(0, 612, 1040, 19));
-  EXPECT_EQ(InClient(window_->topBar), QRect(0, 0, 1040, 33));
+  EXPECT_EQ(InClient(FindWidget<QListView>(*window_, "LB_List")), QRect(0, 33, 169, 579));
+  EXPECT_EQ(InClient(FindWidget<QWidget>(*window_, "Panel1")), QRect(169, 33, 168, 579));
+  EXPECT_EQ(InClient(FindWidget<LineView>(*window_, "Memo_Result")), QRect(337, 33, 703, 579));
+  EXPECT_EQ(InClient(FindWidget<QStatusBar>(*window_, "StatusBar1")), QRect(0, 612, 1040, 19));
+  EXPECT_EQ(InClient(FindWidget<QWidget>(*window_, "Panel2")), QRect(0, 0, 1040, 33));
 }
 
 TEST_F(LayoutTest, DebugPanelNarrowsTheResultMemoWhileShown) {
   Show();
-  window_->debugPanel->show();
-  EXPECT_EQ(InClient(window_->debugPanel), QRect(337, 33, 455, 479));
-  EXPECT_EQ(InClient(window_->resultView), QRect(792, 33, 48, 479));
+  FindWidget<BevelPanel>(*window_, "Panel_Debug")->show();
+  EXPECT_EQ(InClient(FindWidget<BevelPanel>(*window_, "Panel_Debug")), QRect(337, 33, 455, 479));
+  EXPECT_EQ(InClient(FindWidget<LineView>(*window_, "Memo_Result")), QRect(792, 33, 48, 479));
   // Inside its border and bevel: the title strip, then two columns.
-  EXPECT_EQ(window_->debugTitleBar->geometry(), QRect(2, 2, 451, 24));
-  EXPECT_EQ(window_->wordTableList->geometry(), QRect(2, 26, 160, 451));
-  EXPECT_EQ(window_->keyView->geometry(), QRect(162, 26, 152, 451));
-  window_->debugPanel->hide();
-  EXPECT_EQ(InClient(window_->resultView), QRect(337, 33, 503, 479));
+  EXPECT_EQ(FindWidget<BevelPanel>(*window_, "Panel3")->geometry(), QRect(2, 2, 451, 24));
+  EXPECT_EQ(FindWidget<QListView>(*window_, "LB_Tango")->geometry(), QRect(2, 26, 160, 451));
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->geometry(), QRect(162, 26, 152, 451));
+  FindWidget<BevelPanel>(*window_, "Panel_Debug")->hide();
+  EXPECT_EQ(InClient(FindWidget<LineView>(*window_, "Memo_Result")), QRect(337, 33, 503, 479));
 }
 
 struct PlaceCase {
@@ -96,61 +96,70 @@ TEST_F(LayoutTest, FontsByDesignedNameResolveToTheIpaFonts) {
   Show();
   EXPECT_EQ(window_->font().family(), "ＭＳ Ｐゴシック");
   EXPECT_EQ(window_->font().pixelSize(), 12);
-  EXPECT_EQ(QFontInfo(window_->resultView->font()).family(), "IPAPGothic");
-  EXPECT_EQ(window_->wordInput->font().family(), "ＭＳ ゴシック");
-  EXPECT_EQ(QFontInfo(window_->wordInput->font()).family(), "IPAGothic");
-  EXPECT_EQ(QFontInfo(window_->wordList->font()).family(), "IPAGothic");
-  EXPECT_EQ(QFontInfo(window_->phaseLabel->font()).family(), "IPAGothic");
-  for (QWidget* header : {static_cast<QWidget*>(window_->listHeader), static_cast<QWidget*>(window_->debugTitle)}) {
+  EXPECT_EQ(QFontInfo(FindWidget<LineView>(*window_, "Memo_Result")->font()).family(), "IPAPGothic");
+  EXPECT_EQ(FindWidget<QLineEdit>(*window_, "E_Input")->font().family(), "ＭＳ ゴシック");
+  EXPECT_EQ(QFontInfo(FindWidget<QLineEdit>(*window_, "E_Input")->font()).family(), "IPAGothic");
+  EXPECT_EQ(QFontInfo(FindWidget<QListView>(*window_, "LB_List")->font()).family(), "IPAGothic");
+  EXPECT_EQ(QFontInfo(FindWidget<ClickableLabel>(*window_, "L_Pro")->font()).family(), "IPAGothic");
+  for (QWidget* header : {static_cast<QWidget*>(FindWidget<ClickableLabel>(*window_, "Label1")),
+                          static_cast<QWidget*>(FindWidget<ClickableLabel>(*window_, "Label4"))}) {
     EXPECT_EQ(header->font().pixelSize(), 15);
     EXPECT_TRUE(header->font().bold());
   }
-  EXPECT_EQ(window_->searchButton->font().pixelSize(), 24);
-  EXPECT_TRUE(window_->searchButton->font().bold());
-  EXPECT_EQ(window_->searchButton->palette().color(QPalette::ButtonText), QColor(Qt::red));
-  EXPECT_EQ(window_->wordList->visualRect(window_->wordList->model()->index(0, 0)).height(), 0);  // empty list
+  EXPECT_EQ(FindWidget<QPushButton>(*window_, "SB1")->font().pixelSize(), 24);
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB1")->font().bold());
+  EXPECT_EQ(FindWidget<QPushButton>(*window_, "SB1")->palette().color(QPalette::ButtonText), QColor(Qt::red));
+  EXPECT_EQ(FindWidget<QListView>(*window_, "LB_List")
+                ->visualRect(FindWidget<QListView>(*window_, "LB_List")->model()->index(0, 0))
+                .height(),
+            0);  // empty list
 }
 
 TEST_F(LayoutTest, ListRowsAreTwelvePixelsHigh) {
   WriteBytes(PathIn("list.txt"), Sjis("りす\r\nすずめ\r\n"));
   Show();
-  EXPECT_EQ(window_->wordList->visualRect(window_->wordList->model()->index(1, 0)).height(), 12);
+  EXPECT_EQ(FindWidget<QListView>(*window_, "LB_List")
+                ->visualRect(FindWidget<QListView>(*window_, "LB_List")->model()->index(1, 0))
+                .height(),
+            12);
 }
 
 TEST_F(LayoutTest, InitialStates) {
   Show();
-  EXPECT_TRUE(window_->progressGauge->isHidden());
-  EXPECT_TRUE(window_->stopButton->isHidden());
-  EXPECT_TRUE(window_->extendedModeCheckBox->isHidden());
-  EXPECT_TRUE(window_->checkCharactersButton->isHidden());
-  EXPECT_FALSE(window_->showResultsButton->isEnabled());
-  EXPECT_FALSE(window_->saveResultsButton->isEnabled());
-  EXPECT_FALSE(window_->showResultsAction->isEnabled());
-  EXPECT_FALSE(window_->saveResultsAction->isEnabled());
-  EXPECT_TRUE(window_->resultsMenu->isEnabled());
-  EXPECT_TRUE(window_->fileMenu->isEnabled());
-  EXPECT_TRUE(window_->searchButton->isEnabled());
-  EXPECT_FALSE(window_->foldCheckBox->isChecked());
-  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
-  EXPECT_TRUE(window_->outcomeLabel->text().isEmpty());
-  EXPECT_EQ(window_->searchButton->text(), "検索実行");
-  EXPECT_EQ(window_->clearButton->text(), "ｸﾘｱ");
-  EXPECT_EQ(window_->foldCheckBox->text(), "濁音/拗音を無視する");
-  EXPECT_EQ(window_->progressGauge->maximum(), 26);
-  EXPECT_EQ(window_->progressGauge->value(), 0);
-  EXPECT_TRUE(window_->addButton->isDefault());
-  for (QWidget* speed : {window_->searchButton, window_->stopButton, window_->closeDebugButton, window_->clearButton,
-                         window_->showResultsButton, window_->saveResultsButton}) {
+  EXPECT_TRUE(FindWidget<PercentGauge>(*window_, "Gauge1")->isHidden());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB2")->isHidden());
+  EXPECT_TRUE(FindWidget<QCheckBox>(*window_, "CB_Kakucho")->isHidden());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "Button2")->isHidden());
+  EXPECT_FALSE(FindWidget<QPushButton>(*window_, "SpeedButton3")->isEnabled());
+  EXPECT_FALSE(FindWidget<QPushButton>(*window_, "SpeedButton4")->isEnabled());
+  EXPECT_FALSE(FindWidget<QAction>(*window_, "N39")->isEnabled());
+  EXPECT_FALSE(FindWidget<QAction>(*window_, "N3")->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "File1")->isEnabled());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB1")->isEnabled());
+  EXPECT_FALSE(FindWidget<QCheckBox>(*window_, "CheckBox1")->isChecked());
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Pro")->text().isEmpty());
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Result")->text().isEmpty());
+  EXPECT_EQ(FindWidget<QPushButton>(*window_, "SB1")->text(), "検索実行");
+  EXPECT_EQ(FindWidget<QPushButton>(*window_, "SpeedButton2")->text(), "ｸﾘｱ");
+  EXPECT_EQ(FindWidget<QCheckBox>(*window_, "CheckBox1")->text(), "濁音/拗音を無視する");
+  EXPECT_EQ(FindWidget<PercentGauge>(*window_, "Gauge1")->maximum(), 26);
+  EXPECT_EQ(FindWidget<PercentGauge>(*window_, "Gauge1")->value(), 0);
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "Button1")->isDefault());
+  for (QWidget* speed :
+       {FindWidget<QPushButton>(*window_, "SB1"), FindWidget<QPushButton>(*window_, "SB2"),
+        FindWidget<QPushButton>(*window_, "SpeedButton1"), FindWidget<QPushButton>(*window_, "SpeedButton2"),
+        FindWidget<QPushButton>(*window_, "SpeedButton3"), FindWidget<QPushButton>(*window_, "SpeedButton4")}) {
     EXPECT_EQ(speed->focusPolicy(), Qt::NoFocus) << speed->objectName().toStdString();
   }
 }
 
 TEST_F(LayoutTest, SpeedButtonLeavesTheFocusWhereItWas) {
   Show();
-  window_->wordInput->setFocus();
-  QTest::mouseClick(window_->stopButton, Qt::LeftButton);  // hidden: not clickable
-  QTest::mouseClick(window_->clearButton, Qt::LeftButton);
-  EXPECT_EQ(QApplication::focusWidget(), window_->wordInput);
+  FindWidget<QLineEdit>(*window_, "E_Input")->setFocus();
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB2"), Qt::LeftButton);  // hidden: not clickable
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton2"), Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), FindWidget<QLineEdit>(*window_, "E_Input"));
 }
 
 TEST(GaugeText, IsTheRoundedDownPercentOfTwentySix) {
@@ -173,25 +182,25 @@ void Outline(const QMenu* menu, const QString& indent, QStringList& out) {
 TEST_F(LayoutTest, MainMenuCaptionsAreExact) {
   Show();
   QStringList bar;
-  for (const QAction* action : window_->menuBar->actions()) bar << action->text();
+  for (const QAction* action : FindWidget<QMenuBar>(*window_, "MainMenu1")->actions()) bar << action->text();
   EXPECT_EQ(bar, QStringList({"ファイル(&F)", "検索(&S)", "検索結果(&R)", "ヘルプ(&H)"}));
 
   QStringList file;
-  Outline(window_->fileMenu->menu(), "", file);
+  Outline(FindWidget<QAction>(*window_, "File1")->menu(), "", file);
   // The samples are those of the source tree the test was built from.
   EXPECT_EQ(file, QStringList({"単語リストを開く(&O)", "最近使ったファイル(&R)", "サンプルを開く(&E)",
                                "  hiragana-100.txt", "  hiragana-1000.txt", "  katakana-300.txt",
                                "単語リストを上書き保存(&S)", "単語リストを名前をつけて保存(&A)", "-",
                                "コトツナの終了(X)"}));
   QStringList results;
-  Outline(window_->resultsMenu->menu(), "", results);
+  Outline(FindWidget<QAction>(*window_, "R1")->menu(), "", results);
   EXPECT_EQ(results, QStringList({"結果の表示(&V)", "結果の保存(&S)", "-", "最長しりとり（上限なし）(&U)"}));
 }
 
 TEST_F(LayoutTest, HelpMenuHoldsTheTextsInOrder) {
   Show();
   QStringList help;
-  Outline(window_->helpMenu->menu(), "", help);
+  Outline(FindWidget<QAction>(*window_, "Help1")->menu(), "", help);
   const QStringList expected = {
       "簡単な使い方",
       "  【単語登録】",
@@ -245,17 +254,18 @@ TEST_F(LayoutTest, HelpMenuHoldsTheTextsInOrder) {
       QStringList({"    【機能追加】", "    　・単語編集/削除機能", "    　・検索にかかった時間を表示", "    【修正】",
                    "    　・検索処理を高速化", "    　・結果が多い場合に、すぐには表示しない仕様に変更",
                    "    　・つながる単語を20→24個に増量"}));
-  EXPECT_EQ(about.mid(9), QStringList({"    とりあえず作成", "  コトツナ", "  " + window_->homePageAction->text()}));
+  EXPECT_EQ(about.mid(9), QStringList({"    とりあえず作成", "  コトツナ",
+                                       "  " + FindWidget<QAction>(*window_, "HomePage1")->text()}));
 }
 
 TEST_F(LayoutTest, HelpItemsDoNothingAndTheHomePageItemHandsOverItsAddress) {
   Show();
-  for (QAction* action : window_->helpMenu->menu()->findChildren<QAction*>()) {
-    if (action != window_->homePageAction && action->menu() == nullptr) action->trigger();
+  for (QAction* action : FindWidget<QAction>(*window_, "Help1")->menu()->findChildren<QAction*>()) {
+    if (action != FindWidget<QAction>(*window_, "HomePage1") && action->menu() == nullptr) action->trigger();
   }
   EXPECT_TRUE(dialogs_.addresses.empty());
   EXPECT_EQ(Title(), "コトツナ");
-  window_->homePageAction->trigger();
+  FindWidget<QAction>(*window_, "HomePage1")->trigger();
   ASSERT_EQ(dialogs_.addresses.size(), 1u);
   EXPECT_EQ(dialogs_.addresses[0], QUrl(QString::fromUtf8(kHomePageAddress)));
 }
@@ -263,10 +273,10 @@ TEST_F(LayoutTest, HelpItemsDoNothingAndTheHomePageItemHandsOverItsAddress) {
 TEST_F(LayoutTest, ContextMenuOfTheList) {
   Show();
   QStringList popup;
-  Outline(window_->wordListMenu, "", popup);
+  Outline(FindWidget<QMenu>(*window_, "PopupMenu1"), "", popup);
   EXPECT_EQ(popup, QStringList({"削除して再登録", "-", "削除"}));
-  EXPECT_EQ(window_->editWordAction->shortcut(), QKeySequence(Qt::Key_F2));
-  EXPECT_EQ(window_->deleteWordAction->shortcut(), QKeySequence(Qt::Key_Delete));
+  EXPECT_EQ(FindWidget<QAction>(*window_, "Edit1")->shortcut(), QKeySequence(Qt::Key_F2));
+  EXPECT_EQ(FindWidget<QAction>(*window_, "Delete2")->shortcut(), QKeySequence(Qt::Key_Delete));
 }
 
 }  // namespace

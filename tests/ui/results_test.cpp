@@ -41,36 +41,41 @@ class ResultsTest : public WindowTest {
   void ShowAndSearch(const std::string& list_bytes) {
     WriteBytes(PathIn("list.txt"), list_bytes);
     Show();
-    QTest::mouseClick(window_->searchButton, Qt::LeftButton);
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+    AwaitRun();
   }
-  int MemoLines() const { return static_cast<int>(window_->resultView->lineCount()); }
-  bool MemoEmpty() const { return window_->resultView->text().isEmpty(); }
+  int MemoLines() const { return static_cast<int>(FindWidget<LineView>(*window_, "Memo_Result")->lineCount()); }
+  bool MemoEmpty() const { return FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty(); }
 };
 
 TEST_F(ResultsTest, NineHundredNinetyNineLinesAreShownAtOnce) {
   ShowAndSearch(PairList(27, 37));
-  ASSERT_EQ(window_->document().results().size(), 999u);
+  ASSERT_EQ(window_->results().lines().size(), 999u);
   EXPECT_EQ(MemoLines(), 999);
-  EXPECT_TRUE(window_->resultView->placeholder().isEmpty());
-  EXPECT_EQ(ShownLines(window_->resultView).first(), "ああか→かあん");
-  EXPECT_TRUE(window_->outcomeLabel->text().startsWith("最長2連続の組合せが999パターン見つかりました （"));
+  EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->placeholder().isEmpty());
+  EXPECT_EQ(ShownLines(FindWidget<LineView>(*window_, "Memo_Result")).first(), "ああか→かあん");
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Result")
+                  ->text()
+                  .startsWith("最長2連続の組合せが999パターン見つかりました （"));
 }
 
 TEST_F(ResultsTest, AThousandLinesWaitForTheShowCommand) {
   ShowAndSearch(PairList(25, 40));
-  ASSERT_EQ(window_->document().results().size(), 1000u);
+  ASSERT_EQ(window_->results().lines().size(), 1000u);
   EXPECT_TRUE(MemoEmpty());
   // The empty memo says why it is empty and what shows the lines.
-  EXPECT_TRUE(window_->resultView->placeholder().contains("「結果表示」"))
-      << window_->resultView->placeholder().toStdString();
-  EXPECT_TRUE(window_->outcomeLabel->text().startsWith("最長2連続の組合せが1000パターン見つかりました （"));
-  QTest::mouseClick(window_->showResultsButton, Qt::LeftButton);
+  EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->placeholder().contains("「結果表示」"))
+      << FindWidget<LineView>(*window_, "Memo_Result")->placeholder().toStdString();
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Result")
+                  ->text()
+                  .startsWith("最長2連続の組合せが1000パターン見つかりました （"));
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton3"), Qt::LeftButton);
   EXPECT_EQ(MemoLines(), 1000);
-  EXPECT_TRUE(window_->resultView->placeholder().isEmpty());
-  EXPECT_EQ(ShownLines(window_->resultView).last(), "あのか→かりん");
+  EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->placeholder().isEmpty());
+  EXPECT_EQ(ShownLines(FindWidget<LineView>(*window_, "Memo_Result")).last(), "あのか→かりん");
 
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
-  window_->saveResultsAction->trigger();
+  FindWidget<QAction>(*window_, "N3")->trigger();
   const std::string saved = ReadBytes(PathIn("result.txt"));
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1000);
   EXPECT_EQ(saved.substr(0, 16), Sjis("ああか→かあん\r\n"));
@@ -78,22 +83,23 @@ TEST_F(ResultsTest, AThousandLinesWaitForTheShowCommand) {
 
 TEST_F(ResultsTest, SaveWritesTheResultLinesNotTheMemoText) {
   ShowAndSearch(Sjis("りす\r\nすずめ\r\nめだか\r\nかめ\r\nかもめ\r\n"));
-  ShowInMemo(window_->resultView, "手で書いた行");
+  ShowInMemo(FindWidget<LineView>(*window_, "Memo_Result"), "手で書いた行");
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
-  QTest::mouseClick(window_->saveResultsButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton4"), Qt::LeftButton);
   EXPECT_EQ(
       ReadBytes(PathIn("result.txt")),
       "\x82\xe8\x82\xb7\x81\xa8\x82\xb7\x82\xb8\x82\xdf\x81\xa8\x82\xdf\x82\xbe\x82\xa9\x81\xa8\x82\xa9\x82\xdf\r\n"
       "\x82\xe8\x82\xb7\x81\xa8\x82\xb7\x82\xb8\x82\xdf\x81\xa8\x82\xdf\x82\xbe\x82\xa9\x81\xa8\x82\xa9\x82\xe0"
       "\x82\xdf\r\n");
   // Showing replaces what was typed.
-  window_->showResultsAction->trigger();
-  EXPECT_EQ(ShownLines(window_->resultView), QStringList({"りす→すずめ→めだか→かめ", "りす→すずめ→めだか→かもめ"}));
+  FindWidget<QAction>(*window_, "N39")->trigger();
+  EXPECT_EQ(ShownLines(FindWidget<LineView>(*window_, "Memo_Result")),
+            QStringList({"りす→すずめ→めだか→かめ", "りす→すずめ→めだか→かもめ"}));
   // The result dialog has its own title and memory; nothing else changes.
   ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
   EXPECT_EQ(dialogs_.file_dialogs[0].title, "【Save】 検索結果 をファイルに保存します");
   dialogs_.ExpectSave();
-  window_->saveResultsAction->trigger();
+  FindWidget<QAction>(*window_, "N3")->trigger();
   EXPECT_EQ(dialogs_.file_dialogs[1].file_name, QString::fromStdString(PathIn("result.txt")));
   EXPECT_EQ(Title(), "コトツナ");
   EXPECT_TRUE(window_->document().file_name().empty());
@@ -104,9 +110,9 @@ TEST_F(ResultsTest, FailedResultSaveShowsTheErrorOnly) {
   const std::string path = Dir() + "no-such-folder/result.txt";
   dialogs_.ExpectSave(QString::fromStdString(path));
   dialogs_.ExpectError();
-  QTest::mouseClick(window_->saveResultsButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton4"), Qt::LeftButton);
   EXPECT_EQ(dialogs_.errors.at(0), "ファイル " + QString::fromStdString(path) + " を作成できません。");
-  EXPECT_EQ(window_->document().results().size(), 1u);
+  EXPECT_EQ(window_->results().lines().size(), 1u);
 }
 
 TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
@@ -118,23 +124,25 @@ TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
   }
   for (int j = 0; j < 400; ++j) list += Sjis(("か" + Utf8Of(j) + "ん\r\n").c_str());
   ShowAndSearch(list);
-  ASSERT_EQ(window_->document().results().size(), 160000u);
-  QTest::mouseClick(window_->showResultsButton, Qt::LeftButton);
-  EXPECT_EQ(window_->resultView->lineCount(), 160000u);
-  EXPECT_EQ(window_->resultView->line(159999),
+  ASSERT_EQ(window_->results().lines().size(), 160000u);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton3"), Qt::LeftButton);
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->lineCount(), 160000u);
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->line(159999),
             QString::fromStdString("あ" + Utf8Of(399) + "か→か" + Utf8Of(399) + "ん"));
   // The last line can be scrolled to and drawn.
-  window_->resultView->scrollToLine(159999);
-  window_->resultView->repaint();
+  FindWidget<LineView>(*window_, "Memo_Result")->scrollToLine(159999);
+  FindWidget<LineView>(*window_, "Memo_Result")->repaint();
   // The last page ends with the last line.
-  EXPECT_EQ(window_->resultView->topLine() + window_->resultView->verticalScrollBar()->pageStep(), 160000u);
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->topLine() +
+                FindWidget<LineView>(*window_, "Memo_Result")->verticalScrollBar()->pageStep(),
+            160000u);
 
   dialogs_.ExpectSave(QString::fromStdString(PathIn("many.txt")));
-  window_->saveResultsAction->trigger();
+  FindWidget<QAction>(*window_, "N3")->trigger();
   const std::string saved = ReadBytes(PathIn("many.txt"));
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 160000);
   std::string expected;
-  window_->document().results().ForEachLine([&expected](std::string_view line) {
+  window_->results().lines().ForEachLine([&expected](std::string_view line) {
     expected.append(line).append("\r\n");
     return true;
   });
@@ -154,7 +162,7 @@ TEST_F(ResultsTest, LongFileWorkShowsProgressAndDropsInput) {
       box_shown = box_shown || box->isVisible();
       seen_value = box->value();
     }
-    QTest::mouseClick(window_->addButton, Qt::LeftButton);
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "Button1"), Qt::LeftButton);
   });
   RunResponsively(
       window_.get(), QStringLiteral("ファイルに書き込んでいます…"),
@@ -175,14 +183,14 @@ TEST_F(ResultsTest, LongFileWorkShowsProgressAndDropsInput) {
 
 TEST_F(ResultsTest, AfterClearTheButtonsStillActOnThePreviousLines) {
   ShowAndSearch(Sjis("りす\r\nすずめ\r\n"));
-  QTest::mouseClick(window_->clearButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton2"), Qt::LeftButton);
   EXPECT_TRUE(MemoEmpty());
-  EXPECT_FALSE(window_->saveResultsAction->isEnabled());
-  EXPECT_TRUE(window_->showResultsAction->isEnabled());
-  EXPECT_TRUE(window_->showResultsButton->isEnabled());
-  EXPECT_TRUE(window_->resultsMenu->isEnabled());
-  QTest::mouseClick(window_->showResultsButton, Qt::LeftButton);
-  EXPECT_EQ(window_->resultView->text(), "りす→すずめ");
+  EXPECT_FALSE(FindWidget<QAction>(*window_, "N3")->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "N39")->isEnabled());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SpeedButton3")->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton3"), Qt::LeftButton);
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→すずめ");
 }
 
 // A sequence of clicks on the header labels: 'L' 単語リスト, 'I' 単語登録,
@@ -203,26 +211,26 @@ TEST_P(UnlockTest, OpensOnlyAfterTheSequence) {
     QWidget* target = nullptr;
     switch (*c) {
       case 'L':
-        target = window_->listHeader;
+        target = FindWidget<ClickableLabel>(*window_, "Label1");
         break;
       case 'I':
-        target = window_->inputHeader;
+        target = FindWidget<ClickableLabel>(*window_, "Label2");
         break;
       case 'R':
-        target = window_->resultHeader;
+        target = FindWidget<ClickableLabel>(*window_, "Label3");
         break;
       case 'D':
-        target = window_->debugTitle;
+        target = FindWidget<ClickableLabel>(*window_, "Label4");
         break;
       case 'C':
-        target = window_->closeDebugButton;
+        target = FindWidget<QPushButton>(*window_, "SpeedButton1");
         break;
     }
     ASSERT_NE(target, nullptr);
     // The panel's own controls can be clicked only while it is shown.
     if (target->isVisible()) QTest::mouseClick(target, Qt::LeftButton);
   }
-  EXPECT_EQ(!window_->debugPanel->isHidden(), GetParam().shown);
+  EXPECT_EQ(!FindWidget<BevelPanel>(*window_, "Panel_Debug")->isHidden(), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,7 +253,7 @@ TEST_F(ResultsTest, PanelTitleLabelAdvancesLikeResults) {
   window_->listHeaderClicked();
   window_->inputHeaderClicked();
   EXPECT_EQ(window_->debugUnlockStep(), 2);
-  EXPECT_FALSE(window_->debugPanel->isHidden());
+  EXPECT_FALSE(FindWidget<BevelPanel>(*window_, "Panel_Debug")->isHidden());
 }
 
 }  // namespace

@@ -25,23 +25,27 @@ struct Rules {
 class RulesTest : public WindowTest {
  protected:
   void SetRules(const Rules& rules) {
-    window_->katakanaRuleAction->setChecked(rules.katakana);
-    window_->longVowelRuleAction->setChecked(rules.long_vowel);
-    window_->skipNRuleAction->setChecked(rules.skip_n);
+    FindWidget<QAction>(*window_, "RuleKatakana1")->setChecked(rules.katakana);
+    FindWidget<QAction>(*window_, "RuleLongVowel1")->setChecked(rules.long_vowel);
+    FindWidget<QAction>(*window_, "RuleSkipN1")->setChecked(rules.skip_n);
   }
 
   // Opens `utf8_lines` (written as Shift-JIS) through ファイル → 単語リストを開く.
   void Open(const char* utf8_lines) {
     WriteBytes(PathIn("in.txt"), Sjis(utf8_lines));
     dialogs_.ExpectOpen(U(PathIn("in.txt")));
-    window_->openListAction->trigger();
+    FindWidget<QAction>(*window_, "N5")->trigger();
   }
 
-  void Search() { QTest::mouseClick(window_->searchButton, Qt::LeftButton); }
-  QString StatusBar() const { return window_->statusLine->currentMessage(); }
+  void Search() {
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+    AwaitRun();
+  }
+  QString StatusBar() const { return FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage(); }
   QStringList TableLines() const {
     QStringList lines;
-    for (const std::string& line : static_cast<const ShiftJisListModel*>(window_->wordTableList->model())->lines()) {
+    for (const std::string& line :
+         static_cast<const ShiftJisListModel*>(FindWidget<QListView>(*window_, "LB_Tango")->model())->lines()) {
       lines << U(ShiftJisToUtf8(line));
     }
     return lines;
@@ -51,13 +55,15 @@ class RulesTest : public WindowTest {
 TEST_F(RulesTest, TheSearchMenuHoldsThreeCheckableRulesAllOff) {
   Show();
   QStringList search_items;
-  for (const QAction* action : window_->searchMenu->menu()->actions()) search_items << action->text();
+  for (const QAction* action : FindWidget<QAction>(*window_, "Search1")->menu()->actions())
+    search_items << action->text();
   EXPECT_EQ(search_items, QStringList({"検索実行", "中止", "", "ルール"}));
-  EXPECT_EQ(window_->rulesMenu->objectName(), "Rules1");
-  EXPECT_EQ(window_->rulesMenu->menuAction(), window_->searchMenu->menu()->actions().last());
+  EXPECT_EQ(FindWidget<QMenu>(*window_, "Rules1")->objectName(), "Rules1");
+  EXPECT_EQ(FindWidget<QMenu>(*window_, "Rules1")->menuAction(),
+            FindWidget<QAction>(*window_, "Search1")->menu()->actions().last());
   QStringList captions;
   QStringList names;
-  for (const QAction* action : window_->rulesMenu->actions()) {
+  for (const QAction* action : FindWidget<QMenu>(*window_, "Rules1")->actions()) {
     captions << action->text();
     names << action->objectName();
     EXPECT_TRUE(action->isCheckable()) << action->text().toStdString();
@@ -69,7 +75,7 @@ TEST_F(RulesTest, TheSearchMenuHoldsThreeCheckableRulesAllOff) {
   EXPECT_EQ(names, QStringList({"RuleKatakana1", "RuleLongVowel1", "RuleSkipN1"}));
   EXPECT_EQ(window_->endRules(), EndRules{});
   // The fold option keeps its place and meaning.
-  window_->foldCheckBox->setChecked(true);
+  FindWidget<QCheckBox>(*window_, "CheckBox1")->setChecked(true);
   EXPECT_EQ(window_->endRules(), EndRules{.fold = true});
 }
 
@@ -78,20 +84,20 @@ TEST_F(RulesTest, TheRulesAreRememberedInTheSettingsFileForTheNextWindow) {
   MainWindowSetup first;
   first.settings_path = settings;
   Show(std::move(first));
-  window_->katakanaRuleAction->trigger();
-  window_->skipNRuleAction->trigger();
+  FindWidget<QAction>(*window_, "RuleKatakana1")->trigger();
+  FindWidget<QAction>(*window_, "RuleSkipN1")->trigger();
   EXPECT_TRUE(QFileInfo::exists(settings));
   window_.reset();
 
   MainWindowSetup second;
   second.settings_path = settings;
   Show(std::move(second));
-  EXPECT_TRUE(window_->katakanaRuleAction->isChecked());
-  EXPECT_FALSE(window_->longVowelRuleAction->isChecked());
-  EXPECT_TRUE(window_->skipNRuleAction->isChecked());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "RuleKatakana1")->isChecked());
+  EXPECT_FALSE(FindWidget<QAction>(*window_, "RuleLongVowel1")->isChecked());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "RuleSkipN1")->isChecked());
   EXPECT_EQ(window_->endRules(), (EndRules{.katakana = true, .skip_n = true}));
   // Turned off again, it stays off in the next window.
-  window_->katakanaRuleAction->trigger();
+  FindWidget<QAction>(*window_, "RuleKatakana1")->trigger();
   window_.reset();
 
   MainWindowSetup third;
@@ -102,7 +108,7 @@ TEST_F(RulesTest, TheRulesAreRememberedInTheSettingsFileForTheNextWindow) {
 
 TEST_F(RulesTest, AWindowWithoutASettingsFileStartsWithEveryRuleOff) {
   Show();
-  window_->longVowelRuleAction->trigger();
+  FindWidget<QAction>(*window_, "RuleLongVowel1")->trigger();
   window_.reset();
   Show();
   EXPECT_EQ(window_->endRules(), EndRules{});
@@ -114,7 +120,7 @@ TEST_F(RulesTest, TheStartUpListIsReadUnderTheRememberedRules) {
   MainWindowSetup first;
   first.settings_path = settings;
   Show(std::move(first));
-  window_->katakanaRuleAction->trigger();
+  FindWidget<QAction>(*window_, "RuleKatakana1")->trigger();
   window_.reset();
 
   WriteBytes(PathIn("list.txt"), Sjis("アイス\r\nスイカ\r\nかめ\r\n"));
@@ -123,7 +129,7 @@ TEST_F(RulesTest, TheStartUpListIsReadUnderTheRememberedRules) {
   Show(std::move(second));
   EXPECT_EQ(StatusBar(), "3語を読み込みました。");
   Search();
-  EXPECT_EQ(window_->resultView->text(), "アイス→スイカ→かめ");
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "アイス→スイカ→かめ");
 }
 
 // The rules are locked with the fold option during both searches.
@@ -134,18 +140,19 @@ TEST_F(RulesTest, TheRulesAreLockedDuringEitherSearch) {
   setup.poll_check_every = 1;
   setup.poll_hook = [&] {
     if (!enabled.empty()) return;
-    for (const QAction* rule : window_->rulesMenu->actions()) enabled.push_back(rule->isEnabled());
-    enabled.push_back(window_->foldCheckBox->isEnabled());
+    for (const QAction* rule : FindWidget<QMenu>(*window_, "Rules1")->actions()) enabled.push_back(rule->isEnabled());
+    enabled.push_back(FindWidget<QCheckBox>(*window_, "CheckBox1")->isEnabled());
   };
   Show(std::move(setup));
   Search();
   EXPECT_EQ(enabled, std::vector<bool>({false, false, false, false}));
-  for (const QAction* rule : window_->rulesMenu->actions()) EXPECT_TRUE(rule->isEnabled());
+  for (const QAction* rule : FindWidget<QMenu>(*window_, "Rules1")->actions()) EXPECT_TRUE(rule->isEnabled());
 
   enabled.clear();
   QTest::keyClick(window_.get(), Qt::Key_F6);
+  AwaitRun();
   EXPECT_EQ(enabled, std::vector<bool>({false, false, false, false}));
-  for (const QAction* rule : window_->rulesMenu->actions()) EXPECT_TRUE(rule->isEnabled());
+  for (const QAction* rule : FindWidget<QMenu>(*window_, "Rules1")->actions()) EXPECT_TRUE(rule->isEnabled());
 }
 
 TEST_F(RulesTest, WithTheKatakanaRuleKatakanaWordsChainWithHiraganaWords) {
@@ -156,13 +163,14 @@ TEST_F(RulesTest, WithTheKatakanaRuleKatakanaWordsChainWithHiraganaWords) {
   SetRules({.katakana = true});
   Search();
   EXPECT_TRUE(Outcome().startsWith("最長3連続の組合せが1パターン見つかりました")) << Outcome().toStdString();
-  EXPECT_EQ(window_->resultView->text(), "りす→スイカ→かめ");
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→スイカ→かめ");
   EXPECT_EQ(TableLines(), QStringList({"0 りす りす", "1 スイカ すか", "2 かめ かめ"}));
 
   // The unbounded search takes the same rules.
   QTest::keyClick(window_.get(), Qt::Key_F6);
+  AwaitRun();
   EXPECT_TRUE(Outcome().startsWith("最長3連続のしりとりが見つかりました")) << Outcome().toStdString();
-  EXPECT_EQ(window_->resultView->text(), "りす→スイカ→かめ");
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→スイカ→かめ");
 }
 
 TEST_F(RulesTest, TheWordTableShowsTheEndsUnderTheRules) {
@@ -173,8 +181,8 @@ TEST_F(RulesTest, TheWordTableShowsTheEndsUnderTheRules) {
   SetRules({.katakana = true, .long_vowel = true, .skip_n = true});
   Search();
   EXPECT_EQ(TableLines(), QStringList({"0 スーパー すぱ", "1 ぱんだ ぱだ", "2 みかん みん ×", "3 ラーメン らん ×"}));
-  EXPECT_EQ(window_->resultView->text(), "スーパー→ぱんだ");
-  window_->foldCheckBox->setChecked(true);
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "スーパー→ぱんだ");
+  FindWidget<QCheckBox>(*window_, "CheckBox1")->setChecked(true);
   Search();
   EXPECT_EQ(TableLines(), QStringList({"0 スーパー すは", "1 ぱんだ はた", "2 みかん みん ×", "3 ラーメン らん ×"}));
 }
@@ -371,10 +379,12 @@ TEST_F(RulesTest, TheUnboundedSearchNamesTheRuleThatIsOffToo) {
   WriteBytes(PathIn("list.txt"), Sjis("かー\r\nらー\r\nあか\r\n"));
   Show();
   QTest::keyClick(window_.get(), Qt::Key_F6);
+  AwaitRun();
   EXPECT_EQ(StatusBar(),
             U(std::string("「ー」で終わる2語は次の語につながりませんでした（") + kLongVowelRule + "がオフ）"));
   SetRules({.long_vowel = true});
   QTest::keyClick(window_.get(), Qt::Key_F6);
+  AwaitRun();
   EXPECT_TRUE(StatusBar().isEmpty()) << StatusBar().toStdString();
 }
 

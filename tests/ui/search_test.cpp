@@ -5,8 +5,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include "engine/forecast_texts.h"
 #include "engine/resident_memory.h"
+#include "texts/forecast_texts.h"
+#include "texts/search_texts.h"
 #include "ui/widgets/bevel_panel.h"
 #include "ui/widgets/line_view.h"
 #include "ui/widgets/percent_gauge.h"
@@ -31,7 +32,10 @@ class SearchTest : public WindowTest {
     Show(std::move(setup));
   }
 
-  void Search() { QTest::mouseClick(window_->searchButton, Qt::LeftButton); }
+  void Search() {
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+    AwaitRun();
+  }
 
   // After a run: everything unlocked, the results menu open for F6's item
   // whatever came of it, `results` deciding its show and save items.
@@ -62,15 +66,15 @@ TEST_F(SearchTest, WorkedExampleShowsItsChainEverywhere) {
   ShowWithList(Sjis(kWorkedExample));
   Search();
   EXPECT_TRUE(Outcome().startsWith("最長4連続の組合せが1パターン見つかりました （0:00:0")) << Outcome().toStdString();
-  ASSERT_FALSE(window_->document().results_released());
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
-  EXPECT_EQ(window_->resultView->text(), "りす→すずめ→めだか→かめ");
-  EXPECT_EQ(window_->keyView->lineCount(), 1u);
-  EXPECT_EQ(window_->keyView->line(0), "00010203");
-  EXPECT_EQ(static_cast<const ShiftJisListModel*>(window_->wordTableList->model())->lines(),
+  ASSERT_FALSE(window_->results().released());
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→すずめ→めだか→かめ");
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->lineCount(), 1u);
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->line(0), "00010203");
+  EXPECT_EQ(static_cast<const ShiftJisListModel*>(FindWidget<QListView>(*window_, "LB_Tango")->model())->lines(),
             SjisLines({"0 りす りす", "1 すずめ すめ", "2 めだか めか", "3 かめ かめ"}));
   EXPECT_EQ(LockSet(), Unlocked(true));
-  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Pro")->text().isEmpty());
   EXPECT_FALSE(window_->stopRequested());
   EXPECT_GE(window_->searchEndTime(), window_->searchStartTime());
   EXPECT_EQ(Title(), "コトツナ");  // a run changes no document state
@@ -81,9 +85,9 @@ TEST_F(SearchTest, FoldingOptionJoinsSmallAndVoicedEnds) {
   ShowWithList(Sjis("ざんしょ\r\nよる\r\n"));
   Search();
   EXPECT_EQ(Outcome(), "しりとりになる組み合わせが見つかりませんでした");
-  window_->foldCheckBox->setChecked(true);
+  FindWidget<QCheckBox>(*window_, "CheckBox1")->setChecked(true);
   Search();
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"ざんしょ→よる"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"ざんしょ→よる"}));
 }
 
 TEST_F(SearchTest, TheLockSetHoldsDuringTheRun) {
@@ -94,7 +98,7 @@ TEST_F(SearchTest, TheLockSetHoldsDuringTheRun) {
   on_poll_ = [&] {
     if (!during.isEmpty()) return;
     during = LockSet();
-    phase = window_->phaseLabel->text();
+    phase = FindWidget<ClickableLabel>(*window_, "L_Pro")->text();
     outcome = Outcome();
   };
   Search();
@@ -114,15 +118,17 @@ TEST_F(SearchTest, EveryStepIsPaintedAsItIsSet) {
     QStringList painted;
     bool eventFilter(QObject*, QEvent* event) override {
       if (event->type() == QEvent::Paint) {
-        painted << QStringLiteral("%1 %2").arg(form->progressGauge->value()).arg(form->phaseLabel->text());
+        painted << QStringLiteral("%1 %2")
+                       .arg(FindWidget<PercentGauge>(*form, "Gauge1")->value())
+                       .arg(FindWidget<ClickableLabel>(*form, "L_Pro")->text());
       }
       return false;
     }
   } recorder;
   recorder.form = window_.get();
-  window_->progressGauge->installEventFilter(&recorder);
+  FindWidget<PercentGauge>(*window_, "Gauge1")->installEventFilter(&recorder);
   Search();
-  window_->progressGauge->removeEventFilter(&recorder);
+  FindWidget<PercentGauge>(*window_, "Gauge1")->removeEventFilter(&recorder);
   EXPECT_TRUE(recorder.painted.contains("25 結果出力中")) << recorder.painted.join(", ").toStdString();
   EXPECT_TRUE(recorder.painted.contains("26 結果出力中")) << recorder.painted.join(", ").toStdString();
   EXPECT_TRUE(recorder.painted.contains("2 PHASE2  4通り検索中")) << recorder.painted.join(", ").toStdString();
@@ -155,16 +161,16 @@ TEST_F(SearchTest, TheOutputStageIsShownBeforeItsWalkAndItsGaugeMoves) {
   // output stage; everything the run posted before is shown by then.
   std::vector<int> output_percents;
   on_poll_ = [&] {
-    if (window_->phaseLabel->text() != "結果出力中") return;
+    if (FindWidget<ClickableLabel>(*window_, "L_Pro")->text() != "結果出力中") return;
     // The memory line counts what the walk holds too.
     window_->showGrowthProgress();
-    const QString status = window_->statusLine->currentMessage();
+    const QString status = FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage();
     const std::optional<double> shown = ShownMemoryBytes(status);
     const std::optional<std::size_t> resident = ResidentBytes();
     if (shown && resident) {
       EXPECT_NEAR(*shown, *resident, 0.1 * static_cast<double>(*resident)) << status.toStdString();
     }
-    QString percent = window_->progressGauge->text();
+    QString percent = FindWidget<PercentGauge>(*window_, "Gauge1")->text();
     percent.chop(1);
     output_percents.push_back(percent.toInt());
   };
@@ -188,7 +194,8 @@ TEST_F(SearchTest, ClicksOnLockedControlsAreDroppedNotReplayed) {
   // Clicks on the locked search button and input box arrive while the run
   // goes on; the events are queued, as a user's would be.
   on_poll_ = [this] {
-    for (QWidget* target : std::initializer_list<QWidget*>{window_->searchButton, window_->addButton}) {
+    for (QWidget* target : std::initializer_list<QWidget*>{FindWidget<QPushButton>(*window_, "SB1"),
+                                                           FindWidget<QPushButton>(*window_, "Button1")}) {
       const QPoint at = target->rect().center();
       QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
                                                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
@@ -220,23 +227,23 @@ TEST_P(GuardTest, RefusesOnlyOutsideTwoTo9999Words) {
   for (int i = 0; i < GetParam().items; ++i) list += Sjis("みかん\r\n");
   ShowWithList(list, {}, 256);
   // A previous run's results must survive a refused press.
-  window_->document().SetResults(ChainLinesOf({"まえ", "えき"}));
-  ShowInMemo(window_->resultView, "前の表示");
-  window_->showResultsButton->setEnabled(true);
-  window_->resultsMenu->setEnabled(true);
+  window_->results().Set(ChainLinesOf({"まえ", "えき"}));
+  ShowInMemo(FindWidget<LineView>(*window_, "Memo_Result"), "前の表示");
+  FindWidget<QPushButton>(*window_, "SpeedButton3")->setEnabled(true);
+  FindWidget<QAction>(*window_, "R1")->setEnabled(true);
   Search();
   if (GetParam().message != nullptr) {
     EXPECT_EQ(Outcome(), GetParam().message);
-    EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"まえ→えき"}));
-    EXPECT_EQ(window_->resultView->text(), "前の表示");
-    EXPECT_TRUE(window_->resultsMenu->isEnabled());
-    EXPECT_FALSE(window_->saveResultsAction->isEnabled());
-    EXPECT_TRUE(window_->progressGauge->isHidden());
-    EXPECT_EQ(window_->wordTableList->model()->rowCount(), 0);
+    EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"まえ→えき"}));
+    EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "前の表示");
+    EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
+    EXPECT_FALSE(FindWidget<QAction>(*window_, "N3")->isEnabled());
+    EXPECT_TRUE(FindWidget<PercentGauge>(*window_, "Gauge1")->isHidden());
+    EXPECT_EQ(FindWidget<QListView>(*window_, "LB_Tango")->model()->rowCount(), 0);
   } else {
     EXPECT_EQ(Outcome(), "しりとりになる組み合わせが見つかりませんでした");
-    EXPECT_TRUE(window_->document().results().empty());
-    EXPECT_EQ(window_->wordTableList->model()->rowCount(), GetParam().items);
+    EXPECT_TRUE(window_->results().lines().empty());
+    EXPECT_EQ(FindWidget<QListView>(*window_, "LB_Tango")->model()->rowCount(), GetParam().items);
     EXPECT_EQ(LockSet(), Unlocked(false));
   }
 }
@@ -265,19 +272,19 @@ TEST_P(StopTest, StopEndsTheRunAndRestoresEveryControl) {
   on_poll_ = [&] {
     if (polls_after_click >= 0) {
       ++polls_after_click;
-    } else if (window_->phaseLabel->text().startsWith(GetParam().phase_prefix)) {
-      QTest::mouseClick(window_->stopButton, Qt::LeftButton);
+    } else if (FindWidget<ClickableLabel>(*window_, "L_Pro")->text().startsWith(GetParam().phase_prefix)) {
+      QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB2"), Qt::LeftButton);
       polls_after_click = 0;
     }
   };
   Search();
   EXPECT_EQ(polls_after_click, 0);  // the flag was read right after the click
   EXPECT_EQ(Outcome(), "検索を中止しました");
-  EXPECT_TRUE(window_->document().results().empty());
-  EXPECT_EQ(window_->keyView->lineCount(), 0u);
-  EXPECT_TRUE(window_->resultView->text().isEmpty());
+  EXPECT_TRUE(window_->results().lines().empty());
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->lineCount(), 0u);
+  EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty());
   EXPECT_EQ(LockSet(), Unlocked(false));
-  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Pro")->text().isEmpty());
   EXPECT_FALSE(window_->stopRequested());
 }
 
@@ -288,22 +295,22 @@ INSTANTIATE_TEST_SUITE_P(Phases, StopTest,
 TEST_F(SearchTest, SecondRunStartsFromEmptyPanels) {
   ShowWithList(Sjis(kWorkedExample));
   Search();
-  ASSERT_EQ(window_->document().results().size(), 1u);
-  window_->debugPanel->show();
+  ASSERT_EQ(window_->results().lines().size(), 1u);
+  FindWidget<BevelPanel>(*window_, "Panel_Debug")->show();
   bool seen = false;
   on_poll_ = [&] {
     if (seen) return;
     seen = true;
-    EXPECT_TRUE(window_->document().results().empty());
-    EXPECT_EQ(window_->keyView->lineCount(), 0u);
-    EXPECT_TRUE(window_->resultView->text().isEmpty());
-    EXPECT_EQ(window_->wordTableList->model()->rowCount(), 4);  // filled again by PHASE1
+    EXPECT_TRUE(window_->results().lines().empty());
+    EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->lineCount(), 0u);
+    EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty());
+    EXPECT_EQ(FindWidget<QListView>(*window_, "LB_Tango")->model()->rowCount(), 4);  // filled again by PHASE1
     EXPECT_FALSE(window_->stopRequested());
   };
   window_->stopSearch();  // whatever the first left
   Search();
   EXPECT_TRUE(seen);
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ"}));
 }
 
 TEST_F(SearchTest, NoPairLeavesTheResultsMenuDisabledButTheButtonsUsable) {
@@ -311,11 +318,11 @@ TEST_F(SearchTest, NoPairLeavesTheResultsMenuDisabledButTheButtonsUsable) {
   Search();
   EXPECT_EQ(Outcome(), "しりとりになる組み合わせが見つかりませんでした");
   EXPECT_EQ(LockSet(), Unlocked(false));
-  ShowInMemo(window_->resultView, "入力");
-  window_->showResultsButton->click();
-  EXPECT_TRUE(window_->resultView->text().isEmpty());
+  ShowInMemo(FindWidget<LineView>(*window_, "Memo_Result"), "入力");
+  FindWidget<QPushButton>(*window_, "SpeedButton3")->click();
+  EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty());
   dialogs_.ExpectSave(QString::fromStdString(PathIn("none.txt")));
-  window_->saveResultsButton->click();
+  FindWidget<QPushButton>(*window_, "SpeedButton4")->click();
   EXPECT_EQ(ReadBytes(PathIn("none.txt")), "");
 }
 
@@ -325,17 +332,17 @@ TEST_F(SearchTest, FailureRestoresTheWindowAndSaysWhatHappened) {
   WriteBytes(PathIn("mine.txt"), Sjis(kWorkedExample));
   ShowWithList(Sjis(kWorkedExample), setup);
   dialogs_.ExpectOpen(QString::fromStdString(PathIn("mine.txt")));
-  window_->openListAction->trigger();
+  FindWidget<QAction>(*window_, "N5")->trigger();
   Add("かもめ");
-  window_->document().SetResults(ChainLinesOf({"まえ", "えき"}));
+  window_->results().Set(ChainLinesOf({"まえ", "えき"}));
   dialogs_.ExpectError();
   Search();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0], "組み合わせが多すぎて検索に使えるメモリの上限を超えたため、検索を中断しました。");
   EXPECT_EQ(LockSet(), Unlocked(false));
-  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Pro")->text().isEmpty());
   EXPECT_NE(Outcome(), "検索中");
-  EXPECT_TRUE(window_->document().results().empty());
+  EXPECT_TRUE(window_->results().lines().empty());
   EXPECT_FALSE(window_->stopRequested());
   EXPECT_EQ(Items().size(), 5u);
   EXPECT_EQ(Title(), "コトツナ　- mine.txt *");
@@ -363,7 +370,7 @@ TEST_F(SearchTest, CloseDuringARunAsksFirstThenStopsIt) {
   EXPECT_EQ(prompts_in_close, 1);
   EXPECT_TRUE(stop_asked_in_close);
   EXPECT_FALSE(window_->isVisible());
-  EXPECT_TRUE(window_->document().results_released());
+  EXPECT_TRUE(window_->results().released());
   EXPECT_EQ(dialogs_.prompts, 1);
   EXPECT_EQ(Outcome(), "検索を中止しました");
 }
@@ -385,8 +392,7 @@ TEST_F(SearchTest, CloseDuringARunCancelledLeavesTheRunAlone) {
   EXPECT_EQ(dialogs_.prompts, 1);
   EXPECT_TRUE(window_->isVisible());
   EXPECT_TRUE(Outcome().startsWith("最長4連続の組合せが2パターン見つかりました")) << Outcome().toStdString();
-  EXPECT_EQ(AllLines(window_->document().results()),
-            SjisLines({"りす→すずめ→めだか→かめ", "りす→すずめ→めだか→かもめ"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ", "りす→すずめ→めだか→かもめ"}));
   EXPECT_TRUE(window_->document().modified());
   EXPECT_EQ(LockSet(), Unlocked(true));
 }
@@ -406,15 +412,40 @@ TEST_F(SearchTest, CloseDuringARunOfAnUnchangedListStopsItAtOnce) {
   EXPECT_EQ(Outcome(), "検索を中止しました");
 }
 
+// A window torn down during a run stops the run and waits for its thread,
+// never for itself, though the run may be waiting on the window's thread:
+// nothing of the run comes after.
+TEST_F(SearchTest, DestroyingTheWindowDuringARunEndsTheRunWithIt) {
+  ShowWithList(Sjis(kWorkedExample));
+  bool scheduled = false;
+  bool gone = false;
+  int polls_after = 0;
+  on_poll_ = [&] {
+    if (gone) ++polls_after;
+    if (scheduled) return;
+    scheduled = true;
+    // Later, from the event loop, while the run goes on.
+    QTimer::singleShot(0, [&] {
+      window_.reset();
+      gone = true;
+    });
+  };
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gone; }, kRunWaitMs));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(polls_after, 0);
+}
+
 TEST_F(SearchTest, ClearDuringARunEmptiesTheListWhileTheRunGoesOnWithItsCopy) {
   ShowWithList(Sjis(kWorkedExample));
   on_poll_ = [&] {
-    if (window_->wordList->model()->rowCount() > 0) QTest::mouseClick(window_->clearButton, Qt::LeftButton);
+    if (FindWidget<QListView>(*window_, "LB_List")->model()->rowCount() > 0)
+      QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton2"), Qt::LeftButton);
   };
   Search();
   EXPECT_TRUE(Items().empty());
   EXPECT_EQ(Count(), "0");
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ"}));
   EXPECT_EQ(dialogs_.prompts, 0);
 }
 
@@ -442,14 +473,14 @@ TEST_F(SearchTest, LongRunRepaintsAndAnswersAStopClickThroughTheEventLoop) {
   MainWindowSetup setup;
   setup.memory_budget_bytes = std::size_t{512} << 20;  // ends the test, should the stop be missed
   ShowWithList(list, setup, 256);
-  PaintCounter gauge_paints(window_->progressGauge);
+  PaintCounter gauge_paints(FindWidget<PercentGauge>(*window_, "Gauge1"));
   // The click comes while the run makes its forecast (counting, then
   // probing): the stop ends it before the forecast, far beyond the budget,
   // could ask.
   bool clicked_during_run = false;
   QTimer::singleShot(0, window_.get(), [&] {
     clicked_during_run = window_->searching();
-    QTest::mouseClick(window_->stopButton, Qt::LeftButton);
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB2"), Qt::LeftButton);
   });
   Search();
   EXPECT_TRUE(clicked_during_run);
@@ -476,7 +507,7 @@ TEST_F(SearchTest, TheStatusBarShowsTheForecastThenTimeAndMemoryWhileGrowing) {
   const QString forecast = "予測: 最長4連続、1通り、メモリ約8.2 KB、1秒未満";
   QString during;
   on_poll_ = [&] {
-    if (during.isEmpty()) during = window_->statusLine->currentMessage();
+    if (during.isEmpty()) during = FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage();
   };
   Search();
   EXPECT_TRUE(during.startsWith("経過 0:00:0")) << during.toStdString();
@@ -484,7 +515,7 @@ TEST_F(SearchTest, TheStatusBarShowsTheForecastThenTimeAndMemoryWhileGrowing) {
   EXPECT_TRUE(during.contains("／上限 64 MB　" + forecast)) << during.toStdString();
   // The bytes shown are the run's: at least the word table's.
   EXPECT_FALSE(during.contains("メモリ 0 B")) << during.toStdString();
-  EXPECT_EQ(window_->statusLine->currentMessage(), forecast);
+  EXPECT_EQ(FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage(), forecast);
 }
 
 TEST_F(SearchTest, TheMemoryShownIsTheProcessesResidentMemoryInEveryStage) {
@@ -498,13 +529,14 @@ TEST_F(SearchTest, TheMemoryShownIsTheProcessesResidentMemoryInEveryStage) {
   int samples = 0;
   on_poll_ = [&] {
     window_->showGrowthProgress();
-    const std::optional<double> shown = ShownMemoryBytes(window_->statusLine->currentMessage());
+    const std::optional<double> shown =
+        ShownMemoryBytes(FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage());
     const std::optional<std::size_t> resident = ResidentBytes();
     if (!shown || !resident) return;
     ++samples;
     const double actual = static_cast<double>(*resident);
     most_resident = std::max(most_resident, actual);
-    EXPECT_NEAR(*shown, actual, 0.1 * actual) << window_->phaseLabel->text().toStdString();
+    EXPECT_NEAR(*shown, actual, 0.1 * actual) << FindWidget<ClickableLabel>(*window_, "L_Pro")->text().toStdString();
   };
   Search();
   EXPECT_GE(samples, 10);
@@ -534,11 +566,11 @@ TEST_F(SearchTest, AForecastFarBeyondTheBudgetAsksAndNoRunsNothing) {
   EXPECT_EQ(polls_after_question, 0);  // growth never started
   EXPECT_EQ(Outcome(), QString::fromUtf8(kDeclinedText.data(), static_cast<qsizetype>(kDeclinedText.size())));
   EXPECT_EQ(LockSet(), Unlocked(false));
-  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
-  EXPECT_TRUE(window_->document().results().empty());
-  EXPECT_TRUE(window_->resultView->text().isEmpty());
-  EXPECT_TRUE(window_->statusLine->currentMessage().startsWith("予測: 最長24連続、約"))
-      << window_->statusLine->currentMessage().toStdString();
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Pro")->text().isEmpty());
+  EXPECT_TRUE(window_->results().lines().empty());
+  EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty());
+  EXPECT_TRUE(FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage().startsWith("予測: 最長24連続、約"))
+      << FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage().toStdString();
 }
 
 TEST_F(SearchTest, AForecastFarBeyondTheBudgetAnsweredYesGrows) {
@@ -557,16 +589,16 @@ TEST_F(SearchTest, AForecastFarBeyondTheBudgetAnsweredYesGrows) {
 TEST_F(SearchTest, TextTypedIntoTheKeyMemoCannotBecomeAKey) {
   ShowWithList(Sjis(kWorkedExample));
   Search();
-  window_->debugPanel->show();
-  window_->keyView->setFocus();
-  QTest::keyClicks(window_->keyView, "0000");
-  QTest::keyClick(window_->keyView, Qt::Key_Return);
-  Type(window_->keyView, "0102");
-  EXPECT_EQ(window_->keyView->lineCount(), 1u);
-  EXPECT_EQ(window_->keyView->line(0), "00010203");
+  FindWidget<BevelPanel>(*window_, "Panel_Debug")->show();
+  FindWidget<LineView>(*window_, "Memo1")->setFocus();
+  QTest::keyClicks(FindWidget<LineView>(*window_, "Memo1"), "0000");
+  QTest::keyClick(FindWidget<LineView>(*window_, "Memo1"), Qt::Key_Return);
+  Type(FindWidget<LineView>(*window_, "Memo1"), "0102");
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->lineCount(), 1u);
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->line(0), "00010203");
   EXPECT_EQ(Status(), "文字を入力してENTER");  // Enter stayed in the memo
   Search();
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ"}));
 }
 
 }  // namespace

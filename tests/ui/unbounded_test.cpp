@@ -70,11 +70,14 @@ class UnboundedTest : public WindowTest {
     Show(std::move(setup));
   }
 
-  void PressF6() { QTest::keyClick(window_.get(), Qt::Key_F6); }
+  void PressF6() {
+    QTest::keyClick(window_.get(), Qt::Key_F6);
+    AwaitRun();
+  }
 
   std::string Saved(const char* name) {
     dialogs_.ExpectSave(QString::fromStdString(PathIn(name)));
-    window_->saveResultsAction->trigger();
+    FindWidget<QAction>(*window_, "N3")->trigger();
     return ReadBytes(PathIn(name));
   }
 
@@ -94,27 +97,28 @@ TEST_P(UnboundedTriggerTest, RunsAndShowsTheChainTheOutcomeAndSavesTheLine) {
   if (GetParam().by_key) {
     PressF6();
   } else {
-    ASSERT_EQ(window_->unboundedSearchAction->objectName(), "UnboundedSearch");
-    ASSERT_EQ(window_->unboundedSearchAction->shortcut(), QKeySequence(Qt::Key_F6));
-    window_->unboundedSearchAction->trigger();
+    ASSERT_EQ(FindWidget<QAction>(*window_, "UnboundedSearch")->objectName(), "UnboundedSearch");
+    ASSERT_EQ(FindWidget<QAction>(*window_, "UnboundedSearch")->shortcut(), QKeySequence(Qt::Key_F6));
+    FindWidget<QAction>(*window_, "UnboundedSearch")->trigger();
+    AwaitRun();
   }
   EXPECT_GT(reports_, 0);
   EXPECT_TRUE(Outcome().startsWith("最長4連続のしりとりが見つかりました（最長を確認済み、全1通り） （0:00:0"))
       << Outcome().toStdString();
-  EXPECT_EQ(window_->resultView->text(), "りす→すずめ→めだか→かめ");
-  EXPECT_EQ(AllLines(window_->document().results()), SjisLines({"りす→すずめ→めだか→かめ"}));
-  EXPECT_EQ(window_->keyView->lineCount(), 0u);
-  EXPECT_TRUE(window_->phaseLabel->text().isEmpty());
-  EXPECT_TRUE(window_->progressGauge->isHidden());
-  EXPECT_TRUE(window_->stopButton->isHidden());
-  EXPECT_TRUE(window_->resultsMenu->isEnabled());
-  EXPECT_TRUE(window_->searchButton->isEnabled());
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→すずめ→めだか→かめ");
+  EXPECT_EQ(AllLines(window_->results().lines()), SjisLines({"りす→すずめ→めだか→かめ"}));
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo1")->lineCount(), 0u);
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Pro")->text().isEmpty());
+  EXPECT_TRUE(FindWidget<PercentGauge>(*window_, "Gauge1")->isHidden());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB2")->isHidden());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB1")->isEnabled());
   EXPECT_FALSE(window_->stopRequested());
   EXPECT_EQ(Saved("result.txt"), Sjis("りす→すずめ→めだか→かめ\r\n"));
   // 結果表示 shows it again, as any result.
-  window_->resultView->clear();
-  QTest::mouseClick(window_->showResultsButton, Qt::LeftButton);
-  EXPECT_EQ(window_->resultView->text(), "りす→すずめ→めだか→かめ");
+  FindWidget<LineView>(*window_, "Memo_Result")->clear();
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton3"), Qt::LeftButton);
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→すずめ→めだか→かめ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Triggers, UnboundedTriggerTest,
@@ -123,19 +127,20 @@ INSTANTIATE_TEST_SUITE_P(Triggers, UnboundedTriggerTest,
 
 TEST_F(UnboundedTest, ARunWithoutResultsLeavesTheResultsMenuOpenForF6) {
   ShowWithList(Sjis("りす\r\nかめ\r\n"));
-  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
-  ASSERT_TRUE(window_->document().results().empty());
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun();
+  ASSERT_TRUE(window_->results().lines().empty());
   // The menu the texts point to opens; only its show and save wait for results.
-  EXPECT_TRUE(window_->resultsMenu->isEnabled());
-  EXPECT_FALSE(window_->showResultsAction->isEnabled());
-  EXPECT_FALSE(window_->saveResultsAction->isEnabled());
-  EXPECT_TRUE(window_->unboundedSearchAction->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
+  EXPECT_FALSE(FindWidget<QAction>(*window_, "N39")->isEnabled());
+  EXPECT_FALSE(FindWidget<QAction>(*window_, "N3")->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "UnboundedSearch")->isEnabled());
   Add("すずめ");
   PressF6();
-  EXPECT_EQ(window_->resultView->text(), "りす→すずめ");
-  EXPECT_TRUE(window_->resultsMenu->isEnabled());
-  EXPECT_TRUE(window_->showResultsAction->isEnabled());
-  EXPECT_TRUE(window_->saveResultsAction->isEnabled());
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->text(), "りす→すずめ");
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "R1")->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "N39")->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "N3")->isEnabled());
 }
 
 TEST_F(UnboundedTest, F6AndItsItemAnswerWheneverThereAreWords) {
@@ -147,25 +152,27 @@ TEST_F(UnboundedTest, F6AndItsItemAnswerWheneverThereAreWords) {
       {[this] { Add("りす"); }, true},
       {[this] {
          dialogs_.ExpectPrompt(SaveAnswer::kNo);
-         QTest::mouseClick(window_->clearButton, Qt::LeftButton);
+         QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton2"), Qt::LeftButton);
        },
        false},
       {[this] { window_->openListFile(PathIn("two.txt")); }, true},
       {[this] {
-         window_->wordList->setCurrentIndex(window_->wordList->model()->index(0, 0));
+         FindWidget<QListView>(*window_, "LB_List")
+             ->setCurrentIndex(FindWidget<QListView>(*window_, "LB_List")->model()->index(0, 0));
          window_->deleteWord();
        },
        true},
       {[this] {
-         window_->wordList->setCurrentIndex(window_->wordList->model()->index(0, 0));
+         FindWidget<QListView>(*window_, "LB_List")
+             ->setCurrentIndex(FindWidget<QListView>(*window_, "LB_List")->model()->index(0, 0));
          window_->deleteWord();
        },
        false},
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
     steps[i].first();
-    EXPECT_EQ(window_->unboundedSearchAction->isEnabled(), steps[i].second) << "step " << i;
-    window_->outcomeLabel->setCaption(QString());
+    EXPECT_EQ(FindWidget<QAction>(*window_, "UnboundedSearch")->isEnabled(), steps[i].second) << "step " << i;
+    FindWidget<ClickableLabel>(*window_, "L_Result")->setCaption(QString());
     PressF6();
     // With a word the run answers, if only that there are too few; with
     // none nothing runs.
@@ -177,10 +184,11 @@ TEST_F(UnboundedTest, AListTooLongForTheSearchNamesF6WhichTakesIt) {
   MainWindowSetup setup;
   setup.unbounded_count_seconds = 0;
   ShowWithList(LoopList(10001), std::move(setup));
-  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun();
   EXPECT_EQ(Outcome(),
             "単語リストが9999件を超えています。最長のしりとりは「最長しりとり（上限なし）」（F6）で調べられます");
-  EXPECT_TRUE(window_->unboundedSearchAction->isEnabled());
+  EXPECT_TRUE(FindWidget<QAction>(*window_, "UnboundedSearch")->isEnabled());
   PressF6();
   EXPECT_TRUE(Outcome().startsWith("最長10001連続のしりとりが見つかりました")) << Outcome().toStdString();
 }
@@ -188,19 +196,21 @@ TEST_F(UnboundedTest, AListTooLongForTheSearchNamesF6WhichTakesIt) {
 TEST_F(UnboundedTest, TheLockSetAndProgressDuringTheRunAreTheSearchs) {
   ShowWithList(HubAndSpokes());
   // Both runs start from the state a finished search leaves.
-  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun();
   QStringList during_search;
   on_report_ = [&] {
     if (during_search.isEmpty()) during_search = LockSet();
   };
-  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun();
   QStringList during_unbounded;
   QString phase;
   QString outcome;
   on_report_ = [&] {
     if (!during_unbounded.isEmpty()) return;
     during_unbounded = LockSet();
-    phase = window_->phaseLabel->text();
+    phase = FindWidget<ClickableLabel>(*window_, "L_Pro")->text();
     outcome = Outcome();
   };
   reports_ = 0;
@@ -215,7 +225,7 @@ TEST_F(UnboundedTest, TheLockSetAndProgressDuringTheRunAreTheSearchs) {
   // F6 during the run started nothing: one run's reports only.
   const int reports_of_one_run = reports_;
   reports_ = 0;
-  on_report_ = [&] { PressF6(); };
+  on_report_ = [&] { QTest::keyClick(window_.get(), Qt::Key_F6); };
   PressF6();
   EXPECT_EQ(reports_, reports_of_one_run);
   EXPECT_TRUE(Outcome().startsWith("最長10連続のしりとりが見つかりました（最長を確認済み、全1通り）"))
@@ -225,7 +235,8 @@ TEST_F(UnboundedTest, TheLockSetAndProgressDuringTheRunAreTheSearchs) {
 TEST_F(UnboundedTest, StopKeepsTheBestChainFoundAndSaysSo) {
   ShowWithList(HubAndSpokes());
   on_report_ = [&] {
-    if (!window_->stopButton->isHidden()) QTest::mouseClick(window_->stopButton, Qt::LeftButton);
+    if (!FindWidget<QPushButton>(*window_, "SB2")->isHidden())
+      QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB2"), Qt::LeftButton);
   };
   PressF6();
   const QRegularExpressionMatch stopped =
@@ -235,13 +246,13 @@ TEST_F(UnboundedTest, StopKeepsTheBestChainFoundAndSaysSo) {
   const int length = stopped.captured(1).toInt();
   EXPECT_GE(length, 2);
   EXPECT_GT(stopped.captured(2).toInt(), length);
-  ASSERT_EQ(window_->document().results().size(), 1u);
-  const QString chain = window_->resultView->line(0);
+  ASSERT_EQ(window_->results().lines().size(), 1u);
+  const QString chain = FindWidget<LineView>(*window_, "Memo_Result")->line(0);
   EXPECT_EQ(chain.count(QStringLiteral("→")), length - 1);
   const std::string saved = Saved("stopped.txt");
-  EXPECT_EQ(saved, window_->document().results().Line(0) + "\r\n");
+  EXPECT_EQ(saved, window_->results().lines().Line(0) + "\r\n");
   EXPECT_FALSE(window_->stopRequested());
-  EXPECT_TRUE(window_->stopButton->isHidden());
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB2")->isHidden());
 }
 
 // The window's memory budget holds the unbounded search too, measured from
@@ -263,9 +274,9 @@ TEST_F(UnboundedTest, TheMemoryBudgetEndsTheRunKeepingTheBestChain) {
   const int length = over.captured(1).toInt();
   EXPECT_GE(length, 2);
   EXPECT_GT(over.captured(2).toInt(), length);
-  ASSERT_EQ(window_->document().results().size(), 1u);
-  EXPECT_EQ(window_->resultView->line(0).count(QStringLiteral("→")), length - 1);
-  EXPECT_TRUE(window_->stopButton->isHidden());
+  ASSERT_EQ(window_->results().lines().size(), 1u);
+  EXPECT_EQ(FindWidget<LineView>(*window_, "Memo_Result")->line(0).count(QStringLiteral("→")), length - 1);
+  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB2")->isHidden());
 }
 
 TEST_F(UnboundedTest, CloseDuringTheRunIsHeldBackUntilItStops) {
@@ -302,8 +313,9 @@ TEST_P(UnboundedOutcomeTest, OutcomeLabelSaysWhatTheRunFound) {
   ShowWithList(GetParam().list, std::move(setup));
   if (GetParam().stop_while_counting) {
     on_report_ = [this] {
-      if (window_->phaseLabel->text().startsWith("数え上げ中") && !window_->stopButton->isHidden()) {
-        QTest::mouseClick(window_->stopButton, Qt::LeftButton);
+      if (FindWidget<ClickableLabel>(*window_, "L_Pro")->text().startsWith("数え上げ中") &&
+          !FindWidget<QPushButton>(*window_, "SB2")->isHidden()) {
+        QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB2"), Qt::LeftButton);
       }
     };
   }
@@ -312,7 +324,7 @@ TEST_P(UnboundedOutcomeTest, OutcomeLabelSaysWhatTheRunFound) {
   EXPECT_FALSE(Outcome().contains('\n'));
   // The tooltip gives the whole outcome when the label is cut short, then
   // the whole count when the label shortened it.
-  QString tip = window_->outcomeLabel->toolTip();
+  QString tip = FindWidget<ClickableLabel>(*window_, "L_Result")->toolTip();
   if (tip.startsWith(Outcome())) tip = tip.mid(Outcome().size()).trimmed();
   if (GetParam().tip_start == nullptr) {
     EXPECT_TRUE(tip.isEmpty()) << tip.toStdString();
@@ -348,10 +360,11 @@ TEST_F(UnboundedTest, AChainOfThousandsOfWordsIsWrappedAndSavedAsOneLine) {
   EXPECT_TRUE(Outcome().startsWith("最長2000連続のしりとりが見つかりました（最長を確認済み、全3.31×10^5735通り）"))
       << Outcome().toStdString();
   // After the whole outcome, when the label cuts it short, the whole count.
-  EXPECT_TRUE(window_->outcomeLabel->toolTip().contains(
-      "全通り数（5736桁）\n331627509245063324117539338057632403828111720810578039457193\n"))
-      << window_->outcomeLabel->toolTip().left(200).toStdString();
-  LineView* view = window_->resultView;
+  EXPECT_TRUE(FindWidget<ClickableLabel>(*window_, "L_Result")
+                  ->toolTip()
+                  .contains("全通り数（5736桁）\n331627509245063324117539338057632403828111720810578039457193\n"))
+      << FindWidget<ClickableLabel>(*window_, "L_Result")->toolTip().left(200).toStdString();
+  LineView* view = FindWidget<LineView>(*window_, "Memo_Result");
   ASSERT_EQ(view->lineCount(), 1u);
   EXPECT_GT(view->rowCount(), 100u);
   EXPECT_EQ(view->line(0).count(QStringLiteral("→")), 1999);
@@ -364,7 +377,7 @@ TEST_F(UnboundedTest, AChainOfThousandsOfWordsIsWrappedAndSavedAsOneLine) {
             view->rowCount());
   const std::string saved = Saved("long.txt");
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1);
-  EXPECT_EQ(saved, window_->document().results().Line(0) + "\r\n");
+  EXPECT_EQ(saved, window_->results().lines().Line(0) + "\r\n");
 }
 
 struct WrapCase {
@@ -428,8 +441,9 @@ class FullLengthHintTest : public UnboundedTest, public ::testing::WithParamInte
 TEST_P(FullLengthHintTest, AFullLengthSearchPointsAtF6) {
   WriteBytes(PathIn("list.txt"), GetParam().list);
   Show();
-  QTest::mouseClick(window_->searchButton, Qt::LeftButton);
-  const QString message = window_->statusLine->currentMessage();
+  QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
+  AwaitRun();
+  const QString message = FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage();
   EXPECT_EQ(message.contains("F6"), GetParam().hint) << message.toStdString();
   if (GetParam().hint) {
     EXPECT_TRUE(Outcome().startsWith("最長24連続の組合せが2パターン見つかりました （")) << Outcome().toStdString();
@@ -437,7 +451,7 @@ TEST_P(FullLengthHintTest, AFullLengthSearchPointsAtF6) {
     PressF6();
     EXPECT_TRUE(Outcome().startsWith("最長25連続のしりとりが見つかりました（最長を確認済み、全1通り）"))
         << Outcome().toStdString();
-    EXPECT_TRUE(window_->statusLine->currentMessage().isEmpty());
+    EXPECT_TRUE(FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage().isEmpty());
   }
 }
 

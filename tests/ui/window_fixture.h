@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "await_run.h"
 #include "engine/search_run.h"
 #include "kana/shift_jis.h"
 #include "scripted_dialogs.h"
 #include "support/all_lines.h"
 #include "support/file_bytes.h"
+#include "support/find_widget.h"
 #include "support/shift_jis_text.h"
 #include "ui/main_window.h"
 #include "ui/widgets/clickable_label.h"
@@ -103,10 +105,12 @@ class WindowTest : public ::testing::Test {
 
   // Types `utf8` into the input box and clicks "追加".
   void Add(const char* utf8) {
-    window_->wordInput->clear();
-    Type(window_->wordInput, utf8);
-    QTest::mouseClick(window_->addButton, Qt::LeftButton);
+    FindWidget<QLineEdit>(*window_, "E_Input")->clear();
+    Type(FindWidget<QLineEdit>(*window_, "E_Input"), utf8);
+    QTest::mouseClick(FindWidget<QPushButton>(*window_, "Button1"), Qt::LeftButton);
   }
+
+  void AwaitRun() { testing::AwaitRun(*window_); }
 
   Lines Items() const { return window_->document().items(); }
 
@@ -114,30 +118,25 @@ class WindowTest : public ::testing::Test {
   // controls' objectNames.
   QStringList LockSet() const {
     QStringList states;
-    auto add = [&states](const char* name, bool on) { states << QStringLiteral("%1=%2").arg(name).arg(on); };
-    add("LB_List", window_->wordList->isEnabled());
-    add("E_Input", window_->wordInput->isEnabled());
-    add("Button1", window_->addButton->isEnabled());
-    add("Memo_Result", window_->resultView->isEnabled());
-    add("SB1", window_->searchButton->isEnabled());
-    add("SB2.visible", !window_->stopButton->isHidden());
-    add("CheckBox1", window_->foldCheckBox->isEnabled());
-    add("File1", window_->fileMenu->isEnabled());
-    add("R1", window_->resultsMenu->isEnabled());
-    add("N3", window_->saveResultsAction->isEnabled());
-    add("N39", window_->showResultsAction->isEnabled());
-    add("UnboundedSearch", window_->unboundedSearchAction->isEnabled());
-    add("CB_Kakucho", window_->extendedModeCheckBox->isEnabled());
-    add("SpeedButton3", window_->showResultsButton->isEnabled());
-    add("SpeedButton4", window_->saveResultsButton->isEnabled());
-    add("Gauge1.visible", !window_->progressGauge->isHidden());
+    const auto add = [&states](const char* name, bool on) { states << QStringLiteral("%1=%2").arg(name).arg(on); };
+    const auto widget = [&](const char* name) { add(name, FindWidget<QWidget>(*window_, name)->isEnabled()); };
+    const auto action = [&](const char* name) { add(name, FindWidget<QAction>(*window_, name)->isEnabled()); };
+    const auto shown = [&](const char* name) {
+      add((std::string(name) + ".visible").c_str(), !FindWidget<QWidget>(*window_, name)->isHidden());
+    };
+    for (const char* name : {"LB_List", "E_Input", "Button1", "Memo_Result", "SB1"}) widget(name);
+    shown("SB2");
+    widget("CheckBox1");
+    for (const char* name : {"File1", "R1", "N3", "N39", "UnboundedSearch"}) action(name);
+    for (const char* name : {"CB_Kakucho", "SpeedButton3", "SpeedButton4"}) widget(name);
+    shown("Gauge1");
     return states;
   }
 
-  QString Outcome() const { return window_->outcomeLabel->text(); }
+  QString Outcome() const { return FindWidget<ClickableLabel>(*window_, "L_Result")->text(); }
   QString Title() const { return window_->windowTitle(); }
-  QString Status() const { return window_->inputStatusLabel->text(); }
-  QString Count() const { return window_->wordCountLabel->text(); }
+  QString Status() const { return FindWidget<ClickableLabel>(*window_, "L_Exist")->text(); }
+  QString Count() const { return FindWidget<ClickableLabel>(*window_, "L_count")->text(); }
 
   QTemporaryDir dir_;
   ScriptedDialogs dialogs_;

@@ -1,8 +1,8 @@
 // The table of a chunked array's blocks, holding its first block's pointer in place.
 //
 // Most arrays of a small search never outgrow one block, and a table on
-// the heap for that one pointer was as many allocations again: a search of
-// a hundred-odd words made over a hundred of them. The table offers the
+// the heap for that one pointer would double their allocations. The table
+// offers the
 // little of std::vector that ChunkedArray uses; it is neither copied nor
 // moved, since it may point into itself.
 #pragma once
@@ -45,7 +45,6 @@ class BlockTable {
   }
   // There must be room (reserve).
   void emplace_back(E* block) { data_[size_++].reset(block); }
-  void pop_back() { data_[--size_].reset(); }
 
   // Frees every block and any table on the heap.
   void clear() {

@@ -16,8 +16,8 @@
 // triple 0 (ending in 2), whose parent is pair 0 (ending in 1), whose parent
 // is word 0: the chain 0 1 2 3.
 //
-// Counts and last words take one byte each for lists of up to 256 words and
-// two bytes beyond, so a stored chain costs about two (or four) bytes, plus
+// Counts and last words take one byte each where they fit one
+// (WordsFitByteCells) and two bytes beyond, so a stored chain costs about two (or four) bytes, plus
 // a mark per 32 parents that lets a chain be found by its index.
 //
 // Growth stores its pairs of classes this way, and, in groups too large
@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -42,8 +43,10 @@
 #include "engine/chain_set.h"
 #include "engine/memory_budget.h"
 #include "engine/resident_memory.h"
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "engine/internal/block_table.h"
+#include "engine/internal/cells.h"
+#include "engine/internal/narrow.h"
 
 namespace kototsuna {
 
@@ -62,12 +65,6 @@ class ChainSet::Storage {
 }  // namespace kototsuna
 
 namespace kototsuna::chain_storage {
-
-// The cells that hold a word number or a child count: one byte for lists of
-// up to 256 words, two beyond. Enumerations, not unsigned char: they are no
-// character type, which the language lets alias every other object.
-enum class Cell8 : std::uint8_t {};
-enum class Cell16 : std::uint16_t {};
 
 template <typename T>
 constexpr std::size_t Value(T cell) {
@@ -103,6 +100,7 @@ class MemoryMeter {
   // its resident cap.
   void Acquire(std::size_t bytes);
   void Release(std::size_t bytes) {
+    assert(bytes <= held());
     if (sharers_ == 0) {
       held_.store(held_.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
     } else {
@@ -113,8 +111,8 @@ class MemoryMeter {
 
   // While one lives, threads other than the meter's own may count on it.
   // Otherwise the counts are plain loads and stores: a small search asks
-  // the meter hundreds of times, and a locked instruction each time cost
-  // it several per cent. Made and ended by the meter's own thread, before
+  // the meter hundreds of times, too often for a locked instruction each
+  // time. Made and ended by the meter's own thread, before
   // the others start and after they are joined.
   class SharedUse {
    public:
@@ -182,10 +180,16 @@ class ChunkedArray {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  E operator[](std::size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+  E operator[](std::size_t i) const {
+    assert(i < size_);
+    return chunks_[i >> kShift][i & kMask];
+  }
   // Element i in memory; the elements after it up to the next multiple of
   // kChunk follow it there.
-  const E* At(std::size_t i) const { return chunks_[i >> kShift].get() + (i & kMask); }
+  const E* At(std::size_t i) const {
+    assert(i < size_);
+    return chunks_[i >> kShift].get() + (i & kMask);
+  }
 
   // Reads the array front to back without indexing each element.
   class Reader {
@@ -225,7 +229,7 @@ class ChunkedArray {
   void Append(const E* values, std::size_t count) {
     // A first block still growing goes straight to the size that holds
     // them, rather than doubling step by step and copying each time.
-    if (chunks_.size() == written_chunks_ && chunks_.size() <= 1 && last_capacity_ < kChunk &&
+    if (chunks_.size() <= 1 && last_capacity_ < kChunk &&
         size_ + count > last_capacity_) {
       const std::size_t capacity = std::min(kChunk, std::bit_ceil(std::max<std::size_t>(16, size_ + count)));
       if (chunks_.empty()) {
@@ -245,44 +249,20 @@ class ChunkedArray {
     }
   }
 
-  // Appends every element of `other`, block by block.
-  void AppendAll(const ChunkedArray& other) {
-    for (std::size_t begin = 0; begin < other.size_; begin += kChunk) {
-      Append(other.chunks_[begin >> kShift].get(), std::min(kChunk, other.size_ - begin));
-    }
-  }
-
   void Swap(ChunkedArray& other) noexcept {
     std::swap(meter_, other.meter_);
     chunks_.swap(other.chunks_);
     std::swap(table_bytes_, other.table_bytes_);
     std::swap(size_, other.size_);
-    std::swap(written_chunks_, other.written_chunks_);
     std::swap(last_capacity_, other.last_capacity_);
     std::swap(cursor_, other.cursor_);
     std::swap(chunk_end_, other.chunk_end_);
   }
 
-  // Empties the array but keeps its blocks, to be filled again without
-  // asking the system for fresh memory.
-  void Rewind() {
-    size_ = 0;
-    written_chunks_ = 0;
-    cursor_ = chunk_end_ = nullptr;
-  }
-
   // Gives back the unused end of the last block, unless it is too small
   // to be worth a copy; the array is complete.
   void ShrinkToFit() {
-    while (chunks_.size() > written_chunks_) {
-      meter_->Release(last_capacity_ * sizeof(E));
-      chunks_.pop_back();
-      last_capacity_ = kChunk;
-    }
-    if (chunks_.empty()) {
-      last_capacity_ = 0;
-      return;
-    }
+    if (chunks_.empty()) return;
     const std::size_t used = size_ - ((chunks_.size() - 1) << kShift);
     if ((last_capacity_ - used) * sizeof(E) < kWorthShrinking) return;
     Resize(used);
@@ -297,21 +277,12 @@ class ChunkedArray {
     chunks_.clear();
     table_bytes_ = 0;
     size_ = 0;
-    written_chunks_ = 0;
     last_capacity_ = 0;
     cursor_ = chunk_end_ = nullptr;
   }
 
  private:
   void Grow() {
-    if (written_chunks_ < chunks_.size()) {
-      // A block kept by Rewind().
-      E* const block = chunks_[written_chunks_].get();
-      ++written_chunks_;
-      cursor_ = block;
-      chunk_end_ = block + (written_chunks_ == chunks_.size() ? last_capacity_ : kChunk);
-      return;
-    }
     if (!chunks_.empty() && last_capacity_ < kChunk) {
       Resize(std::min(kChunk, std::max<std::size_t>(16, last_capacity_ * 2)));
       return;
@@ -324,7 +295,6 @@ class ChunkedArray {
     if (chunks_.size() == chunks_.capacity()) ReserveTable();
     meter_->Acquire(capacity * sizeof(E));
     chunks_.emplace_back(new E[capacity]);
-    ++written_chunks_;
     last_capacity_ = capacity;
     cursor_ = chunks_.back().get();
     chunk_end_ = cursor_ + capacity;
@@ -356,7 +326,6 @@ class ChunkedArray {
   BlockTable<E> chunks_;
   std::size_t table_bytes_ = 0;  // of a table grown out of place
   std::size_t size_ = 0;
-  std::size_t written_chunks_ = 0;  // blocks in use; more may be kept
   std::size_t last_capacity_ = 0;   // of the last block; the others are full
   E* cursor_ = nullptr;
   E* chunk_end_ = nullptr;
@@ -377,6 +346,7 @@ struct Level {
 
   // The index in the level below of the parent of chain i.
   std::size_t ParentOf(std::size_t i) const {
+    assert(i < last.size() && !marks.empty());
     // The last mark at or before i, then the counts from there.
     std::size_t low = 0;
     std::size_t high = marks.size();
@@ -391,6 +361,7 @@ struct Level {
     std::size_t parent = low * kMarkEvery;
     std::size_t first_child = marks[low];
     while (first_child + Value(counts[parent]) <= i) first_child += Value(counts[parent++]);
+    assert(parent < counts.size());
     return parent;
   }
 
@@ -426,8 +397,7 @@ class LevelBuilder {
         counts_(buffer_.get() + block + most_children) {}
   // The same, buffering in `buffer` (BufferSize() elements), which the
   // caller holds and has counted: an output walk keeps a builder per
-  // length, and its builders' own buffers were 17 of the 300 allocations
-  // of a small search.
+  // length, and a buffer of each one's own would be an allocation each.
   LevelBuilder(Level<T>& level, MemoryMeter& meter, std::size_t most_children, std::size_t block, T* buffer)
       : level_(level),
         meter_(meter),
@@ -454,7 +424,7 @@ class LevelBuilder {
   // The parent whose children were written at Slots() has `count` of them.
   void Close(std::size_t count) {
     child_fill_ += count;
-    counts_[count_fill_++] = static_cast<T>(count);
+    counts_[count_fill_++] = Narrow<T>(count);
   }
   // Moves what is buffered to the level; call once the last parent is closed.
   void Flush() {
@@ -491,8 +461,14 @@ struct Levels {
   Level<T>& Add() { return *levels.emplace_back(std::make_unique<Level<T>>(meter)); }
   void DropLast() { levels.pop_back(); }
   // Chains of `length` words.
-  const Level<T>& At(int length) const { return *levels[static_cast<std::size_t>(length - 2)]; }
-  Level<T>& At(int length) { return *levels[static_cast<std::size_t>(length - 2)]; }
+  const Level<T>& At(int length) const {
+    assert(length >= 2 && length <= longest());
+    return *levels[static_cast<std::size_t>(length - 2)];
+  }
+  Level<T>& At(int length) {
+    assert(length >= 2 && length <= longest());
+    return *levels[static_cast<std::size_t>(length - 2)];
+  }
   int longest() const { return levels.empty() ? 0 : static_cast<int>(levels.size()) + 1; }
 
   MemoryMeter* meter;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +22,13 @@ struct ClassUses {
     return set;
   }
   bool Has(std::size_t bit) const {
+    assert(bit < 64 * W);
     if constexpr (W == 1) return (bits[0] >> (bit & 63) & 1) != 0;
     return (bits[bit >> 6] >> (bit & 63) & 1) != 0;
   }
   // Uses of the class whose `width` bits start at `base`.
   std::size_t Uses(std::size_t base, std::size_t width) const {
+    assert(base < 64 * W && width >= 1 && (base & 63) + width <= 64);
     const std::uint64_t word = (W == 1 ? bits[0] : bits[base >> 6]) >> (base & 63);
     // Most classes hold one word; a bit test spares them the count.
     if (width == 1) return static_cast<std::size_t>(word & 1);
@@ -35,6 +38,7 @@ struct ClassUses {
   ClassUses WithUse(std::size_t base, std::size_t uses) const {
     ClassUses set = *this;
     const std::size_t bit = base + uses;
+    assert(bit < 64 * W && bit >> 6 == base >> 6);  // a class's run stays in one word
     if constexpr (W == 1) {
       set.bits[0] |= std::uint64_t{1} << (bit & 63);
     } else {

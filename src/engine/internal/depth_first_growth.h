@@ -16,9 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
+#include "internal/narrow.h"
 #include "internal/kept_chains.h"
 
 namespace kototsuna::chain_storage {
@@ -72,7 +73,7 @@ class DepthFirstGrowth {
       }
       for (std::size_t i = 0; i < W; ++i) {
         for (std::uint64_t bits = successors_[w][i]; bits != 0; bits &= bits - 1) {
-          pairs_.push_back({static_cast<Cell8>(w), static_cast<Cell8>(64 * i + std::countr_zero(bits))});
+          pairs_.push_back({Narrow<Cell8>(w), Narrow<Cell8>(64 * i + std::countr_zero(bits))});
         }
       }
     }
@@ -271,11 +272,9 @@ class DepthFirstGrowth {
     //
     // The sets come by value, in registers. The walk runs near the
     // processor's width, so what counts is the instructions per chain
-    // visited: one loop per 64-bit word of the set, and a function of its
-    // own for the last length, each took 3 to 9 % of them off. Making the
-    // length a template argument, finding a set's first word without a
-    // branch, or adding up each chain's followers as it goes were each
-    // measured slower. Each child that goes on only writes its word to
+    // visited: hence one loop per 64-bit word of the set, and a function of
+    // its own for the last length (docs/ENGINE.md). Each child that goes on
+    // only writes its word to
     // path_: changed_from_ is already at most `length` when the loop
     // starts and stays so until a chain is kept or a deeper visit returns,
     // which set it.
@@ -298,10 +297,10 @@ class DepthFirstGrowth {
           // find what may follow it, and a chain that ends here never sets it.
           const Set after = Without(successors_[word], used);
           if (Empty(after)) {
-            if (longer >= deepest_) Keep(longer, static_cast<Cell8>(word));
+            if (longer >= deepest_) Keep(longer, Narrow<Cell8>(word));
             continue;
           }
-          path_[at] = static_cast<Cell8>(word);
+          path_[at] = Narrow<Cell8>(word);
           if constexpr (kLast) {
             if (!VisitFullLength(after)) return false;
           } else {
@@ -331,7 +330,7 @@ class DepthFirstGrowth {
       std::uint64_t found = 0;
       const auto words_of = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
         for (std::uint64_t bits = last[I]; bits != 0; bits &= bits - 1) {
-          const auto word = static_cast<Cell8>(64 * I + static_cast<std::size_t>(std::countr_zero(bits)));
+          const auto word = Narrow<Cell8>(64 * I + static_cast<std::size_t>(std::countr_zero(bits)));
           // Each after the first shares all but its last word with the one before.
           if (found++ == 0) {
             Keep(kMaxChainLength, word);
@@ -364,7 +363,7 @@ class DepthFirstGrowth {
           shared_.visited.fetch_add(polls * kChainsPerPoll, std::memory_order_relaxed) + polls * kChainsPerPoll;
       if (visited > shared_.limit) shared_.End(Outcome::kOverLimit);
       if (shared_.ending.load(std::memory_order_relaxed) != Outcome::kDone) return false;
-      if (poller.PollQuietly(static_cast<std::uint32_t>(polls))) return true;
+      if (poller.PollQuietly(Narrow<std::uint32_t>(polls))) return true;
       for (std::uint64_t p = 0; p < polls; ++p) {
         if (poller.Poll()) {
           shared_.End(Outcome::kStopped);

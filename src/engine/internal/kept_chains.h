@@ -13,8 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "internal/chain_storage.h"
+#include "internal/narrow.h"
 
 namespace kototsuna::chain_storage {
 
@@ -80,7 +81,7 @@ class KeptChainsBuilder {
       return;
     }
     T* out = written_.cells.get() + size_;
-    out[0] = static_cast<T>(length - 1);
+    out[0] = Narrow<T>(length - 1);
     out[1] = last;
     size_ += 2;
     ++count_;
@@ -117,7 +118,7 @@ class KeptChainsBuilder {
   // Writes the chain after the `shared` words of the one before.
   void Write(const Path& words, int length, int shared, T last) {
     T* out = written_.cells.get() + size_;
-    *out = static_cast<T>(shared);
+    *out = Narrow<T>(shared);
     std::memcpy(out + 1, words.data() + shared, kMaxChainLength * sizeof(T));
     out[length - shared] = last;
     size_ += 1 + static_cast<std::size_t>(length - shared);

@@ -32,6 +32,7 @@
 #include "engine/stop_poll.h"
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
+#include "internal/narrow.h"
 #include "internal/walk_candidates.h"
 #include "internal/walk_lengths.h"
 #include "internal/walk_stop.h"
@@ -166,11 +167,11 @@ class LongestWalk {
     for (std::size_t i = first; i < first + count; ++i) {
       const std::size_t c = Value(classes.Next());
       if (!LeadsToLongest::Has(leads, i)) continue;
-      found = AddFreeWords(word_classes_, c, static_cast<std::uint32_t>(i), taken_, next, found);
+      found = AddFreeWords(word_classes_, c, Narrow<std::uint32_t>(i), taken_, next, found);
     }
     LevelBuilder<T>& builder = lengths_->Builder(length + 1);
     T* const slots = builder.Slots();
-    for (std::size_t j = 0; j < found; ++j) slots[j] = static_cast<T>(next[j].word);
+    for (std::size_t j = 0; j < found; ++j) slots[j] = Narrow<T>(next[j].word);
     builder.Close(found);
     if (length + 1 == classes_.longest()) {
       counter_->Kept(found);

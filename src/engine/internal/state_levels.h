@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,84 +25,11 @@
 
 #include "engine/wide_count.h"
 #include "internal/chain_storage.h"
+#include "internal/narrow.h"
 #include "internal/class_uses.h"
+#include "internal/metered_vector.h"
 
 namespace kototsuna::chain_storage {
-
-// A growing array counted on a meter. Elements are left uninitialised.
-template <typename E>
-class MeteredVector {
- public:
-  explicit MeteredVector(MemoryMeter& meter) : meter_(&meter) {}
-  ~MeteredVector() { Clear(); }
-  MeteredVector(const MeteredVector&) = delete;
-  MeteredVector& operator=(const MeteredVector&) = delete;
-
-  std::size_t size() const { return size_; }
-  MemoryMeter& meter() const { return *meter_; }
-  E& operator[](std::size_t i) { return data_[i]; }
-  const E& operator[](std::size_t i) const { return data_[i]; }
-  E* data() { return data_.get(); }
-  const E* data() const { return data_.get(); }
-
-  // Growing is kept out of line, so that the common case is inlined where
-  // growth appends a child per pair.
-  void push_back(const E& value) {
-    if (size_ == capacity_) [[unlikely]] Grow();
-    data_[size_++] = value;
-  }
-  // `count` elements, all equal to `value`.
-  void Assign(std::size_t count, const E& value) {
-    Clear();
-    Reserve(count);
-    std::fill_n(data_.get(), count, value);
-    size_ = count;
-  }
-  // `count` elements, those beyond the present size left uninitialised.
-  void Resize(std::size_t count) {
-    Reserve(count);
-    size_ = count;
-  }
-  // The first `count` elements kept; the capacity stays.
-  void Truncate(std::size_t count) { size_ = std::min(size_, count); }
-  void Reserve(std::size_t capacity) {
-    if (capacity <= capacity_) return;
-    meter_->Acquire(capacity * sizeof(E));
-    std::unique_ptr<E[]> grown(new E[capacity]);
-    std::copy_n(data_.get(), size_, grown.get());
-    data_ = std::move(grown);
-    meter_->Release(capacity_ * sizeof(E));
-    capacity_ = capacity;
-  }
-  // Leaves fewer than 1 KiB of unused room in place, not worth a copy.
-  void ShrinkToFit() {
-    if ((capacity_ - size_) * sizeof(E) < 1024) return;
-    std::unique_ptr<E[]> fitted(size_ == 0 ? nullptr : new E[size_]);
-    std::copy_n(data_.get(), size_, fitted.get());
-    data_ = std::move(fitted);
-    meter_->Release((capacity_ - size_) * sizeof(E));
-    capacity_ = size_;
-  }
-  void Clear() {
-    data_.reset();
-    meter_->Release(capacity_ * sizeof(E));
-    capacity_ = size_ = 0;
-  }
-  void Swap(MeteredVector& other) noexcept {
-    std::swap(meter_, other.meter_);
-    data_.swap(other.data_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
-  }
-
- private:
-  [[gnu::noinline]] void Grow() { Reserve(std::max<std::size_t>(16, capacity_ * 2)); }
-
-  MemoryMeter* meter_;
-  std::unique_ptr<E[]> data_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-};
 
 // The word chains each state of a level stands for: 63 bits where they fit,
 // which is nearly always, and a wide count aside where they do not.
@@ -138,22 +66,6 @@ class StateWeights {
       return;
     }
     AddWideProduct(to, parents.Get(parent), factor);
-  }
-  // Weight i += weight j of `other`.
-  void AddFrom(std::size_t i, const StateWeights& other, std::size_t j) {
-    const std::uint64_t from = other.small_[j];
-    std::uint64_t& to = small_[i];
-    if ((from & kAside) == 0 && (to & kAside) == 0 && from < (std::uint64_t{1} << 62) &&
-        to < (std::uint64_t{1} << 62)) {
-      to += from;
-      return;
-    }
-    const WideCount added = other.Get(j);
-    if ((to & kAside) == 0) {
-      wide_.push_back(WideCount(to));
-      to = kAside | (wide_.size() - 1);
-    }
-    wide_[static_cast<std::size_t>(to & ~kAside)] += added;
   }
   // `count` weights, those beyond the present size to be set by Copy().
   void Resize(std::size_t count) { small_.Resize(count); }
@@ -249,7 +161,7 @@ struct StateLevel {
     weights.Reserve(states);
   }
   void Add(std::uint32_t last_class, const ClassUses<W>& set) {
-    last.push_back(static_cast<std::uint16_t>(last_class));
+    last.push_back(Narrow<std::uint16_t>(last_class));
     sets.push_back(set);
     weights.Push(0);
   }
@@ -347,9 +259,8 @@ class StateIndex {
 #endif
   }
 
-  // `hash` is Hash(last, set). Inlined into growth's loop: on dictionary
-  // samples nearly every lookup adds a state, and a call cost a quarter
-  // of it.
+  // `hash` is Hash(last, set). Inlined into growth's loop: nearly every
+  // lookup adds a state, and a call would weigh on each.
   [[gnu::always_inline]] std::uint32_t FindOrAdd(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set,
                                                  std::uint64_t hash) {
     if ((indexed_ + 1) * 2 > slots_.size()) Rehash();
@@ -360,7 +271,7 @@ class StateIndex {
       if (entry.last == last && entry.set == set) return entry.state - 1;
       slot = (slot + 1) & mask_;
     }
-    const auto state = static_cast<std::uint32_t>(level.size());
+    const auto state = Narrow<std::uint32_t>(level.size());
     level.Add(last, set);
     slots_[slot] = Slot{set, last, state + 1};
     ++indexed_;
@@ -390,7 +301,7 @@ class StateIndex {
   };
 
   [[gnu::noinline]] std::uint32_t AddEntering(StateLevel<W>& level, std::uint32_t last, const ClassUses<W>& set) {
-    const auto state = static_cast<std::uint32_t>(level.size());
+    const auto state = Narrow<std::uint32_t>(level.size());
     entering_[last] = state + 1;
     level.Add(last, set);
     return state;

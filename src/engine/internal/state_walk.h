@@ -35,6 +35,7 @@
 
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
+#include "internal/narrow.h"
 #include "internal/kept_chains.h"
 #include "internal/state_levels.h"
 #include "internal/walk_candidates.h"
@@ -53,8 +54,8 @@ namespace kototsuna::chain_storage {
 //
 // A level is done in two passes without a branch on what is marked: the
 // children, with the count of marked ones before each, then the states.
-// A loop over each state's few children, as it was, missed its exit
-// nearly once a state, a tenth of a small search's time.
+// A loop over each state's few children would miss its exit nearly once a
+// state.
 template <std::size_t W>
 void MarkLeadsToLongest(std::vector<std::unique_ptr<StateLevel<W>>>& levels) {
   std::size_t most_children = 0;
@@ -242,7 +243,7 @@ class StateWalk {
       if (c == WordClasses::kNoClass || !walk_.states_[0]->Leads(c)) return;
       const std::size_t begin = kept_.size();
       const std::size_t count = kept_.count();
-      path_[0] = static_cast<T>(w);
+      path_[0] = Narrow<T>(w);
       changed_from_ = 0;  // a stretch starts whole
       taken_[w] = 1;
       Enter(1, c);
@@ -271,15 +272,15 @@ class StateWalk {
       const auto at = static_cast<std::size_t>(length);
       if (length + 1 == longest) {
         if (count == 0) return;
-        kept_.Append(path_, longest, changed_from_, static_cast<T>(next[0].word));
-        for (std::size_t j = 1; j < count; ++j) kept_.AppendSibling(path_, longest, static_cast<T>(next[j].word));
+        kept_.Append(path_, longest, changed_from_, Narrow<T>(next[0].word));
+        for (std::size_t j = 1; j < count; ++j) kept_.AppendSibling(path_, longest, Narrow<T>(next[j].word));
         changed_from_ = length;  // the next differs in its last word at least
         counter_.Kept(count);
         return;
       }
       for (std::size_t j = 0; j < count; ++j) {
         const Candidate candidate = next[j];
-        path_[at] = static_cast<T>(candidate.word);
+        path_[at] = Narrow<T>(candidate.word);
         taken_[candidate.word] = 1;
         Enter(length + 1, candidate.node);
         taken_[candidate.word] = 0;

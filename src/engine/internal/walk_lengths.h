@@ -13,9 +13,8 @@ namespace kototsuna::chain_storage {
 // The walk descends one length at a time and keeps, at every length, the
 // candidates still to be entered and an open builder. All lengths share
 // one array of candidates and one array of builder buffers: a small
-// search walks a few chains through eighteen or so lengths, and a list
-// and a builder of its own for each length were about 70 allocations,
-// a quarter of all that such a search made.
+// search walks a few chains through eighteen or so lengths, and would
+// otherwise spend much of its time allocating for each.
 //
 // A chain's candidates are distinct words (each child extends it by a
 // different class), so `words` places are room enough at each length.

@@ -1,11 +1,11 @@
 // Phase labels, the elapsed time and the outcome summary.
-#include "engine/search_texts.h"
+#include "texts/search_texts.h"
 
 namespace kototsuna {
 
 std::optional<std::string_view> GuardMessage(std::size_t item_count) {
   if (item_count > kMaxSearchWords) return kTooManyWordsText;
-  if (item_count < 2) return kTooFewWordsText;
+  if (item_count < kMinSearchWords) return kTooFewWordsText;
   return std::nullopt;
 }
 

@@ -1,12 +1,12 @@
 // Counts, sizes and spans in words, and the forecast's lines made of them.
-#include "engine/forecast_texts.h"
+#include "texts/forecast_texts.h"
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <utility>
 
-#include "engine/search_texts.h"
+#include "texts/search_texts.h"
 
 namespace kototsuna {
 namespace {

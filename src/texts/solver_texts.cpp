@@ -1,10 +1,10 @@
 // Wording of the unbounded search's outcome.
-#include "solver/solver_texts.h"
+#include "texts/solver_texts.h"
 
 #include <chrono>
 
-#include "engine/forecast_texts.h"
-#include "engine/search_texts.h"
+#include "texts/forecast_texts.h"
+#include "texts/search_texts.h"
 
 namespace kototsuna {
 namespace {
@@ -83,15 +83,6 @@ std::string SolverBudgetTooSmallText(std::size_t budget) {
 std::string ShortCountText(const std::string& digits) {
   if (digits.size() <= kShortCountDigits) return digits;
   return digits.substr(0, 1) + "." + digits.substr(1, 2) + "×10^" + std::to_string(digits.size() - 1);
-}
-
-std::string SolverChainLine(const std::vector<std::string>& items, const std::vector<int>& chain) {
-  std::string line;
-  for (std::size_t k = 0; k < chain.size(); ++k) {
-    if (k > 0) line += "\x81\xA8";
-    line += items[chain[k]];
-  }
-  return line;
 }
 
 }  // namespace kototsuna

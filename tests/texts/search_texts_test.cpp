@@ -1,5 +1,5 @@
 // The phase labels, guard messages, elapsed text and summary.
-#include "engine/search_texts.h"
+#include "texts/search_texts.h"
 
 #include <gtest/gtest.h>
 

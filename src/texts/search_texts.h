@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/search_limits.h"
 #include "engine/search_outcome.h"
 #include "engine/wide_count.h"
+#include "texts/joined_text.h"
 
 namespace kototsuna {
 
@@ -17,24 +19,14 @@ inline constexpr std::string_view kOutputStageText = "結果出力中";
 inline constexpr std::string_view kNotFoundText = "しりとりになる組み合わせが見つかりませんでした";
 inline constexpr std::string_view kStoppedText = "検索を中止しました";
 inline constexpr std::string_view kDeclinedText = "メモリが大きく足りない見込みのため、検索を実行しませんでした";
-inline constexpr std::string_view kTooManyWordsText = "単語リストが9999件を超えています";
+inline constexpr std::string_view kTooManyWordsText =
+    JoinedText<"単語リストが", DecimalText<kMaxSearchWords>(), "件を超えています">;
 // The window's refusal names the search that takes such a list; the
 // command line has its own --unbounded.
 inline constexpr std::string_view kTooManyWordsWindowText =
-    "単語リストが9999件を超えています。最長のしりとりは「最長しりとり（上限なし）」（F6）で調べられます";
+    JoinedText<"単語リストが", DecimalText<kMaxSearchWords>(),
+               "件を超えています。最長のしりとりは「最長しりとり（上限なし）」（F6）で調べられます">;
 inline constexpr std::string_view kTooFewWordsText = "しりとりができる充分な単語が登録されていません";
-
-// Lists with more items than this are refused before a run starts.
-inline constexpr std::size_t kMaxSearchWords = 9999;
-// Chains are never grown beyond this many words.
-inline constexpr int kMaxChainLength = 24;
-// Result lines are shown right after a run only when there are fewer than
-// this many; more wait for the user's "結果表示".
-inline constexpr std::size_t kResultMemoLimit = 1000;
-// Steps of the output stage, after the last phase.
-inline constexpr int kOutputSteps = 2;
-// The gauge's full scale: PHASE1 to PHASE24, then the two output steps.
-inline constexpr int kGaugeMax = kMaxChainLength + kOutputSteps;
 
 // The message that refuses a run of `item_count` items, or nothing when the
 // run may start. The upper limit is tested first.

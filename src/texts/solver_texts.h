@@ -1,8 +1,8 @@
 // The outcome text of an unbounded search, for the window and the command line.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <vector>
 
 #include "solver/longest_chain.h"
 
@@ -38,9 +38,5 @@ std::string SolverBudgetTooSmallText(std::size_t budget);
 // rounded, so "以上" stays true) and the power of ten: "1.17×10^117230".
 inline constexpr std::size_t kShortCountDigits = 12;
 std::string ShortCountText(const std::string& digits);
-
-// The chain as a result line: the items' bytes (Shift-JIS) joined by "→"
-// (81 A8), without a line end; empty for an empty chain.
-std::string SolverChainLine(const std::vector<std::string>& items, const std::vector<int>& chain);
 
 }  // namespace kototsuna

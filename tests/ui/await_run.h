@@ -1,0 +1,26 @@
+// Waiting for the window's run to end, as a user waits for 検索実行 or F6.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "ui/main_window.h"
+
+namespace kototsuna::testing {
+
+// Far beyond any run of these tests, even on a loaded machine: a run that
+// takes this long is stuck.
+inline constexpr int kRunWaitMs = 120000;
+
+// Returns once the run the last command started, if it started one, has
+// ended and the window is unlocked (or closed, when a close was asked for
+// during it). Never called from a hook the run waits for: the run could
+// not end.
+inline void AwaitRun(MainWindow& window) {
+  if (!window.searching()) return;
+  QSignalSpy ended(&window, &MainWindow::runEnded);
+  if (!ended.wait(kRunWaitMs)) ADD_FAILURE() << "the run did not end";
+}
+
+}  // namespace kototsuna::testing
