@@ -48,7 +48,7 @@
 #include <vector>
 
 #include "engine/memory_budget.h"
-#include "engine/search_texts.h"
+#include "engine/search_limits.h"
 #include "engine/search_forecast.h"
 #include "engine/word_classes.h"
 #include "engine/word_table.h"

@@ -25,8 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/chain_growth.h"

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/forecast_texts.h"
+#include "texts/forecast_texts.h"
 #include "support/shift_jis_text.h"
 #include "support/tool_process.h"
 
