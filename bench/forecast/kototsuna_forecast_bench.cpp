@@ -17,9 +17,10 @@
 // beyond the cap.
 //
 // The memory compared is the forecast's plus what the tool holds before any
-// search (its resident memory on a two-word list), against the child's peak
-// resident memory. The refined columns feed RefineForecast the counts the
-// run's phase labels reported up to length 12, as the window would have
+// search (the median peak of the runs whose forecast holds under a
+// megabyte), against the child's peak resident memory. The refined
+// columns feed RefineForecast the counts the run's phase labels reported up
+// to length 12, as the window would have
 // when PHASE13 began, and show the longest count's ratio then.
 //
 //   kototsuna-forecast-bench [--first-seed FIRST] [--samples N] [--jobs JOBS]
@@ -269,16 +270,17 @@ int Run(int argc, char** argv) {
     });
   }
   for (std::thread& worker : workers) worker.join();
-  // What the tool holds before any search: its own run on two words, or
-  // the least any finished run held, whichever is more (a run this short
-  // can end before the sampling sees it).
-  double least_held = 0;
-  for (const Truth& truth : truths) {
-    if (!truth.capped && truth.peak_bytes > 0 && (least_held == 0 || truth.peak_bytes < least_held)) {
-      least_held = truth.peak_bytes;
+  // What the tool holds before any search: the median peak of the runs
+  // whose forecast holds under a megabyte, or else its own run on two
+  // words (a run this short can end before the sampling sees it).
+  std::vector<double> bare_peaks;
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    if (!truths[i].capped && truths[i].peak_bytes > 0 && forecasts[i].forecast.memory_bytes < 1048576) {
+      bare_peaks.push_back(truths[i].peak_bytes);
     }
   }
-  const double base_bytes = std::max(ToolBaseBytes(settings), least_held);
+  std::sort(bare_peaks.begin(), bare_peaks.end());
+  const double base_bytes = bare_peaks.empty() ? ToolBaseBytes(settings) : bare_peaks[bare_peaks.size() / 2];
 
   Tally length_right;
   Tally longest_within_3;
