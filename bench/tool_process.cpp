@@ -102,7 +102,10 @@ ToolRun RunTool(const std::vector<std::string>& args, double timeout_seconds, co
   std::string line;
   while (std::getline(errors, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) run.last_error_line = line;
+    if (!line.empty()) {
+      run.last_error_line = line;
+      run.error_lines.push_back(line);
+    }
     if (run.forecast_line.empty() && line.rfind("予測:", 0) == 0) run.forecast_line = line;
   }
   std::remove(error_path.c_str());

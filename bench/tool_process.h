@@ -15,6 +15,7 @@ struct ToolRun {
   long peak_rss_kb = 0;         // its own peak resident memory, from wait4
   std::string last_error_line;  // the last non-empty line it wrote to stderr
   std::string forecast_line;    // the first stderr line that begins with the forecast's label
+  std::vector<std::string> error_lines;  // every non-empty stderr line, in order
 };
 
 // Runs `args` (args[0] the program) with stdout thrown away and stderr kept

@@ -2,6 +2,8 @@
 // command line, with the same engine and texts as the window.
 //
 //   kototsuna-search [RULES] [--keys] [--memory-budget SIZE] [--force] FILE
+//   kototsuna-search [RULES] --forecast FILE
+//     (the forecast's figures per length as a table, without searching)
 //   kototsuna-search --unbounded [RULES] [CONDITIONS] [--count] [--time-limit SECONDS] [--keys]
 //                    [--memory-budget SIZE] FILE
 //     (the unbounded solver; see unbounded_command.h)
@@ -35,6 +37,8 @@
 #include "engine/resident_memory.h"
 #include "engine/search_run.h"
 #include "engine/stop_poll.h"
+#include "engine/search_forecast.h"
+#include "engine/word_classes.h"
 #include "engine/word_table.h"
 #include "kana/text_encoding.h"
 #include "texts/failure_texts.h"
@@ -132,8 +136,42 @@ class BlockWriter {
   bool interrupted_ = false;
 };
 
+// A figure of the forecast's table: whole when counted and small enough
+// to be exact, else three significant digits.
+std::string TableFigure(double value, bool counted) {
+  char text[32];
+  std::snprintf(text, sizeof text, counted && value < 1e15 ? "%.0f" : "%.3g", value);
+  return text;
+}
+
+// The forecast's figures on standard output: per length the chains
+// expected and their range, then the memory and the time; the forecast's
+// line on standard error, as a search shows it.
+void PrintForecastTable(const SearchForecast& forecast) {
+  std::printf("%-8s %18s %18s %18s  %s\n", "length", "chains", "low", "high", "figure");
+  for (int k = 1; k <= forecast.reach; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k);
+    const bool counted = forecast.exact || k <= std::max(forecast.counted_length, 1);
+    const double low = counted ? forecast.word_chains[at] : forecast.word_chains_low[at];
+    const double high = counted ? forecast.word_chains[at] : forecast.word_chains_high[at];
+    std::printf("%-8d %18s %18s %18s  %s\n", k, TableFigure(forecast.word_chains[at], counted).c_str(),
+                TableFigure(low, counted).c_str(), TableFigure(high, counted).c_str(),
+                counted ? "counted" : "estimated");
+  }
+  const auto total = [&](const char* name, double central, double low, double high) {
+    std::printf("%-8s %18s %18s %18s  %s\n", name, TableFigure(central, false).c_str(),
+                TableFigure(forecast.exact ? central : low, false).c_str(),
+                TableFigure(forecast.exact ? central : high, false).c_str(), forecast.exact ? "counted" : "estimated");
+  };
+  total("bytes", forecast.memory_bytes, forecast.memory_bytes_low, forecast.memory_bytes_high);
+  total("seconds", forecast.seconds, forecast.seconds_low, forecast.seconds_high);
+  std::fflush(stdout);
+  Note(ForecastText(forecast));
+}
+
 constexpr char kUsage[] =
     "usage: kototsuna-search [RULES] [--keys] [--memory-budget SIZE] [--force] FILE\n"
+    "       kototsuna-search [RULES] --forecast FILE\n"
     "       kototsuna-search --unbounded [RULES] [CONDITIONS] [--count] [--time-limit SECONDS] [--keys]\n"
     "                        [--memory-budget SIZE] FILE\n"
     "  Searches the word list FILE (Shift-JIS or UTF-8, one word per line) for its longest chains.\n"
@@ -150,6 +188,10 @@ constexpr char kUsage[] =
     "                        resident memory the search may add to the program's own\n"
     "  --force               search even when the forecast printed after PHASE1 needs 100 times the\n"
     "                        memory budget or more (without it such a search is not started: exit 1)\n"
+    "  --forecast            print the forecast's figures as a table and exit without searching: per\n"
+    "                        length the chains expected and the range they are put in (the lengths\n"
+    "                        counted exactly have their count), then the memory in bytes and the time\n"
+    "                        in seconds of the whole search, with the results written\n"
     "  --unbounded           find one longest chain of any length and prove it is the longest\n"
     "  --count               with --unbounded: also count every longest chain exactly\n"
     "  --time-limit SECONDS  with --unbounded: stop after SECONDS with the best chain so far\n"
@@ -194,6 +236,7 @@ int Run(int argc, char** argv) {
   bool unbounded_only = false;  // an option that only --unbounded takes
   bool utf8 = false;
   bool force = false;
+  bool forecast_only = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
@@ -218,6 +261,8 @@ int Run(int argc, char** argv) {
       rules.katakana = rules.long_vowel = rules.skip_n = true;
     } else if (arg == "--force") {
       force = true;
+    } else if (arg == "--forecast") {
+      forecast_only = true;
     } else if (arg == "--keys") {
       keys = true;
     } else if (arg == "--memory-budget") {
@@ -262,6 +307,7 @@ int Run(int argc, char** argv) {
   }
   // --force only concerns the exhaustive search's forecast.
   if (force && is_unbounded) return Usage("--force does not go with --unbounded");
+  if (forecast_only && is_unbounded) return Usage("--forecast does not go with --unbounded");
   if (is_unbounded) {
     unbounded.path = path;
     unbounded.rules = rules;
@@ -300,8 +346,15 @@ int Run(int argc, char** argv) {
   }
 
   std::signal(SIGINT, OnInterrupt);
-  StreamView view(force);
   InterruptPoll poll;
+  if (forecast_only) {
+    const WordTable table(*items, rules);
+    const SearchForecast forecast = ForecastSearch(table, WordClasses(table), {}, &poll);
+    if (forecast.stopped) return kExitStopped;
+    PrintForecastTable(forecast);
+    return 0;
+  }
+  StreamView view(force);
   GrowthOptions options;
   options.memory_budget_bytes = budget ? *budget : MemoryBudgetFromEnvironment();
   const ResidentCap cap(resident_at_start + *options.memory_budget_bytes);

@@ -12,6 +12,11 @@
 // frontier instead of the root keeps the estimate steady: the top levels,
 // where one early choice would weigh most, have no variance at all.
 //
+// Below the counted top, growth itself counts as many lengths as a third
+// of a second allows, and the lengths below those are taken from the
+// counted growth factors and the probes together (ExtrapolateFromCounted),
+// each with a range that widens with its distance from the last count.
+//
 // A class chain stands for the word chains made by choosing distinct words
 // of each class in turn: a class with s words used the j-th time has s - j + 1
 // words left. A node carries that product, so word chains are counted along
@@ -19,7 +24,9 @@
 #include "engine/search_forecast.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/chain_growth.h"
@@ -224,6 +231,7 @@ class ProbeRandom {
 struct ProbeSums {
   std::array<double, kMaxChainLength + 1> class_chains{};
   std::array<double, kMaxChainLength + 1> word_chains{};
+  std::array<double, kMaxChainLength + 1> word_chain_squares{};
 };
 
 // The two figures the forecast's texts and the budget check rest on: the
@@ -338,14 +346,6 @@ void ReachDeeper(ClassTree& tree, const std::uint32_t* deepest_path, SearchForec
   }
 }
 
-void Finish(SearchForecast& forecast, std::size_t word_count) {
-  const KeyFigures keys = KeysOf(forecast);
-  forecast.reach = keys.reach;
-  forecast.stored_in_all = keys.stored;
-  forecast.memory_bytes = keys.stored * BytesPerClassChain(word_count) + keys.longest * kResultBytesPerChain;
-  forecast.seconds = keys.stored * kSecondsPerStoredChain;
-}
-
 // Growth's cost in the counted forecast, calibrated on this machine (two
 // shared cores, the test build): per stored state, including the pairs it
 // tries; and per longest word chain, the output walk that writes it.
@@ -356,6 +356,51 @@ constexpr double kSecondsPerLongestChain = 150e-9;
 // its share of the words before it, in the compact lists.
 constexpr double kWalkBytesPerChain = 2.5;
 
+// The memory and the time of a run that stores `stored` in all and hands
+// over `longest` chains.
+double MemoryOf(const SearchForecast& forecast, double stored, double longest) {
+  return stored * forecast.bytes_per_stored + longest * forecast.bytes_per_longest_chain;
+}
+
+double SecondsOf(const SearchForecast& forecast, double stored, double longest) {
+  return stored * forecast.seconds_per_stored + longest * forecast.seconds_per_longest_chain;
+}
+
+void Finish(SearchForecast& forecast) {
+  const KeyFigures keys = KeysOf(forecast);
+  forecast.reach = keys.reach;
+  forecast.stored_in_all = keys.stored;
+  // What is stored is put in the same range as the word chains of its length.
+  double stored_low = 0;
+  double stored_high = 0;
+  for (int k = 2; k <= keys.reach; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k);
+    const double central = forecast.word_chains[at];
+    const double low = k <= forecast.counted_length || central <= 0 ? 1 : forecast.word_chains_low[at] / central;
+    const double high = k <= forecast.counted_length || central <= 0 ? 1 : forecast.word_chains_high[at] / central;
+    stored_low += forecast.stored[at] * low;
+    stored_high += forecast.stored[at] * high;
+  }
+  const std::size_t reach = static_cast<std::size_t>(keys.reach);
+  const double longest_low = keys.reach > 0 ? forecast.word_chains_low[reach] : 0;
+  const double longest_high = keys.reach > 0 ? forecast.word_chains_high[reach] : 0;
+  forecast.memory_bytes = MemoryOf(forecast, keys.stored, keys.longest);
+  forecast.memory_bytes_low = MemoryOf(forecast, stored_low, longest_low);
+  forecast.memory_bytes_high = MemoryOf(forecast, stored_high, longest_high);
+  forecast.seconds = SecondsOf(forecast, keys.stored, keys.longest);
+  forecast.seconds_low = SecondsOf(forecast, stored_low, longest_low);
+  forecast.seconds_high = SecondsOf(forecast, stored_high, longest_high);
+}
+
+// Every counted length's range is the count itself.
+void CollapseCountedRanges(SearchForecast& forecast) {
+  for (int k = 1; k <= kMaxChainLength; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k);
+    if (k > forecast.counted_length && !forecast.exact) continue;
+    forecast.word_chains_low[at] = forecast.word_chains_high[at] = forecast.word_chains[at];
+  }
+}
+
 // Counts what growth meets by running it without its output walk, and
 // fills in the exact forecast; false when growth would try more than
 // `limit` pairs or needs more than a small budget.
@@ -365,6 +410,290 @@ bool CountByGrowth(const WordTable& table, std::uint32_t limit, SearchForecast& 
   const std::unique_ptr<CountedGrowth> counted = CountGrowth(table, options, limit);
   if (!counted) return false;
   forecast = ForecastFromGrowth(table, counted->counts());
+  return true;
+}
+
+
+// How wide an estimate's range is: a probe average's spread, as so many
+// of its standard errors, and a factor for every length below the
+// deepest counted one, for what the probes cannot see (chains far rarer
+// than their neighbours, which the spread of a few million probes misses).
+// On the small probed lists of the tests, 99 of 100 estimated lengths fall
+// within it.
+constexpr double kStandardErrors = 3;
+constexpr double kWidthPerLength = 0.25;  // as a natural logarithm
+// Lengths only the depth-first search below the deepest probe reached
+// hold at least what it found, and are not bounded above by anything the
+// probes saw.
+constexpr double kUnprobedHighFactor = 1000;
+
+double LogWidth(int lengths_beyond_count, double relative_error) {
+  return std::log1p(kStandardErrors * relative_error) + kWidthPerLength * lengths_beyond_count;
+}
+
+// The ranges of the lengths the probes estimated, from their spread.
+void SetEstimateRanges(const ProbeSums& sums, std::uint64_t probes, SearchForecast& forecast) {
+  const double n = static_cast<double>(probes);
+  for (int k = forecast.counted_length + 1; k <= kMaxChainLength; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k);
+    const double central = forecast.word_chains[at];
+    if (central <= 0) continue;
+    if (sums.word_chains[at] <= 0) {  // found by the depth-first search alone
+      forecast.word_chains_low[at] = central;
+      forecast.word_chains_high[at] = central * kUnprobedHighFactor;
+      continue;
+    }
+    const double mean = sums.word_chains[at] / n;
+    const double variance = std::max(0.0, sums.word_chain_squares[at] / n - mean * mean);
+    const double width = std::exp(LogWidth(k - forecast.counted_length, std::sqrt(variance / n) / mean));
+    forecast.word_chains_low[at] = central / width;
+    forecast.word_chains_high[at] = central * width;
+  }
+}
+
+// Takes the count of the chains of `length` words (`stored` of them
+// stored, 0 when not known) into an estimated forecast: the lengths below
+// move by the factor the estimate was off at `length`, their ranges
+// narrowed by the width the estimate had there.
+void TakeCount(SearchForecast& forecast, int length, double count, double stored) {
+  const std::size_t at = static_cast<std::size_t>(length);
+  const double estimate = forecast.word_chains[at];
+  if (count <= 0) {
+    // The chains end before `length`: every length is known.
+    for (int k = length; k <= kMaxChainLength; ++k) {
+      forecast.word_chains[static_cast<std::size_t>(k)] = 0;
+      forecast.stored[static_cast<std::size_t>(k)] = 0;
+    }
+    forecast.counted_length = kMaxChainLength;
+    CollapseCountedRanges(forecast);
+    return;
+  }
+  const double ratio = estimate > 0 ? count / estimate : 1;
+  const double stored_ratio = stored > 0 && forecast.stored[at] > 0 ? stored / forecast.stored[at] : ratio;
+  const double high_width = estimate > 0 ? std::log(forecast.word_chains_high[at] / estimate) : 0;
+  const double low_width = estimate > 0 ? std::log(estimate / forecast.word_chains_low[at]) : 0;
+  for (int k = length + 1; k <= kMaxChainLength; ++k) {
+    const std::size_t below = static_cast<std::size_t>(k);
+    const double central = forecast.word_chains[below];
+    if (central <= 0) break;
+    const double least = kWidthPerLength * (k - length);
+    const double high = std::max(std::log(forecast.word_chains_high[below] / central) - high_width, least);
+    const double low = std::max(std::log(central / forecast.word_chains_low[below]) - low_width, least);
+    forecast.word_chains[below] = central * ratio;
+    forecast.word_chains_high[below] = central * ratio * std::exp(high);
+    forecast.word_chains_low[below] = central * ratio / std::exp(low);
+    forecast.stored[below] *= stored_ratio;
+  }
+  if (stored > 0) {
+    forecast.stored[at] = stored;
+  } else if (estimate > 0) {
+    forecast.stored[at] *= ratio;
+  } else {
+    // A length the probes never met: stored as densely as the one before.
+    const std::size_t before = at - 1;
+    forecast.stored[at] =
+        forecast.word_chains[before] > 0 ? count * forecast.stored[before] / forecast.word_chains[before] : count;
+  }
+  forecast.word_chains[at] = forecast.word_chains_low[at] = forecast.word_chains_high[at] = count;
+  forecast.counted_length = length;
+}
+
+// On real lists the counted lengths' growth factors (the chains of k words
+// per chain of k - 1) fall steadily from about 2 or 3 at the middle lengths
+// towards 1 at 24, in a line that bends now one way, now the other; the
+// probes, which seldom reach the deepest lengths by the paths that hold
+// most of their chains, are off there by up to 300 times either way. Below
+// the deepest counted length the forecast takes the median of three
+// guesses: the probes, and the factors going on in a straight line and in
+// a geometric one through the last three counted factors. Measured on 8
+// SKK samples counted 10 to 16 lengths deep whose runs ended (163 lengths
+// beyond the count): the longest count within 3 times on 7, and every
+// length within e^(0.047 d^1.5) at d lengths beyond the count.
+constexpr int kFactorsFitted = 3;
+constexpr int kFarthestExtrapolation = 14;
+constexpr double kExtrapolationWidth = 0.06;  // of the range's natural logarithm, per d^1.5
+
+// A line through the points (k, value[k]) for k from `first` to `last`.
+struct Line {
+  double intercept = 0;
+  double slope = 0;
+  double At(int k) const { return intercept + slope * k; }
+};
+
+template <typename Value>
+Line FitLine(int first, int last, Value value) {
+  double sum_k = 0, sum_v = 0, sum_kk = 0, sum_kv = 0;
+  for (int k = first; k <= last; ++k) {
+    sum_k += k;
+    sum_v += value(k);
+    sum_kk += static_cast<double>(k) * k;
+    sum_kv += k * value(k);
+  }
+  const double n = last - first + 1;
+  Line line;
+  line.slope = (n * sum_kv - sum_k * sum_v) / (n * sum_kk - sum_k * sum_k);
+  line.intercept = (sum_v - line.slope * sum_k) / n;
+  return line;
+}
+
+// The median of three guesses, the geometric mean of two: a guess far off
+// either way does not drag the others with it.
+double MiddleGuess(double* guesses, std::size_t count) {
+  std::sort(guesses, guesses + count);
+  if (count == 3) return guesses[1];
+  return count == 2 ? std::sqrt(guesses[0] * guesses[1]) : guesses[0];
+}
+
+// Takes the lengths below the deepest counted one from the counted growth
+// factors and the probes together, when the longest is near enough.
+void ExtrapolateFromCounted(SearchForecast& forecast) {
+  const int counted = forecast.counted_length;
+  const int reach = KeysOf(forecast).reach;
+  const int first = counted - kFactorsFitted + 1;
+  // Measured only where the chains go on to 24: where they end sooner, the
+  // factors fall to 0 in ways the line does not follow.
+  if (reach < kMaxChainLength || counted >= reach || first - 1 < 2 || reach - counted > kFarthestExtrapolation) {
+    return;
+  }
+  const auto& chains = forecast.word_chains;
+  const auto factor = [&](int k) {
+    return chains[static_cast<std::size_t>(k)] / chains[static_cast<std::size_t>(k - 1)];
+  };
+  for (int k = first - 1; k <= counted; ++k) {
+    if (chains[static_cast<std::size_t>(k)] <= 0) return;
+  }
+  const Line straight = FitLine(first, counted, factor);
+  const Line geometric = FitLine(first, counted, [&](int k) { return std::log(factor(k)); });
+  double by_line = chains[static_cast<std::size_t>(counted)];
+  double by_ratio = by_line;
+  bool line_ends = false;  // the straight line fell to 0 before the probes' longest length
+  for (int k = counted + 1; k <= reach; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k);
+    line_ends = line_ends || straight.At(k) <= 0;
+    by_line *= std::max(straight.At(k), 0.0);
+    by_ratio *= std::exp(geometric.At(k));
+    std::array<double, 3> guesses{};
+    std::size_t count_of_guesses = 0;
+    guesses[count_of_guesses++] = by_ratio;
+    if (!line_ends) guesses[count_of_guesses++] = by_line;
+    if (chains[at] > 0) guesses[count_of_guesses++] = chains[at];
+    const double count = std::max(MiddleGuess(guesses.data(), count_of_guesses), 1.0);  // the probes met such chains
+    if (chains[at] > 0) forecast.stored[at] *= count / chains[at];
+    const double width = std::exp(kExtrapolationWidth * std::pow(k - counted, 1.5));
+    forecast.word_chains[at] = count;
+    forecast.word_chains_low[at] = count / width;
+    forecast.word_chains_high[at] = count * width;
+  }
+}
+
+// Growth's first phases as they are reported, and whether it came to its
+// output walk (every length counted).
+class EarlyPhases final : public SearchObserver {
+ public:
+  void PhaseStarted(int phase, const WideCount& count) override {
+    if (phase < 3) return;
+    word_chains[static_cast<std::size_t>(phase - 1)] = count.ToDouble();
+    counted_length = phase - 1;
+  }
+  void OutputStep(int) override { output_began = true; }
+
+  std::array<double, kMaxChainLength + 1> word_chains{};
+  int counted_length = 0;
+  bool output_began = false;
+};
+
+// Stops early growth once it has tried its pairs, when its output walk
+// begins, or when the run asks for a stop.
+class EarlyGrowthPoll final : public StopPoll {
+ public:
+  EarlyGrowthPoll(std::uint64_t pair_limit, StopPoll* run_poll, const EarlyPhases& phases)
+      : StopPoll(kPairsBetweenChecks), pair_limit_(pair_limit), run_poll_(run_poll), phases_(phases) {}
+  bool run_stopped() const { return run_stopped_; }
+  // The pairs ran out before growth came to its output walk.
+  bool limit_reached() const { return limit_reached_; }
+
+ protected:
+  bool Check() override {
+    pairs_ += kPairsBetweenChecks;
+    if (run_poll_ != nullptr && run_poll_->CheckNow()) run_stopped_ = true;
+    limit_reached_ = limit_reached_ || (pairs_ >= pair_limit_ && !phases_.output_began);
+    return run_stopped_ || limit_reached_ || phases_.output_began;
+  }
+
+ private:
+  static constexpr std::uint32_t kPairsBetweenChecks = 4096;
+  std::uint64_t pair_limit_;
+  StopPoll* run_poll_;
+  const EarlyPhases& phases_;
+  std::uint64_t pairs_ = 0;
+  bool run_stopped_ = false;
+  bool limit_reached_ = false;
+};
+
+// The whole run's cost per longest chain where the forecast is estimated:
+// on the 9 SKK samples whose runs ended (26 million to 630 million longest
+// chains, kototsuna-search --keys in the test build), the peak resident
+// memory was 4.2 to 7.2 bytes per longest chain and the time 45 to 65 ns,
+// growth included; what is stored adds its class chains' few bytes and
+// tens of nanoseconds.
+constexpr double kEstimatedBytesPerLongestChain = 5;
+constexpr double kEstimatedSecondsPerLongestChain = 50e-9;
+
+// Memory growth may hold for its first phases, for a third of a second
+// before the run's own growth starts: up to about 270 MB resident on the
+// 120- to 230-word SKK samples. At 128 MB growth counted up to 2 lengths
+// fewer (11 to 15 of them at 64 MB), and of the 55 runs that ended one more
+// had its memory and three more their time beyond 3 times the forecast's.
+constexpr std::size_t kEarlyGrowthBudgetBytes = std::size_t{256} << 20;
+
+// Grows the first lengths within `pair_limit` pairs and takes their counts
+// into the estimate; the states they stored set the cost per stored
+// chain. False when the run asked for a stop.
+bool CorrectByEarlyGrowth(const WordTable& table, std::uint64_t pair_limit, StopPoll* run_poll,
+                          SearchForecast& forecast) {
+  GrowthOptions options;
+  options.memory_budget_bytes = kEarlyGrowthBudgetBytes;
+  options.threads = 1;  // the same pairs tried, and so the same forecast, every time
+  options.depth_first = GrowthOptions::DepthFirst::kNever;  // every phase reported as it comes
+  EarlyPhases phases;
+  EarlyGrowthPoll poll(pair_limit, run_poll, phases);
+  std::optional<GrowthResult> grown;
+  try {
+    grown = GrowChains(table, phases, poll, options);
+  } catch (const MemoryBudgetExceeded&) {
+    // The phases reported so far are counted all the same.
+  }
+  if (poll.run_stopped()) return false;
+  int counted = phases.counted_length;
+  if (phases.output_began && !poll.limit_reached() && counted < kMaxChainLength) {
+    // Growth came to its walk: the length after the last phase has no
+    // chains, unless that phase was the last one growth has.
+    const double next = grown ? grown->word_chains[static_cast<std::size_t>(counted + 1)].ToDouble() : 0;
+    if (counted + 1 < kMaxChainLength || next > 0) phases.word_chains[static_cast<std::size_t>(++counted)] = next;
+  }
+  const auto states = [&](int k) {
+    return grown ? static_cast<double>(grown->stored_by_length[static_cast<std::size_t>(k)]) : 0.0;
+  };
+  const int counted_before = forecast.counted_length;
+  for (int k = counted_before + 1; k <= counted && forecast.counted_length < kMaxChainLength; ++k) {
+    TakeCount(forecast, k, phases.word_chains[static_cast<std::size_t>(k)], states(k));
+  }
+  if (counted >= 2 && counted <= counted_before && states(counted) > 0) {
+    // Growth stopped within the counted top: the lengths below it move
+    // from class chains to states by the ratio growth's last length shows.
+    const double ratio = states(counted) / forecast.stored[static_cast<std::size_t>(counted)];
+    for (int k = counted + 1; k <= kMaxChainLength; ++k) forecast.stored[static_cast<std::size_t>(k)] *= ratio;
+  }
+  // Growth that came to its output walk counted every length.
+  forecast.exact = forecast.counted_length == kMaxChainLength;
+  // What is stored counts states from here on, as growth stores them: the
+  // class chains of the counted top give way to them too.
+  for (int k = 2; k <= counted; ++k) {
+    if (states(k) > 0) forecast.stored[static_cast<std::size_t>(k)] = states(k);
+  }
+  forecast.bytes_per_longest_chain = kEstimatedBytesPerLongestChain;
+  forecast.seconds_per_longest_chain = kEstimatedSecondsPerLongestChain;
+  ExtrapolateFromCounted(forecast);
   return true;
 }
 
@@ -394,9 +723,15 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
     }
   }
   forecast.exact = whole;
+  forecast.counted_length = counted;
+  forecast.bytes_per_stored = BytesPerClassChain(table.size());
+  forecast.bytes_per_longest_chain = kResultBytesPerChain;
+  forecast.seconds_per_stored = kSecondsPerStoredChain;
+  forecast.seconds_per_longest_chain = kSecondsPerLongestChain;
   if (whole || counted == kMaxChainLength) {
     forecast.exact = true;
-    Finish(forecast, table.size());
+    CollapseCountedRanges(forecast);
+    Finish(forecast);
     return forecast;
   }
 
@@ -453,6 +788,7 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
       ++steps;
       sums.class_chains[static_cast<std::size_t>(depth)] += weight;
       sums.word_chains[static_cast<std::size_t>(depth)] += weight * words;
+      sums.word_chain_squares[static_cast<std::size_t>(depth)] += (weight * words) * (weight * words);
     }
     if (depth > deepest) {
       deepest = depth;
@@ -492,7 +828,13 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
   }
   forecast.probes = probes;
   ReachDeeper(tree, deepest_path.data(), forecast, std::max(steps, kMinSteps) / kDeepSearchShare);
-  Finish(forecast, table.size());
+  SetEstimateRanges(sums, probes, forecast);
+  CollapseCountedRanges(forecast);
+  if (options.early_growth_pairs > 0 && !CorrectByEarlyGrowth(table, options.early_growth_pairs, run_poll, forecast)) {
+    forecast.stopped = true;
+    return forecast;
+  }
+  Finish(forecast);
   return forecast;
 }
 
@@ -508,10 +850,24 @@ SearchForecast ForecastFromGrowth(const WordTable& table, const GrowthResult& gr
     forecast.stored[at] = static_cast<double>(growth.stored_by_length[at]);
     forecast.stored_in_all += forecast.stored[at];
   }
-  const double longest = forecast.reach > 0 ? forecast.word_chains[static_cast<std::size_t>(forecast.reach)] : 0;
-  forecast.memory_bytes = static_cast<double>(growth.peak_storage_bytes) + longest * kWalkBytesPerChain;
-  forecast.seconds = forecast.stored_in_all * kSecondsPerState + longest * kSecondsPerLongestChain;
+  forecast.counted_length = kMaxChainLength;
+  CollapseCountedRanges(forecast);
+  forecast.bytes_per_stored =
+      forecast.stored_in_all > 0 ? static_cast<double>(growth.peak_storage_bytes) / forecast.stored_in_all : 0;
+  forecast.bytes_per_longest_chain = kWalkBytesPerChain;
+  forecast.seconds_per_stored = kSecondsPerState;
+  forecast.seconds_per_longest_chain = kSecondsPerLongestChain;
+  Finish(forecast);
   return forecast;
+}
+
+SearchForecast RefineForecast(const SearchForecast& forecast, int length, double count) {
+  SearchForecast refined = forecast;
+  if (forecast.exact || length <= forecast.counted_length || length < 2 || length > kMaxChainLength) return refined;
+  TakeCount(refined, length, count, 0);
+  ExtrapolateFromCounted(refined);
+  Finish(refined);
+  return refined;
 }
 
 bool FarBeyondBudget(const SearchForecast& forecast) {

@@ -50,6 +50,12 @@ struct ForecastOptions {
   // size (a few dozen words get a few milliseconds, 9999 well under a
   // second).
   std::size_t step_limit = 0;
+  // Pairs growth itself may try, when the list is beyond the exact count,
+  // to count its first lengths: those replace the probes' estimates, and
+  // the deepest of them corrects the lengths below it (RefineForecast).
+  // About a third of a second on a 200-word dictionary sample. 0 leaves
+  // every length beyond the counted top to the probes.
+  std::uint64_t early_growth_pairs = std::uint64_t{1} << 23;
 };
 
 // The cost of a run of growth over a word table, as growth will meet it.
@@ -65,16 +71,37 @@ struct SearchForecast {
   // they were counted, else the chains of k classes of interchangeable
   // words (WordClasses), of which a state stands for one or more.
   std::array<double, kMaxChainLength + 1> stored{};
+  // [k]: the range the chains of k words are put in, lowest to highest;
+  // both equal word_chains[k] where it was counted. Wide enough to hold
+  // the truth on nine lists in ten of those measured (see the README).
+  std::array<double, kMaxChainLength + 1> word_chains_low{};
+  std::array<double, kMaxChainLength + 1> word_chains_high{};
+  // Lengths 2 to this were counted, not estimated (all when exact): by the
+  // top of the class chains' tree, by growth, or by RefineForecast.
+  int counted_length = 0;
   // The longest length with chains: the length of the chains handed over;
   // 0 when no word can follow another.
   int reach = 0;
   // What growth stores over all lengths, 2 to `reach`.
   double stored_in_all = 0;
-  // Bytes growth and the output will hold: what growth stores and the
-  // longest chains' compact result lines.
+  // Bytes growth and the output will hold at most at once: what growth
+  // stores and the longest chains' compact result lines; and the range.
   double memory_bytes = 0;
-  // Seconds of growth on this machine's kind of processor.
+  double memory_bytes_low = 0;
+  double memory_bytes_high = 0;
+  // Seconds of the whole run on this machine's kind of processor: growth,
+  // the walk to the longest chains and the writing of their keys; and the
+  // range.
   double seconds = 0;
+  double seconds_low = 0;
+  double seconds_high = 0;
+  // The cost model the memory and the time are worked out with, kept so
+  // that RefineForecast can work them out again: bytes and seconds per
+  // stored chain and per longest chain (the walk's output and its keys).
+  double bytes_per_stored = 0;
+  double bytes_per_longest_chain = 0;
+  double seconds_per_stored = 0;
+  double seconds_per_longest_chain = 0;
   // Random probes made (0 when exact).
   std::uint64_t probes = 0;
   // The run's poll asked for a stop before the forecast was done; the
@@ -96,8 +123,12 @@ struct SearchForecast {
 // options.enumeration_limit in all, and below that estimated by Knuth's
 // random probes, each weighted by the product of the branching it passed
 // through, until the estimates settle or the work bound for a list of this
-// size is spent. `run_poll`, when given, is asked (CheckNow) every few
-// hundred probes, and a stop ends the forecast at once (stopped).
+// size is spent. Growth then counts the first lengths within
+// options.early_growth_pairs pairs; those replace the estimates, and the
+// lengths below come from their growth factors and the probes together,
+// each in a range. `run_poll`, when given, is asked (CheckNow) every few
+// hundred probes and every few thousand pairs, and a stop ends the
+// forecast at once (stopped).
 SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options = {},
                               StopPoll* run_poll = nullptr);
 
@@ -105,6 +136,14 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
 // output walk (CountGrowth): its counts, the memory it held, and the walk's
 // share estimated.
 SearchForecast ForecastFromGrowth(const WordTable& table, const GrowthResult& growth);
+
+// The forecast brought up to date by growth's own count of the chains of
+// `length` words, as PhaseStarted(length + 1, count) reports it: that
+// length becomes counted, and the lengths below it, the memory and the time
+// move by the factor the estimate was off there, within ranges narrowed to
+// what is still left to estimate. Front ends call it as phases arrive; an
+// exact forecast, or a length already counted, is returned unchanged.
+SearchForecast RefineForecast(const SearchForecast& forecast, int length, double count);
 
 // True when the forecast needs kForecastConsentFactor times its budget or
 // more; never when no budget was filled in.

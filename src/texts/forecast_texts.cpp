@@ -93,8 +93,16 @@ namespace {
 // "約40秒", or "1秒未満" without 約.
 std::string AboutDuration(double seconds) { return (seconds >= 1 ? "約" : "") + DurationText(seconds); }
 
+// "1通り" counted, "約15億～40億通り" estimated with a range, "約15億" when
+// the range's ends read alike or it has none.
 std::string LongestCount(const SearchForecast& forecast) {
-  return (forecast.exact ? "" : "約") + CountText(forecast.word_chains[static_cast<std::size_t>(forecast.reach)]);
+  const std::size_t reach = static_cast<std::size_t>(forecast.reach);
+  const std::string central = CountText(forecast.word_chains[reach]);
+  if (forecast.exact) return central;
+  const std::string low = CountText(forecast.word_chains_low[reach]);
+  const std::string high = CountText(forecast.word_chains_high[reach]);
+  if (!(forecast.word_chains_low[reach] > 0) || low == high) return "約" + central;
+  return "約" + low + "～" + high;
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ std::string BudgetText(std::size_t bytes);
 // "5日", "3年", "1.2億年".
 std::string DurationText(double seconds);
 
-// The status bar's one line, "予測: 最長24連続、約2.3億通り、メモリ約1.2 GB、約40秒";
-// without 約 before the count when it was counted exactly, and
+// The status bar's one line, "予測: 最長24連続、約7800万～12億通り、メモリ約1.2 GB、約40秒",
+// the count as the range it is put in when estimated; "予測: 最長4連続、1通り、…"
+// without 約 when it was counted exactly, and
 // "予測: しりとりになる組み合わせはありません" when no word can follow another.
 std::string ForecastText(const SearchForecast& forecast);
 

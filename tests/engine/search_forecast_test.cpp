@@ -76,10 +76,12 @@ TrueCounts RunAndCount(const std::vector<std::string>& items) {
 
 // Forecast options that leave the counting to the class chains and their
 // probes, as for lists too large for growth to count. The counted top is
-// kept small: the default would count most lists here whole.
+// kept small, and growth does not count the first lengths: either would
+// count most lists here whole.
 ForecastOptions Probing() {
   ForecastOptions options;
   options.state_count_limit = 0;
+  options.early_growth_pairs = 0;
   options.enumeration_limit = std::size_t{1} << 13;
   return options;
 }
@@ -166,16 +168,31 @@ TEST(ForecastExactTest, SmallListsAreCountedExactly) {
   }
 }
 
-// A list beyond the count's limit is estimated, not cut short.
+// A list beyond the count's limit is estimated, not cut short; growth's
+// count of the first lengths, given pairs enough, counts it whole after all.
 TEST(ForecastExactTest, BeyondTheCountingLimitTheForecastEstimates) {
   const std::vector<std::string> items = SeededList(12, 30, 1);
   ForecastOptions options;
   options.state_count_limit = 50;
+  options.early_growth_pairs = 0;
   const SearchForecast forecast = Forecast(items, options);
   EXPECT_FALSE(forecast.exact);
   EXPECT_GT(forecast.probes, 0u);
   options.state_count_limit = std::uint32_t{1} << 24;
   EXPECT_TRUE(Forecast(items, options).exact);
+
+  options.state_count_limit = 50;
+  options.early_growth_pairs = ForecastOptions{}.early_growth_pairs;
+  const SearchForecast grown = Forecast(items, options);
+  const TrueCounts truth = RunAndCount(items);
+  ASSERT_TRUE(grown.exact);
+  EXPECT_EQ(grown.reach, truth.longest);
+  for (int k = 2; k <= kMaxChainLength; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k);
+    EXPECT_EQ(grown.word_chains[at], truth.word_chains[at]) << "length " << k;
+    EXPECT_EQ(grown.word_chains_low[at], truth.word_chains[at]) << "length " << k;
+    EXPECT_EQ(grown.word_chains_high[at], truth.word_chains[at]) << "length " << k;
+  }
 }
 
 TEST(ForecastExactTest, EachClassComesAsOftenAsItHasWords) {
@@ -231,6 +248,123 @@ TEST(ForecastProbeTest, TheCountedTopIsExactAndProbesOnlyGoBelowIt) {
   ASSERT_FALSE(forecast.exact);
   EXPECT_GT(forecast.probes, 0u);
   EXPECT_EQ(forecast.word_chains[2], truth.word_chains[2]);
+}
+
+// The probed lists of the accuracy test, each with its forecast and the
+// run's counts.
+struct ProbedList {
+  std::string name;
+  SearchForecast forecast;
+  TrueCounts truth;
+};
+
+std::vector<ProbedList> ProbedLists() {
+  const Shape shapes[] = {{4, 14}, {4, 16}, {8, 20}, {12, 30}, {20, 40}};
+  std::vector<ProbedList> lists;
+  for (const Shape& shape : shapes) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      const std::vector<std::string> items = SeededList(shape.units, shape.words, seed);
+      SearchForecast forecast = Forecast(items, Probing());
+      if (forecast.exact) continue;
+      lists.push_back({std::to_string(shape.units) + " units, " + std::to_string(shape.words) + " words, seed " +
+                           std::to_string(seed),
+                       std::move(forecast), RunAndCount(items)});
+    }
+  }
+  return lists;
+}
+
+double LogError(double estimate, double truth) { return std::abs(std::log(estimate / truth)); }
+
+// Counted lengths are their count; estimated ones are a range around the
+// central figure that holds the truth nine times in ten, and the memory
+// and the time have ranges of their own.
+TEST(ForecastRangeTest, RangesHoldTheTruthOnProbedLists) {
+  const std::vector<ProbedList> lists = ProbedLists();
+  ASSERT_GE(lists.size(), 8u);
+  int estimated = 0;
+  int held = 0;
+  for (const ProbedList& list : lists) {
+    SCOPED_TRACE(list.name);
+    const SearchForecast& forecast = list.forecast;
+    EXPECT_GE(forecast.counted_length, 2);
+    for (int k = 2; k <= list.truth.longest; ++k) {
+      const std::size_t at = static_cast<std::size_t>(k);
+      const double truth = list.truth.word_chains[at];
+      EXPECT_LE(forecast.word_chains_low[at], forecast.word_chains[at]) << "length " << k;
+      EXPECT_GE(forecast.word_chains_high[at], forecast.word_chains[at]) << "length " << k;
+      if (k <= forecast.counted_length) {
+        EXPECT_EQ(forecast.word_chains_low[at], truth) << "length " << k;
+        EXPECT_EQ(forecast.word_chains_high[at], truth) << "length " << k;
+      } else {
+        ++estimated;
+        if (forecast.word_chains_low[at] <= truth && truth <= forecast.word_chains_high[at]) ++held;
+      }
+    }
+    EXPECT_LT(forecast.memory_bytes_low, forecast.memory_bytes);
+    EXPECT_GT(forecast.memory_bytes_high, forecast.memory_bytes);
+    EXPECT_LT(forecast.seconds_low, forecast.seconds);
+    EXPECT_GT(forecast.seconds_high, forecast.seconds);
+  }
+  std::printf("%d of %d estimated lengths within their range\n", held, estimated);
+  EXPECT_GE(estimated, 20);
+  EXPECT_GE(held * 10, estimated * 9) << held << " of " << estimated;
+}
+
+// Growth's counts, taken in as its phases report them, replace the
+// estimates length by length and bring the deeper ones nearer the truth.
+TEST(ForecastRefineTest, PhaseCountsMoveTheForecastToTheTruth) {
+  double error_before = 0;
+  double error_after = 0;
+  for (const ProbedList& list : ProbedLists()) {
+    SCOPED_TRACE(list.name);
+    const int longest = list.truth.longest;
+    if (longest - 3 <= list.forecast.counted_length) continue;
+    const std::size_t at_longest = static_cast<std::size_t>(longest);
+    SearchForecast refined = list.forecast;
+    for (int k = 2; k <= longest - 3; ++k) {
+      refined = RefineForecast(refined, k, list.truth.word_chains[static_cast<std::size_t>(k)]);
+      EXPECT_EQ(refined.counted_length, std::max(k, list.forecast.counted_length));
+      EXPECT_EQ(refined.word_chains[static_cast<std::size_t>(k)], list.truth.word_chains[static_cast<std::size_t>(k)]);
+    }
+    EXPECT_FALSE(refined.exact);
+    if (list.forecast.word_chains[at_longest] > 0) {  // the probes met the longest length
+      error_before += LogError(list.forecast.word_chains[at_longest], list.truth.word_chains[at_longest]);
+      error_after += LogError(refined.word_chains[at_longest], list.truth.word_chains[at_longest]);
+    }
+    // With every length counted the forecast is the run's own.
+    for (int k = longest - 2; k <= longest + 1 && k <= kMaxChainLength; ++k) {
+      refined = RefineForecast(refined, k, list.truth.word_chains[static_cast<std::size_t>(k)]);
+    }
+    EXPECT_EQ(refined.reach, longest);
+    EXPECT_EQ(refined.word_chains[at_longest], list.truth.word_chains[at_longest]);
+    EXPECT_EQ(refined.word_chains_low[at_longest], refined.word_chains_high[at_longest]);
+  }
+  std::printf("longest count off by e^%.2f in all before the phase counts, e^%.2f after\n", error_before,
+              error_after);
+  EXPECT_GT(error_before, 0);
+  EXPECT_LT(error_after, error_before);
+}
+
+// A count of no chains ends the forecast there; an exact forecast and a
+// length already counted take nothing in.
+TEST(ForecastRefineTest, NoChainsEndTheForecastAndCountsAreKept) {
+  const ProbedList list = ProbedLists().front();
+  const int length = list.forecast.counted_length + 1;
+  const SearchForecast ended = RefineForecast(list.forecast, length, 0);
+  EXPECT_EQ(ended.reach, length - 1);
+  EXPECT_EQ(ended.word_chains[static_cast<std::size_t>(length)], 0);
+  EXPECT_EQ(ended.word_chains_low[static_cast<std::size_t>(length - 1)],
+            ended.word_chains_high[static_cast<std::size_t>(length - 1)]);
+  EXPECT_LT(ended.memory_bytes, list.forecast.memory_bytes);
+
+  const SearchForecast counted = RefineForecast(list.forecast, list.forecast.counted_length, 12345);
+  EXPECT_EQ(counted.word_chains, list.forecast.word_chains);
+  const SearchForecast exact = Forecast(SjisList({"りす", "すずめ", "めだか", "かめ"}));
+  ASSERT_TRUE(exact.exact);
+  const SearchForecast unchanged = RefineForecast(exact, 3, 999);
+  EXPECT_EQ(unchanged.word_chains, exact.word_chains);
+  EXPECT_EQ(unchanged.memory_bytes, exact.memory_bytes);
 }
 
 // A run that the forecast puts far beyond its budget asks; declined, it

@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "texts/forecast_texts.h"
 #include "support/shift_jis_text.h"
 #include "support/tool_process.h"
 
@@ -249,6 +251,65 @@ TEST_F(SearchToolTest, ForceSearchesDespiteTheForecast) {
   EXPECT_EQ(lines[3], "PHASE3  35940通り検索中");
   EXPECT_EQ(run.err.find("kototsuna-search: the forecast"), std::string::npos) << run.err;
   EXPECT_NE(lines.back().find("メモリが上限の64 MBを超えた"), std::string::npos) << lines.back();
+}
+
+// One row of --forecast's table: a length (or "bytes", "seconds"), its
+// three figures and whether they were counted.
+struct ForecastRow {
+  std::string name;
+  double chains = 0;
+  double low = 0;
+  double high = 0;
+  std::string figure;
+};
+
+std::vector<ForecastRow> ForecastRows(const std::string& out) {
+  std::vector<ForecastRow> rows;
+  std::istringstream lines(out);
+  std::string header;
+  std::getline(lines, header);
+  ForecastRow row;
+  while (lines >> row.name >> row.chains >> row.low >> row.high >> row.figure) rows.push_back(row);
+  return rows;
+}
+
+// --forecast prints the figures and searches nothing: counted on a small
+// list, where each length is the run's own count; estimated with ranges
+// on a list far beyond the budget, which it needs no --force for.
+TEST_F(SearchToolTest, ForecastOptionPrintsTheFiguresWithoutSearching) {
+  const ToolRun small = RunTool({"--forecast", File("list.txt", kWorkedExample)});
+  EXPECT_EQ(small.status, 0) << small.err;
+  const std::vector<ForecastRow> counted = ForecastRows(small.out);
+  ASSERT_EQ(counted.size(), 6u) << small.out;
+  const double chains[] = {4, 4, 2, 1};  // りす すずめ めだか かめ, and かめ めだか
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(counted[k].name, std::to_string(k + 1));
+    EXPECT_EQ(counted[k].chains, chains[k]) << counted[k].name;
+    EXPECT_EQ(counted[k].low, chains[k]);
+    EXPECT_EQ(counted[k].high, chains[k]);
+    EXPECT_EQ(counted[k].figure, "counted");
+  }
+  EXPECT_EQ(counted[4].name, "bytes");
+  EXPECT_EQ(counted[5].name, "seconds");
+  EXPECT_EQ(small.ErrLines(), std::vector<std::string>{"予測: 最長4連続、1通り、メモリ約" +
+                                                         BytesText(counted[4].chains) + "、1秒未満"});
+
+  const ToolRun big = RunTool({"--memory-budget", "64M", "--forecast", File("big.txt", BigList())});
+  EXPECT_EQ(big.status, 0) << big.err;
+  const std::vector<ForecastRow> estimated = ForecastRows(big.out);
+  ASSERT_EQ(estimated.size(), 26u) << big.out;
+  EXPECT_EQ(estimated[1].chains, 35940);  // counted, as PHASE3 shows it when searching
+  EXPECT_EQ(estimated[23].name, "24");
+  EXPECT_EQ(estimated[23].figure, "estimated");
+  for (const ForecastRow& row : estimated) {
+    EXPECT_LE(row.low, row.chains) << row.name;
+    EXPECT_GE(row.high, row.chains) << row.name;
+  }
+  EXPECT_LT(estimated[23].low, estimated[23].high);
+  ASSERT_EQ(big.ErrLines().size(), 1u) << big.err;
+  EXPECT_EQ(big.ErrLines()[0].rfind("予測: 最長24連続、約", 0), 0u) << big.err;
+  EXPECT_NE(big.ErrLines()[0].find("～"), std::string::npos) << big.err;
+  EXPECT_EQ(RunTool({"--forecast", "--unbounded", File("list.txt", kWorkedExample)}).status, 2);
 }
 
 // The budget holds for what the process really holds: its peak resident
