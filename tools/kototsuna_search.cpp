@@ -16,6 +16,7 @@
 // started without --force; the forecast is then the last line. Ctrl-C
 // stops the search as the stop button does, and stops the writing of the
 // results too.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -347,18 +348,23 @@ int Run(int argc, char** argv) {
 
   std::signal(SIGINT, OnInterrupt);
   InterruptPoll poll;
+  GrowthOptions options;
+  options.memory_budget_bytes = budget ? *budget : MemoryBudgetFromEnvironment();
+  const ResidentCap cap(resident_at_start + *options.memory_budget_bytes);
+  options.resident_cap = &cap;
   if (forecast_only) {
     const WordTable table(*items, rules);
-    const SearchForecast forecast = ForecastSearch(table, WordClasses(table), {}, &poll);
+    // The forecast's own growth holds to the budget, as the search would.
+    ForecastOptions forecast_options;
+    forecast_options.early_growth_budget_bytes =
+        std::min(forecast_options.early_growth_budget_bytes, *options.memory_budget_bytes);
+    forecast_options.resident_cap = &cap;
+    const SearchForecast forecast = ForecastSearch(table, WordClasses(table), forecast_options, &poll);
     if (forecast.stopped) return kExitStopped;
     PrintForecastTable(forecast);
     return 0;
   }
   StreamView view(force);
-  GrowthOptions options;
-  options.memory_budget_bytes = budget ? *budget : MemoryBudgetFromEnvironment();
-  const ResidentCap cap(resident_at_start + *options.memory_budget_bytes);
-  options.resident_cap = &cap;
   SearchRunResult result;
   try {
     result = RunEngineSearch(*items, rules, started, view, poll, options);

@@ -404,15 +404,15 @@ void CollapseCountedRanges(SearchForecast& forecast) {
 // Counts what growth meets by running it without its output walk, and
 // fills in the exact forecast; false when growth would try more than
 // `limit` pairs or needs more than a small budget.
-bool CountByGrowth(const WordTable& table, std::uint32_t limit, SearchForecast& forecast) {
+bool CountByGrowth(const WordTable& table, const ForecastOptions& forecast_options, SearchForecast& forecast) {
   GrowthOptions options;
-  options.memory_budget_bytes = std::size_t{64} << 20;
-  const std::unique_ptr<CountedGrowth> counted = CountGrowth(table, options, limit);
+  options.memory_budget_bytes = std::min(std::size_t{64} << 20, forecast_options.early_growth_budget_bytes);
+  options.resident_cap = forecast_options.resident_cap;
+  const std::unique_ptr<CountedGrowth> counted = CountGrowth(table, options, forecast_options.state_count_limit);
   if (!counted) return false;
   forecast = ForecastFromGrowth(table, counted->counts());
   return true;
 }
-
 
 // How wide an estimate's range is: a probe average's spread, as so many
 // of its standard errors, and a factor for every length below the
@@ -639,20 +639,16 @@ class EarlyGrowthPoll final : public StopPoll {
 constexpr double kEstimatedBytesPerLongestChain = 5;
 constexpr double kEstimatedSecondsPerLongestChain = 50e-9;
 
-// Memory growth may hold for its first phases, for a third of a second
-// before the run's own growth starts: up to about 270 MB resident on the
-// 120- to 230-word SKK samples. At 128 MB growth counted up to 2 lengths
-// fewer (11 to 15 of them at 64 MB), and of the 55 runs that ended one more
-// had its memory and three more their time beyond 3 times the forecast's.
-constexpr std::size_t kEarlyGrowthBudgetBytes = std::size_t{256} << 20;
-
-// Grows the first lengths within `pair_limit` pairs and takes their counts
-// into the estimate; the states they stored set the cost per stored
-// chain. False when the run asked for a stop.
-bool CorrectByEarlyGrowth(const WordTable& table, std::uint64_t pair_limit, StopPoll* run_poll,
+// Grows the first lengths within `options.early_growth_pairs` pairs and
+// `options.early_growth_budget_bytes` and takes their counts into the
+// estimate; the states they stored set the cost per stored chain. False
+// when the run asked for a stop.
+bool CorrectByEarlyGrowth(const WordTable& table, const ForecastOptions& forecast_options, StopPoll* run_poll,
                           SearchForecast& forecast) {
+  const std::uint64_t pair_limit = forecast_options.early_growth_pairs;
   GrowthOptions options;
-  options.memory_budget_bytes = kEarlyGrowthBudgetBytes;
+  options.memory_budget_bytes = forecast_options.early_growth_budget_bytes;
+  options.resident_cap = forecast_options.resident_cap;
   options.threads = 1;  // the same pairs tried, and so the same forecast, every time
   options.depth_first = GrowthOptions::DepthFirst::kNever;  // every phase reported as it comes
   EarlyPhases phases;
@@ -706,7 +702,7 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
   SearchForecast forecast;
   forecast.word_chains[1] = static_cast<double>(table.size());
   forecast.stored[1] = static_cast<double>(classes.size());
-  if (options.state_count_limit > 0 && CountByGrowth(table, options.state_count_limit, forecast)) {
+  if (options.state_count_limit > 0 && CountByGrowth(table, options, forecast)) {
     forecast.stored[1] = static_cast<double>(classes.size());
     return forecast;
   }
@@ -830,7 +826,7 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
   ReachDeeper(tree, deepest_path.data(), forecast, std::max(steps, kMinSteps) / kDeepSearchShare);
   SetEstimateRanges(sums, probes, forecast);
   CollapseCountedRanges(forecast);
-  if (options.early_growth_pairs > 0 && !CorrectByEarlyGrowth(table, options.early_growth_pairs, run_poll, forecast)) {
+  if (options.early_growth_pairs > 0 && !CorrectByEarlyGrowth(table, options, run_poll, forecast)) {
     forecast.stopped = true;
     return forecast;
   }

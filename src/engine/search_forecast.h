@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/search_limits.h"
+#include "engine/resident_memory.h"
 #include "engine/stop_poll.h"
 #include "engine/word_classes.h"
 #include "engine/word_table.h"
@@ -56,6 +57,11 @@ struct ForecastOptions {
   // About a third of a second on a 200-word dictionary sample. 0 leaves
   // every length beyond the counted top to the probes.
   std::uint64_t early_growth_pairs = std::uint64_t{1} << 23;
+  // What that growth may hold, and the run's cap on resident memory (none:
+  // no cap). A run passes its own budget when that is smaller: the
+  // forecast must not take more memory than the search may.
+  std::size_t early_growth_budget_bytes = std::size_t{256} << 20;
+  const ResidentCap* resident_cap = nullptr;
 };
 
 // The cost of a run of growth over a word table, as growth will meet it.

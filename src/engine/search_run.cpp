@@ -1,6 +1,7 @@
 // One search run: PHASE1, chain growth and the output stage.
 #include "engine/search_run.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/search_limits.h"
@@ -65,6 +66,10 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, const End
     // growth makes its own.
     ForecastOptions estimate_options = forecast_options;
     estimate_options.state_count_limit = 0;
+    // Its early growth holds to the run's budget and cap as growth does.
+    estimate_options.early_growth_budget_bytes =
+        std::min(estimate_options.early_growth_budget_bytes, *growth_options.memory_budget_bytes);
+    estimate_options.resident_cap = growth_options.resident_cap;
     result.forecast = ForecastSearch(*table, WordClasses(*table), estimate_options, &poll);
     stopped_before_growth = result.forecast.stopped;
   }

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -225,6 +227,23 @@ std::string BigList() {
   return list;
 }
 
+// 230 different words of three kana drawn from 45: a list like a
+// dictionary sample of that size, far beyond the forecast's exact count.
+std::string WideList() {
+  const std::vector<std::string> kana = {"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し",
+                                         "す", "せ", "そ", "た", "ち", "つ", "て", "と", "な", "に", "ぬ", "ね",
+                                         "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み", "む", "め", "も", "や",
+                                         "ゆ", "よ", "ら", "り", "る", "れ", "ろ", "わ", "を"};
+  std::mt19937 random(7);
+  std::set<std::string> words;
+  while (words.size() < 230) {
+    words.insert(kana[random() % kana.size()] + kana[random() % kana.size()] + kana[random() % kana.size()]);
+  }
+  std::string list;
+  for (const std::string& word : words) list += Sjis(word) + "\r\n";
+  return list;
+}
+
 TEST_F(SearchToolTest, AForecastFarBeyondTheBudgetRefusesWithTheForecastLast) {
   const std::string path = File("big.txt", BigList());
   const ToolRun run = RunTool({"--memory-budget", "64M", path});
@@ -330,6 +349,17 @@ TEST_F(SearchToolTest, PeakResidentMemoryStaysWithinTheBudgetReadingIncluded) {
         << run.err;
     EXPECT_GT(run.peak_rss_bytes, 0u);
     EXPECT_LE(run.peak_rss_bytes, budget_mib * kMiB + kAllowance);
+  }
+  // A list beyond the forecast's exact count, whose forecast grows the
+  // first lengths itself: that growth holds to the budget too, in a search
+  // and with --forecast alike.
+  const std::string wide = File("wide.txt", WideList());
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--memory-budget", "16M", "--force", "--keys", wide}, {"--memory-budget", "16M", "--forecast", wide}}) {
+    SCOPED_TRACE(args[2]);
+    const ToolRun run = RunTool(args);
+    EXPECT_GT(run.peak_rss_bytes, 0u);
+    EXPECT_LE(run.peak_rss_bytes, 16 * kMiB + kAllowance) << run.err;
   }
   // Two million short lines, 20 MB: split into items they would take
   // hundreds of megabytes.
