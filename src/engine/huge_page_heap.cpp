@@ -6,12 +6,9 @@
 #include <fstream>
 #include <string>
 
-#if defined(__linux__) && defined(__GLIBC__)
+#if defined(__linux__)
 #include <unistd.h>
 #endif
-
-namespace kototsuna {
-namespace {
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
@@ -21,7 +18,14 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KOTOTSUNA_SANITIZED_ALLOCATOR 1
 #endif
+#if defined(__linux__) && defined(__GLIBC__) && !defined(KOTOTSUNA_SANITIZED_ALLOCATOR)
+#define KOTOTSUNA_HUGE_PAGE_RESTART 1
+#endif
 
+namespace kototsuna {
+namespace {
+
+#ifdef KOTOTSUNA_HUGE_PAGE_RESTART
 constexpr char kTunable[] = "glibc.malloc.hugetlb";
 
 // "always [madvise] never": huge pages only where a program asks.
@@ -31,11 +35,12 @@ bool HugePagesOnRequest() {
   std::getline(mode, text);
   return text.find("[madvise]") != std::string::npos;
 }
+#endif
 
 }  // namespace
 
 void RestartWithHugePageHeap(char** argv) {
-#if defined(__linux__) && defined(__GLIBC__) && !defined(KOTOTSUNA_SANITIZED_ALLOCATOR)
+#ifdef KOTOTSUNA_HUGE_PAGE_RESTART
   const char* tunables = std::getenv("GLIBC_TUNABLES");
   if (tunables != nullptr && std::strstr(tunables, kTunable) != nullptr) return;
   if (!HugePagesOnRequest()) return;
