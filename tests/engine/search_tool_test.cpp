@@ -227,23 +227,6 @@ std::string BigList() {
   return list;
 }
 
-// 230 different words of three kana drawn from 45: a list like a
-// dictionary sample of that size, far beyond the forecast's exact count.
-std::string WideList() {
-  const std::vector<std::string> kana = {"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し",
-                                         "す", "せ", "そ", "た", "ち", "つ", "て", "と", "な", "に", "ぬ", "ね",
-                                         "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み", "む", "め", "も", "や",
-                                         "ゆ", "よ", "ら", "り", "る", "れ", "ろ", "わ", "を"};
-  std::mt19937 random(7);
-  std::set<std::string> words;
-  while (words.size() < 230) {
-    words.insert(kana[random() % kana.size()] + kana[random() % kana.size()] + kana[random() % kana.size()]);
-  }
-  std::string list;
-  for (const std::string& word : words) list += Sjis(word) + "\r\n";
-  return list;
-}
-
 TEST_F(SearchToolTest, AForecastFarBeyondTheBudgetRefusesWithTheForecastLast) {
   const std::string path = File("big.txt", BigList());
   const ToolRun run = RunTool({"--memory-budget", "64M", path});
@@ -331,12 +314,29 @@ TEST_F(SearchToolTest, ForecastOptionPrintsTheFiguresWithoutSearching) {
   EXPECT_EQ(RunTool({"--forecast", "--unbounded", File("list.txt", kWorkedExample)}).status, 2);
 }
 
+#ifndef __SANITIZE_ADDRESS__
+// 230 different words of three kana drawn from 45: a list like a
+// dictionary sample of that size, far beyond the forecast's exact count.
+std::string WideList() {
+  const std::vector<std::string> kana = {"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し",
+                                         "す", "せ", "そ", "た", "ち", "つ", "て", "と", "な", "に", "ぬ", "ね",
+                                         "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み", "む", "め", "も", "や",
+                                         "ゆ", "よ", "ら", "り", "る", "れ", "ろ", "わ", "を"};
+  std::mt19937 random(7);
+  std::set<std::string> words;
+  while (words.size() < 230) {
+    words.insert(kana[random() % kana.size()] + kana[random() % kana.size()] + kana[random() % kana.size()]);
+  }
+  std::string list;
+  for (const std::string& word : words) list += Sjis(word) + "\r\n";
+  return list;
+}
+
 // The budget holds for what the process really holds: its peak resident
 // memory stays within the budget plus what the program and its libraries
 // hold before reading (about 10 MB), with room for the allocator: 16 MB in
 // all. A list too long to search is refused holding no more than its bytes
 // and their line count. The sanitizer's own shadow memory would count too.
-#ifndef __SANITIZE_ADDRESS__
 TEST_F(SearchToolTest, PeakResidentMemoryStaysWithinTheBudgetReadingIncluded) {
   constexpr std::uint64_t kMiB = 1 << 20;
   constexpr std::uint64_t kAllowance = 16 * kMiB;
