@@ -66,9 +66,12 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, const End
     // growth makes its own.
     ForecastOptions estimate_options = forecast_options;
     estimate_options.state_count_limit = 0;
-    // Its early growth holds to the run's budget and cap as growth does.
+    // Its early growth holds to the run's cap as growth does, and to an
+    // eighth of its budget: what it frees may stay resident (the allocator
+    // keeps it), and growth, which measures its cap by resident memory,
+    // would find that much less room.
     estimate_options.early_growth_budget_bytes =
-        std::min(estimate_options.early_growth_budget_bytes, *growth_options.memory_budget_bytes);
+        std::min(estimate_options.early_growth_budget_bytes, *growth_options.memory_budget_bytes / 8);
     estimate_options.resident_cap = growth_options.resident_cap;
     result.forecast = ForecastSearch(*table, WordClasses(*table), estimate_options, &poll);
     stopped_before_growth = result.forecast.stopped;
