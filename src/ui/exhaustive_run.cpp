@@ -2,18 +2,20 @@
 
 #include <QMetaType>
 #include <optional>
+#include <string>
+#include <utility>
 
-#include "texts/forecast_texts.h"
-#include "texts/search_texts.h"
+#include "engine/search_forecast.h"
 #include "engine/stop_poll.h"
 #include "engine/word_table.h"
+#include "texts/forecast_texts.h"
+#include "texts/search_texts.h"
+#include "ui/utf8.h"
 
 namespace kototsuna {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -22,8 +24,16 @@ class ExhaustiveRun::Reports final : public SearchObserver {
  public:
   explicit Reports(ExhaustiveRun& run) : run_(run) {}
 
+  // PHASE k+1 tells how many chains of k words growth holds: the forecast
+  // takes the count in, and the status line shows it brought up to date.
   void PhaseStarted(int phase, const WideCount& count) override {
     emit run_.phaseShown(phase, Utf8(PhaseStartedText(phase, count)));
+    if (!forecast_ || forecast_->exact || phase < 3) return;
+    forecast_ = RefineForecast(*forecast_, phase - 1, count.ToDouble());
+    std::string text = ForecastText(*forecast_);
+    if (text == shown_forecast_) return;
+    shown_forecast_ = std::move(text);
+    emit run_.forecastMade(Utf8(shown_forecast_), forecast_->held_outside_growth_bytes);
   }
   // The debug list's lines are made here, off the window's thread.
   void TableBuilt(const WordTable& table) override {
@@ -33,7 +43,9 @@ class ExhaustiveRun::Reports final : public SearchObserver {
     emit run_.wordTableBuilt(lines);
   }
   void ForecastMade(const SearchForecast& forecast) override {
-    emit run_.forecastMade(Utf8(ForecastText(forecast)), forecast.held_outside_growth_bytes);
+    forecast_ = forecast;
+    shown_forecast_ = ForecastText(forecast);
+    emit run_.forecastMade(Utf8(shown_forecast_), forecast.held_outside_growth_bytes);
   }
   // What the run sent before is shown first: the call is queued behind it.
   bool ProceedDespiteForecast(const SearchForecast& forecast) override {
@@ -61,6 +73,10 @@ class ExhaustiveRun::Reports final : public SearchObserver {
  private:
   ExhaustiveRun& run_;
   std::optional<Clock::time_point> ended_;
+  // The forecast as growth's counts have brought it up to date, and its
+  // line as last shown.
+  std::optional<SearchForecast> forecast_;
+  std::string shown_forecast_;
 };
 
 // Reads the stop flag every `check_every` examined combinations, after the

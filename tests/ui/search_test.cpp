@@ -545,6 +545,28 @@ TEST_F(SearchTest, TheMemoryShownIsTheProcessesResidentMemoryInEveryStage) {
   EXPECT_EQ(dialogs_.errors[0], "組み合わせが多すぎて検索に使えるメモリの上限を超えたため、検索を中断しました。");
 }
 
+// Beyond the exact count, each phase's count brings the forecast up to
+// date: the status line's forecast changes as growth goes on.
+TEST_F(SearchTest, TheForecastFollowsGrowthsCounts) {
+  MainWindowSetup setup;
+  setup.memory_budget_bytes = std::size_t{256} << 20;
+  ShowWithList(FiveKanaSquared(), setup, 1 << 16);
+  dialogs_.ExpectQuestion(true);  // the forecast is far beyond the budget
+  dialogs_.ExpectError();
+  std::vector<std::string> forecasts;
+  on_poll_ = [&] {
+    window_->showGrowthProgress();
+    const QString message = FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage();
+    const qsizetype at = message.indexOf(QStringLiteral("予測: "));
+    if (at < 0) return;
+    const std::string forecast = message.mid(at).toStdString();
+    if (forecasts.empty() || forecasts.back() != forecast) forecasts.push_back(forecast);
+  };
+  Search();
+  ASSERT_GE(forecasts.size(), 2u) << (forecasts.empty() ? std::string() : forecasts.front());
+  for (const std::string& forecast : forecasts) EXPECT_EQ(forecast.rfind("予測: 最長", 0), 0u) << forecast;
+}
+
 TEST_F(SearchTest, AForecastFarBeyondTheBudgetAsksAndNoRunsNothing) {
   MainWindowSetup setup;
   setup.memory_budget_bytes = std::size_t{64} << 10;
