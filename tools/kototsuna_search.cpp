@@ -223,21 +223,23 @@ int Fail(const std::string& reason) {
   return kExitFailure;
 }
 
-int Run(int argc, char** argv) {
-  // The budget holds for the process's resident memory from here on,
-  // reading the list included; what the program and its libraries hold
-  // before is the allowance on top of it.
-  const std::size_t resident_at_start = ResidentBytes().value_or(0);
+// What the command line asked for.
+struct Arguments {
   EndRules rules;
   bool keys = false;
   std::optional<std::size_t> budget;
   const char* path = nullptr;
   UnboundedArgs unbounded;
   bool is_unbounded = false;
-  bool unbounded_only = false;  // an option that only --unbounded takes
   bool utf8 = false;
   bool force = false;
   bool forecast_only = false;
+};
+
+// Reads the options into `args`; an exit status when the run ends here
+// (--help, --version, bad usage).
+std::optional<int> ParseArguments(int argc, char** argv, Arguments& args) {
+  bool unbounded_only = false;  // an option that only --unbounded takes
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
@@ -249,79 +251,75 @@ int Run(int argc, char** argv) {
       return 0;
     }
     if (arg == "--utf8") {
-      utf8 = true;
+      args.utf8 = true;
     } else if (arg == "--fold") {
-      rules.fold = true;
+      args.rules.fold = true;
     } else if (arg == "--katakana") {
-      rules.katakana = true;
+      args.rules.katakana = true;
     } else if (arg == "--long-vowel") {
-      rules.long_vowel = true;
+      args.rules.long_vowel = true;
     } else if (arg == "--skip-n") {
-      rules.skip_n = true;
+      args.rules.skip_n = true;
     } else if (arg == "--rules") {
-      rules.katakana = rules.long_vowel = rules.skip_n = true;
+      args.rules.katakana = args.rules.long_vowel = args.rules.skip_n = true;
     } else if (arg == "--force") {
-      force = true;
+      args.force = true;
     } else if (arg == "--forecast") {
-      forecast_only = true;
+      args.forecast_only = true;
     } else if (arg == "--keys") {
-      keys = true;
+      args.keys = true;
     } else if (arg == "--memory-budget") {
       if (i + 1 == argc) return Usage("--memory-budget needs a size, e.g. 512M");
-      if (!(budget = ParseMemorySize(argv[++i]))) {
+      if (!(args.budget = ParseMemorySize(argv[++i]))) {
         return Usage("not a memory size for --memory-budget: '" + std::string(argv[i]) + "'");
       }
     } else if (ConditionArgs::IsConditionOption(arg)) {
       const char* value = i + 1 < argc ? argv[++i] : nullptr;
-      if (const std::string fault = *unbounded.conditions.Take(arg, value); !fault.empty()) return Usage(fault);
+      if (const std::string fault = *args.unbounded.conditions.Take(arg, value); !fault.empty()) return Usage(fault);
     } else if (arg == "--unbounded") {
-      is_unbounded = true;
+      args.is_unbounded = true;
     } else if (arg == "--count") {
-      unbounded.count = unbounded_only = true;
+      args.unbounded.count = unbounded_only = true;
     } else if (arg == "--time-limit") {
       if (i + 1 == argc) return Usage("--time-limit needs a number of seconds");
       char* end = nullptr;
-      unbounded.time_limit_seconds = std::strtod(argv[++i], &end);
-      if (*end != '\0' || !(unbounded.time_limit_seconds > 0) || !std::isfinite(unbounded.time_limit_seconds)) {
+      double& seconds = args.unbounded.time_limit_seconds;
+      seconds = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(seconds > 0) || !std::isfinite(seconds)) {
         return Usage("not a number of seconds above 0 for --time-limit: '" + std::string(argv[i]) + "'");
       }
       unbounded_only = true;
     } else if (arg == "--") {
       if (i + 2 != argc) return Usage("one word list file after --, and nothing else");
-      if (path != nullptr) return Usage(MoreThanOneFile(path, argv[i + 1]));
-      path = argv[++i];
+      if (args.path != nullptr) return Usage(MoreThanOneFile(args.path, argv[i + 1]));
+      args.path = argv[++i];
     } else if (arg.empty()) {
       return Usage("an empty argument where an option or a file was expected");
     } else if (arg[0] == '-') {
       return Usage("unknown option '" + std::string(arg) + "'");
-    } else if (path != nullptr) {
-      return Usage(MoreThanOneFile(path, argv[i]));
+    } else if (args.path != nullptr) {
+      return Usage(MoreThanOneFile(args.path, argv[i]));
     } else {
-      path = argv[i];
+      args.path = argv[i];
     }
   }
-  if (path == nullptr) return Usage("no word list file given");
-  if (unbounded_only && !is_unbounded) return Usage("--count and --time-limit go only with --unbounded");
-  if (!unbounded.conditions.empty() && !is_unbounded) {
+  if (args.path == nullptr) return Usage("no word list file given");
+  if (unbounded_only && !args.is_unbounded) return Usage("--count and --time-limit go only with --unbounded");
+  if (!args.unbounded.conditions.empty() && !args.is_unbounded) {
     return Usage("the conditions on the chain (--first, --first-kana, --last, --last-kana, --exclude, --require) "
                  "go only with --unbounded");
   }
   // --force only concerns the exhaustive search's forecast.
-  if (force && is_unbounded) return Usage("--force does not go with --unbounded");
-  if (forecast_only && is_unbounded) return Usage("--forecast does not go with --unbounded");
-  if (is_unbounded) {
-    unbounded.path = path;
-    unbounded.rules = rules;
-    unbounded.keys = keys;
-    unbounded.utf8 = utf8;
-    unbounded.memory_budget = budget;
-    return RunUnboundedCommand(unbounded);
-  }
+  if (args.force && args.is_unbounded) return Usage("--force does not go with --unbounded");
+  if (args.forecast_only && args.is_unbounded) return Usage("--forecast does not go with --unbounded");
+  return std::nullopt;
+}
 
-  const SearchObserver::Clock::time_point started = SearchObserver::Clock::now();
-  std::optional<std::vector<std::string>> items;
-  Utf8Spelling spelling;  // how the file spelled characters with two UTF-8 forms
+// The list the exhaustive search takes, read as the window reads it; an
+// exit status when it cannot be searched (the reason on standard error).
+std::optional<int> ReadSearchList(const char* path, std::vector<std::string>& items, Utf8Spelling& spelling) {
   ReadFailure failure = ReadFailure::kNone;
+  bool read_ok = false;
   try {
     // The exhaustive search refuses a longer list anyway.
     WordListRead read = ReadWordList(path, {}, kMaxSearchWords);
@@ -331,58 +329,49 @@ int Run(int argc, char** argv) {
         Note("kototsuna-search: " + warning);
       items = std::move(read.contents.items);
       spelling = std::move(read.contents.format.spelling);
+      read_ok = true;
     }
   } catch (const std::bad_alloc&) {
-    items.reset();
+    items.clear();
     failure = ReadFailure::kTooLarge;
   }
   if (failure == ReadFailure::kTooManyItems) {
     Note(std::string(kTooManyWordsText));
     return kExitFailure;
   }
-  if (!items) return Fail(UnreadableReason(path, failure));
-  if (const auto refusal = GuardMessage(items->size())) {
+  if (!read_ok) return Fail(UnreadableReason(path, failure));
+  if (const auto refusal = GuardMessage(items.size())) {
     Note(*refusal);
     return kExitFailure;
   }
+  return std::nullopt;
+}
 
-  std::signal(SIGINT, OnInterrupt);
-  InterruptPoll poll;
-  GrowthOptions options;
-  options.memory_budget_bytes = budget ? *budget : MemoryBudgetFromEnvironment();
-  const ResidentCap cap(resident_at_start + *options.memory_budget_bytes);
-  options.resident_cap = &cap;
-  if (forecast_only) {
-    const WordTable table(*items, rules);
-    // The forecast's own growth holds to the budget, as the search would.
-    ForecastOptions forecast_options;
-    forecast_options.early_growth_budget_bytes =
-        std::min(forecast_options.early_growth_budget_bytes, *options.memory_budget_bytes);
-    forecast_options.resident_cap = &cap;
-    const SearchForecast forecast = ForecastSearch(table, WordClasses(table), forecast_options, &poll);
-    if (forecast.stopped) return kExitStopped;
-    PrintForecastTable(forecast);
-    return 0;
-  }
-  StreamView view(force);
-  SearchRunResult result;
-  try {
-    result = RunEngineSearch(*items, rules, started, view, poll, options);
-  } catch (const MemoryBudgetExceeded& error) {
-    return Fail(BudgetExceededText(error.budget_bytes()));
-  } catch (const std::bad_alloc&) {
-    return Fail("not enough memory for the search");
-  }
-  items.reset();
-  if (result.declined) return kExitFailure;  // the forecast said why, last
+// --forecast: the forecast's table, without searching.
+int PrintForecastOnly(const std::vector<std::string>& items, const EndRules& rules, const GrowthOptions& options,
+                      InterruptPoll& poll) {
+  const WordTable table(items, rules);
+  // The forecast's own growth holds to the budget, as the search would.
+  ForecastOptions forecast_options;
+  forecast_options.early_growth_budget_bytes =
+      std::min(forecast_options.early_growth_budget_bytes, *options.memory_budget_bytes);
+  forecast_options.resident_cap = options.resident_cap;
+  const SearchForecast forecast = ForecastSearch(table, WordClasses(table), forecast_options, &poll);
+  if (forecast.stopped) return kExitStopped;
+  PrintForecastTable(forecast);
+  return 0;
+}
 
-  // The lines are made one by one from the chains as they are written.
+// Writes the results, one line or key at a time as the chains give them;
+// Ctrl-C ends the writing between blocks.
+int WriteResults(const SearchRunResult& result, const Arguments& args, const Utf8Spelling& spelling,
+                 const StreamView& view) {
   BlockWriter out;
   const bool written =
-      (keys ? result.result_lines.ForEachKey([&out](std::string_view key) { return out.Put(key, "\n"); })
-            : result.result_lines.ForEachLine([&](std::string_view line) {
-                return utf8 ? out.Put(ShiftJisLineToUtf8(line, spelling), "\r\n") : out.Put(line, "\r\n");
-              })) &&
+      (args.keys ? result.result_lines.ForEachKey([&out](std::string_view key) { return out.Put(key, "\n"); })
+                 : result.result_lines.ForEachLine([&](std::string_view line) {
+                     return args.utf8 ? out.Put(ShiftJisLineToUtf8(line, spelling), "\r\n") : out.Put(line, "\r\n");
+                   })) &&
       out.Flush();
   if (out.interrupted()) {
     Note("結果の出力を中止しました");
@@ -391,6 +380,49 @@ int Run(int argc, char** argv) {
   if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) return Fail("cannot write the results");
   Note(view.outcome());
   return result.ending == GrowthEnding::kStopped ? kExitStopped : 0;
+}
+
+int Run(int argc, char** argv) {
+  // The budget holds for the process's resident memory from here on,
+  // reading the list included; what the program and its libraries hold
+  // before is the allowance on top of it.
+  const std::size_t resident_at_start = ResidentBytes().value_or(0);
+  Arguments args;
+  if (const std::optional<int> status = ParseArguments(argc, argv, args)) return *status;
+  if (args.is_unbounded) {
+    args.unbounded.path = args.path;
+    args.unbounded.rules = args.rules;
+    args.unbounded.keys = args.keys;
+    args.unbounded.utf8 = args.utf8;
+    args.unbounded.memory_budget = args.budget;
+    return RunUnboundedCommand(args.unbounded);
+  }
+
+  const SearchObserver::Clock::time_point started = SearchObserver::Clock::now();
+  std::vector<std::string> items;
+  Utf8Spelling spelling;  // how the file spelled characters with two UTF-8 forms
+  if (const std::optional<int> status = ReadSearchList(args.path, items, spelling)) return *status;
+
+  std::signal(SIGINT, OnInterrupt);
+  InterruptPoll poll;
+  GrowthOptions options;
+  options.memory_budget_bytes = args.budget ? *args.budget : MemoryBudgetFromEnvironment();
+  const ResidentCap cap(resident_at_start + *options.memory_budget_bytes);
+  options.resident_cap = &cap;
+  if (args.forecast_only) return PrintForecastOnly(items, args.rules, options, poll);
+  StreamView view(args.force);
+  SearchRunResult result;
+  try {
+    result = RunEngineSearch(items, args.rules, started, view, poll, options);
+  } catch (const MemoryBudgetExceeded& error) {
+    return Fail(BudgetExceededText(error.budget_bytes()));
+  } catch (const std::bad_alloc&) {
+    return Fail("not enough memory for the search");
+  }
+  // The chains hold what the lines are made of; the list is no longer needed.
+  std::vector<std::string>().swap(items);
+  if (result.declined) return kExitFailure;  // the forecast said why, last
+  return WriteResults(result, args, spelling, view);
 }
 
 }  // namespace

@@ -112,6 +112,44 @@ std::string CountLine(const SolverResult& result) {
   return "unknown";
 }
 
+// The chain as standard output takes it: a result file's line with its
+// CR LF, or with --keys its item numbers (and the count) on lines of their
+// own.
+std::string ResultText(const UnboundedArgs& args, const std::vector<std::string>& items, const WordListFormat& format,
+                       const SolverResult& result) {
+  std::string out;
+  if (args.keys) {
+    for (std::size_t k = 0; k < result.chain.size(); ++k) {
+      if (k > 0) out += ' ';
+      out += std::to_string(result.chain[k]);
+    }
+    out += '\n';
+    if (args.count) out += CountLine(result) + '\n';
+    return out;
+  }
+  out = SolverChainLine(items, result.chain);
+  if (args.utf8) out = ShiftJisLineToUtf8(out, format.spelling);
+  return out + "\r\n";
+}
+
+// Solves with Ctrl-C as the stop; the failure's line on standard error and
+// nothing when the search cannot be made.
+std::optional<SolverResult> SolveWatched(const std::vector<std::string>& items, SolverOptions& options) {
+  std::atomic<bool> stop{false};
+  options.stop = &stop;
+  const InterruptWatch watch(stop);
+  try {
+    return SolveLongestChain(items, options);
+  } catch (const std::bad_alloc&) {
+    std::fputs("kototsuna-search: out of memory\n", stderr);
+  } catch (const MemoryBudgetExceeded& error) {
+    std::fprintf(stderr, "kototsuna-search: %s\n", SolverBudgetTooSmallText(error.budget_bytes()).c_str());
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "kototsuna-search: %s\n", error.what());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunUnboundedCommand(const UnboundedArgs& args) {
@@ -132,14 +170,13 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
   if (const std::string warning = ReadWarning(args.path, read.contents.notes); !warning.empty()) {
     std::fprintf(stderr, "kototsuna-search: %s\n", warning.c_str());
   }
-  const std::optional<std::vector<std::string>> items = std::move(read.contents.items);
+  const std::vector<std::string>& items = read.contents.items;
   std::string fault;
-  const std::optional<ChainConditions> conditions = ResolveConditions(args.conditions, *items, fault);
+  const std::optional<ChainConditions> conditions = ResolveConditions(args.conditions, items, fault);
   if (!conditions) {
     std::fprintf(stderr, "kototsuna-search: %s\n", fault.c_str());
     return kExitFailure;
   }
-  std::atomic<bool> stop{false};
   // Declared before the result's output, so that a search given up on
   // winds down after it has been written.
   AbandonedSolves abandoned;
@@ -148,42 +185,15 @@ int RunUnboundedCommand(const UnboundedArgs& args) {
   options.conditions = *conditions;
   options.count = args.count;
   options.time_limit_seconds = args.time_limit_seconds;
-  options.stop = &stop;
   options.progress = ProgressLines();
   options.memory_cap = cap;
   options.memory_budget_bytes = budget;
   options.abandoned = &abandoned;
-  SolverResult result;
-  {
-    const InterruptWatch watch(stop);
-    try {
-      result = SolveLongestChain(*items, options);
-    } catch (const std::bad_alloc&) {
-      std::fputs("kototsuna-search: out of memory\n", stderr);
-      return kExitFailure;
-    } catch (const MemoryBudgetExceeded& error) {
-      std::fprintf(stderr, "kototsuna-search: %s\n", SolverBudgetTooSmallText(error.budget_bytes()).c_str());
-      return kExitFailure;
-    } catch (const std::runtime_error& error) {
-      std::fprintf(stderr, "kototsuna-search: %s\n", error.what());
-      return kExitFailure;
-    }
-  }
+  const std::optional<SolverResult> solved = SolveWatched(items, options);
+  if (!solved) return kExitFailure;
+  const SolverResult& result = *solved;
 
-  std::string out;
-  if (args.keys) {
-    for (std::size_t k = 0; k < result.chain.size(); ++k) {
-      if (k > 0) out += ' ';
-      out += std::to_string(result.chain[k]);
-    }
-    out += '\n';
-    if (args.count) out += CountLine(result) + '\n';
-  } else {
-    // A result file's line, with its CR LF.
-    out = SolverChainLine(*items, result.chain);
-    if (args.utf8) out = ShiftJisLineToUtf8(out, read.contents.format.spelling);
-    out += "\r\n";
-  }
+  const std::string out = ResultText(args, items, read.contents.format, result);
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("kototsuna-search: cannot write the results\n", stderr);
