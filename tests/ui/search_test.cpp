@@ -18,6 +18,17 @@ namespace {
 
 const char* const kWorkedExample = "りす\r\nすずめ\r\nめだか\r\nかめ\r\n";
 
+// Every two-unit word over five kana: 25 words whose chains of 24 number
+// in the tens of billions.
+std::string FiveKanaSquared() {
+  const char* const kana[] = {"か", "き", "く", "け", "こ"};
+  std::string list;
+  for (const char* first : kana) {
+    for (const char* second : kana) list += Sjis((std::string(first) + second + "\r\n").c_str());
+  }
+  return list;
+}
+
 class SearchTest : public WindowTest {
  protected:
   // Shows the window with `list` (UTF-8, converted) as list.txt; every
@@ -35,6 +46,18 @@ class SearchTest : public WindowTest {
   void Search() {
     QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
     AwaitRun();
+  }
+
+  // Every two-unit word over five kana under a budget of 256 MB: the
+  // forecast is far beyond it and the search goes on anyway; growth holds
+  // a few hundred megabytes, then fails at the budget, looking at the poll
+  // every 65,536 combinations.
+  void ShowGrowthIntoItsBudget() {
+    MainWindowSetup setup;
+    setup.memory_budget_bytes = std::size_t{256} << 20;
+    ShowWithList(FiveKanaSquared(), setup, 1 << 16);
+    dialogs_.ExpectQuestion(true);
+    dialogs_.ExpectError();
   }
 
   // After a run: everything unlocked, the results menu open for F6's item
@@ -489,17 +512,6 @@ TEST_F(SearchTest, LongRunRepaintsAndAnswersAStopClickThroughTheEventLoop) {
   EXPECT_EQ(LockSet(), Unlocked(false));
 }
 
-// Every two-unit word over five kana: 25 words whose chains of 24 number
-// in the tens of billions.
-std::string FiveKanaSquared() {
-  const char* const kana[] = {"か", "き", "く", "け", "こ"};
-  std::string list;
-  for (const char* first : kana) {
-    for (const char* second : kana) list += Sjis((std::string(first) + second + "\r\n").c_str());
-  }
-  return list;
-}
-
 TEST_F(SearchTest, TheStatusBarShowsTheForecastThenTimeAndMemoryWhileGrowing) {
   MainWindowSetup setup;
   setup.memory_budget_bytes = std::size_t{64} << 20;
@@ -519,12 +531,7 @@ TEST_F(SearchTest, TheStatusBarShowsTheForecastThenTimeAndMemoryWhileGrowing) {
 }
 
 TEST_F(SearchTest, TheMemoryShownIsTheProcessesResidentMemoryInEveryStage) {
-  MainWindowSetup setup;
-  // Growth holds a few hundred megabytes, then fails at this budget.
-  setup.memory_budget_bytes = std::size_t{256} << 20;
-  ShowWithList(FiveKanaSquared(), setup, 1 << 16);
-  dialogs_.ExpectQuestion(true);  // the forecast is far beyond the budget
-  dialogs_.ExpectError();
+  ShowGrowthIntoItsBudget();
   double most_resident = 0;
   int samples = 0;
   on_poll_ = [&] {
@@ -548,11 +555,7 @@ TEST_F(SearchTest, TheMemoryShownIsTheProcessesResidentMemoryInEveryStage) {
 // Beyond the exact count, each phase's count brings the forecast up to
 // date: the status line's forecast changes as growth goes on.
 TEST_F(SearchTest, TheForecastFollowsGrowthsCounts) {
-  MainWindowSetup setup;
-  setup.memory_budget_bytes = std::size_t{256} << 20;
-  ShowWithList(FiveKanaSquared(), setup, 1 << 16);
-  dialogs_.ExpectQuestion(true);  // the forecast is far beyond the budget
-  dialogs_.ExpectError();
+  ShowGrowthIntoItsBudget();
   std::vector<std::string> forecasts;
   on_poll_ = [&] {
     window_->showGrowthProgress();
