@@ -12,8 +12,7 @@ bool ConditionArgs::IsConditionOption(std::string_view option) {
          option == "--exclude" || option == "--require";
 }
 
-std::optional<std::string> ConditionArgs::Take(std::string_view option, const char* value) {
-  if (!IsConditionOption(option)) return std::nullopt;
+std::string ConditionArgs::Take(std::string_view option, const char* value) {
   const bool kana = option.ends_with("-kana");
   if (value == nullptr || *value == '\0') {
     return std::string(option) + (kana ? " needs a kana" : " needs a word of the list");

@@ -20,11 +20,10 @@ struct ConditionArgs {
   std::vector<std::string> require;
 
   bool empty() const { return !first && !first_kana && !last && !last_kana && exclude.empty() && require.empty(); }
-  // Takes `option` with its `value` when it is one of the condition
-  // options; an empty fault means it was taken, nothing that it is not one
-  // of them.
-  std::optional<std::string> Take(std::string_view option, const char* value);
   static bool IsConditionOption(std::string_view option);
+  // Takes condition `option` (IsConditionOption) with its `value` (null
+  // when the command line ended); the fault, or empty when it was taken.
+  std::string Take(std::string_view option, const char* value);
 };
 
 // The conditions on `items` (Shift-JIS), or the fault: a word that is not

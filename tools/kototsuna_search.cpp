@@ -275,7 +275,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& args) {
       }
     } else if (ConditionArgs::IsConditionOption(arg)) {
       const char* value = i + 1 < argc ? argv[++i] : nullptr;
-      if (const std::string fault = *args.unbounded.conditions.Take(arg, value); !fault.empty()) return Usage(fault);
+      if (const std::string fault = args.unbounded.conditions.Take(arg, value); !fault.empty()) return Usage(fault);
     } else if (arg == "--unbounded") {
       args.is_unbounded = true;
     } else if (arg == "--count") {
