@@ -28,6 +28,7 @@ class ExhaustiveRun::Reports final : public SearchObserver {
   // takes the count in, and the status line shows it brought up to date.
   void PhaseStarted(int phase, const WideCount& count) override {
     emit run_.phaseShown(phase, Utf8(PhaseStartedText(phase, count)));
+    emit run_.phaseCounted(phase, count.ToDouble());
     if (!forecast_ || forecast_->exact || phase < 3) return;
     forecast_ = RefineForecast(*forecast_, phase - 1, count.ToDouble());
     std::string text = ForecastText(*forecast_);
@@ -44,6 +45,7 @@ class ExhaustiveRun::Reports final : public SearchObserver {
   }
   void ForecastMade(const SearchForecast& forecast) override {
     forecast_ = forecast;
+    emit run_.forecastFigures(forecast);
     shown_forecast_ = ForecastText(forecast);
     emit run_.forecastMade(Utf8(shown_forecast_), forecast.held_outside_growth_bytes);
   }
@@ -98,6 +100,7 @@ class ExhaustiveRun::Poll final : public StopPoll {
 ExhaustiveRun::ExhaustiveRun(ExhaustiveRunInput input, QObject* parent) : WorkerRun(parent), input_(std::move(input)) {
   qRegisterMetaType<std::vector<std::string>>();
   qRegisterMetaType<ChainLines>();
+  qRegisterMetaType<SearchForecast>();
   qRegisterMetaType<ExhaustiveRunEnd>();
 }
 

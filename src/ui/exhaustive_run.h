@@ -13,6 +13,7 @@
 
 #include "engine/chain_growth.h"
 #include "engine/chain_lines.h"
+#include "engine/search_forecast.h"
 #include "engine/search_run.h"
 #include "kana/word_ends.h"
 #include "ui/worker_run.h"
@@ -57,6 +58,10 @@ class ExhaustiveRun final : public WorkerRun {
   void wordTableBuilt(const std::vector<std::string>& lines);
   // The forecast line ("予測: …") and the bytes the run holds outside growth.
   void forecastMade(const QString& text, std::size_t held_outside_growth);
+  // The forecast's figures as PHASE1 made them, and each phase's count as
+  // growth reports it (the chains of phase - 1 words), for the chart.
+  void forecastFigures(const SearchForecast& forecast);
+  void phaseCounted(int phase, double count);
   // Emitted on the window's thread while the run waits: `*proceed` is the
   // answer to the forecast's question, false unless set.
   void forecastQuestion(const QString& question, bool* proceed);

@@ -28,6 +28,8 @@
 
 #include "engine/search_limits.h"
 #include "texts/joined_text.h"
+#include "ui/chart/chain_chart_window.h"
+#include "ui/chart/chart_texts.h"
 #include "ui/guarded_application.h"
 #include "ui/program_folders.h"
 #include "ui/widgets/bevel_panel.h"
@@ -366,6 +368,11 @@ void MainWindow::buildMainMenu() {
   unboundedSearchAction->setShortcut(QKeySequence(Qt::Key_F6));
   // F6 works whether or not the results menu is open.
   addAction(unboundedSearchAction);
+  chainChartAction = AddItem(results, kChartActionCaption, "ChainChart");
+  chainChartAction->setShortcut(QKeySequence(Qt::Key_F7));
+  // F7 opens it also while a run locks the results menu, to watch the run.
+  addAction(chainChartAction);
+  chainChartWindow = new ChainChartWindow(this);
 
   QMenu* help = AddMenu(menuBar, "Help1", "ヘルプ(&H)");
   helpMenu = help->menuAction();
@@ -520,11 +527,18 @@ void MainWindow::connectCommands() {
   connect(debugTitle, &ClickableLabel::clicked, this, on(&MainWindow::resultHeaderClicked));
   connect(closeDebugButton, &QPushButton::clicked, this, on(&MainWindow::closeDebugPanel));
   connect(unboundedSearchAction, &QAction::triggered, this, on(&MainWindow::unboundedSearch));
+  connect(chainChartAction, &QAction::triggered, this, on(&MainWindow::showChainChart));
   // Every change of the list passes through its model.
   connect(word_list_model_, &QAbstractItemModel::rowsInserted, this, &MainWindow::updateUnboundedSearchAction);
   connect(word_list_model_, &QAbstractItemModel::rowsRemoved, this, &MainWindow::updateUnboundedSearchAction);
   connect(word_list_model_, &QAbstractItemModel::modelReset, this, &MainWindow::updateUnboundedSearchAction);
   updateUnboundedSearchAction();
+}
+
+void MainWindow::showChainChart() {
+  chainChartWindow->show();
+  chainChartWindow->raise();
+  chainChartWindow->activateWindow();
 }
 
 void MainWindow::openHomePage() { dialogs().OpenAddress(QUrl(QString::fromUtf8(kHomePageAddress))); }

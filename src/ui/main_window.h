@@ -35,6 +35,7 @@ class QStatusBar;
 namespace kototsuna {
 
 class BevelPanel;
+class ChainChartWindow;
 class ClickableLabel;
 class LineView;
 class PercentGauge;
@@ -142,6 +143,8 @@ inline constexpr char kAllFilesFilter[] = "すべてのファイル (*)|*";
 //   N39            showResultsAction       "結果の表示(&V)"
 //   N3             saveResultsAction       "結果の保存(&S)"
 //   UnboundedSearch unboundedSearchAction  "最長しりとり（上限なし）(&U)" (F6)
+//   ChainChart     chainChartAction        "連鎖数のグラフ(&G)" (F7)
+//   ChainChartWindow chainChartWindow      the chart's own window
 //   Help1          helpMenu                "ヘルプ(&H)"
 //   About1         aboutMenu               "バージョン情報"
 //   HomePage1      homePageAction          "ホームページを開く"
@@ -248,6 +251,8 @@ class MainWindow : public QMainWindow {
 
   // Menus.
   void openHomePage();
+  // Shows the chart of the last run, in front, in its own window.
+  void showChainChart();
 
  signals:
   // A search or an unbounded search is over and the window unlocked (and
@@ -310,6 +315,9 @@ class MainWindow : public QMainWindow {
   QAction* showResultsAction;
   QAction* saveResultsAction;
   QAction* unboundedSearchAction;
+  QAction* chainChartAction;
+  // The last run as a chart, in a window of its own; hidden until asked for.
+  ChainChartWindow* chainChartWindow;
   QAction* helpMenu;
   QAction* aboutMenu;
   QAction* homePageAction;

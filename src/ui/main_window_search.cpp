@@ -32,6 +32,7 @@
 #include "texts/forecast_texts.h"
 #include "texts/joined_text.h"
 #include "texts/search_texts.h"
+#include "ui/chart/chain_chart_window.h"
 #include "ui/condition_texts.h"
 #include "ui/exhaustive_run.h"
 #include "ui/main_window.h"
@@ -97,6 +98,8 @@ void MainWindow::search() {
   run_budget_ = input.memory_budget_bytes;
 
   auto* run = new ExhaustiveRun(std::move(input), this);
+  // Before the window's own: the chart has the run's end when runEnded() says so.
+  chainChartWindow->watch(*run, run_ticks_);
   connect(run, &ExhaustiveRun::phaseShown, this, [this](int gauge, const QString& caption) {
     progressGauge->setValue(gauge);
     phaseLabel->setCaption(caption);

@@ -24,6 +24,7 @@
 #include "texts/joined_text.h"
 #include "texts/search_texts.h"
 #include "texts/solver_texts.h"
+#include "ui/chart/chain_chart_window.h"
 #include "ui/condition_texts.h"
 #include "ui/main_window.h"
 #include "ui/rule_texts.h"
@@ -129,6 +130,8 @@ void MainWindow::unboundedSearch() {
   run_conditions_note_ = ConditionsLine(document_);
 
   auto* run = new UnboundedRun(std::move(input), this);
+  // Before the window's own: the chart has the run's end when runEnded() says so.
+  chainChartWindow->watch(*run, run_ticks_);
   connect(run, &UnboundedRun::progressed, this, [this](const UnboundedProgress& latest) {
     unbounded_latest_ = latest;
     showUnboundedProgress();

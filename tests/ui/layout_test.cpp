@@ -194,7 +194,8 @@ TEST_F(LayoutTest, MainMenuCaptionsAreExact) {
                                "コトツナの終了(X)"}));
   QStringList results;
   Outline(FindWidget<QAction>(*window_, "R1")->menu(), "", results);
-  EXPECT_EQ(results, QStringList({"結果の表示(&V)", "結果の保存(&S)", "-", "最長しりとり（上限なし）(&U)"}));
+  EXPECT_EQ(results, QStringList({"結果の表示(&V)", "結果の保存(&S)", "-", "最長しりとり（上限なし）(&U)",
+                                  "連鎖数のグラフ(&G)"}));
 }
 
 TEST_F(LayoutTest, HelpMenuHoldsTheTextsInOrder) {
