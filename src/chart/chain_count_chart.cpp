@@ -14,8 +14,6 @@ void ChainCountChart::TakePhase(int phase, double count) {
   if (length < 1 || length > kMaxChainLength) return;
   counted_[static_cast<std::size_t>(length)] = count;
   counted_to_ = std::max(counted_to_, length);
-  // PHASE2's count is the table's size, which every forecast knows.
-  if (forecast_ && !forecast_->exact && length >= 2) forecast_ = RefineForecast(*forecast_, length, count);
 }
 
 void ChainCountChart::TakeOutcome(const SearchOutcome& outcome) {

@@ -15,7 +15,7 @@ namespace kototsuna {
 struct LengthFigures {
   int length = 0;
   // The forecast's figure for the chains of this many words and the range
-  // it puts them in; all 0 before there is a forecast.
+  // it put them in, as made after PHASE1; all 0 before there is a forecast.
   double forecast = 0;
   double low = 0;
   double high = 0;
@@ -30,8 +30,10 @@ struct DecadeSpan {
 };
 
 // Fed the run's events in the order they come (search_view.h). The
-// forecast follows the counts as the status bar's does (RefineForecast),
-// so the range of a length still ahead narrows as growth gets closer.
+// forecast stays as PHASE1 made it, whatever the counts (the status bar's
+// follows them): set beside the bars, its band shows how far off it was,
+// and once the run is over it still shows what was forecast, where the
+// forecast brought up to date would have become the counts themselves.
 class ChainCountChart {
  public:
   // A new search: nothing shown.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,47 +148,38 @@ TEST(ChainCountChartTest, BarsFillInPhaseByPhase) {
   }
 }
 
-// An estimated forecast is drawn as its range around its figure; a length
-// growth has counted collapses to the count, and the lengths ahead follow
-// the counts as the status bar's forecast does.
-TEST(ChainCountChartTest, TheBandIsTheForecastsRangeBroughtUpToDate) {
+// An estimated forecast is drawn as its range around its figure, and stays
+// so as growth's counts come in beside it, however far off it was.
+TEST(ChainCountChartTest, TheBandIsTheForecastsRangeAsMade) {
   ChainCountChart chart;
   const WordTable table(Dense(5), EndRules{});
   const SearchForecast forecast = ForecastSearch(table, WordClasses(table), Probing());
   ASSERT_FALSE(forecast.exact);
   ASSERT_LT(forecast.counted_length, forecast.reach);
   chart.TakeForecast(forecast);
-  std::vector<LengthFigures> lengths = chart.Lengths();
-  ASSERT_EQ(static_cast<int>(lengths.size()), forecast.reach);
-  bool some_range = false;
-  for (const LengthFigures& figures : lengths) {
-    const auto k = static_cast<std::size_t>(figures.length);
-    EXPECT_EQ(figures.forecast, forecast.word_chains[k]);
-    EXPECT_EQ(figures.low, forecast.word_chains_low[k]);
-    EXPECT_EQ(figures.high, forecast.word_chains_high[k]);
-    EXPECT_LE(figures.low, figures.forecast);
-    EXPECT_GE(figures.high, figures.forecast);
-    some_range = some_range || figures.low < figures.high;
-    EXPECT_FALSE(figures.counted.has_value());
-  }
-  EXPECT_TRUE(some_range);
-  EXPECT_EQ(chart.longest_length(), forecast.reach);
-  EXPECT_FALSE(chart.longest_found());
-
-  // A count far off the estimate, at the first length estimated.
+  // A count three times the estimate, at the first length estimated.
   const int length = forecast.counted_length + 1;
   const double count = forecast.word_chains[static_cast<std::size_t>(length)] * 3;
-  chart.TakePhase(length + 1, count);
-  const SearchForecast refined = RefineForecast(forecast, length, count);
-  lengths = chart.Lengths();
-  const LengthFigures& counted = lengths[static_cast<std::size_t>(length - 1)];
-  EXPECT_EQ(counted.counted, count);
-  EXPECT_EQ(counted.low, count);
-  EXPECT_EQ(counted.high, count);
-  const LengthFigures& ahead = lengths.back();
-  EXPECT_EQ(ahead.low, refined.word_chains_low[static_cast<std::size_t>(ahead.length)]);
-  EXPECT_EQ(ahead.high, refined.word_chains_high[static_cast<std::size_t>(ahead.length)]);
-  EXPECT_NE(ahead.forecast, forecast.word_chains[static_cast<std::size_t>(ahead.length)]);
+  for (const bool counted : {false, true}) {
+    SCOPED_TRACE(counted ? "with a count" : "before any count");
+    if (counted) chart.TakePhase(length + 1, count);
+    const std::vector<LengthFigures> lengths = chart.Lengths();
+    ASSERT_EQ(static_cast<int>(lengths.size()), forecast.reach);
+    bool some_range = false;
+    for (const LengthFigures& figures : lengths) {
+      const auto k = static_cast<std::size_t>(figures.length);
+      EXPECT_EQ(figures.forecast, forecast.word_chains[k]);
+      EXPECT_EQ(figures.low, forecast.word_chains_low[k]);
+      EXPECT_EQ(figures.high, forecast.word_chains_high[k]);
+      EXPECT_LE(figures.low, figures.forecast);
+      EXPECT_GE(figures.high, figures.forecast);
+      some_range = some_range || figures.low < figures.high;
+      EXPECT_EQ(figures.counted, counted && figures.length == length ? std::optional<double>(count) : std::nullopt);
+    }
+    EXPECT_TRUE(some_range);
+    EXPECT_EQ(chart.longest_length(), forecast.reach);
+    EXPECT_FALSE(chart.longest_found());
+  }
 }
 
 // A whole run with a probed forecast: the band is there from the first
