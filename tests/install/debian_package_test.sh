@@ -26,6 +26,7 @@ depends=$(field Depends)
 [[ $depends == *libqt6core6* ]] || fail "Depends lacks Qt Core: $depends"
 if [[ $gui == 1 ]]; then
   [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks Qt Widgets: $depends"
+  [[ $depends == *libqt6charts6* ]] || fail "Depends lacks Qt Charts: $depends"
   [[ $depends == *qt6-qpa-plugins* ]] || fail "Depends lacks the platform plugins: $depends"
 fi
 

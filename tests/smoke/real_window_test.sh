@@ -3,9 +3,10 @@
 # word into the input box, adds it with Enter, sees the title take the
 # unsaved mark, then leaves through the File menu and answers No to the save
 # prompt, and expects exit status 0. Then starts it again on a small UTF-8
-# list.txt, searches with F5 (which must leave the list unmarked), opens the
-# save dialog with Ctrl+Shift+S and closes it with Esc, adds a word and
-# leaves with Ctrl+Q and No, again expecting status 0; then starts it on a
+# list.txt, searches with F5 (which must leave the list unmarked), opens
+# the chart's window with F7 and leaves it open, opens the save dialog with
+# Ctrl+Shift+S and closes it with Esc, adds a word and leaves with Ctrl+Q
+# and No, again expecting status 0; then starts it on a
 # file named on the command line and sees it in the title. Last, drags word
 # lists from another program's window with the mouse and drops them on the
 # window: a UTF-8 list on an unchanged list opens at once, a Shift-JIS list on
@@ -20,6 +21,7 @@ program=${1:?usage: real_window_test.sh PROGRAM DRAG_SOURCE}
 drag_source=${2:?usage: real_window_test.sh PROGRAM DRAG_SOURCE}
 readonly title='コトツナ'
 readonly word='しりとり'
+readonly chart_title='連鎖数のグラフ'
 
 export LC_ALL=C.UTF-8
 unset WAYLAND_DISPLAY
@@ -202,6 +204,15 @@ xdotool key F5
 sleep 1
 main_window_named "$title" || fail "after F5 the title is \"$(xdotool getwindowname "$main_window")\""
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended after F5"
+# F7 opens the chart of that search in a window of its own, which stays
+# open beside the main window until the program ends.
+xdotool key F7
+window=''
+wait_for 10 "the chart window" find_window "$chart_title"
+chart_window=$window
+wait_for 10 "the window to become active after the chart" window_active
+xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$chart_window" ||
+  fail "the chart window is not the program's"
 
 readonly save_title='【Save】 単語リスト をファイルに保存します'
 xdotool key ctrl+shift+s
@@ -337,4 +348,4 @@ done
 
 # The save dialog was shown, yet Qt kept no state of it in the user's folder.
 [[ ! -e $XDG_CONFIG_HOME/QtProject.conf ]] || fail "Qt wrote $XDG_CONFIG_HOME/QtProject.conf"
-echo "PASS: added $word through the keyboard, closed with No; searched with F5, opened and closed the save dialog by keys, left with Ctrl+Q; opened a file named on the command line and remembered it; dropped a UTF-8 list on the unchanged window and a Shift-JIS list on a changed one after No to the save prompt, and remembered both; no QtProject.conf; exit status 0 every time"
+echo "PASS: added $word through the keyboard, closed with No; searched with F5, opened the chart with F7, opened and closed the save dialog by keys, left with Ctrl+Q; opened a file named on the command line and remembered it; dropped a UTF-8 list on the unchanged window and a Shift-JIS list on a changed one after No to the save prompt, and remembered both; no QtProject.conf; exit status 0 every time"
