@@ -130,6 +130,8 @@ void AddLongest(QChart& chart, const ChainCountChart& figures, const std::vector
   mark->setMarkerSize(12);
   mark->setPointLabelsFormat(name);
   mark->setPointLabelsVisible(true);
+  // At the last length the label reaches past the plot area's edge.
+  mark->setPointLabelsClipping(false);
   mark->append(longest, value);
   Attach(chart, mark, x, y);
 }
@@ -157,7 +159,8 @@ void DrawChainCounts(QChart& chart, const ChainCountChart& figures) {
   const std::vector<LengthFigures> lengths = figures.Lengths();
   const DecadeSpan span = figures.ValueSpan();
   const int last = std::max(static_cast<int>(lengths.size()), 1);
-  QValueAxis* x = WholeNumberAxis(kLengthAxisTitle, 0.5, last + 0.5);
+  // Short of a tick at a length beyond the last.
+  QValueAxis* x = WholeNumberAxis(kLengthAxisTitle, 0.5, last + 0.9);
   x->setTickType(QValueAxis::TicksDynamic);
   x->setTickAnchor(1);
   x->setTickInterval(last > kLabelledDecades ? 2 : 1);
