@@ -13,6 +13,7 @@
 #include "engine/search_view.h"
 #include "engine/stop_poll.h"
 #include "engine/word_table.h"
+#include "support/probing_forecast.h"
 #include "support/shift_jis_text.h"
 
 namespace kototsuna::testing {
@@ -36,16 +37,6 @@ class ChartFeed final : public SearchObserver {
   SearchForecast forecast_made;
   std::vector<std::vector<LengthFigures>> after_phase;
 };
-
-// The forecast is left to the class chains' probes, as for a list too
-// large to count: its ranges are then real ranges.
-ForecastOptions Probing() {
-  ForecastOptions options;
-  options.state_count_limit = 0;
-  options.early_growth_pairs = 0;
-  options.enumeration_limit = std::size_t{1} << 10;
-  return options;
-}
 
 void Search(ChartFeed& feed, const std::vector<std::string>& items, const ForecastOptions& options = {}) {
   NeverStop poll;

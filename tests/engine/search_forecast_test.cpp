@@ -14,6 +14,7 @@
 #include "engine/memory_budget.h"
 #include "engine/search_run.h"
 #include "engine/word_classes.h"
+#include "support/probing_forecast.h"
 #include "support/recording_view.h"
 #include "texts/failure_texts.h"
 #include "texts/forecast_texts.h"
@@ -22,6 +23,7 @@ namespace kototsuna {
 namespace {
 
 using testing::CountingPoll;
+using testing::Probing;
 using testing::RecordingView;
 using testing::Sjis;
 using testing::SjisList;
@@ -72,18 +74,6 @@ TrueCounts RunAndCount(const std::vector<std::string>& items) {
     counts.word_chains[kMaxChainLength] = static_cast<double>(result.result_lines.size());
   }
   return counts;
-}
-
-// Forecast options that leave the counting to the class chains and their
-// probes, as for lists too large for growth to count. The counted top is
-// kept small, and growth does not count the first lengths: either would
-// count most lists here whole.
-ForecastOptions Probing() {
-  ForecastOptions options;
-  options.state_count_limit = 0;
-  options.early_growth_pairs = 0;
-  options.enumeration_limit = std::size_t{1} << 13;
-  return options;
 }
 
 SearchForecast Forecast(const std::vector<std::string>& items, const ForecastOptions& options = {}) {
