@@ -10,6 +10,8 @@
 //    the click was due the run was over.
 // 3. The first search's result lines shown with "結果表示", to the first
 //    paint.
+// 4. The search through the window again R times with 連鎖数のグラフ open,
+//    drawn as the phases come: the best time against the window's alone.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <QCheckBox>
@@ -70,6 +72,19 @@ Options Parse(int argc, char** argv) {
     }
   }
   return options;
+}
+
+// The best of `repeats` searches through the window with its chart open.
+double BestWithChart(MainWindow& window, int repeats) {
+  window.showChainChart();
+  QApplication::processEvents();
+  double best = 1e9;
+  for (int r = 0; r < repeats; ++r) {
+    const Clock::time_point start = Clock::now();
+    SearchAndWait(window);
+    best = std::min(best, Seconds(Clock::now() - start));
+  }
+  return best;
 }
 
 int Run(const Options& options) {
@@ -144,6 +159,10 @@ int Run(const Options& options) {
   const double show_seconds = Seconds(Clock::now() - show_start);
   std::printf("結果表示 of %zu lines: %.3f s (memo shows %zu lines)\n", window.results().lines().size(), show_seconds,
               FindWidget<LineView>(window, "Memo_Result")->lineCount());
+
+  const double chart_best = BestWithChart(window, options.repeats);
+  std::printf("with the chart:   %.3f s (best of %d), %.3f of the window's alone\n", chart_best, options.repeats,
+              chart_best / window_best);
   return 0;
 }
 
