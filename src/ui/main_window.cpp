@@ -245,8 +245,9 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
 
 MainWindow::~MainWindow() {
   // A run still going stops, and its thread ends, before anything it was
-  // given from the window goes.
+  // given from the window goes; file work is waited for.
   delete run_;
+  if (file_work_) delete file_work_->run;
   if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) app->SetFailureHandler({});
 }
 
@@ -479,17 +480,14 @@ void MainWindow::setTabOrder() {
 void MainWindow::connectCommands() {
   // Every handler runs guarded: whatever escapes it ends in the error box.
   const auto on = [this](void (MainWindow::*command)()) {
-    return [this, command] { runHandler([this, command] { (this->*command)(); }); };
-  };
-  const auto on_bool = [this](bool (MainWindow::*command)()) {
-    return [this, command] { runHandler([this, command] { (this->*command)(); }); };
+    return [this, command] { runCommand([this, command] { (this->*command)(); }); };
   };
   connect(addButton, &QPushButton::clicked, this, on(&MainWindow::addWord));
   connect(checkCharactersButton, &QPushButton::clicked, this, on(&MainWindow::checkCharacters));
   connect(editWordAction, &QAction::triggered, this, on(&MainWindow::editWord));
   connect(deleteWordAction, &QAction::triggered, this, on(&MainWindow::deleteWord));
   const auto mark = [this](WordMark kind) {
-    return [this, kind] { runHandler([this, kind] { markSelectedWord(kind); }); };
+    return [this, kind] { runCommand([this, kind] { markSelectedWord(kind); }); };
   };
   connect(markFirstAction, &QAction::triggered, this, mark(WordMark::kFirst));
   connect(markLastAction, &QAction::triggered, this, mark(WordMark::kLast));
@@ -503,8 +501,8 @@ void MainWindow::connectCommands() {
   connect(stopAction, &QAction::triggered, this, on(&MainWindow::stopSearch));
   connect(clearButton, &QPushButton::clicked, this, on(&MainWindow::clearList));
   connect(openListAction, &QAction::triggered, this, on(&MainWindow::openList));
-  connect(saveListAction, &QAction::triggered, this, on_bool(&MainWindow::save));
-  connect(saveListAsAction, &QAction::triggered, this, on_bool(&MainWindow::saveAs));
+  connect(saveListAction, &QAction::triggered, this, [this] { runCommand([this] { save(); }); });
+  connect(saveListAsAction, &QAction::triggered, this, [this] { runCommand([this] { saveAs(); }); });
   connect(exitAction, &QAction::triggered, this, &QWidget::close);
   connect(homePageAction, &QAction::triggered, this, on(&MainWindow::openHomePage));
   // The buttons and the menu items of the results are enabled apart (a
@@ -537,6 +535,13 @@ void MainWindow::runHandler(const std::function<void()>& handler) {
   }
 }
 
+void MainWindow::runCommand(const std::function<void()>& handler) {
+  // The user's input is dropped meanwhile; this catches the commands that
+  // come some other way, as a queued drop.
+  if (fileWorkRunning()) return;
+  runHandler(handler);
+}
+
 void MainWindow::showHandlerFailure(const std::exception_ptr& failure) {
   QString reason;
   try {
@@ -561,12 +566,13 @@ void MainWindow::showEvent(QShowEvent* event) {
     wordInput->setFocus();
     const std::string path = list_dir_ + "list.txt";
     if (setup_.start_file) {
-      if (readList(*setup_.start_file, *setup_.start_file)) {
-        rememberFile(*setup_.start_file);
+      readList(*setup_.start_file, *setup_.start_file, [this, file = *setup_.start_file](bool read) {
+        if (!read) return;
+        rememberFile(file);
         updateTitle();
-      }
+      });
     } else if (QFileInfo::exists(QString::fromStdString(path))) {
-      readList(path, {});
+      readList(path, {}, [](bool) {});
     } else if (samplesMenu->isEnabled()) {
       // A first start has no list yet; an empty window would not say
       // where one comes from.
@@ -580,8 +586,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   switch (state_) {
     case WindowState::kFileWork:
     case WindowState::kFileWorkThenClose:
-      // The file work owns the stack below this event and must return
-      // first; the close is asked again afterwards.
+      // The file is read or written to the end first; the close is asked
+      // again afterwards.
       state_ = WindowState::kFileWorkThenClose;
       event->ignore();
       return;
@@ -598,9 +604,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     case WindowState::kUnbounded: {
       // During a run the question comes while the run goes on: キャンセル
       // leaves both the list and the run as they were.
-      bool can_close = false;
-      runHandler([this, &can_close] { can_close = maybeSave(); });
-      if (!can_close) {
+      if (!closeMayGoOn()) {
         event->ignore();
         return;
       }
@@ -619,6 +623,27 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   results_.Release();
   event->accept();
+}
+
+bool MainWindow::closeMayGoOn() {
+  // A save that the question asks for ends after this returns; it closes
+  // the window then, asking nothing, as the list is saved.
+  struct Answer {
+    bool asking = true;
+    bool may_close = false;
+  };
+  const auto answer = std::make_shared<Answer>();
+  runHandler([this, answer] {
+    maybeSave([this, answer] {
+      if (answer->asking) {
+        answer->may_close = true;
+      } else {
+        close();
+      }
+    });
+  });
+  answer->asking = false;
+  return answer->may_close;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -656,7 +681,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
   // The question about unsaved changes must not run inside the drag's own
   // event: the source waits for the drop to end.
   QMetaObject::invokeMethod(
-      this, [this, file = *path] { runHandler([this, &file] { openListFile(file); }); }, Qt::QueuedConnection);
+      this, [this, file = *path] { runCommand([this, &file] { openListFile(file); }); }, Qt::QueuedConnection);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

@@ -26,7 +26,8 @@ void MainWindow::saveResults() {
   if (!path) return;
   // The lines stay shared with the view; the copy costs nothing.
   const ChainLines lines = results_.lines();
-  writeLines(*path, lines.size(), [lines](const LineSink& put) { return lines.ForEachLine(put); });
+  writeLines(*path, lines.size(), [lines](const LineSink& put) { return lines.ForEachLine(put); }, LineEnd::kCrLf,
+             {});
 }
 
 void MainWindow::listHeaderClicked() { unlockStep(kListLabel); }

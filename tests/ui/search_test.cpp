@@ -346,6 +346,7 @@ TEST_F(SearchTest, NoPairLeavesTheResultsMenuDisabledButTheButtonsUsable) {
   EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty());
   dialogs_.ExpectSave(QString::fromStdString(PathIn("none.txt")));
   FindWidget<QPushButton>(*window_, "SpeedButton4")->click();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("none.txt")), "");
 }
 
@@ -356,6 +357,7 @@ TEST_F(SearchTest, FailureRestoresTheWindowAndSaysWhatHappened) {
   ShowWithList(Sjis(kWorkedExample), setup);
   dialogs_.ExpectOpen(QString::fromStdString(PathIn("mine.txt")));
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   Add("かもめ");
   window_->results().Set(ChainLinesOf({"まえ", "えき"}));
   dialogs_.ExpectError();
