@@ -88,10 +88,11 @@ void MainWindow::fileWorkEnded(const WorkerRunEnd& end) {
   });
   if (!close_asked) return;
   // What came after the file may have started the next one (a save asked
-  // by Open before its read): the close waits for that too.
+  // by Open before its read): the close waits for that too. It may also
+  // have closed the window (the save that a close asked for).
   if (fileWorkRunning()) {
     state_ = WindowState::kFileWorkThenClose;
-  } else {
+  } else if (isVisible()) {
     close();
   }
 }
