@@ -400,6 +400,29 @@ TEST_F(SearchTest, CloseDuringARunAsksFirstThenStopsIt) {
   EXPECT_EQ(Outcome(), "検索を中止しました");
 }
 
+// はい saves while the run goes on; the window closes once both the file
+// and the run are done, whichever ends first, and asks nothing more.
+TEST_F(SearchTest, CloseDuringARunWithASaveClosesOnceTheFileIsWritten) {
+  ShowWithList(Sjis(kWorkedExample));
+  Add("かもめ");
+  bool asked = false;
+  on_poll_ = [&] {
+    if (asked) return;
+    asked = true;
+    EXPECT_FALSE(window_->close());
+  };
+  dialogs_.ExpectPrompt(SaveAnswer::kYes);
+  dialogs_.ExpectSave(QString::fromStdString(PathIn("kept.txt")));
+  Search();
+  AwaitFileWork();
+  AwaitRun();
+  EXPECT_EQ(ReadBytes(PathIn("kept.txt")), Sjis(kWorkedExample) + Sjis("かもめ\r\n"));
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_FALSE(window_->searching());
+  EXPECT_TRUE(window_->results().released());
+  EXPECT_EQ(dialogs_.prompts, 1);
+}
+
 // キャンセル leaves the list and the run alone: the run ends with its
 // result, in a window still open.
 TEST_F(SearchTest, CloseDuringARunCancelledLeavesTheRunAlone) {
