@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 #include "engine/search_limits.h"
@@ -138,6 +139,43 @@ class ButtonFollower : public QObject {
 
 void FollowButton(QAction* action, QPushButton* button) { new ButtonFollower(action, button); }
 
+// One item per line of a help text, each doing nothing.
+void AddLines(QMenu* menu, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) AddItem(menu, line);
+}
+
+void AddUsageMenu(QMenu* help) {
+  QMenu* usage = AddSubmenu(help, "簡単な使い方");
+  AddLines(AddSubmenu(usage, "【単語登録】"),
+           {"・単語登録のボックスに文字を打って、ENTERキーまたは", "　「追加」ボタンで、単語リストに登録されます",
+            "・単語リスト内で、単語を一つクリックして選択し、", "　右クリックすると、選択中の単語の編集や削除ができます",
+            "・「クリア」ボタンで、単語リストが全て消えます", "・単語リストは、テキストファイルでの読み書きができます"});
+  AddLines(AddSubmenu(usage, "【検索実行】"),
+           {"・「検索実行」ボタンを押して、あとは待つだけです", "・「濁音/拗音を無視する」にチェックを入れておくと、",
+            "　単語の最初と最後の濁点や小さい文字を変換して検索します", "　例： ざんしょ → さんしよ"});
+  AddLines(AddSubmenu(usage, "【結果表示】"),
+           {"・結果ウィンドウに、検索結果が表示されます", "・検索結果はテキストファイルで保存ができます"});
+}
+
+void AddLimitsMenu(QMenu* help) {
+  // The limits are spelt from the search's own, so the menu cannot promise
+  // other ones.
+  constexpr std::string_view kChainLimit =
+      JoinedText<"　・しりとりでつなげられる単語 ", DecimalText<kMaxChainLength>(), "個まで">;
+  constexpr std::string_view kListLimit =
+      JoinedText<"　・単語リストに追加できる単語数 ", DecimalText<kMaxSearchWords>(), "個まで">;
+  constexpr std::string_view kShownLimit =
+      JoinedText<"　・結果が", DecimalText<kResultMemoLimit>(), "パターンを超えると、検索後の表示はされません">;
+  AddLines(AddSubmenu(help, "仕様"),
+           {"【制限事項】", kChainLimit.data(), "【単語リストの制限事項】", kListLimit.data(),
+            "　・使える文字は「ひらがな」のみです", "　・「ー」や「～」は、頭と最後には使えません",
+            "　　適宜「あ」～「お」等に置き換えて下さい（途中はOK）", "【注意事項】",
+            "　・結果として表示されるのは、最長になった組み合わせだけです", "　・単語が多い場合、検索に時間がかかります",
+            "　・検索中はCPU使用率が上がります", "　・単語リストの読み込み機能は、自作データは動作保証外です",
+            kShownLimit.data(), "　　表示をしたいときは「結果表示」を押して下さい",
+            "　　（表示にとても時間がかかります）"});
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
@@ -147,7 +185,35 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text(kProductName.data()));
   setFont(PixelFont(kPGothicName, 12));
+  buildClientArea();
+  buildMainMenu();
+  buildWordListMenu();
+  setTabOrder();
+  connectCommands();
+  placeWindow();
 
+  if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) {
+    app->SetFailureHandler([this](const std::exception_ptr& failure) { showHandlerFailure(failure); });
+  }
+  setUpFolders();
+
+  for (ClickableLabel* label : {outcomeLabel, phaseLabel, inputStatusLabel}) label->setElided(true);
+  updateMinimumSize();
+
+  recent_files_ = std::make_unique<RecentFiles>(setup_.recent_files_path);
+  updateRecentFilesMenu();
+  buildSamplesMenu();
+  setAcceptDrops(true);
+  connect(&run_ticks_, &QTimer::timeout, this, [this] {
+    if (exhaustive_run_ != nullptr) {
+      showGrowthProgress();
+    } else if (run_ != nullptr) {
+      showUnboundedProgress();
+    }
+  });
+}
+
+void MainWindow::buildClientArea() {
   // The designed layout: a bar across the top, the status bar across the
   // bottom, and between them the word list, the input panel and the debug
   // panel at fixed widths, with the result view taking the rest.
@@ -185,24 +251,19 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
   // Showing or hiding the debug panel moves the result view at once, not
   // at the next pass of the event loop.
   debugPanel->installEventFilter(this);
+}
 
-  buildMainMenu();
-  buildWordListMenu();
-  setTabOrder();
-  connectCommands();
-
+void MainWindow::placeWindow() {
   // The client area below the menu bar is the designed 840 × 531.
   resize(kClientWidth, kClientHeight + menuBar->sizeHint().height());
   layout()->activate();
-  resize(size() + QSize(kClientWidth, kClientHeight) - client->size());
+  resize(size() + QSize(kClientWidth, kClientHeight) - centralWidget()->size());
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
   }
+}
 
-  if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) {
-    app->SetFailureHandler([this](const std::exception_ptr& failure) { showHandlerFailure(failure); });
-  }
-
+void MainWindow::setUpFolders() {
   app_dir_ = setup_.app_dir ? *setup_.app_dir : QCoreApplication::applicationDirPath().toStdString();
   if (app_dir_.empty() || app_dir_.back() != '/') app_dir_ += '/';
   installed_ = RunsInstalled(QString::fromStdString(app_dir_));
@@ -226,21 +287,6 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
     dialog->initial_folder = QString::fromStdString(dialog_dir);
   }
   save_list_dialog_.filters = {Text(kUtf8ListFilter), Text(kShiftJisListFilter), Text(kAllFilesFilter)};
-
-  for (ClickableLabel* label : {outcomeLabel, phaseLabel, inputStatusLabel}) label->setElided(true);
-  updateMinimumSize();
-
-  recent_files_ = std::make_unique<RecentFiles>(setup_.recent_files_path);
-  updateRecentFilesMenu();
-  buildSamplesMenu();
-  setAcceptDrops(true);
-  connect(&run_ticks_, &QTimer::timeout, this, [this] {
-    if (exhaustive_run_ != nullptr) {
-      showGrowthProgress();
-    } else if (run_ != nullptr) {
-      showUnboundedProgress();
-    }
-  });
 }
 
 MainWindow::~MainWindow() {
@@ -372,65 +418,22 @@ void MainWindow::buildMainMenu() {
   helpMenu = help->menuAction();
   buildHelpMenu(help);
 }
+
 void MainWindow::buildHelpMenu(QMenu* help) {
-  QMenu* usage = AddSubmenu(help, "簡単な使い方");
-  QMenu* topic = AddSubmenu(usage, "【単語登録】");
-  for (const char* line :
-       {"・単語登録のボックスに文字を打って、ENTERキーまたは", "　「追加」ボタンで、単語リストに登録されます",
-        "・単語リスト内で、単語を一つクリックして選択し、", "　右クリックすると、選択中の単語の編集や削除ができます",
-        "・「クリア」ボタンで、単語リストが全て消えます", "・単語リストは、テキストファイルでの読み書きができます"}) {
-    AddItem(topic, line);
-  }
-  topic = AddSubmenu(usage, "【検索実行】");
-  for (const char* line :
-       {"・「検索実行」ボタンを押して、あとは待つだけです", "・「濁音/拗音を無視する」にチェックを入れておくと、",
-        "　単語の最初と最後の濁点や小さい文字を変換して検索します", "　例： ざんしょ → さんしよ"}) {
-    AddItem(topic, line);
-  }
-  topic = AddSubmenu(usage, "【結果表示】");
-  for (const char* line :
-       {"・結果ウィンドウに、検索結果が表示されます", "・検索結果はテキストファイルで保存ができます"}) {
-    AddItem(topic, line);
-  }
+  AddUsageMenu(help);
   AddSeparator(help);
-
-  QMenu* purpose = AddSubmenu(help, "このソフトの目的");
-  for (const char* line : {"たくさんの単語の中から、うまく並べると", "長いしりとりになる単語の組み合わせを",
-                           "自動的に検索してくれるソフトです。"}) {
-    AddItem(purpose, line);
-  }
-
-  QMenu* limits = AddSubmenu(help, "仕様");
-  // The limits are spelt from the search's own, so the menu cannot promise
-  // other ones.
-  constexpr std::string_view kChainLimit =
-      JoinedText<"　・しりとりでつなげられる単語 ", DecimalText<kMaxChainLength>(), "個まで">;
-  constexpr std::string_view kListLimit =
-      JoinedText<"　・単語リストに追加できる単語数 ", DecimalText<kMaxSearchWords>(), "個まで">;
-  constexpr std::string_view kShownLimit =
-      JoinedText<"　・結果が", DecimalText<kResultMemoLimit>(), "パターンを超えると、検索後の表示はされません">;
-  for (const char* line :
-       {"【制限事項】", kChainLimit.data(), "【単語リストの制限事項】", kListLimit.data(),
-        "　・使える文字は「ひらがな」のみです", "　・「ー」や「～」は、頭と最後には使えません",
-        "　　適宜「あ」～「お」等に置き換えて下さい（途中はOK）", "【注意事項】",
-        "　・結果として表示されるのは、最長になった組み合わせだけです", "　・単語が多い場合、検索に時間がかかります",
-        "　・検索中はCPU使用率が上がります", "　・単語リストの読み込み機能は、自作データは動作保証外です",
-        kShownLimit.data(), "　　表示をしたいときは「結果表示」を押して下さい",
-        "　　（表示にとても時間がかかります）"}) {
-    AddItem(limits, line);
-  }
+  AddLines(AddSubmenu(help, "このソフトの目的"), {"たくさんの単語の中から、うまく並べると",
+                                                  "長いしりとりになる単語の組み合わせを",
+                                                  "自動的に検索してくれるソフトです。"});
+  AddLimitsMenu(help);
   AddSeparator(help);
 
   QMenu* about = AddSubmenu(help, "バージョン情報", "About1");
   aboutMenu = about->menuAction();
-  QMenu* newer = AddSubmenu(about, "1.1　2026/12/17");
-  for (const char* line :
-       {"【機能追加】", "　・単語編集/削除機能", "　・検索にかかった時間を表示", "【修正】", "　・検索処理を高速化",
-        "　・結果が多い場合に、すぐには表示しない仕様に変更", "　・つながる単語を20→24個に増量"}) {
-    AddItem(newer, line);
-  }
-  QMenu* older = AddSubmenu(about, "1.0　2026/11/03");
-  AddItem(older, "とりあえず作成");
+  AddLines(AddSubmenu(about, "1.1　2026/12/17"),
+           {"【機能追加】", "　・単語編集/削除機能", "　・検索にかかった時間を表示", "【修正】", "　・検索処理を高速化",
+            "　・結果が多い場合に、すぐには表示しない仕様に変更", "　・つながる単語を20→24個に増量"});
+  AddLines(AddSubmenu(about, "1.0　2026/11/03"), {"とりあえず作成"});
   AddItem(about, "コトツナ");
   homePageAction = AddItem(about, kHomePageCaption, "HomePage1");
 }

@@ -349,6 +349,12 @@ class MainWindow : public QMainWindow {
   // The sample lists that come with the program, by file name.
   QMenu* samplesMenu;
 
+  // The widgets between the menu bar and the window's bottom edge.
+  void buildClientArea();
+  // Sizes the window to its designed client area, centred on the screen.
+  void placeWindow();
+  // Where list.txt and the samples are, and where the file dialogs start.
+  void setUpFolders();
   void buildTopBar();
   void buildInputPanel();
   void buildDebugPanel();
