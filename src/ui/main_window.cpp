@@ -264,29 +264,29 @@ void MainWindow::placeWindow() {
 }
 
 void MainWindow::setUpFolders() {
-  app_dir_ = setup_.app_dir ? *setup_.app_dir : QCoreApplication::applicationDirPath().toStdString();
-  if (app_dir_.empty() || app_dir_.back() != '/') app_dir_ += '/';
-  installed_ = RunsInstalled(QString::fromStdString(app_dir_));
+  folders_.app_dir = setup_.app_dir ? *setup_.app_dir : QCoreApplication::applicationDirPath().toStdString();
+  if (folders_.app_dir.empty() || folders_.app_dir.back() != '/') folders_.app_dir += '/';
+  folders_.installed = RunsInstalled(QString::fromStdString(folders_.app_dir));
   // A build tree keeps everything beside the program, as it always did.
-  list_dir_ = app_dir_;
-  std::string dialog_dir = app_dir_;
-  if (installed_) {
-    list_dir_ = setup_.data_dir ? *setup_.data_dir : DefaultDataFolder().toStdString();
+  folders_.list_dir = folders_.app_dir;
+  std::string dialog_dir = folders_.app_dir;
+  if (folders_.installed) {
+    folders_.list_dir = setup_.data_dir ? *setup_.data_dir : DefaultDataFolder().toStdString();
     dialog_dir = setup_.home_dir ? *setup_.home_dir : QDir::homePath().toStdString();
     // Made at once, so that the folder the README names is there to put
     // list.txt into; a failure only means no list.txt is found.
-    QDir().mkpath(QString::fromStdString(list_dir_));
-    if (list_dir_.empty() || list_dir_.back() != '/') list_dir_ += '/';
+    QDir().mkpath(QString::fromStdString(folders_.list_dir));
+    if (folders_.list_dir.empty() || folders_.list_dir.back() != '/') folders_.list_dir += '/';
   }
-  for (auto [dialog, title] : {std::pair{&save_list_dialog_, "【Save】 単語リスト をファイルに保存します"},
-                               std::pair{&save_results_dialog_, "【Save】 検索結果 をファイルに保存します"},
-                               std::pair{&open_list_dialog_, "【Open】　単語リスト をファイルから開きます"}}) {
+  for (auto [dialog, title] : {std::pair{&file_dialogs_.save_list, "【Save】 単語リスト をファイルに保存します"},
+                               std::pair{&file_dialogs_.save_results, "【Save】 検索結果 をファイルに保存します"},
+                               std::pair{&file_dialogs_.open_list, "【Open】　単語リスト をファイルから開きます"}}) {
     dialog->title = Text(title);
     dialog->filters = {Text(kTextFilesFilter), Text(kAllFilesFilter)};
     dialog->default_suffix = QStringLiteral("txt");
     dialog->initial_folder = QString::fromStdString(dialog_dir);
   }
-  save_list_dialog_.filters = {Text(kUtf8ListFilter), Text(kShiftJisListFilter), Text(kAllFilesFilter)};
+  file_dialogs_.save_list.filters = {Text(kUtf8ListFilter), Text(kShiftJisListFilter), Text(kAllFilesFilter)};
 }
 
 MainWindow::~MainWindow() {
@@ -567,7 +567,7 @@ void MainWindow::showEvent(QShowEvent* event) {
   // the file as the list's own.
   runHandler([this] {
     wordInput->setFocus();
-    const std::string path = list_dir_ + "list.txt";
+    const std::string path = folders_.list_dir + "list.txt";
     if (setup_.start_file) {
       readList(*setup_.start_file, *setup_.start_file, [this, file = *setup_.start_file](bool read) {
         if (!read) return;

@@ -220,7 +220,7 @@ class MainWindow : public QMainWindow {
   // so a save never writes over a sample.
   void openSample(const std::string& path);
   // The folder list.txt is read from at start, ending in '/'.
-  const std::string& listDir() const { return list_dir_; }
+  const std::string& listDir() const { return folders_.list_dir; }
   // Asks about unsaved changes; `then` runs when the caller may go on:
   // at once when there is nothing to save or the user chose not to, once
   // the file is written when the user chose to save. It never runs when
@@ -273,6 +273,13 @@ class MainWindow : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The window has far more than a dozen members, and that is deliberate.
+  // Each designed control is a member of its own, named as in the table
+  // above, so that the commands (one file per concern) read as the design
+  // does; panel structs would only add a prefix to every use. The state
+  // after the controls is what the commands share; what belongs together
+  // (the folders, the file dialogs, the file work) is grouped.
+  //
   // The controls, found by tests and anyone holding the old names through
   // their objectNames (the table above).
   // Top bar.
@@ -452,12 +459,20 @@ class MainWindow : public QMainWindow {
   SearchResults results_;
   WordListModel* word_list_model_;
   ShiftJisListModel* word_table_model_;
-  std::string app_dir_;  // folder of the program file, ending in '/'
-  std::string list_dir_;  // where list.txt is read, ending in '/'
-  bool installed_ = false;
-  FileDialogSettings open_list_dialog_;
-  FileDialogSettings save_list_dialog_;
-  FileDialogSettings save_results_dialog_;
+  // Where the program is and where its list is read from (setUpFolders).
+  struct Folders {
+    std::string app_dir;   // folder of the program file, ending in '/'
+    std::string list_dir;  // where list.txt is read, ending in '/'
+    bool installed = false;
+  };
+  Folders folders_;
+  // The file dialogs, each keeping its folder, name and filter between uses.
+  struct FileDialogs {
+    FileDialogSettings open_list;
+    FileDialogSettings save_list;
+    FileDialogSettings save_results;
+  };
+  FileDialogs file_dialogs_;
   bool shown_ = false;
   // What the window is busy with, which decides what else may start and
   // what a close does.

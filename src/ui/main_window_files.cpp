@@ -232,16 +232,16 @@ void MainWindow::save(const std::function<void()>& then) {
 }
 
 void MainWindow::saveAs(const std::function<void()>& then) {
-  save_list_dialog_.selected_filter = FilterOf(document_.format());
+  file_dialogs_.save_list.selected_filter = FilterOf(document_.format());
   // Save As starts where the list's file is, under its name.
   if (!document_.file_name().empty()) {
     const QFileInfo file(Utf8(document_.file_name()));
-    save_list_dialog_.initial_folder = file.absolutePath();
-    save_list_dialog_.file_name = file.absoluteFilePath();
+    file_dialogs_.save_list.initial_folder = file.absolutePath();
+    file_dialogs_.save_list.file_name = file.absoluteFilePath();
   }
-  const std::optional<std::string> path = chooseFile(save_list_dialog_, true);
+  const std::optional<std::string> path = chooseFile(file_dialogs_.save_list, true);
   if (!path) return;
-  WordListFormat format = ChosenFormat(save_list_dialog_.selected_filter, document_.format());
+  WordListFormat format = ChosenFormat(file_dialogs_.save_list.selected_filter, document_.format());
   writeList(*path, format, [this, path = *path, format, then]() mutable {
     document_.SetFormat(std::move(format));
     document_.MarkSaved(path);
@@ -255,10 +255,10 @@ void MainWindow::openList() {
   maybeSave([this] {
     // Installed, the dialog would otherwise start in the home folder every
     // time, however deep the list being worked on lies.
-    if (installed_ && !document_.file_name().empty()) {
-      open_list_dialog_.initial_folder = QFileInfo(Utf8(document_.file_name())).absolutePath();
+    if (folders_.installed && !document_.file_name().empty()) {
+      file_dialogs_.open_list.initial_folder = QFileInfo(Utf8(document_.file_name())).absolutePath();
     }
-    const std::optional<std::string> path = chooseFile(open_list_dialog_, false);
+    const std::optional<std::string> path = chooseFile(file_dialogs_.open_list, false);
     if (!path) return;
     readList(*path, *path, [this, path = *path](bool read) {
       if (!read) return;
@@ -297,7 +297,7 @@ void MainWindow::openSample(const std::string& path) {
 
 void MainWindow::buildSamplesMenu() {
   const QString folder =
-      Utf8(setup_.samples_dir ? *setup_.samples_dir : DefaultSamplesFolder(Utf8(app_dir_)).toStdString());
+      Utf8(setup_.samples_dir ? *setup_.samples_dir : DefaultSamplesFolder(Utf8(folders_.app_dir)).toStdString());
   const QFileInfoList samples =
       QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Readable, QDir::Name);
   for (const QFileInfo& sample : samples) {
