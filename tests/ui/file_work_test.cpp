@@ -11,7 +11,7 @@
 #include <atomic>
 #include <new>
 
-#include "support/file_work_gate.h"
+#include "support/held_step.h"
 #include "ui/widgets/work_progress_box.h"
 #include "window_fixture.h"
 
@@ -24,17 +24,17 @@ const QString kOutOfMemory =
 class FileWorkTest : public WindowTest {
  protected:
   void TearDown() override {
-    gate_.Release();
+    step_.Release();
     WindowTest::TearDown();
   }
 
-  // The window with a list read from mine.txt; every file work after that
-  // waits at the gate while it is held.
+  // The window with a list read from mine.txt; file work then waits in
+  // step_ once HoldDuring() has asked for it.
   void ShowWithFile() {
     WriteBytes(PathIn("mine.txt"), Sjis("りす\r\nすずめ\r\n"));
     MainWindowSetup setup;
     setup.file_work_hook = [this] {
-      gate_.Pass();
+      if (hold_) step_.Hold();
       if (fail_) throw std::bad_alloc();
     };
     Show(std::move(setup));
@@ -44,13 +44,12 @@ class FileWorkTest : public WindowTest {
     ASSERT_EQ(Items(), SjisLines({"りす", "すずめ"}));
   }
 
-  // Holds the gate, runs `command`, and returns once its file work waits
-  // at the gate.
+  // Runs `command` and returns once its file work is held in step_.
   void HoldDuring(const std::function<void()>& command) {
-    gate_.Hold();
+    hold_ = true;
     command();
     ASSERT_TRUE(window_->fileWorkRunning());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return gate_.Reached(); }, kRunWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return step_.Held(); }, kRunWaitMs));
   }
 
   void OpenHeld(const char* name) {
@@ -65,7 +64,8 @@ class FileWorkTest : public WindowTest {
     return nullptr;
   }
 
-  FileWorkGate gate_;
+  HeldStep step_;
+  std::atomic<bool> hold_ = false;
   // The next file work throws, as a read or a write out of memory would.
   std::atomic<bool> fail_ = false;
 };
@@ -92,7 +92,7 @@ TEST_F(FileWorkTest, InputDuringAReadIsDroppedNotReplayed) {
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
   EXPECT_EQ(Items(), SjisLines({"りす", "すずめ"}));  // the read is not over
 
-  gate_.Release();
+  step_.Release();
   AwaitFileWork();
   QCoreApplication::processEvents();  // a queued drop would open now
   EXPECT_FALSE(window_->fileWorkRunning());
@@ -115,7 +115,7 @@ TEST_F(FileWorkTest, CloseDuringAReadClosesOnceTheListIsRead) {
   OpenHeld("other.txt");
   EXPECT_FALSE(window_->close());
   EXPECT_TRUE(window_->isVisible());
-  gate_.Release();
+  step_.Release();
   AwaitFileWork();
   EXPECT_FALSE(window_->isVisible());
   EXPECT_TRUE(window_->results().released());
@@ -134,7 +134,7 @@ TEST_F(FileWorkTest, CloseWhoseSaveIsUnderWayClosesOnceTheFileIsWritten) {
   EXPECT_FALSE(window_->close());
   EXPECT_TRUE(window_->isVisible());
   EXPECT_EQ(ReadBytes(PathIn("mine.txt")), Sjis("りす\r\nすずめ\r\n"));
-  gate_.Release();
+  step_.Release();
   AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("mine.txt")), Sjis("りす\r\nすずめ\r\nめだか\r\n"));
   EXPECT_FALSE(window_->isVisible());

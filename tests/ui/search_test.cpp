@@ -81,6 +81,17 @@ class SearchTest : public WindowTest {
             "Gauge1.visible=0"};
   }
 
+  // At the run's first look at the stop flag, the window is asked to
+  // close; `then` runs right after, in the hook, told what close() said.
+  void CloseAtFirstPoll(const std::function<void(bool closed)>& then = {}) {
+    on_poll_ = [this, then, asked = false]() mutable {
+      if (asked) return;
+      asked = true;
+      const bool closed = window_->close();
+      if (then) then(closed);
+    };
+  }
+
   int polls_ = 0;
   std::function<void()> on_poll_;
 };
@@ -405,12 +416,7 @@ TEST_F(SearchTest, CloseDuringARunAsksFirstThenStopsIt) {
 TEST_F(SearchTest, CloseDuringARunWithASaveClosesOnceTheFileIsWritten) {
   ShowWithList(Sjis(kWorkedExample));
   Add("かもめ");
-  bool asked = false;
-  on_poll_ = [&] {
-    if (asked) return;
-    asked = true;
-    EXPECT_FALSE(window_->close());
-  };
+  CloseAtFirstPoll([](bool closed) { EXPECT_FALSE(closed); });
   dialogs_.ExpectPrompt(SaveAnswer::kYes);
   dialogs_.ExpectSave(QString::fromStdString(PathIn("kept.txt")));
   Search();
@@ -428,13 +434,7 @@ TEST_F(SearchTest, CloseDuringARunWithASaveClosesOnceTheFileIsWritten) {
 TEST_F(SearchTest, CloseDuringARunCancelledLeavesTheRunAlone) {
   ShowWithList(Sjis(kWorkedExample));
   Add("かもめ");
-  bool asked = false;
-  on_poll_ = [&] {
-    if (asked) return;
-    asked = true;
-    window_->close();
-    EXPECT_FALSE(window_->stopRequested());
-  };
+  CloseAtFirstPoll([this](bool) { EXPECT_FALSE(window_->stopRequested()); });
   dialogs_.ExpectPrompt(SaveAnswer::kCancel);
   Search();
   EXPECT_EQ(dialogs_.prompts, 1);
@@ -448,12 +448,7 @@ TEST_F(SearchTest, CloseDuringARunCancelledLeavesTheRunAlone) {
 // An unmodified list closes without a question, stopping the run.
 TEST_F(SearchTest, CloseDuringARunOfAnUnchangedListStopsItAtOnce) {
   ShowWithList(Sjis(kWorkedExample));
-  bool asked = false;
-  on_poll_ = [&] {
-    if (asked) return;
-    asked = true;
-    window_->close();
-  };
+  CloseAtFirstPoll();
   Search();
   EXPECT_EQ(dialogs_.prompts, 0);
   EXPECT_FALSE(window_->isVisible());
