@@ -87,9 +87,9 @@ void MainWindow::fileWorkEnded(const WorkerRunEnd& end) {
     if (then) then();
   });
   if (!close_asked) return;
-  // What came after the file may have started the next one (a save asked
-  // by Open before its read): the close waits for that too. It may also
-  // have closed the window (the save that a close asked for).
+  // What came after the file may have started the next one (Open's read
+  // after the save it asked for): the close waits for that too. It may
+  // also have closed the window (the save that a close asked for).
   if (fileWorkRunning()) {
     state_ = WindowState::kFileWorkThenClose;
   } else if (isVisible()) {
