@@ -33,6 +33,7 @@
 #include "ui/widgets/clickable_label.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/line_view.h"
+#include "window_file_work.h"
 #include "window_search.h"
 
 namespace kototsuna {
@@ -149,6 +150,7 @@ int WindowChild(int argc, char** argv, const std::string& folder, const std::str
   MainWindow window(setup);
   window.show();
   QApplication::processEvents();
+  AwaitFileWork(window);  // list.txt
   const std::size_t before = ResidentBytes();
 
   Clock::time_point start = Clock::now();
@@ -166,6 +168,7 @@ int WindowChild(int argc, char** argv, const std::string& folder, const std::str
 
   start = Clock::now();
   window.saveResults();
+  AwaitFileWork(window);
   const double save_seconds = Seconds(Clock::now() - start);
   const double file_mb = static_cast<double>(std::filesystem::file_size(out)) / 1e6;
 

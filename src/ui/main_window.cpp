@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 #include "engine/search_limits.h"
@@ -140,6 +141,43 @@ class ButtonFollower : public QObject {
 
 void FollowButton(QAction* action, QPushButton* button) { new ButtonFollower(action, button); }
 
+// One item per line of a help text, each doing nothing.
+void AddLines(QMenu* menu, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) AddItem(menu, line);
+}
+
+void AddUsageMenu(QMenu* help) {
+  QMenu* usage = AddSubmenu(help, "簡単な使い方");
+  AddLines(AddSubmenu(usage, "【単語登録】"),
+           {"・単語登録のボックスに文字を打って、ENTERキーまたは", "　「追加」ボタンで、単語リストに登録されます",
+            "・単語リスト内で、単語を一つクリックして選択し、", "　右クリックすると、選択中の単語の編集や削除ができます",
+            "・「クリア」ボタンで、単語リストが全て消えます", "・単語リストは、テキストファイルでの読み書きができます"});
+  AddLines(AddSubmenu(usage, "【検索実行】"),
+           {"・「検索実行」ボタンを押して、あとは待つだけです", "・「濁音/拗音を無視する」にチェックを入れておくと、",
+            "　単語の最初と最後の濁点や小さい文字を変換して検索します", "　例： ざんしょ → さんしよ"});
+  AddLines(AddSubmenu(usage, "【結果表示】"),
+           {"・結果ウィンドウに、検索結果が表示されます", "・検索結果はテキストファイルで保存ができます"});
+}
+
+void AddLimitsMenu(QMenu* help) {
+  // The limits are spelt from the search's own, so the menu cannot promise
+  // other ones.
+  constexpr std::string_view kChainLimit =
+      JoinedText<"　・しりとりでつなげられる単語 ", DecimalText<kMaxChainLength>(), "個まで">;
+  constexpr std::string_view kListLimit =
+      JoinedText<"　・単語リストに追加できる単語数 ", DecimalText<kMaxSearchWords>(), "個まで">;
+  constexpr std::string_view kShownLimit =
+      JoinedText<"　・結果が", DecimalText<kResultMemoLimit>(), "パターンを超えると、検索後の表示はされません">;
+  AddLines(AddSubmenu(help, "仕様"),
+           {"【制限事項】", kChainLimit.data(), "【単語リストの制限事項】", kListLimit.data(),
+            "　・使える文字は「ひらがな」のみです", "　・「ー」や「～」は、頭と最後には使えません",
+            "　　適宜「あ」～「お」等に置き換えて下さい（途中はOK）", "【注意事項】",
+            "　・結果として表示されるのは、最長になった組み合わせだけです", "　・単語が多い場合、検索に時間がかかります",
+            "　・検索中はCPU使用率が上がります", "　・単語リストの読み込み機能は、自作データは動作保証外です",
+            kShownLimit.data(), "　　表示をしたいときは「結果表示」を押して下さい",
+            "　　（表示にとても時間がかかります）"});
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
@@ -149,7 +187,35 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text(kProductName.data()));
   setFont(PixelFont(kPGothicName, 12));
+  buildClientArea();
+  buildMainMenu();
+  buildWordListMenu();
+  setTabOrder();
+  connectCommands();
+  placeWindow();
 
+  if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) {
+    app->SetFailureHandler([this](const std::exception_ptr& failure) { showHandlerFailure(failure); });
+  }
+  setUpFolders();
+
+  for (ClickableLabel* label : {outcomeLabel, phaseLabel, inputStatusLabel}) label->setElided(true);
+  updateMinimumSize();
+
+  recent_files_ = std::make_unique<RecentFiles>(setup_.recent_files_path);
+  updateRecentFilesMenu();
+  buildSamplesMenu();
+  setAcceptDrops(true);
+  connect(&run_ticks_, &QTimer::timeout, this, [this] {
+    if (exhaustive_run_ != nullptr) {
+      showGrowthProgress();
+    } else if (run_ != nullptr) {
+      showUnboundedProgress();
+    }
+  });
+}
+
+void MainWindow::buildClientArea() {
   // The designed layout: a bar across the top, the status bar across the
   // bottom, and between them the word list, the input panel and the debug
   // panel at fixed widths, with the result view taking the rest.
@@ -187,68 +253,49 @@ MainWindow::MainWindow(MainWindowSetup setup) : setup_(std::move(setup)) {
   // Showing or hiding the debug panel moves the result view at once, not
   // at the next pass of the event loop.
   debugPanel->installEventFilter(this);
+}
 
-  buildMainMenu();
-  buildWordListMenu();
-  setTabOrder();
-  connectCommands();
-
+void MainWindow::placeWindow() {
   // The client area below the menu bar is the designed 840 × 531.
   resize(kClientWidth, kClientHeight + menuBar->sizeHint().height());
   layout()->activate();
-  resize(size() + QSize(kClientWidth, kClientHeight) - client->size());
+  resize(size() + QSize(kClientWidth, kClientHeight) - centralWidget()->size());
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
   }
+}
 
-  if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) {
-    app->SetFailureHandler([this](const std::exception_ptr& failure) { showHandlerFailure(failure); });
-  }
-
-  app_dir_ = setup_.app_dir ? *setup_.app_dir : QCoreApplication::applicationDirPath().toStdString();
-  if (app_dir_.empty() || app_dir_.back() != '/') app_dir_ += '/';
-  installed_ = RunsInstalled(QString::fromStdString(app_dir_));
+void MainWindow::setUpFolders() {
+  folders_.app_dir = setup_.app_dir ? *setup_.app_dir : QCoreApplication::applicationDirPath().toStdString();
+  if (folders_.app_dir.empty() || folders_.app_dir.back() != '/') folders_.app_dir += '/';
+  folders_.installed = RunsInstalled(QString::fromStdString(folders_.app_dir));
   // A build tree keeps everything beside the program, as it always did.
-  list_dir_ = app_dir_;
-  std::string dialog_dir = app_dir_;
-  if (installed_) {
-    list_dir_ = setup_.data_dir ? *setup_.data_dir : DefaultDataFolder().toStdString();
+  folders_.list_dir = folders_.app_dir;
+  std::string dialog_dir = folders_.app_dir;
+  if (folders_.installed) {
+    folders_.list_dir = setup_.data_dir ? *setup_.data_dir : DefaultDataFolder().toStdString();
     dialog_dir = setup_.home_dir ? *setup_.home_dir : QDir::homePath().toStdString();
     // Made at once, so that the folder the README names is there to put
     // list.txt into; a failure only means no list.txt is found.
-    QDir().mkpath(QString::fromStdString(list_dir_));
-    if (list_dir_.empty() || list_dir_.back() != '/') list_dir_ += '/';
+    QDir().mkpath(QString::fromStdString(folders_.list_dir));
+    if (folders_.list_dir.empty() || folders_.list_dir.back() != '/') folders_.list_dir += '/';
   }
-  for (auto [dialog, title] : {std::pair{&save_list_dialog_, "【Save】 単語リスト をファイルに保存します"},
-                               std::pair{&save_results_dialog_, "【Save】 検索結果 をファイルに保存します"},
-                               std::pair{&open_list_dialog_, "【Open】　単語リスト をファイルから開きます"}}) {
+  for (auto [dialog, title] : {std::pair{&file_dialogs_.save_list, "【Save】 単語リスト をファイルに保存します"},
+                               std::pair{&file_dialogs_.save_results, "【Save】 検索結果 をファイルに保存します"},
+                               std::pair{&file_dialogs_.open_list, "【Open】　単語リスト をファイルから開きます"}}) {
     dialog->title = Text(title);
     dialog->filters = {Text(kTextFilesFilter), Text(kAllFilesFilter)};
     dialog->default_suffix = QStringLiteral("txt");
     dialog->initial_folder = QString::fromStdString(dialog_dir);
   }
-  save_list_dialog_.filters = {Text(kUtf8ListFilter), Text(kShiftJisListFilter), Text(kAllFilesFilter)};
-
-  for (ClickableLabel* label : {outcomeLabel, phaseLabel, inputStatusLabel}) label->setElided(true);
-  updateMinimumSize();
-
-  recent_files_ = std::make_unique<RecentFiles>(setup_.recent_files_path);
-  updateRecentFilesMenu();
-  buildSamplesMenu();
-  setAcceptDrops(true);
-  connect(&run_ticks_, &QTimer::timeout, this, [this] {
-    if (exhaustive_run_ != nullptr) {
-      showGrowthProgress();
-    } else if (run_ != nullptr) {
-      showUnboundedProgress();
-    }
-  });
+  file_dialogs_.save_list.filters = {Text(kUtf8ListFilter), Text(kShiftJisListFilter), Text(kAllFilesFilter)};
 }
 
 MainWindow::~MainWindow() {
   // A run still going stops, and its thread ends, before anything it was
-  // given from the window goes.
+  // given from the window goes; file work is waited for.
   delete run_;
+  if (file_work_) delete file_work_->run;
   if (auto* app = dynamic_cast<GuardedApplication*>(QCoreApplication::instance())) app->SetFailureHandler({});
 }
 
@@ -378,65 +425,22 @@ void MainWindow::buildMainMenu() {
   helpMenu = help->menuAction();
   buildHelpMenu(help);
 }
+
 void MainWindow::buildHelpMenu(QMenu* help) {
-  QMenu* usage = AddSubmenu(help, "簡単な使い方");
-  QMenu* topic = AddSubmenu(usage, "【単語登録】");
-  for (const char* line :
-       {"・単語登録のボックスに文字を打って、ENTERキーまたは", "　「追加」ボタンで、単語リストに登録されます",
-        "・単語リスト内で、単語を一つクリックして選択し、", "　右クリックすると、選択中の単語の編集や削除ができます",
-        "・「クリア」ボタンで、単語リストが全て消えます", "・単語リストは、テキストファイルでの読み書きができます"}) {
-    AddItem(topic, line);
-  }
-  topic = AddSubmenu(usage, "【検索実行】");
-  for (const char* line :
-       {"・「検索実行」ボタンを押して、あとは待つだけです", "・「濁音/拗音を無視する」にチェックを入れておくと、",
-        "　単語の最初と最後の濁点や小さい文字を変換して検索します", "　例： ざんしょ → さんしよ"}) {
-    AddItem(topic, line);
-  }
-  topic = AddSubmenu(usage, "【結果表示】");
-  for (const char* line :
-       {"・結果ウィンドウに、検索結果が表示されます", "・検索結果はテキストファイルで保存ができます"}) {
-    AddItem(topic, line);
-  }
+  AddUsageMenu(help);
   AddSeparator(help);
-
-  QMenu* purpose = AddSubmenu(help, "このソフトの目的");
-  for (const char* line : {"たくさんの単語の中から、うまく並べると", "長いしりとりになる単語の組み合わせを",
-                           "自動的に検索してくれるソフトです。"}) {
-    AddItem(purpose, line);
-  }
-
-  QMenu* limits = AddSubmenu(help, "仕様");
-  // The limits are spelt from the search's own, so the menu cannot promise
-  // other ones.
-  constexpr std::string_view kChainLimit =
-      JoinedText<"　・しりとりでつなげられる単語 ", DecimalText<kMaxChainLength>(), "個まで">;
-  constexpr std::string_view kListLimit =
-      JoinedText<"　・単語リストに追加できる単語数 ", DecimalText<kMaxSearchWords>(), "個まで">;
-  constexpr std::string_view kShownLimit =
-      JoinedText<"　・結果が", DecimalText<kResultMemoLimit>(), "パターンを超えると、検索後の表示はされません">;
-  for (const char* line :
-       {"【制限事項】", kChainLimit.data(), "【単語リストの制限事項】", kListLimit.data(),
-        "　・使える文字は「ひらがな」のみです", "　・「ー」や「～」は、頭と最後には使えません",
-        "　　適宜「あ」～「お」等に置き換えて下さい（途中はOK）", "【注意事項】",
-        "　・結果として表示されるのは、最長になった組み合わせだけです", "　・単語が多い場合、検索に時間がかかります",
-        "　・検索中はCPU使用率が上がります", "　・単語リストの読み込み機能は、自作データは動作保証外です",
-        kShownLimit.data(), "　　表示をしたいときは「結果表示」を押して下さい",
-        "　　（表示にとても時間がかかります）"}) {
-    AddItem(limits, line);
-  }
+  AddLines(AddSubmenu(help, "このソフトの目的"), {"たくさんの単語の中から、うまく並べると",
+                                                  "長いしりとりになる単語の組み合わせを",
+                                                  "自動的に検索してくれるソフトです。"});
+  AddLimitsMenu(help);
   AddSeparator(help);
 
   QMenu* about = AddSubmenu(help, "バージョン情報", "About1");
   aboutMenu = about->menuAction();
-  QMenu* newer = AddSubmenu(about, "1.1　2026/12/17");
-  for (const char* line :
-       {"【機能追加】", "　・単語編集/削除機能", "　・検索にかかった時間を表示", "【修正】", "　・検索処理を高速化",
-        "　・結果が多い場合に、すぐには表示しない仕様に変更", "　・つながる単語を20→24個に増量"}) {
-    AddItem(newer, line);
-  }
-  QMenu* older = AddSubmenu(about, "1.0　2026/11/03");
-  AddItem(older, "とりあえず作成");
+  AddLines(AddSubmenu(about, "1.1　2026/12/17"),
+           {"【機能追加】", "　・単語編集/削除機能", "　・検索にかかった時間を表示", "【修正】", "　・検索処理を高速化",
+            "　・結果が多い場合に、すぐには表示しない仕様に変更", "　・つながる単語を20→24個に増量"});
+  AddLines(AddSubmenu(about, "1.0　2026/11/03"), {"とりあえず作成"});
   AddItem(about, "コトツナ");
   homePageAction = AddItem(about, kHomePageCaption, "HomePage1");
 }
@@ -486,17 +490,14 @@ void MainWindow::setTabOrder() {
 void MainWindow::connectCommands() {
   // Every handler runs guarded: whatever escapes it ends in the error box.
   const auto on = [this](void (MainWindow::*command)()) {
-    return [this, command] { runHandler([this, command] { (this->*command)(); }); };
-  };
-  const auto on_bool = [this](bool (MainWindow::*command)()) {
-    return [this, command] { runHandler([this, command] { (this->*command)(); }); };
+    return [this, command] { runCommand([this, command] { (this->*command)(); }); };
   };
   connect(addButton, &QPushButton::clicked, this, on(&MainWindow::addWord));
   connect(checkCharactersButton, &QPushButton::clicked, this, on(&MainWindow::checkCharacters));
   connect(editWordAction, &QAction::triggered, this, on(&MainWindow::editWord));
   connect(deleteWordAction, &QAction::triggered, this, on(&MainWindow::deleteWord));
   const auto mark = [this](WordMark kind) {
-    return [this, kind] { runHandler([this, kind] { markSelectedWord(kind); }); };
+    return [this, kind] { runCommand([this, kind] { markSelectedWord(kind); }); };
   };
   connect(markFirstAction, &QAction::triggered, this, mark(WordMark::kFirst));
   connect(markLastAction, &QAction::triggered, this, mark(WordMark::kLast));
@@ -510,8 +511,8 @@ void MainWindow::connectCommands() {
   connect(stopAction, &QAction::triggered, this, on(&MainWindow::stopSearch));
   connect(clearButton, &QPushButton::clicked, this, on(&MainWindow::clearList));
   connect(openListAction, &QAction::triggered, this, on(&MainWindow::openList));
-  connect(saveListAction, &QAction::triggered, this, on_bool(&MainWindow::save));
-  connect(saveListAsAction, &QAction::triggered, this, on_bool(&MainWindow::saveAs));
+  connect(saveListAction, &QAction::triggered, this, [this] { runCommand([this] { save(); }); });
+  connect(saveListAsAction, &QAction::triggered, this, [this] { runCommand([this] { saveAs(); }); });
   connect(exitAction, &QAction::triggered, this, &QWidget::close);
   connect(homePageAction, &QAction::triggered, this, on(&MainWindow::openHomePage));
   // The buttons and the menu items of the results are enabled apart (a
@@ -551,6 +552,13 @@ void MainWindow::runHandler(const std::function<void()>& handler) {
   }
 }
 
+void MainWindow::runCommand(const std::function<void()>& handler) {
+  // The user's input is dropped meanwhile; this catches the commands that
+  // come some other way, as a queued drop.
+  if (fileWorkRunning()) return;
+  runHandler(handler);
+}
+
 void MainWindow::showHandlerFailure(const std::exception_ptr& failure) {
   QString reason;
   try {
@@ -573,14 +581,15 @@ void MainWindow::showEvent(QShowEvent* event) {
   // the file as the list's own.
   runHandler([this] {
     wordInput->setFocus();
-    const std::string path = list_dir_ + "list.txt";
+    const std::string path = folders_.list_dir + "list.txt";
     if (setup_.start_file) {
-      if (readList(*setup_.start_file, *setup_.start_file)) {
-        rememberFile(*setup_.start_file);
+      readList(*setup_.start_file, *setup_.start_file, [this, file = *setup_.start_file](bool read) {
+        if (!read) return;
+        rememberFile(file);
         updateTitle();
-      }
+      });
     } else if (QFileInfo::exists(QString::fromStdString(path))) {
-      readList(path, {});
+      readList(path, {}, [](bool) {});
     } else if (samplesMenu->isEnabled()) {
       // A first start has no list yet; an empty window would not say
       // where one comes from.
@@ -594,8 +603,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   switch (state_) {
     case WindowState::kFileWork:
     case WindowState::kFileWorkThenClose:
-      // The file work owns the stack below this event and must return
-      // first; the close is asked again afterwards.
+      // The file is read or written to the end first; the close is asked
+      // again afterwards.
       state_ = WindowState::kFileWorkThenClose;
       event->ignore();
       return;
@@ -612,9 +621,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     case WindowState::kUnbounded: {
       // During a run the question comes while the run goes on: キャンセル
       // leaves both the list and the run as they were.
-      bool can_close = false;
-      runHandler([this, &can_close] { can_close = maybeSave(); });
-      if (!can_close) {
+      if (!closeMayGoOn()) {
         event->ignore();
         return;
       }
@@ -633,6 +640,27 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   results_.Release();
   event->accept();
+}
+
+bool MainWindow::closeMayGoOn() {
+  // A save that the question asks for ends after this returns; it closes
+  // the window then, asking nothing, as the list is saved.
+  struct Answer {
+    bool asking = true;
+    bool may_close = false;
+  };
+  const auto answer = std::make_shared<Answer>();
+  runHandler([this, answer] {
+    maybeSave([this, answer] {
+      if (answer->asking) {
+        answer->may_close = true;
+      } else {
+        close();
+      }
+    });
+  });
+  answer->asking = false;
+  return answer->may_close;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -670,7 +698,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
   // The question about unsaved changes must not run inside the drag's own
   // event: the source waits for the drop to end.
   QMetaObject::invokeMethod(
-      this, [this, file = *path] { runHandler([this, &file] { openListFile(file); }); }, Qt::QueuedConnection);
+      this, [this, file = *path] { runCommand([this, &file] { openListFile(file); }); }, Qt::QueuedConnection);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

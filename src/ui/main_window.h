@@ -16,10 +16,11 @@
 #include "solver/abandoned_solves.h"
 #include "ui/dialogs.h"
 #include "ui/exhaustive_run.h"
+#include "ui/file_run.h"
 #include "ui/recent_files.h"
 #include "ui/search_results.h"
 #include "ui/unbounded_run.h"
-#include "ui/widgets/responsive_wait.h"
+#include "ui/widgets/input_dropper.h"
 #include "wordlist/text_file_writer.h"
 #include "wordlist/word_list_document.h"
 
@@ -60,6 +61,9 @@ struct MainWindowSetup {
   // Runs on the window's thread at every look at the stop flag during a
   // search, while the search waits for it (tests).
   std::function<void()> poll_hook;
+  // Runs on a file run's thread before its work, while the window waits
+  // for it (tests hold file work there, or make it fail).
+  std::function<void()> file_work_hook;
   // The unbounded search counts its longest chains for this long at most,
   // then settles for a lower bound, so the window never waits on a count.
   double unbounded_count_seconds = 10;
@@ -202,11 +206,14 @@ class MainWindow : public QMainWindow {
   void editConditions();
 
   // Word list files. Each command that could lose unsaved words passes
-  // maybeSave() first.
+  // maybeSave() first. Reads and writes run on a FileRun and return while
+  // it goes on; what a command does after the file is done happens when
+  // the run has ended (fileWorkRunning() says when).
   void openList();
-  // True when the list was written.
-  bool save();
-  bool saveAs();
+  // `then` runs once the list is written, not when the save is cancelled
+  // or fails.
+  void save(const std::function<void()>& then = {});
+  void saveAs(const std::function<void()>& then = {});
   void clearList();
   // Opens `path` (UTF-8) as Open does once a file is chosen, after the
   // question about unsaved changes: for a dropped or a recent file.
@@ -216,11 +223,14 @@ class MainWindow : public QMainWindow {
   // so a save never writes over a sample.
   void openSample(const std::string& path);
   // The folder list.txt is read from at start, ending in '/'.
-  const std::string& listDir() const { return list_dir_; }
-  // Asks about unsaved changes: true when the caller may go on (nothing to
-  // save, saved, or the user chose not to); false when the user cancelled
-  // or the save failed.
-  bool maybeSave();
+  const std::string& listDir() const { return folders_.list_dir; }
+  // Asks about unsaved changes; `then` runs when the caller may go on:
+  // at once when there is nothing to save or the user chose not to, once
+  // the file is written when the user chose to save. It never runs when
+  // the user cancelled or the save failed.
+  void maybeSave(const std::function<void()>& then);
+  // A file is being read or written; the window takes no input meanwhile.
+  bool fileWorkRunning() const { return file_work_ != nullptr; }
 
   // Search.
   // The end rules in force: the fold option and the rules of the menu.
@@ -268,6 +278,13 @@ class MainWindow : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The window has far more than a dozen members, and that is deliberate.
+  // Each designed control is a member of its own, named as in the table
+  // above, so that the commands (one file per concern) read as the design
+  // does; panel structs would only add a prefix to every use. The state
+  // after the controls is what the commands share; what belongs together
+  // (the folders, the file dialogs, the file work) is grouped.
+  //
   // The controls, found by tests and anyone holding the old names through
   // their objectNames (the table above).
   // Top bar.
@@ -347,6 +364,12 @@ class MainWindow : public QMainWindow {
   // The sample lists that come with the program, by file name.
   QMenu* samplesMenu;
 
+  // The widgets between the menu bar and the window's bottom edge.
+  void buildClientArea();
+  // Sizes the window to its designed client area, centred on the screen.
+  void placeWindow();
+  // Where list.txt and the samples are, and where the file dialogs start.
+  void setUpFolders();
   void buildTopBar();
   void buildInputPanel();
   void buildDebugPanel();
@@ -388,18 +411,29 @@ class MainWindow : public QMainWindow {
   // Files.
   // Shows a file dialog; on a choice remembers and returns the path (UTF-8).
   std::optional<std::string> chooseFile(FileDialogSettings& dialog, bool save);
-  bool writeList(const std::string& path, const WordListFormat& format);
-  // Writes `line_count` lines from `produce` to `path`, off the window's
-  // thread while the window paints and, past a moment, shows how far it
-  // got; on failure shows the error box and returns false.
-  bool writeLines(const std::string& path, std::size_t line_count, const LineProducer& produce,
-                  LineEnd line_end = LineEnd::kCrLf);
-  // Replaces the list with the file's lines; on failure shows the error box,
-  // leaves the list as it was and returns false.
-  bool readList(const std::string& path, const std::string& file_name);
-  // Runs file work off the window's thread (RunResponsively), holding back
-  // a close asked for meanwhile until it is done.
-  void runFileWork(const QString& label, const std::function<void()>& work, const WorkProgress* progress = nullptr);
+  // Writes the list to `path` in `format`; `then` runs once it is written.
+  void writeList(const std::string& path, const WordListFormat& format, const std::function<void()>& then);
+  // Writes `line_count` lines from `produce` to `path` on a FileRun, while
+  // the window paints and, past a moment, shows how far it got; `then`
+  // runs once the file is written, the error box shows instead on failure.
+  // `produce` runs on the run's thread.
+  void writeLines(const std::string& path, std::size_t line_count, LineProducer produce, LineEnd line_end,
+                  const std::function<void()>& then);
+  // Replaces the list with the file's lines on a FileRun; on failure shows
+  // the error box and leaves the list as it was. `then` runs after either,
+  // told whether the list was read.
+  void readList(const std::string& path, const std::string& file_name, const std::function<void(bool read)>& then);
+  // Starts `work` on a FileRun (state kFileWork), the window taking no
+  // input until it has ended; `then` runs on the window's thread after
+  // that, unless the work threw, which the error box reports instead.
+  void startFileWork(const QString& label, FileRun::Work work, std::size_t total_steps, std::function<void()> then);
+  // The file run's last signal: the window takes input again, the work's
+  // continuation runs, and a close asked for meanwhile is asked again.
+  void fileWorkEnded(const WorkerRunEnd& end);
+  // Asks about unsaved words for a close: true when the close may go on
+  // at once. Otherwise the user cancelled, or the save that was asked for
+  // is under way and closes the window once the file is written.
+  bool closeMayGoOn();
   void clearResults();
   void resetList();
   // The conditions in force in the status bar, which is empty without any.
@@ -418,6 +452,9 @@ class MainWindow : public QMainWindow {
   // Runs an event handler; an exception that escapes it ends in the error
   // box, with the list and the document as the handler left them.
   void runHandler(const std::function<void()>& handler);
+  // Runs a command of a control or a menu item as runHandler does, unless
+  // a file is being read or written: the command is refused then.
+  void runCommand(const std::function<void()>& handler);
   // The error box's sentence for an exception that escaped a handler.
   void showHandlerFailure(const std::exception_ptr& failure);
 
@@ -430,12 +467,20 @@ class MainWindow : public QMainWindow {
   SearchResults results_;
   WordListModel* word_list_model_;
   ShiftJisListModel* word_table_model_;
-  std::string app_dir_;  // folder of the program file, ending in '/'
-  std::string list_dir_;  // where list.txt is read, ending in '/'
-  bool installed_ = false;
-  FileDialogSettings open_list_dialog_;
-  FileDialogSettings save_list_dialog_;
-  FileDialogSettings save_results_dialog_;
+  // Where the program is and where its list is read from (setUpFolders).
+  struct Folders {
+    std::string app_dir;   // folder of the program file, ending in '/'
+    std::string list_dir;  // where list.txt is read, ending in '/'
+    bool installed = false;
+  };
+  Folders folders_;
+  // The file dialogs, each keeping its folder, name and filter between uses.
+  struct FileDialogs {
+    FileDialogSettings open_list;
+    FileDialogSettings save_list;
+    FileDialogSettings save_results;
+  };
+  FileDialogs file_dialogs_;
   bool shown_ = false;
   // What the window is busy with, which decides what else may start and
   // what a close does.
@@ -452,6 +497,14 @@ class MainWindow : public QMainWindow {
     kClosing,
   };
   WindowState state_ = WindowState::kIdle;
+  // The file being read or written, and what comes after it.
+  struct FileWork {
+    FileRun* run;  // a child of the window
+    std::function<void()> then;
+    std::unique_ptr<InputDropper> input_dropper;
+    std::unique_ptr<WorkProgressBox> progress_box;
+  };
+  std::unique_ptr<FileWork> file_work_;
   // The running search or unbounded search, a child of the window; null
   // between runs. exhaustive_run_ is the same run when it is a search.
   WorkerRun* run_ = nullptr;

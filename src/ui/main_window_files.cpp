@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMetaObject>
 #include <QStatusBar>
+#include <exception>
+#include <memory>
+#include <utility>
 
 #include "ui/condition_texts.h"
 #include "ui/main_window.h"
@@ -49,36 +51,59 @@ std::optional<std::string> MainWindow::chooseFile(FileDialogSettings& dialog, bo
   return chosen->toStdString();
 }
 
-void MainWindow::runFileWork(const QString& label, const std::function<void()>& work, const WorkProgress* progress) {
-  // Large files take seconds; the window keeps painting meanwhile, and a
-  // close asked for then waits for the file to be done with. A run may go
-  // on (a save asked by a close during it) and may end meanwhile.
-  state_ = WindowState::kFileWork;
-  const auto done = [this] {
-    const bool close_asked = state_ == WindowState::kFileWorkThenClose;
-    state_ = run_ == nullptr              ? WindowState::kIdle
-             : exhaustive_run_ != nullptr ? WindowState::kSearching
-                                          : WindowState::kUnbounded;
-    return close_asked;
-  };
-  try {
-    RunResponsively(this, label, work, progress);
-  } catch (...) {
-    done();
-    throw;
+void MainWindow::startFileWork(const QString& label, FileRun::Work work, std::size_t total_steps,
+                               std::function<void()> then) {
+  if (setup_.file_work_hook) {
+    work = [hook = setup_.file_work_hook, work = std::move(work)](WorkProgress& progress) {
+      hook();
+      work(progress);
+    };
   }
-  if (done()) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  // Large files take seconds; the window keeps painting meanwhile, and a
+  // close asked for then waits for the file to be done with. A search may
+  // go on (a save asked by a close during it) and may end meanwhile.
+  auto* run = new FileRun(std::move(work), total_steps, this);
+  file_work_ = std::make_unique<FileWork>();
+  file_work_->run = run;
+  file_work_->then = std::move(then);
+  file_work_->input_dropper = std::make_unique<InputDropper>();
+  file_work_->progress_box = std::make_unique<WorkProgressBox>(this, label, run->progress());
+  state_ = WindowState::kFileWork;
+  connect(run, &FileRun::finished, this, &MainWindow::fileWorkEnded);
+  run->start();
 }
 
-bool MainWindow::writeLines(const std::string& path, std::size_t line_count, const LineProducer& produce,
-                            LineEnd line_end) {
-  WorkProgress progress;
-  progress.total = line_count;
-  WriteFailure failure = WriteFailure::kNone;
-  runFileWork(
+void MainWindow::fileWorkEnded(const WorkerRunEnd& end) {
+  const bool close_asked = state_ == WindowState::kFileWorkThenClose;
+  state_ = run_ == nullptr              ? WindowState::kIdle
+           : exhaustive_run_ != nullptr ? WindowState::kSearching
+                                        : WindowState::kUnbounded;
+  // Its thread has sent its last signal and is returning.
+  file_work_->run->deleteLater();
+  const std::function<void()> then = std::move(file_work_->then);
+  file_work_.reset();
+  runHandler([&end, &then] {
+    if (end.failure) std::rethrow_exception(end.failure);
+    if (then) then();
+  });
+  if (!close_asked) return;
+  // What came after the file may have started the next one (Open's read
+  // after the save it asked for): the close waits for that too. It may
+  // also have closed the window (the save that a close asked for).
+  if (fileWorkRunning()) {
+    state_ = WindowState::kFileWorkThenClose;
+  } else if (isVisible()) {
+    close();
+  }
+}
+
+void MainWindow::writeLines(const std::string& path, std::size_t line_count, LineProducer produce, LineEnd line_end,
+                            const std::function<void()>& then) {
+  auto failure = std::make_shared<WriteFailure>(WriteFailure::kNone);
+  startFileWork(
       QStringLiteral("ファイルに書き込んでいます…"),
-      [&] {
-        failure = WriteTextFile(
+      [failure, path, produce = std::move(produce), line_end](WorkProgress& progress) {
+        *failure = WriteTextFile(
             path,
             [&](const LineSink& put) {
               return produce([&](std::string_view line) {
@@ -88,19 +113,23 @@ bool MainWindow::writeLines(const std::string& path, std::size_t line_count, con
             },
             line_end);
       },
-      &progress);
-  if (failure == WriteFailure::kNone) return true;
-  dialogs().ShowError(this, QStringLiteral("ファイル %1 を作成できません。").arg(Utf8(path)));
-  return false;
+      line_count,
+      [this, failure, path, then] {
+        if (*failure != WriteFailure::kNone) {
+          dialogs().ShowError(this, QStringLiteral("ファイル %1 を作成できません。").arg(Utf8(path)));
+        } else if (then) {
+          then();
+        }
+      });
 }
 
-bool MainWindow::writeList(const std::string& path, const WordListFormat& format) {
+void MainWindow::writeList(const std::string& path, const WordListFormat& format, const std::function<void()>& then) {
   // Nothing can change the list while it is written: the window takes no
   // input until the file is done.
   const std::vector<std::string>& items = document_.items();
-  return writeLines(
+  writeLines(
       path, items.size(),
-      [&items, &format](const LineSink& put) {
+      [&items, format](const LineSink& put) {
         if (format.encoding == TextEncoding::kShiftJis) {
           for (const std::string& item : items) {
             if (!put(item)) return false;
@@ -116,31 +145,40 @@ bool MainWindow::writeList(const std::string& path, const WordListFormat& format
         }
         return true;
       },
-      format.line_end);
+      format.line_end, then);
 }
 
-bool MainWindow::readList(const std::string& path, const std::string& file_name) {
-  WordListRead read;
+void MainWindow::readList(const std::string& path, const std::string& file_name,
+                          const std::function<void(bool read)>& then) {
+  auto read = std::make_shared<WordListRead>();
   // Counted as the next search will use the list, under the rules now.
   const EndRules rules = endRules();
-  runFileWork(QStringLiteral("単語リストを読み込んでいます…"),
-              [&read, &path, &rules] { read = ReadWordList(path, rules); });
-  if (!read.ok()) {
-    dialogs().ShowError(this, QStringLiteral("ファイル %1 は開けません。").arg(Utf8(path)) +
-                                  Utf8(std::string(ReadFailureMessage(read.failure))));
-    return false;
-  }
-  // What the read left out or found odd comes first: it is what the user
-  // most needs to see before going on with the list.
-  std::string notice = ReadNotice(read.contents.notes);
-  const QString summary = Utf8(notice) + ReadSummaryText(read.contents, rules);
-  // The start-up list is not saved over without a name being chosen, so
-  // only a list that took its file keeps the notice for the save question.
-  if (file_name.empty()) notice.clear();
-  const bool drops_conditions = document_.has_conditions();
-  document_.Load(std::move(read.contents.items), file_name, std::move(read.contents.format), std::move(notice));
-  statusLine->showMessage(drops_conditions ? Utf8(kConditionsDroppedText) + QStringLiteral("　") + summary : summary);
-  return true;
+  startFileWork(
+      QStringLiteral("単語リストを読み込んでいます…"),
+      [read, path, rules](WorkProgress&) { *read = ReadWordList(path, rules); }, 0,
+      [this, read, path, file_name, rules, then] {
+        if (!read->ok()) {
+          dialogs().ShowError(this, QStringLiteral("ファイル %1 は開けません。").arg(Utf8(path)) +
+                                        Utf8(std::string(ReadFailureMessage(read->failure))));
+          then(false);
+          return;
+        }
+        // What the read left out or found odd comes first: it is what the
+        // user most needs to see before going on with the list.
+        std::string notice = ReadNotice(read->contents.notes);
+        const QString summary = Utf8(notice) + ReadSummaryText(read->contents, rules);
+        // The start-up list is not saved over without a name being chosen,
+        // so only a list that took its file keeps the notice for the save
+        // question.
+        if (file_name.empty()) notice.clear();
+        const bool drops_conditions = document_.has_conditions();
+        document_.Load(std::move(read->contents.items), file_name, std::move(read->contents.format),
+                       std::move(notice));
+        statusLine->showMessage(drops_conditions ? Utf8(kConditionsDroppedText) + QStringLiteral("　") + summary
+                                                 : summary);
+        showWordCount();
+        then(true);
+      });
 }
 
 void MainWindow::clearResults() {
@@ -158,23 +196,22 @@ void MainWindow::resetList() {
   updateTitle();
 }
 
-bool MainWindow::maybeSave() {
-  if (!document_.modified()) return true;
+void MainWindow::maybeSave(const std::function<void()>& then) {
+  if (!document_.modified()) return then();
   switch (dialogs().AskSaveChanges(this)) {
     case SaveAnswer::kYes:
       // The user asked to keep these words: without a file holding them
       // nothing may replace them.
-      return document_.file_name().empty() ? saveAs() : save();
+      return document_.file_name().empty() ? saveAs(then) : save(then);
     case SaveAnswer::kNo:
-      return true;
+      return then();
     case SaveAnswer::kCancel:
-      return false;
+      return;
   }
-  return false;
 }
 
-bool MainWindow::save() {
-  if (document_.file_name().empty()) return saveAs();
+void MainWindow::save(const std::function<void()>& then) {
+  if (document_.file_name().empty()) return saveAs(then);
   if (!document_.file_notice().empty()) {
     // The file holds more than the list, or is no list at all: replacing it
     // is the user's call, and Save As is the way out that loses nothing.
@@ -183,83 +220,91 @@ bool MainWindow::save() {
                                  "上書きすると、ファイルの元の内容は失われます。上書きしますか？"
                                  "（「いいえ」で名前をつけて保存します）")
                                  .arg(Utf8(document_.file_name()), Utf8(document_.file_notice()));
-    if (!dialogs().AskYesNo(this, question)) return saveAs();
+    if (!dialogs().AskYesNo(this, question)) return saveAs(then);
   }
-  if (!writeList(document_.file_name(), document_.format())) return false;
-  document_.MarkSaved(document_.file_name());
-  updateTitle();
-  rememberFile(document_.file_name());
-  return true;
+  const std::string path = document_.file_name();
+  writeList(path, document_.format(), [this, path, then] {
+    document_.MarkSaved(path);
+    updateTitle();
+    rememberFile(path);
+    if (then) then();
+  });
 }
 
-bool MainWindow::saveAs() {
-  save_list_dialog_.selected_filter = FilterOf(document_.format());
+void MainWindow::saveAs(const std::function<void()>& then) {
+  file_dialogs_.save_list.selected_filter = FilterOf(document_.format());
   // Save As starts where the list's file is, under its name.
   if (!document_.file_name().empty()) {
     const QFileInfo file(Utf8(document_.file_name()));
-    save_list_dialog_.initial_folder = file.absolutePath();
-    save_list_dialog_.file_name = file.absoluteFilePath();
+    file_dialogs_.save_list.initial_folder = file.absolutePath();
+    file_dialogs_.save_list.file_name = file.absoluteFilePath();
   }
-  const std::optional<std::string> path = chooseFile(save_list_dialog_, true);
-  if (!path) return false;
-  WordListFormat format = ChosenFormat(save_list_dialog_.selected_filter, document_.format());
-  if (!writeList(*path, format)) return false;
-  document_.SetFormat(std::move(format));
-  document_.MarkSaved(*path);
-  updateTitle();
-  rememberFile(*path);
-  return true;
+  const std::optional<std::string> path = chooseFile(file_dialogs_.save_list, true);
+  if (!path) return;
+  WordListFormat format = ChosenFormat(file_dialogs_.save_list.selected_filter, document_.format());
+  writeList(*path, format, [this, path = *path, format, then]() mutable {
+    document_.SetFormat(std::move(format));
+    document_.MarkSaved(path);
+    updateTitle();
+    rememberFile(path);
+    if (then) then();
+  });
 }
 
 void MainWindow::openList() {
-  if (maybeSave()) {
+  maybeSave([this] {
     // Installed, the dialog would otherwise start in the home folder every
     // time, however deep the list being worked on lies.
-    if (installed_ && !document_.file_name().empty()) {
-      open_list_dialog_.initial_folder = QFileInfo(Utf8(document_.file_name())).absolutePath();
+    if (folders_.installed && !document_.file_name().empty()) {
+      file_dialogs_.open_list.initial_folder = QFileInfo(Utf8(document_.file_name())).absolutePath();
     }
-    if (const std::optional<std::string> path = chooseFile(open_list_dialog_, false); path && readList(*path, *path)) {
-      clearResults();
-      updateTitle();
-      rememberFile(*path);
-    }
-  }
-  showWordCount();
-}
-
-void MainWindow::openListFile(const std::string& path) {
-  if (maybeSave()) {
-    if (readList(path, path)) {
+    const std::optional<std::string> path = chooseFile(file_dialogs_.open_list, false);
+    if (!path) return;
+    readList(*path, *path, [this, path = *path](bool read) {
+      if (!read) return;
       clearResults();
       updateTitle();
       rememberFile(path);
-    } else if (recent_files_->files().contains(Utf8(path))) {
-      // A recent file that cannot be read any more leaves the menu.
-      recent_files_->Remove(Utf8(path));
-      updateRecentFilesMenu();
-    }
-  }
-  showWordCount();
+    });
+  });
+}
+
+void MainWindow::openListFile(const std::string& path) {
+  maybeSave([this, path] {
+    readList(path, path, [this, path](bool read) {
+      if (read) {
+        clearResults();
+        updateTitle();
+        rememberFile(path);
+      } else if (recent_files_->files().contains(Utf8(path))) {
+        // A recent file that cannot be read any more leaves the menu.
+        recent_files_->Remove(Utf8(path));
+        updateRecentFilesMenu();
+      }
+    });
+  });
 }
 
 void MainWindow::openSample(const std::string& path) {
-  if (maybeSave() && readList(path, {})) {
-    clearResults();
-    updateTitle();
-  }
-  showWordCount();
+  maybeSave([this, path] {
+    readList(path, {}, [this](bool read) {
+      if (!read) return;
+      clearResults();
+      updateTitle();
+    });
+  });
 }
 
 void MainWindow::buildSamplesMenu() {
   const QString folder =
-      Utf8(setup_.samples_dir ? *setup_.samples_dir : DefaultSamplesFolder(Utf8(app_dir_)).toStdString());
+      Utf8(setup_.samples_dir ? *setup_.samples_dir : DefaultSamplesFolder(Utf8(folders_.app_dir)).toStdString());
   const QFileInfoList samples =
       QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Readable, QDir::Name);
   for (const QFileInfo& sample : samples) {
     const QString name = sample.fileName().replace(QChar('&'), QStringLiteral("&&"));
     QAction* item = samplesMenu->addAction(name);
     connect(item, &QAction::triggered, this, [this, file = sample.absoluteFilePath().toStdString()] {
-      runHandler([this, &file] { openSample(file); });
+      runCommand([this, &file] { openSample(file); });
     });
   }
   samplesMenu->setEnabled(!samples.isEmpty());
@@ -282,13 +327,13 @@ void MainWindow::updateRecentFilesMenu() {
     const QString name = QString(files[i]).replace(QChar('&'), QStringLiteral("&&"));
     QAction* item = recentFilesMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
     connect(item, &QAction::triggered, this,
-            [this, file = files[i].toStdString()] { runHandler([this, &file] { openListFile(file); }); });
+            [this, file = files[i].toStdString()] { runCommand([this, &file] { openListFile(file); }); });
   }
   recentFilesMenu->setEnabled(!files.isEmpty());
 }
 
 void MainWindow::clearList() {
-  if (maybeSave()) resetList();
+  maybeSave([this] { resetList(); });
 }
 
 }  // namespace kototsuna

@@ -22,11 +22,12 @@ constexpr std::array<HeaderLabel, 3> kDebugUnlockSequence = {kResultLabel, kList
 void MainWindow::showResults() { showResultLines(results_.lines()); }
 
 void MainWindow::saveResults() {
-  const std::optional<std::string> path = chooseFile(save_results_dialog_, true);
+  const std::optional<std::string> path = chooseFile(file_dialogs_.save_results, true);
   if (!path) return;
   // The lines stay shared with the view; the copy costs nothing.
   const ChainLines lines = results_.lines();
-  writeLines(*path, lines.size(), [lines](const LineSink& put) { return lines.ForEachLine(put); });
+  writeLines(*path, lines.size(), [lines](const LineSink& put) { return lines.ForEachLine(put); }, LineEnd::kCrLf,
+             {});
 }
 
 void MainWindow::listHeaderClicked() { unlockStep(kListLabel); }

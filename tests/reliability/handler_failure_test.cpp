@@ -75,6 +75,7 @@ class HandlerFailureTest : public WindowTest {
     Show();
     dialogs_.ExpectOpen(QString::fromStdString(PathIn("mine.txt")));
     FindWidget<QAction>(*window_, "N5")->trigger();
+    AwaitFileWork();
     Add("かもめ");
     ASSERT_TRUE(window_->document().modified());
     items_before_ = Items();
@@ -102,6 +103,7 @@ TEST_F(HandlerFailureTest, SavingTheListKeepsTheOldFile) {
   {
     LargeAllocationsFail fail;
     FindWidget<QAction>(*window_, "Save1")->trigger();
+    AwaitFileWork();
   }
   EXPECT_EQ(ReadBytes(PathIn("mine.txt")), old_file);
   ExpectWordsKeptAndWindowWorking();
@@ -118,12 +120,14 @@ TEST_F(HandlerFailureTest, SavingResultsKeepsTheOldFile) {
   {
     LargeAllocationsFail fail;
     QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton4"), Qt::LeftButton);
+    AwaitFileWork();
   }
   EXPECT_EQ(ReadBytes(PathIn("result.txt")), "old results\r\n");
   ExpectWordsKeptAndWindowWorking();
   // Saving works again once there is memory.
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
   FindWidget<QAction>(*window_, "N3")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("result.txt")), Sjis("りす→すずめ→めだか→かめ\r\nりす→すずめ→めだか→かもめ\r\n"));
 }
 

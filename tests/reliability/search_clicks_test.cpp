@@ -38,6 +38,7 @@
 namespace kototsuna::reliability {
 namespace {
 
+using testing::AwaitFileWork;
 using testing::AwaitRun;
 using testing::FindWidget;
 
@@ -163,6 +164,7 @@ TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
   window_ = std::make_unique<MainWindow>(std::move(setup));
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  AwaitFileWork(*window_);
   ASSERT_EQ(FindWidget<QListView>(*window_, "LB_List")->model()->rowCount(), 12);
   if (m.marked) {
     FindWidget<QLineEdit>(*window_, "E_Input")->clear();
@@ -175,6 +177,8 @@ TEST_P(SearchClicksTest, RunEndsUnlockedAndTruthful) {
 
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SB1"), Qt::LeftButton);
   AwaitRun(*window_);
+  // A save that a close asked for during the run may outlast it.
+  AwaitFileWork(*window_);
   SCOPED_TRACE(std::to_string(actions_) + " random actions during the run");
   std::cout << "[ monkey   ] " << actions_ << " actions, "
             << (window_->isVisible() ? FindWidget<ClickableLabel>(*window_, "L_Result")->text().toStdString()

@@ -79,7 +79,10 @@ class HostileWindowTest : public ::testing::Test {
     window_->show();
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    AwaitFileWork();
   }
+
+  void AwaitFileWork() { testing::AwaitFileWork(*window_); }
 
   // Types `utf8` into the input box as an input method would, and adds it.
   void Add(const char* utf8) {
@@ -96,6 +99,7 @@ class HostileWindowTest : public ::testing::Test {
     dialogs_.ExpectOpen(Q(path));
     const auto start = Clock::now();
     FindWidget<QAction>(*window_, "N5")->trigger();
+    AwaitFileWork();
     return MillisecondsSince(start);
   }
 
@@ -299,6 +303,7 @@ TEST_P(FailingOpenTest, ShowsTheErrorAndKeepsTheList) {
   {
     WithoutFileOverride as_a_user;
     FindWidget<QAction>(*window_, "N5")->trigger();
+    AwaitFileWork();
   }
   dialogs_.after_open_answer = nullptr;
 
@@ -313,6 +318,7 @@ TEST_P(FailingOpenTest, ShowsTheErrorAndKeepsTheList) {
 
   ExpectStillWorking();
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(good), JoinLinesCrLf(Items()));
   EXPECT_EQ(Title(), "コトツナ　- good.txt");
 }
@@ -403,6 +409,7 @@ TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
   // Save onto the file.
   dialogs_.ExpectError();
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(path) + " を作成できません。");
 
@@ -410,11 +417,13 @@ TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
   dialogs_.ExpectSave(Q(folder + "/other.txt"));
   dialogs_.ExpectError();
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
 
   // Closing, Yes: the save fails, so the window stays open.
   dialogs_.ExpectPrompt(SaveAnswer::kYes);
   dialogs_.ExpectError();
   EXPECT_FALSE(window_->close());
+  AwaitFileWork();
   EXPECT_TRUE(window_->isVisible());
 
   EXPECT_EQ(dialogs_.errors.size(), 3u);
@@ -432,6 +441,7 @@ TEST_P(FailingSaveTest, KeepsTheOldFileAndTheWords) {
   const std::string elsewhere = folder_.In("elsewhere.txt");
   dialogs_.ExpectSave(Q(elsewhere));
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(elsewhere), JoinLinesCrLf(words));
   EXPECT_EQ(Title(), "コトツナ　- elsewhere.txt");
   ExpectStillWorking();
@@ -460,6 +470,7 @@ TEST_F(HostileWindowTest, ListInAFolderWithoutWriteRightIsSavedInPlace) {
       GTEST_SKIP() << "the folder stays writable here: the file override could not be dropped";
     }
     FindWidget<QAction>(*window_, "Save1")->trigger();
+    AwaitFileWork();
     EXPECT_EQ(ReadBytes(path), Sjis("りす\r\nすずめ\r\n"));
     EXPECT_EQ(Title(), "コトツナ　- list.txt");
 
@@ -467,6 +478,7 @@ TEST_F(HostileWindowTest, ListInAFolderWithoutWriteRightIsSavedInPlace) {
     dialogs_.ExpectSave(Q(other));
     dialogs_.ExpectError();
     FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+    AwaitFileWork();
     EXPECT_EQ(dialogs_.errors, std::vector<QString>{"ファイル " + Q(other) + " を作成できません。"});
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -14,6 +12,7 @@
 #include "engine/resident_memory.h"
 #include "solver/abandoned_solves.h"
 #include "solver/longest_chain.h"
+#include "support/held_step.h"
 #include "support/shift_jis_text.h"
 #include "support/small_lists.h"
 #include "support/unit_lists.h"
@@ -21,36 +20,10 @@
 namespace kototsuna {
 namespace {
 
+using testing::HeldStep;
 using testing::UnitClusterTree;
 using testing::TwoRoutes;
 using testing::UnitRing;
-
-
-// Stands for a step of the linear solver that looks at no limit for as long
-// as the test likes: the solving thread waits in it until released.
-class HeldStep {
- public:
-  void Hold() {
-    std::unique_lock lock(mutex_);
-    held_ = true;
-    released_changed_.wait(lock, [&] { return released_; });
-  }
-  void Release() {
-    const std::lock_guard lock(mutex_);
-    released_ = true;
-    released_changed_.notify_all();
-  }
-  bool Held() {
-    const std::lock_guard lock(mutex_);
-    return held_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable released_changed_;
-  bool held_ = false;
-  bool released_ = false;
-};
 
 void ExpectSameResult(const SolverResult& result, const SolverResult& expected) {
   EXPECT_EQ(result.outcome, expected.outcome);

@@ -1,9 +1,11 @@
-// Waiting for the window's run to end, as a user waits for 検索実行 or F6.
+// Waiting for the window's run to end, as a user waits for 検索実行 or F6,
+// and for its file work, as a user waits for a file to be read or written.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include "ui/main_window.h"
 
@@ -21,6 +23,15 @@ inline void AwaitRun(MainWindow& window) {
   if (!window.searching()) return;
   QSignalSpy ended(&window, &MainWindow::runEnded);
   if (!ended.wait(kRunWaitMs)) ADD_FAILURE() << "the run did not end";
+}
+
+// Returns once the file work the last command started, and whatever file
+// work it led to (the read after an Open's save), is over and the window
+// takes input again.
+inline void AwaitFileWork(MainWindow& window) {
+  if (!QTest::qWaitFor([&window] { return !window.fileWorkRunning(); }, kRunWaitMs)) {
+    ADD_FAILURE() << "the file work did not end";
+  }
 }
 
 }  // namespace kototsuna::testing

@@ -115,6 +115,7 @@ TEST_F(ConditionsTest, SavingWritesTheWordsWithoutTheirMarks) {
   MarkRow(2, "MarkExcluded1");
   dialogs_.ExpectSave(QString::fromStdString(PathIn("saved.txt")), QString::fromUtf8(kShiftJisListFilter));
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("saved.txt")), Sjis(kWorkedExample));
   // The marks stay with the list that was saved.
   EXPECT_EQ(Shown()[1], "すずめ　［最初］");
@@ -159,6 +160,7 @@ TEST_P(DropConditionsTest, ANewListDropsTheConditionsAndSaysSo) {
   if (GetParam().by_open) {
     dialogs_.ExpectOpen(QString::fromStdString(PathIn("other.txt")));
     FindWidget<QAction>(*window_, "N5")->trigger();
+    AwaitFileWork();
     EXPECT_EQ(Shown(), QStringList({"りす", "すずめ"}));
   } else {
     QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton2"), Qt::LeftButton);
@@ -169,6 +171,7 @@ TEST_P(DropConditionsTest, ANewListDropsTheConditionsAndSaysSo) {
   // Without conditions a new list says nothing of them.
   dialogs_.ExpectOpen(QString::fromStdString(PathIn("other.txt")));
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   EXPECT_FALSE(StatusBar().contains(QString::fromUtf8(kConditionsDroppedText))) << StatusBar().toStdString();
 }
 

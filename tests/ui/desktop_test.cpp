@@ -34,6 +34,7 @@ class DesktopTest : public WindowTest {
     QApplication::sendEvent(window_.get(), &drop);
     // The window opens the file once the drop is over.
     QCoreApplication::processEvents();
+    AwaitFileWork();
     return drop.isAccepted();
   }
 
@@ -58,6 +59,7 @@ TEST_F(DesktopTest, FileFromTheCommandLineIsOpenedInsteadOfListTxt) {
   // Save writes it back where it came from, in its encoding.
   Add("めだか");
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("mine.txt")), "りす\r\nすずめ\r\nめだか\r\n");
 }
 
@@ -133,9 +135,11 @@ TEST_F(DesktopTest, RecentFilesAreKeptPerUserNewestFirstUpToEight) {
     const std::string name = PathIn(("list" + std::to_string(i) + ".txt").c_str());
     WriteBytes(name, Sjis("りす\r\n"));
     window_->openListFile(name);
+    AwaitFileWork();
   }
   // Opened again, a file moves to the top instead of appearing twice.
   window_->openListFile(PathIn("list5.txt"));
+  AwaitFileWork();
   QStringList expected;
   for (int i : {5, 10, 9, 8, 7, 6, 4, 3})
     expected << QStringLiteral("&%1 %2list%3.txt").arg(expected.size() + 1).arg(Q(Dir())).arg(i);
@@ -147,6 +151,7 @@ TEST_F(DesktopTest, RecentFilesAreKeptPerUserNewestFirstUpToEight) {
   Show(setup);
   EXPECT_EQ(RecentMenu(), expected);
   FindWidget<QMenu>(*window_, "RecentFiles1")->actions().at(2)->trigger();
+  AwaitFileWork();
   EXPECT_EQ(window_->document().file_name(), PathIn("list9.txt"));
   QCoreApplication::processEvents();
   EXPECT_TRUE(RecentMenu().at(0).endsWith("list9.txt"));
@@ -155,10 +160,12 @@ TEST_F(DesktopTest, RecentFilesAreKeptPerUserNewestFirstUpToEight) {
   Add("すずめ");
   dialogs_.ExpectSave(Q(PathIn("saved.txt")));
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(RecentMenu().at(0), "&1 " + Q(PathIn("saved.txt")));
   ASSERT_TRUE(QFile::remove(Q(PathIn("list10.txt"))));
   dialogs_.ExpectError();
   window_->openListFile(PathIn("list10.txt"));
+  AwaitFileWork();
   for (const QString& caption : RecentMenu()) EXPECT_FALSE(caption.endsWith("list10.txt")) << caption.toStdString();
 }
 
@@ -168,8 +175,10 @@ TEST_F(DesktopTest, SaveAsStartsFromTheListsFolderAndName) {
   Show();
   dialogs_.ExpectOpen(Q(PathIn("sub/mine.txt")));
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   dialogs_.ExpectSave();
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
   EXPECT_EQ(dialogs_.file_dialogs[0].filters,
             QStringList({"テキストファイル (*.txt)|*.txt", "すべてのファイル (*)|*"}));

@@ -27,17 +27,20 @@ TEST_P(EncodingsTest, OpenedListIsWordsAndSavesInTheChosenEncoding) {
   Show();
   dialogs_.ExpectOpen(Q(PathIn("in.txt")));
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(Items(), SjisLines({"りす", "すずめ", "めだか"}));
   EXPECT_EQ(Count(), "3");
 
   dialogs_.ExpectSave(Q(PathIn("out.txt")), QString::fromUtf8(c.filter));
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("out.txt")), c.written);
   EXPECT_EQ(Title(), "コトツナ　- out.txt");
 
   // Save keeps writing the way Save As chose.
   WriteBytes(PathIn("out.txt"), "old");
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("out.txt")), c.written);
 }
 
@@ -63,6 +66,7 @@ TEST_F(EncodingsTest, SaveDialogOffersTheListsOwnEncodingFirst) {
   Add("かめ");
   dialogs_.ExpectSave(Q(PathIn("saved.txt")));
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 1u);
   EXPECT_EQ(dialogs_.file_dialogs[0].selected_filter, QString::fromUtf8(kUtf8ListFilter));
   EXPECT_EQ(ReadBytes(PathIn("saved.txt")), kUtf8 + "かめ\r\n");
@@ -72,6 +76,7 @@ TEST_F(EncodingsTest, SaveDialogOffersTheListsOwnEncodingFirst) {
   Add("りす");
   dialogs_.ExpectSave();
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
   EXPECT_EQ(dialogs_.file_dialogs[1].selected_filter, QString::fromUtf8(kShiftJisListFilter));
 }
@@ -81,6 +86,7 @@ TEST_F(EncodingsTest, AUtf8LineOutsideShiftJisIsKeptAsAQuestionMarkAndSaidSo) {
   Show();
   dialogs_.ExpectOpen(Q(PathIn("in.txt")));
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(Items(), Lines({Sjis("りす"), Sjis("す?め")}));
   EXPECT_EQ(StatusBar(),
             "1語を読み込みました。単語でない行が1行あります（空行0、使えない文字1、重複0）。"
@@ -107,6 +113,7 @@ TEST_P(ReadSummaryTest, StartUpAndOpenSayWhatIsNotAWord) {
   FindWidget<QStatusBar>(*window_, "StatusBar1")->clearMessage();
   dialogs_.ExpectOpen(QString::fromStdString(PathIn("list.txt")));
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(FindWidget<QStatusBar>(*window_, "StatusBar1")->currentMessage(), QString::fromUtf8(c.message));
   EXPECT_EQ(Items(), started);
 }

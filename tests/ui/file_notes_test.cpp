@@ -38,6 +38,7 @@ class FileNotesTest : public WindowTest {
   void OpenFile(const char* name) {
     dialogs_.ExpectOpen(Q(PathIn(name)));
     FindWidget<QAction>(*window_, "N5")->trigger();
+    AwaitFileWork();
   }
 };
 
@@ -65,6 +66,7 @@ TEST_P(StrangeFileTest, SaysSoAndAsksBeforeSavingOverIt) {
   dialogs_.ExpectQuestion(false);
   dialogs_.ExpectSave(Q(PathIn("other.txt")));
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   ASSERT_EQ(dialogs_.questions.size(), 1u);
   EXPECT_TRUE(dialogs_.questions[0].contains(Q(PathIn("in.txt"))));
   EXPECT_TRUE(dialogs_.questions[0].contains(QString::fromUtf8(c.notice)));
@@ -77,15 +79,18 @@ TEST_P(StrangeFileTest, SaysSoAndAsksBeforeSavingOverIt) {
   // The file saved is the list's own: saving again asks nothing.
   WriteBytes(PathIn("other.txt"), "old");
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("other.txt")), saved);
 
   // はい: the file is overwritten, and from then on holds just the list.
   OpenFile("in.txt");
   dialogs_.ExpectQuestion(true);
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(dialogs_.questions.size(), 2u);
   EXPECT_EQ(ReadBytes(PathIn("in.txt")), saved.substr(0, added));
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(dialogs_.questions.size(), 2u);
 }
 
@@ -111,6 +116,7 @@ TEST_F(FileNotesTest, PlainListsAndATrailingNulAreSavedWithoutAQuestion) {
     OpenFile("in.txt");
     EXPECT_EQ(StatusBar(), "2語を読み込みました。");
     FindWidget<QAction>(*window_, "Save1")->trigger();
+    AwaitFileWork();
     EXPECT_EQ(ReadBytes(PathIn("in.txt")), Sjis("りす\r\nすずめ\r\n"));
   }
   EXPECT_TRUE(dialogs_.questions.empty());
@@ -123,6 +129,7 @@ TEST_F(FileNotesTest, Utf16WithAByteOrderMarkIsRefusedAndTheListKept) {
   dialogs_.ExpectOpen(Q(PathIn("in.txt")));
   dialogs_.ExpectError();
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(PathIn("in.txt")) + " は開けません。" + Reason(ReadFailure::kUtf16));
   EXPECT_EQ(Items(), SjisLines({"りす"}));
@@ -137,6 +144,7 @@ TEST_F(FileNotesTest, StartUpListIsNeverSavedOverWithoutANameChosen) {
   // No question: the list has no file, so Save asks for a name.
   dialogs_.ExpectSave();
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("list.txt")), ListWithNulAfterLine4());
 }
 
@@ -149,6 +157,7 @@ TEST_F(FileNotesTest, ClosingWithChangesAsksTooAndNoThenCancelKeepsTheFileAndThe
   dialogs_.ExpectQuestion(false);
   dialogs_.ExpectSave();  // cancelled
   EXPECT_FALSE(window_->close());
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("in.txt")), kPng);
   EXPECT_TRUE(window_->document().modified());
 }
@@ -172,9 +181,11 @@ TEST_P(LineEndSaveTest, SaveWritesTheListBackAsItWasRead) {
   OpenFile("in.txt");
   ASSERT_EQ(Items().size(), 3u);
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("in.txt")), c.bytes);
   Add("めだか");
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("in.txt")), c.bytes + c.added);
 }
 
@@ -196,12 +207,14 @@ TEST_F(FileNotesTest, ANewListIsSavedWithCrLfAndTheLineEndSurvivesAnotherEncodin
   Add("りす");
   dialogs_.ExpectSave(Q(PathIn("new.txt")));
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("new.txt")), Sjis("りす\r\n"));
 
   WriteBytes(PathIn("lf.txt"), "りす\nすずめ\n");
   OpenFile("lf.txt");
   dialogs_.ExpectSave(Q(PathIn("sjis.txt")), QString::fromUtf8(kShiftJisListFilter));
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("sjis.txt")), Sjis("りす\nすずめ\n"));
 }
 

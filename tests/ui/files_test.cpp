@@ -52,6 +52,7 @@ class FilesTest : public WindowTest {
   void OpenFile(const char* name) {
     dialogs_.ExpectOpen(QString::fromStdString(PathIn(name)));
     FindWidget<QAction>(*window_, "N5")->trigger();
+    AwaitFileWork();
   }
 
   QString Q(const std::string& path) const { return QString::fromStdString(path); }
@@ -82,6 +83,7 @@ TEST_F(FilesTest, StartReadsListFileWithoutTakingItsName) {
   // Save asks for a name, since the list has none.
   dialogs_.ExpectSave();
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
 }
 
 TEST_F(FilesTest, UnreadableListFileAtStartShowsTheErrorAndAnEmptyList) {
@@ -116,6 +118,7 @@ TEST_P(FileContentTest, ReadsEveryLineAndSavesItBackWithItsLineEnd) {
   // Save As to another file asks nothing, whatever the read saw.
   dialogs_.ExpectSave(Q(PathIn("out.txt")));
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   std::string expected;
   for (const std::string& item : GetParam().items) expected += item + GetParam().line_end;
   EXPECT_EQ(ReadBytes(PathIn("out.txt")), expected);
@@ -143,6 +146,7 @@ TEST_F(FilesTest, SaveAsWritesTakesTheNameAndRemembersIt) {
   ShowMarked();
   dialogs_.ExpectSave(Q(PathIn("words.txt")));
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("words.txt")), kMarkedBytes);
   EXPECT_EQ(window_->document().file_name(), PathIn("words.txt"));
   EXPECT_EQ(Title(), "コトツナ　- words.txt");
@@ -150,11 +154,13 @@ TEST_F(FilesTest, SaveAsWritesTakesTheNameAndRemembersIt) {
   // Save writes to the name without asking, even when nothing changed.
   WriteBytes(PathIn("words.txt"), "old");
   FindWidget<QAction>(*window_, "Save1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("words.txt")), kMarkedBytes);
 
   // The dialog offers the list's file, in its folder.
   dialogs_.ExpectSave();
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
   const FileDialogSettings& second = dialogs_.file_dialogs[1];
   EXPECT_EQ(second.file_name, Q(PathIn("words.txt")));
@@ -172,6 +178,7 @@ TEST_F(FilesTest, FailedSaveShowsTheErrorAndChangesNothing) {
   dialogs_.ExpectSave(Q(Unwritable()));
   dialogs_.ExpectError();
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0], "ファイル " + Q(Unwritable()) + " を作成できません。");
   EXPECT_TRUE(window_->document().file_name().empty());
@@ -233,6 +240,7 @@ TEST_F(FilesTest, AVeryLongLineIsShownByItsStartAndHeldWhole) {
 
   dialogs_.ExpectSave(Q(PathIn("again.txt")));
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("again.txt")), line + "\r\n" + Sjis("りす") + "\r\n");
 }
 
@@ -242,6 +250,7 @@ TEST_F(FilesTest, OpenFailingReadLeavesTheListAlone) {
   dialogs_.ExpectOpen(Q(PathIn("missing.txt")));
   dialogs_.ExpectError();
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(dialogs_.errors.at(0),
             "ファイル " + Q(PathIn("missing.txt")) + " は開けません。" + Reason(ReadFailure::kCannotOpen));
   EXPECT_EQ(Items().size(), 3u);
@@ -270,6 +279,7 @@ TEST_P(OpenPromptTest, FollowsTheAnswer) {
   ExpectPromptAndSaveAs(c.answer, c.save_as);
   if (c.open_dialog) dialogs_.ExpectOpen(Q(PathIn("next.txt")));
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
 
   if (c.saved) {
     EXPECT_EQ(ReadBytes(target), kMarkedBytes);
@@ -304,6 +314,7 @@ TEST_F(FilesTest, OpenYesWithFailingWriteShowsNoOpenDialog) {
   dialogs_.ExpectPrompt(SaveAnswer::kYes);
   dialogs_.ExpectError();
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(Items(), SjisLines({"りす", "すずめ"}));
   EXPECT_TRUE(window_->document().modified());
 }
@@ -313,6 +324,7 @@ TEST_F(FilesTest, OpenCancelledLeavesEverything) {
   dialogs_.ExpectPrompt(SaveAnswer::kNo);
   dialogs_.ExpectOpen();
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(Items().size(), 3u);
   EXPECT_EQ(Title(), "コトツナ *");
 }
@@ -355,6 +367,7 @@ TEST_P(ClearPromptTest, FollowsTheAnswer) {
 
   ExpectPromptAndSaveAs(c.answer, c.save_as);
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton2"), Qt::LeftButton);
+  AwaitFileWork();
 
   if (c.saved) {
     EXPECT_EQ(ReadBytes(target), kMarkedBytes);
@@ -401,6 +414,7 @@ TEST_P(ClosePromptTest, FollowsTheAnswer) {
 
   ExpectPromptAndSaveAs(c.answer, c.save_as);
   FindWidget<QAction>(*window_, "N1")->trigger();
+  AwaitFileWork();
 
   EXPECT_EQ(window_->isVisible(), !c.closes);
   EXPECT_EQ(window_->results().released(), c.closes);
@@ -430,6 +444,7 @@ TEST_F(FilesTest, CloseYesWithFailingWriteKeepsTheWindowOpen) {
   dialogs_.ExpectPrompt(SaveAnswer::kYes);
   dialogs_.ExpectError();
   EXPECT_FALSE(window_->close());
+  AwaitFileWork();
   EXPECT_TRUE(window_->isVisible());
   EXPECT_TRUE(window_->document().modified());
 }

@@ -108,10 +108,12 @@ TEST_F(FitTest, BracketStarInAFileNameShowsAsItself) {
   for (const char* name : {"a[*]b.txt", "[*][*].txt"}) {
     dialogs_.ExpectOpen(QString::fromStdString(PathIn(name)));
     FindWidget<QAction>(*window_, "N5")->trigger();
+    AwaitFileWork();
     EXPECT_EQ(window_->windowHandle()->title(), QStringLiteral("コトツナ　- ") + QString::fromUtf8(name));
     Add("すずめ");
     EXPECT_EQ(window_->windowHandle()->title(), QStringLiteral("コトツナ　- ") + QString::fromUtf8(name) + " *");
     FindWidget<QAction>(*window_, "Save1")->trigger();
+    AwaitFileWork();
   }
 }
 

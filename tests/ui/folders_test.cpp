@@ -81,8 +81,10 @@ TEST_P(FoldersTest, ListTxtAndTheDialogsFirstFolderFollowHowTheProgramRuns) {
 
   dialogs_.ExpectOpen();
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   dialogs_.ExpectSave();
   FindWidget<QAction>(*window_, "SaveAs1")->trigger();
+  AwaitFileWork();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
   const QString first_folder = Q(GetParam().installed ? HomeDir() : program + "/");
   EXPECT_EQ(dialogs_.file_dialogs[0].initial_folder, first_folder);
@@ -98,9 +100,11 @@ TEST_P(FoldersTest, OpenStartsInTheCurrentListsFolderOnceInstalled) {
   Show(std::move(setup));
   dialogs_.ExpectOpen(Q(PathIn("lists/deep/mine.txt")));
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   ASSERT_EQ(window_->document().file_name(), PathIn("lists/deep/mine.txt"));
   dialogs_.ExpectOpen();
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   ASSERT_EQ(dialogs_.file_dialogs.size(), 2u);
   // A build tree keeps its dialogs where they always started.
   EXPECT_EQ(dialogs_.file_dialogs[1].initial_folder,
@@ -210,6 +214,7 @@ TEST_F(SamplesTest, TheBuildTreeOffersTheSourcesSamplesWhichReadAsTheirWords) {
     QAction* item = Item(sample.caption);
     ASSERT_NE(item, nullptr);
     item->trigger();
+    AwaitFileWork();
     EXPECT_EQ(Items().size(), sample.words) << sample.caption;
     EXPECT_EQ(Count(), QString::number(sample.words)) << sample.caption;
     // Read as list.txt is: a save never writes over the sample.
@@ -238,6 +243,7 @@ TEST_P(SamplesPromptTest, UnsavedWordsAreAskedAboutFirst) {
   dialogs_.ExpectPrompt(GetParam().answer);
   if (GetParam().answer == SaveAnswer::kYes) dialogs_.ExpectSave(Q(PathIn("kept.txt")));
   Item("one.txt")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(dialogs_.prompts, 1);
   EXPECT_EQ(Items(), GetParam().replaced ? SjisLines({"かめ", "めだか"}) : SjisLines({"りす"}));
   if (GetParam().answer == SaveAnswer::kYes) {

@@ -1,14 +1,9 @@
 // The results commands and the debug panel: showing and saving the result
 // lines, the 999/1000 rule, and the hidden sequence that opens the panel.
 #include <QAction>
-#include <QProgressDialog>
 #include <QScrollBar>
-#include <QTimer>
-#include <chrono>
-#include <thread>
 
 #include "ui/widgets/bevel_panel.h"
-#include "ui/widgets/responsive_wait.h"
 #include "window_fixture.h"
 
 namespace kototsuna::testing {
@@ -76,6 +71,7 @@ TEST_F(ResultsTest, AThousandLinesWaitForTheShowCommand) {
 
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
   FindWidget<QAction>(*window_, "N3")->trigger();
+  AwaitFileWork();
   const std::string saved = ReadBytes(PathIn("result.txt"));
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1000);
   EXPECT_EQ(saved.substr(0, 16), Sjis("ああか→かあん\r\n"));
@@ -86,6 +82,7 @@ TEST_F(ResultsTest, SaveWritesTheResultLinesNotTheMemoText) {
   ShowInMemo(FindWidget<LineView>(*window_, "Memo_Result"), "手で書いた行");
   dialogs_.ExpectSave(QString::fromStdString(PathIn("result.txt")));
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton4"), Qt::LeftButton);
+  AwaitFileWork();
   EXPECT_EQ(
       ReadBytes(PathIn("result.txt")),
       "\x82\xe8\x82\xb7\x81\xa8\x82\xb7\x82\xb8\x82\xdf\x81\xa8\x82\xdf\x82\xbe\x82\xa9\x81\xa8\x82\xa9\x82\xdf\r\n"
@@ -100,6 +97,7 @@ TEST_F(ResultsTest, SaveWritesTheResultLinesNotTheMemoText) {
   EXPECT_EQ(dialogs_.file_dialogs[0].title, "【Save】 検索結果 をファイルに保存します");
   dialogs_.ExpectSave();
   FindWidget<QAction>(*window_, "N3")->trigger();
+  AwaitFileWork();
   EXPECT_EQ(dialogs_.file_dialogs[1].file_name, QString::fromStdString(PathIn("result.txt")));
   EXPECT_EQ(Title(), "コトツナ");
   EXPECT_TRUE(window_->document().file_name().empty());
@@ -111,6 +109,7 @@ TEST_F(ResultsTest, FailedResultSaveShowsTheErrorOnly) {
   dialogs_.ExpectSave(QString::fromStdString(path));
   dialogs_.ExpectError();
   QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton4"), Qt::LeftButton);
+  AwaitFileWork();
   EXPECT_EQ(dialogs_.errors.at(0), "ファイル " + QString::fromStdString(path) + " を作成できません。");
   EXPECT_EQ(window_->results().lines().size(), 1u);
 }
@@ -139,6 +138,7 @@ TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
 
   dialogs_.ExpectSave(QString::fromStdString(PathIn("many.txt")));
   FindWidget<QAction>(*window_, "N3")->trigger();
+  AwaitFileWork();
   const std::string saved = ReadBytes(PathIn("many.txt"));
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 160000);
   std::string expected;
@@ -147,38 +147,6 @@ TEST_F(ResultsTest, HundredsOfThousandsOfLinesShowAndSaveWhole) {
     return true;
   });
   EXPECT_TRUE(saved == expected);
-}
-
-TEST_F(ResultsTest, LongFileWorkShowsProgressAndDropsInput) {
-  Show();
-  WorkProgress progress;
-  progress.total = 100;
-  int seen_value = -1;
-  bool box_shown = false;
-  // Halfway through, a look at the window and a click on 追加 with an
-  // empty input box, which would otherwise say the word is invalid.
-  QTimer::singleShot(700, window_.get(), [&] {
-    for (QProgressDialog* box : window_->findChildren<QProgressDialog*>()) {
-      box_shown = box_shown || box->isVisible();
-      seen_value = box->value();
-    }
-    QTest::mouseClick(FindWidget<QPushButton>(*window_, "Button1"), Qt::LeftButton);
-  });
-  RunResponsively(
-      window_.get(), QStringLiteral("ファイルに書き込んでいます…"),
-      [&progress] {
-        for (int step = 0; step < 100; ++step) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          progress.done = static_cast<std::size_t>(step + 1);
-        }
-      },
-      &progress);
-  QApplication::processEvents();
-  EXPECT_TRUE(box_shown);
-  EXPECT_GT(seen_value, 0);
-  EXPECT_LT(seen_value, 1000);
-  EXPECT_EQ(Status(), "文字を入力してENTER");
-  EXPECT_TRUE(window_->findChildren<QProgressDialog*>().isEmpty());
 }
 
 TEST_F(ResultsTest, AfterClearTheButtonsStillActOnThePreviousLines) {

@@ -35,6 +35,7 @@ class RulesTest : public WindowTest {
     WriteBytes(PathIn("in.txt"), Sjis(utf8_lines));
     dialogs_.ExpectOpen(U(PathIn("in.txt")));
     FindWidget<QAction>(*window_, "N5")->trigger();
+    AwaitFileWork();
   }
 
   void Search() {

@@ -81,6 +81,17 @@ class SearchTest : public WindowTest {
             "Gauge1.visible=0"};
   }
 
+  // At the run's first look at the stop flag, the window is asked to
+  // close; `then` runs right after, in the hook, told what close() said.
+  void CloseAtFirstPoll(const std::function<void(bool closed)>& then = {}) {
+    on_poll_ = [this, then, asked = false]() mutable {
+      if (asked) return;
+      asked = true;
+      const bool closed = window_->close();
+      if (then) then(closed);
+    };
+  }
+
   int polls_ = 0;
   std::function<void()> on_poll_;
 };
@@ -346,6 +357,7 @@ TEST_F(SearchTest, NoPairLeavesTheResultsMenuDisabledButTheButtonsUsable) {
   EXPECT_TRUE(FindWidget<LineView>(*window_, "Memo_Result")->text().isEmpty());
   dialogs_.ExpectSave(QString::fromStdString(PathIn("none.txt")));
   FindWidget<QPushButton>(*window_, "SpeedButton4")->click();
+  AwaitFileWork();
   EXPECT_EQ(ReadBytes(PathIn("none.txt")), "");
 }
 
@@ -356,6 +368,7 @@ TEST_F(SearchTest, FailureRestoresTheWindowAndSaysWhatHappened) {
   ShowWithList(Sjis(kWorkedExample), setup);
   dialogs_.ExpectOpen(QString::fromStdString(PathIn("mine.txt")));
   FindWidget<QAction>(*window_, "N5")->trigger();
+  AwaitFileWork();
   Add("かもめ");
   window_->results().Set(ChainLinesOf({"まえ", "えき"}));
   dialogs_.ExpectError();
@@ -398,18 +411,30 @@ TEST_F(SearchTest, CloseDuringARunAsksFirstThenStopsIt) {
   EXPECT_EQ(Outcome(), "検索を中止しました");
 }
 
+// はい saves while the run goes on; the window closes once both the file
+// and the run are done, whichever ends first, and asks nothing more.
+TEST_F(SearchTest, CloseDuringARunWithASaveClosesOnceTheFileIsWritten) {
+  ShowWithList(Sjis(kWorkedExample));
+  Add("かもめ");
+  CloseAtFirstPoll([](bool closed) { EXPECT_FALSE(closed); });
+  dialogs_.ExpectPrompt(SaveAnswer::kYes);
+  dialogs_.ExpectSave(QString::fromStdString(PathIn("kept.txt")));
+  Search();
+  AwaitFileWork();
+  AwaitRun();
+  EXPECT_EQ(ReadBytes(PathIn("kept.txt")), Sjis(kWorkedExample) + Sjis("かもめ\r\n"));
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_FALSE(window_->searching());
+  EXPECT_TRUE(window_->results().released());
+  EXPECT_EQ(dialogs_.prompts, 1);
+}
+
 // キャンセル leaves the list and the run alone: the run ends with its
 // result, in a window still open.
 TEST_F(SearchTest, CloseDuringARunCancelledLeavesTheRunAlone) {
   ShowWithList(Sjis(kWorkedExample));
   Add("かもめ");
-  bool asked = false;
-  on_poll_ = [&] {
-    if (asked) return;
-    asked = true;
-    window_->close();
-    EXPECT_FALSE(window_->stopRequested());
-  };
+  CloseAtFirstPoll([this](bool) { EXPECT_FALSE(window_->stopRequested()); });
   dialogs_.ExpectPrompt(SaveAnswer::kCancel);
   Search();
   EXPECT_EQ(dialogs_.prompts, 1);
@@ -423,12 +448,7 @@ TEST_F(SearchTest, CloseDuringARunCancelledLeavesTheRunAlone) {
 // An unmodified list closes without a question, stopping the run.
 TEST_F(SearchTest, CloseDuringARunOfAnUnchangedListStopsItAtOnce) {
   ShowWithList(Sjis(kWorkedExample));
-  bool asked = false;
-  on_poll_ = [&] {
-    if (asked) return;
-    asked = true;
-    window_->close();
-  };
+  CloseAtFirstPoll();
   Search();
   EXPECT_EQ(dialogs_.prompts, 0);
   EXPECT_FALSE(window_->isVisible());

@@ -78,6 +78,7 @@ class UnboundedTest : public WindowTest {
   std::string Saved(const char* name) {
     dialogs_.ExpectSave(QString::fromStdString(PathIn(name)));
     FindWidget<QAction>(*window_, "N3")->trigger();
+    AwaitFileWork();
     return ReadBytes(PathIn(name));
   }
 
@@ -155,7 +156,11 @@ TEST_F(UnboundedTest, F6AndItsItemAnswerWheneverThereAreWords) {
          QTest::mouseClick(FindWidget<QPushButton>(*window_, "SpeedButton2"), Qt::LeftButton);
        },
        false},
-      {[this] { window_->openListFile(PathIn("two.txt")); }, true},
+      {[this] {
+         window_->openListFile(PathIn("two.txt"));
+         AwaitFileWork();
+       },
+       true},
       {[this] {
          FindWidget<QListView>(*window_, "LB_List")
              ->setCurrentIndex(FindWidget<QListView>(*window_, "LB_List")->model()->index(0, 0));

@@ -92,6 +92,7 @@ class WindowTest : public ::testing::Test {
     window_->show();
     window_->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    AwaitFileWork();
     return *window_;
   }
 
@@ -111,6 +112,7 @@ class WindowTest : public ::testing::Test {
   }
 
   void AwaitRun() { testing::AwaitRun(*window_); }
+  void AwaitFileWork() { testing::AwaitFileWork(*window_); }
 
   Lines Items() const { return window_->document().items(); }
 
