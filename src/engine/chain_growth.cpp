@@ -386,7 +386,7 @@ class Growth {
       if (!MayBegin(c)) continue;
       first->Add(Narrow<std::uint32_t>(c),
                  groups_.cyclic[c] != 0 ? Set::Empty().WithUse(layout_.base[c], 0) : Set::Empty());
-      first->weights.Add(c, size_[c]);
+      first->weights.Add(first->size() - 1, size_[c]);
     }
     return first;
   }
