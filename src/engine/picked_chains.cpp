@@ -56,6 +56,24 @@ class FlatChains final : public ChainSet::Storage {
   std::vector<std::uint16_t> words_;  // a list has fewer than 2^16 words (kMaxSearchWords)
 };
 
+// Asks the run's poll once per kEvery chains visited, as the output walks
+// do (WalkStop): too seldom on small lists to ask it at all.
+class PickPoll {
+ public:
+  explicit PickPoll(StopPoll& poll) : poll_(poll) {}
+  // True when the run is to stop.
+  bool Visited() {
+    if (++visited_ < kEvery) return false;
+    visited_ = 0;
+    return poll_.CheckNow();
+  }
+
+ private:
+  static constexpr std::uint32_t kEvery = 1024;
+  StopPoll& poll_;
+  std::uint32_t visited_ = 0;
+};
+
 // Whether the chain of `length` words ends and holds as the conditions ask.
 bool Meets(const WordTable& table, const int* words, int length) {
   if (!table[static_cast<std::size_t>(words[length - 1])].may_end) return false;
@@ -67,7 +85,7 @@ bool Meets(const WordTable& table, const int* words, int length) {
 // keeping the deepest that meet the conditions.
 class ShorterPick {
  public:
-  ShorterPick(const WordTable& table, const WordClasses& classes, int below, StopPoll& poll, FlatChains& kept)
+  ShorterPick(const WordTable& table, const WordClasses& classes, int below, PickPoll& poll, FlatChains& kept)
       : table_(table), classes_(classes), below_(below), poll_(poll), kept_(kept), taken_(table.size(), 0) {}
 
   // False on a stop.
@@ -96,7 +114,7 @@ class ShorterPick {
       const std::uint32_t* members = classes_.Members(next);
       for (std::size_t m = 0; m < classes_.SizeOf(next); ++m) {
         if (taken_[members[m]] != 0) continue;
-        if (poll_.Poll() || !Enter(members[m], length)) return false;
+        if (poll_.Visited() || !Enter(members[m], length)) return false;
       }
     }
     taken_[w] = 0;
@@ -106,7 +124,7 @@ class ShorterPick {
   const WordTable& table_;
   const WordClasses& classes_;
   const int below_;
-  StopPoll& poll_;
+  PickPoll& poll_;
   FlatChains& kept_;
   std::vector<std::uint8_t> taken_;
   int path_[kMaxChainLength] = {};
@@ -118,8 +136,9 @@ class ShorterPick {
 std::optional<PickedChains> PickChains(const WordTable& table, const WordClasses& classes, const ChainSet& longest,
                                        int grown_length, StopPoll& poll, std::size_t budget) {
   auto kept = std::make_unique<FlatChains>(budget, table.slot_width(), grown_length);
+  PickPoll pick_poll(poll);
   const bool walked = longest.ForEachChainWhile([&](const int* words) {
-    if (poll.Poll()) return false;
+    if (pick_poll.Visited()) return false;
     if (Meets(table, words, grown_length)) kept->Add(words);
     return true;
   });
@@ -131,7 +150,7 @@ std::optional<PickedChains> PickChains(const WordTable& table, const WordClasses
     return picked;
   }
   kept->Clear(0);
-  ShorterPick shorter(table, classes, grown_length, poll, *kept);
+  ShorterPick shorter(table, classes, grown_length, pick_poll, *kept);
   if (!shorter.Run()) return std::nullopt;
   picked.length = shorter.deepest();
   if (picked.length > 0) picked.chains = std::move(kept);
