@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "conditions/chain_conditions.h"
 #include "engine/chain_set.h"
 #include "engine/memory_budget.h"
 #include "engine/resident_memory.h"

@@ -255,19 +255,27 @@ INSTANTIATE_TEST_SUITE_P(
                       UnmetCase{"ARequiredWordBeyondTheLastOne", {{1, "MarkLast1"}, {3, "MarkRequired1"}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ConditionsTest, F5RefusesWhileConditionsAreInForceAndRunsWithoutThem) {
+// F5 searches under the conditions as F6 does: the conditions line before
+// and after, the chains that meet them, or the message that none does.
+TEST_F(ConditionsTest, F5SearchesUnderTheConditions) {
   ShowWithList();
-  MarkRow(2, "MarkRequired1");
-  QTest::keyClick(window_.get(), Qt::Key_F5);
-  EXPECT_FALSE(window_->searching());
-  EXPECT_EQ(Outcome(), QString::fromUtf8(kConditionsNeedUnboundedText));
-  EXPECT_TRUE(Results().isEmpty());
-  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB1")->isEnabled());
+  MarkRow(1, "MarkFirst1");
+  dialogs_.ExpectConditions(ConditionsAnswer{QString(), QStringLiteral("か"), false});
+  FindWidget<QAction>(*window_, "Conditions1")->trigger();
+  FindWidget<QAction>(*window_, "SearchRun1")->trigger();
+  ASSERT_TRUE(window_->searching());
+  EXPECT_EQ(StatusBar(), "条件: 最初 すずめ、最後の字 か");
+  AwaitRun();
+  EXPECT_EQ(Results(), "すずめ→めだか");
+  EXPECT_TRUE(Outcome().startsWith("最長2連続の組合せが1パターン見つかりました")) << Outcome().toStdString();
+  EXPECT_TRUE(StatusBar().startsWith("条件: 最初 すずめ、最後の字 か")) << StatusBar().toStdString();
 
-  MarkRow(2, "ClearMarks1");
+  MarkRow(3, "MarkRequired1");
   QTest::keyClick(window_.get(), Qt::Key_F5);
   AwaitRun();
-  EXPECT_EQ(Results(), "りす→すずめ→めだか→かめ");
+  EXPECT_TRUE(Outcome().startsWith("条件を満たすしりとりは見つかりませんでした")) << Outcome().toStdString();
+  EXPECT_TRUE(Results().isEmpty());
+  EXPECT_TRUE(window_->results().lines().empty());
 }
 
 TEST_F(ConditionsTest, TheConditionsDialogIsLockedDuringARun) {
