@@ -62,6 +62,21 @@ struct Ask {
   ChainConditions conditions;
 };
 
+// 300 words in one ring, each ending in the unit the next begins with
+// (kanji, for units enough): one group too large for states, so growth
+// keeps every class chain, and every length up to 24 has 300 chains.
+std::vector<std::string> Ring() {
+  std::vector<std::string> units;
+  for (const char lead : {'\x89', '\x8A'}) {
+    for (int trail = 0x40; trail <= 0xFC && units.size() < 300; ++trail) {
+      if (trail != 0x7F) units.push_back(std::string{lead, static_cast<char>(trail)});
+    }
+  }
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i < units.size(); ++i) items.push_back(units[i] + units[(i + 1) % units.size()]);
+  return items;
+}
+
 std::vector<ConditionedList> ConditionedLists() {
   const std::vector<std::string> animals = Sjis({"りす", "すずめ", "めだか", "かめ"});
   // あい and あさい share their ends: one class, which a first word splits.
@@ -93,6 +108,11 @@ std::vector<ConditionedList> ConditionedLists() {
       {"FirstIsLast", animals, kPlain, Ask().First(0).Last(0), 0, 0},
       {"ExcludedAndRequired", animals, kPlain, Ask().Exclude(1).Require(1), 0, 0},
       {"FirstKanaMismatch", animals, kPlain, Ask().First(0).FirstKana("か"), 0, 0},
+      {"ClassChainsUnderAFirstWord", Ring(), kPlain, Ask().First(5).Require(20), 24, 1},
+      {"ClassChainsFallBackToAShorterLength", Ring(), kPlain, Ask().First(5).Last(14), 10, 1},
+      {"ClassChainsPickedByTheLastWord", Ring(), kPlain, Ask().Last(7).Require(0), 24, 1},
+      // Left out, a word breaks the ring: growth over states.
+      {"ABrokenRingFallsBackToAShorterLength", Ring(), kPlain, Ask().Last(7).Exclude(290), 17, 1},
   };
 }
 
