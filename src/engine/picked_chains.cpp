@@ -9,6 +9,7 @@
 
 #include "engine/search_limits.h"
 #include "internal/chain_storage.h"
+#include "internal/walk_candidates.h"
 
 namespace kototsuna::chain_storage {
 namespace {
@@ -86,7 +87,13 @@ bool Meets(const WordTable& table, const int* words, int length) {
 class ShorterPick {
  public:
   ShorterPick(const WordTable& table, const WordClasses& classes, int below, PickPoll& poll, FlatChains& kept)
-      : table_(table), classes_(classes), below_(below), poll_(poll), kept_(kept), taken_(table.size(), 0) {}
+      : table_(table),
+        classes_(classes),
+        below_(below),
+        poll_(poll),
+        kept_(kept),
+        taken_(table.size(), 0),
+        candidates_(static_cast<std::size_t>(below) * table.size()) {}
 
   // False on a stop.
   bool Run() {
@@ -108,14 +115,15 @@ class ShorterPick {
     }
     if (length + 1 >= below_) return true;
     taken_[w] = 1;
+    // In word order, so that the chains kept are in key order.
     const std::uint32_t c = classes_.ClassOf(w);
+    WalkCandidate* const next = candidates_.data() + static_cast<std::size_t>(at) * table_.size();
+    std::size_t count = 0;
     for (std::size_t i = 0; i < classes_.SuccessorCount(c); ++i) {
-      const std::uint32_t next = classes_.Successors(c)[i];
-      const std::uint32_t* members = classes_.Members(next);
-      for (std::size_t m = 0; m < classes_.SizeOf(next); ++m) {
-        if (taken_[members[m]] != 0) continue;
-        if (poll_.Visited() || !Enter(members[m], length)) return false;
-      }
+      count = AddFreeWords(classes_, classes_.Successors(c)[i], 0, taken_, next, count);
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+      if (poll_.Visited() || !Enter(next[j].word, length)) return false;
     }
     taken_[w] = 0;
     return true;
@@ -127,6 +135,8 @@ class ShorterPick {
   PickPoll& poll_;
   FlatChains& kept_;
   std::vector<std::uint8_t> taken_;
+  // The next words after a chain of each length, a list's worth each.
+  std::vector<WalkCandidate> candidates_;
   int path_[kMaxChainLength] = {};
   int deepest_ = 0;
 };

@@ -98,6 +98,10 @@ std::vector<ConditionedList> ConditionedLists() {
       {"RequiredWordFallsBackToAShorterLength", Sjis({"りす", "すずめ", "めだか", "かめ", "すし"}), kPlain,
        Ask().Require(4), 2, 1},
       {"FirstWordAndLastKana", to_n, kPlain, Ask().First(0).LastKana("ん"), 5, 1},
+      // The words after がかか come from two classes, か-さ {1, 3} and か-は
+      // {2}, whose order is not the words' order.
+      {"AShorterLengthKeepsKeyOrderAcrossClasses", Sjis({"さば", "がさ", "がざば", "がさ", "がかか", "さる", "はか"}),
+       EndRules{.fold = true}, Ask().First(4).LastKana("ば"), 5, 4},
       {"FoldedFirstKana", folded, EndRules{.fold = true}, Ask().FirstKana("ぱ"), 5, 2},
       {"FoldedLastKanaFallsBack", folded, EndRules{.fold = true}, Ask().LastKana("ぱ"), 4, 2},
       {"UnfoldedFirstKanaFindsNone", folded, kPlain, Ask().FirstKana("ぱ"), 0, 0},
