@@ -360,8 +360,10 @@ int PrintForecastOnly(const std::vector<std::string>& items, const EndRules& rul
   forecast_options.early_growth_budget_bytes =
       std::min(forecast_options.early_growth_budget_bytes, *options.memory_budget_bytes);
   forecast_options.resident_cap = options.resident_cap;
-  const SearchForecast forecast = ForecastSearch(table, WordClasses(table), forecast_options, &poll);
+  const SearchForecast forecast =
+      ForecastSearchUnder(items, rules, table, options.conditions, forecast_options, &poll);
   if (forecast.stopped) return kExitStopped;
+  if (forecast.without_beginning) Note("kototsuna-search: the forecast is of the search without --first and --first-kana");
   PrintForecastTable(forecast);
   return 0;
 }

@@ -461,7 +461,12 @@ class Growth {
         const std::uint64_t tried = k <= longest ? enumeration->chains(k) : enumeration->PairsAfterLongest();
         pairs_by_phase_[at] = (tried + Enumeration::kChainsPerPoll - 1) / Enumeration::kChainsPerPoll;
       }
-      if (k <= longest) result_.word_chains[at] = WideCount(enumeration->chains(k));
+      if (k <= longest) {
+        result_.word_chains[at] = WideCount(enumeration->chains(k));
+        // The chains it visited stand for what it would have stored: a
+        // forecast made from these counts reads its lengths from them.
+        result_.stored_by_length[at] = enumeration->chains(k);
+      }
     }
     level_words_ = WideCount(enumeration->chains(longest));
     const LongerEnding end = longest == kMaxChainLength ? LongerEnding{GrowthEnding::kFullLength, kMaxChainLength}

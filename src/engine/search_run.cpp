@@ -46,8 +46,9 @@ void Finish(SearchRunResult& result, SearchOutcome outcome, SearchObserver::Cloc
 // forecast the observer declines ends it before growth (declined).
 class GrowthStage {
  public:
-  GrowthStage(const WordTable& table, const GrowthOptions& growth_options, const ForecastOptions& forecast_options,
-              SearchObserver& observer, StopPoll& poll)
+  GrowthStage(const std::vector<std::string>& items, const EndRules& rules, const WordTable& table,
+              const GrowthOptions& growth_options, const ForecastOptions& forecast_options, SearchObserver& observer,
+              StopPoll& poll)
       : table_(table), options_(growth_options), observer_(observer), poll_(poll) {
     if (forecast_options.state_count_limit > 0) {
       counted_ = CountGrowth(table, options_, forecast_options.state_count_limit, &poll);
@@ -67,7 +68,7 @@ class GrowthStage {
       estimate_options.early_growth_budget_bytes =
           std::min(estimate_options.early_growth_budget_bytes, *options_.memory_budget_bytes / 8);
       estimate_options.resident_cap = options_.resident_cap;
-      forecast_ = ForecastSearch(table, WordClasses(table), estimate_options, &poll);
+      forecast_ = ForecastSearchUnder(items, rules, table, options_.conditions, estimate_options, &poll);
       stopped_ = forecast_.stopped;
     }
   }
@@ -131,6 +132,18 @@ void HandOverLines(std::shared_ptr<const WordTable> table, GrowthResult& growth,
 
 }  // namespace
 
+SearchForecast ForecastSearchUnder(const std::vector<std::string>& items, const EndRules& rules,
+                                   const WordTable& table, const ChainConditions& conditions,
+                                   const ForecastOptions& options, StopPoll* poll) {
+  if (!conditions.first_item && !conditions.first_kana) return ForecastSearch(table, WordClasses(table), options, poll);
+  ChainConditions left_out;
+  left_out.excluded = conditions.excluded;
+  const WordTable wider(items, rules, left_out);
+  SearchForecast forecast = ForecastSearch(wider, WordClasses(wider), options, poll);
+  forecast.without_beginning = true;
+  return forecast;
+}
+
 SearchRunResult RunEngineSearch(const std::vector<std::string>& items, const EndRules& rules,
                                 SearchObserver::Clock::time_point started, SearchObserver& observer, StopPoll& poll,
                                 const GrowthOptions& options, const ForecastOptions& forecast_options) {
@@ -160,7 +173,7 @@ SearchRunResult RunEngineSearch(const std::vector<std::string>& items, const End
     Finish(result, outcome, started, observer);
     return result;
   }
-  GrowthStage stage(*table, growth_options, forecast_options, observer, poll);
+  GrowthStage stage(items, rules, *table, growth_options, forecast_options, observer, poll);
   stage.forecast().budget_bytes = budget;
   stage.forecast().held_outside_growth_bytes = table->HeldBytes() + lines_bytes;
   result.forecast = stage.forecast();
