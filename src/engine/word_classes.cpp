@@ -70,6 +70,24 @@ FoundClasses FindClasses(const WordTable& table, std::vector<std::uint32_t>& cla
   return found;
 }
 
+// The classes in groups by head, each group in class order, from each
+// class's group (`head_run`) and the groups' sizes (`run_start`), which
+// become where each group starts, and after the last its end: group r is
+// the result's [run_start[r] .. run_start[r + 1]).
+std::vector<std::uint32_t> ByHead(const std::vector<std::uint32_t>& head_run, std::vector<std::uint32_t>& run_start) {
+  std::uint32_t placed = 0;
+  for (std::uint32_t& start : run_start) {
+    const std::uint32_t count = start;
+    start = placed;
+    placed += count;
+  }
+  run_start.push_back(placed);
+  std::vector<std::uint32_t> by_head(head_run.size());
+  std::vector<std::uint32_t> next(run_start.begin(), run_start.end() - 1);
+  for (std::uint32_t c = 0; c < head_run.size(); ++c) by_head[next[head_run[c]]++] = c;
+  return by_head;
+}
+
 // The classes that may follow each class, ascending, into `successors`
 // from `successor_start` on.
 void LinkClasses(const FoundClasses& found, std::vector<std::uint32_t>& successors,
@@ -101,19 +119,7 @@ void LinkClasses(const FoundClasses& found, std::vector<std::uint32_t>& successo
     head_run[c] = run_of_slot[slot];
     ++run_start[head_run[c]];
   }
-  // Counts to starts: run r is by_head[run_start[r] .. run_start[r + 1]).
-  std::uint32_t placed = 0;
-  for (std::uint32_t& start : run_start) {
-    const std::uint32_t count = start;
-    start = placed;
-    placed += count;
-  }
-  run_start.push_back(placed);
-  std::vector<std::uint32_t> by_head(classes);
-  {
-    std::vector<std::uint32_t> next(run_start.begin(), run_start.end() - 1);
-    for (std::uint32_t c = 0; c < classes; ++c) by_head[next[head_run[c]]++] = c;
-  }
+  const std::vector<std::uint32_t> by_head = ByHead(head_run, run_start);
   // Each class's run first, so that the links are stored in one go.
   std::vector<std::uint32_t> run_of(classes);
   std::size_t links = 0;

@@ -14,18 +14,8 @@
 #include "reference/differential_harness.h"
 #include "reference/literal_search.h"
 
-namespace kototsuna {
+namespace kototsuna::differential {
 namespace {
-
-using differential::ExpectAgreement;
-using differential::Family;
-using differential::Generator;
-using differential::HiraganaUnits;
-using differential::kCombinationCap;
-using differential::RulesNumbered;
-using differential::RulesText;
-using differential::RunLiteral;
-using differential::Sjis;
 
 struct ConditionedList {
   const char* name;
@@ -151,7 +141,7 @@ TEST_P(ConditionedGeneratedListTest, EngineAgreesWithLiteral) {
     const ChainConditions conditions = RandomConditions(rng, items.size(), family.ends);
     const EndRules rules = RulesNumbered(seed % 16);
     SCOPED_TRACE(std::string(family.name) + " seed " + std::to_string(seed) + ", " + RulesText(rules) + ", " +
-                 differential::ConditionsText(conditions));
+                 ConditionsText(conditions));
     if (!ExpectAgreement(items, rules, 0, kCombinationCap, conditions)) continue;
     ++compared;
     if (RunLiteral(items, rules, 0, 0, conditions).longest_length > 0) ++conditioned;
@@ -184,4 +174,4 @@ INSTANTIATE_TEST_SUITE_P(Families, ConditionedGeneratedListTest, ::testing::Valu
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace kototsuna
+}  // namespace kototsuna::differential

@@ -13,18 +13,8 @@
 #include "reference/differential_harness.h"
 #include "reference/literal_search.h"
 
-namespace kototsuna {
+namespace kototsuna::differential {
 namespace {
-
-using differential::ExpectAgreement;
-using differential::Family;
-using differential::Generator;
-using differential::HiraganaUnits;
-using differential::kCombinationCap;
-using differential::RulesNumbered;
-using differential::RulesText;
-using differential::RunLiteral;
-using differential::Sjis;
 
 // 31 words in one line, あい→いう→…→みむ, so chains run past 24 words.
 std::vector<std::string> LongLine() {
@@ -202,4 +192,4 @@ INSTANTIATE_TEST_SUITE_P(Families, GeneratedListTest, ::testing::ValuesIn(Famili
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace kototsuna
+}  // namespace kototsuna::differential

@@ -21,6 +21,8 @@ class ConditionsTest : public WindowTest {
 
   QListView* List() const { return FindWidget<QListView>(*window_, "LB_List"); }
 
+  void SearchUnderFirstWordAndLastKana(const char* search);
+
   void Select(int row) { List()->setCurrentIndex(List()->model()->index(row, 0)); }
 
   // Selects `row` and gives it a mark from the context menu (`action` by
@@ -211,17 +213,24 @@ TEST_F(ConditionsTest, TheDialogSetsTheKanaAndListsTheConditions) {
   EXPECT_EQ(Shown(), QStringList({"りす", "すずめ", "めだか", "かめ"}));
 }
 
-TEST_F(ConditionsTest, F6SearchesUnderAFirstWordAndALastKana) {
+// Marks すずめ first and sets the last kana か, then runs `search` (an
+// action's objectName): the conditions line shows as it starts, and the
+// one chain that meets them is the result.
+void ConditionsTest::SearchUnderFirstWordAndLastKana(const char* search) {
   ShowWithList();
   MarkRow(1, "MarkFirst1");
   dialogs_.ExpectConditions(ConditionsAnswer{QString(), QStringLiteral("か"), false});
   FindWidget<QAction>(*window_, "Conditions1")->trigger();
   // The trigger starts the run and returns; its end waits for the event loop.
-  FindWidget<QAction>(*window_, "UnboundedSearch")->trigger();
+  FindWidget<QAction>(*window_, search)->trigger();
   ASSERT_TRUE(window_->searching());
   EXPECT_EQ(StatusBar(), "条件: 最初 すずめ、最後の字 か");
   AwaitRun();
   EXPECT_EQ(Results(), "すずめ→めだか");
+}
+
+TEST_F(ConditionsTest, F6SearchesUnderAFirstWordAndALastKana) {
+  SearchUnderFirstWordAndLastKana("UnboundedSearch");
   EXPECT_TRUE(Outcome().startsWith("最長2連続のしりとりが見つかりました（最長を確認済み、全1通り）"))
       << Outcome().toStdString();
   EXPECT_EQ(StatusBar(), "条件: 最初 すずめ、最後の字 か");
@@ -258,15 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
 // F5 searches under the conditions as F6 does: the conditions line before
 // and after, the chains that meet them, or the message that none does.
 TEST_F(ConditionsTest, F5SearchesUnderTheConditions) {
-  ShowWithList();
-  MarkRow(1, "MarkFirst1");
-  dialogs_.ExpectConditions(ConditionsAnswer{QString(), QStringLiteral("か"), false});
-  FindWidget<QAction>(*window_, "Conditions1")->trigger();
-  FindWidget<QAction>(*window_, "SearchRun1")->trigger();
-  ASSERT_TRUE(window_->searching());
-  EXPECT_EQ(StatusBar(), "条件: 最初 すずめ、最後の字 か");
-  AwaitRun();
-  EXPECT_EQ(Results(), "すずめ→めだか");
+  SearchUnderFirstWordAndLastKana("SearchRun1");
   EXPECT_TRUE(Outcome().startsWith("最長2連続の組合せが1パターン見つかりました")) << Outcome().toStdString();
   EXPECT_TRUE(StatusBar().startsWith("条件: 最初 すずめ、最後の字 か")) << StatusBar().toStdString();
 
