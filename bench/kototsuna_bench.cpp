@@ -6,10 +6,12 @@
 // combinations is above the cap) and of the depth-first enumeration, their
 // ratios, the engine's peak storage per stored state, and whether all three
 // handed over the same keys. Then the target rows (target_rows.h): paired
-// engine / depth-first ratios and whole kototsuna-search runs.
+// engine / depth-first ratios and whole kototsuna-search runs; then the
+// condition rows (condition_rows.h): both searches under conditions beside
+// themselves without.
 //
 //   kototsuna-bench [--quick] [--no-literal] [--literal-cap COMBINATIONS]
-//                   [--only lists|targets] [--pairs N] [--cap SECONDS] [--tool-timeout SECONDS]
+//                   [--only lists|targets|conditions] [--pairs N] [--cap SECONDS] [--tool-timeout SECONDS]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -35,6 +37,7 @@
 #include "reference/literal_search.h"
 #include "report_text.h"
 #include "support/all_lines.h"
+#include "condition_rows.h"
 #include "target_rows.h"
 #include "texts/search_texts.h"
 #include "word_lists.h"
@@ -234,7 +237,8 @@ bool ReportList(const WordList& list, const Options& options) {
 
 constexpr char kUsage[] =
     "usage: kototsuna-bench [--quick] [--no-literal] [--literal-cap COMBINATIONS]\n"
-    "                       [--only lists|targets] [--pairs N] [--cap SECONDS] [--tool-timeout SECONDS]\n";
+    "                       [--only lists|targets|conditions] [--pairs N] [--cap SECONDS]\n"
+    "                       [--tool-timeout SECONDS]\n";
 
 // The comparison table over the seeded lists; false when any keys differed.
 bool RunListRows(const Options& options) {
@@ -294,6 +298,7 @@ int Main(int argc, char** argv) {
   targets.dictionary = "/usr/share/skk/SKK-JISYO.L";
   bool lists = true;
   bool target_rows = true;
+  bool condition_rows = true;
   bool pairs_given = false;
   bool cap_given = false;
   bool timeout_given = false;
@@ -307,9 +312,12 @@ int Main(int argc, char** argv) {
     } else if (arg == "--literal-cap" && has_value) {
       options.literal_cap = std::strtoull(argv[++i], nullptr, 10);
     } else if (arg == "--only" && has_value &&
-               (std::string_view(argv[i + 1]) == "lists" || std::string_view(argv[i + 1]) == "targets")) {
-      lists = std::string_view(argv[++i]) == "lists";
-      target_rows = !lists;
+               (std::string_view(argv[i + 1]) == "lists" || std::string_view(argv[i + 1]) == "targets" ||
+                std::string_view(argv[i + 1]) == "conditions")) {
+      const std::string_view only = argv[++i];
+      lists = only == "lists";
+      target_rows = only == "targets";
+      condition_rows = only == "conditions";
     } else if (arg == "--pairs" && has_value && std::atoi(argv[i + 1]) > 0) {
       targets.pairs = std::atoi(argv[++i]);
       pairs_given = true;
@@ -335,6 +343,12 @@ int Main(int argc, char** argv) {
   bool all_identical = true;
   if (lists) all_identical = RunListRows(options) && all_identical;
   if (target_rows) all_identical = RunTargetRows(targets) && all_identical;
+  if (condition_rows) {
+    ConditionRowOptions conditions;
+    conditions.search_tool = targets.search_tool;
+    if (pairs_given || options.quick) conditions.pairs = targets.pairs;
+    all_identical = RunConditionRows(conditions) && all_identical;
+  }
   std::printf("%s\n", all_identical ? "all identical" : "SOME DIFFERENT");
   return all_identical ? 0 : 1;
 }

@@ -16,6 +16,17 @@
 //     otherwise kana: each next input byte picks one unit of kKana (a
 //               trailing odd byte takes only the unit's lead byte)
 //
+// When the input ends in four bytes whose last is C0 to CF, they are
+// conditions on the chain rather than items, as e x l m:
+//   m bit 0 / 1 a first word (item x % n) / a first kana (kKana[x]);
+//   m bit 2 / 3 a last word (item l % n) / a last kana (kKana[l]);
+//   e bit 6     a left-out word, item e % n; bit 7 a required word, item
+//               (e / 8) % n.
+// Under conditions the searches must agree as without, every chain the
+// engine hands over must meet them, and conditions that rule every chain
+// out (FindConditionConflict) must end the engine's run with nothing found
+// and kConditionsUnmetText.
+//
 // For example 00 00 04 00 01 04 01 02 is the list かが, がさ without folding,
 // checked at every combination. Units are drawn from a few that fold into
 // each other, or read alike under the katakana rule (カ ガ ヵ, ン, ヴ...), so
@@ -45,6 +56,7 @@
 #include <utility>
 #include <vector>
 
+#include "conditions/chain_conditions.h"
 #include "engine/chain_growth.h"
 #include "engine/search_limits.h"
 #include "engine/search_run.h"
@@ -90,10 +102,36 @@ struct Case {
   bool split = false;        // every phase shared between two threads
   bool depth_first = false;  // counted depth first from PHASE3 on
   std::vector<std::string> items;
+  kototsuna::ChainConditions conditions;
 };
+
+// The conditions the input's last four bytes give for `n` items (none when
+// they are items).
+kototsuna::ChainConditions DecodeConditions(const std::uint8_t* tail, std::size_t n) {
+  kototsuna::ChainConditions conditions;
+  const std::uint8_t extra = tail[0];
+  const std::uint8_t first = tail[1];
+  const std::uint8_t last = tail[2];
+  const std::uint8_t mark = tail[3];
+  const int items = static_cast<int>(n);
+  if ((mark & 1) != 0) conditions.first_item = first % items;
+  if ((mark & 2) != 0) conditions.first_kana = kKana[first % kKanaCount];
+  if ((mark & 4) != 0) conditions.last_item = last % items;
+  if ((mark & 8) != 0) conditions.last_kana = kKana[last % kKanaCount];
+  if ((extra & 0x40) != 0) conditions.excluded.push_back(extra % items);
+  if ((extra & 0x80) != 0) conditions.required.push_back((extra / 8) % items);
+  return conditions;
+}
+
+bool EndsInConditions(const std::uint8_t* data, std::size_t size) {
+  return size >= 6 && (data[size - 1] & 0xF0) == 0xC0;
+}
 
 Case Decode(const std::uint8_t* data, std::size_t size) {
   Case c;
+  const bool conditioned = EndsInConditions(data, size);
+  const std::uint8_t* tail = data + size - (conditioned ? 4 : 0);
+  if (conditioned) size -= 4;
   if (size == 0) return c;
   c.rules.fold = (data[0] & 1) != 0;
   const int phase = (data[0] >> 1) % 25;
@@ -120,6 +158,7 @@ Case Decode(const std::uint8_t* data, std::size_t size) {
     }
     c.items.push_back(std::move(item));
   }
+  if (conditioned && !c.items.empty()) c.conditions = DecodeConditions(tail, c.items.size());
   return c;
 }
 
@@ -136,7 +175,10 @@ class StopAtPhase final : public kototsuna::StopPoll {
  protected:
   bool Check() override {
     const int now = view_.LastGauge();
-    FUZZ_CHECK(now >= 2 && now <= kototsuna::kMaxChainLength);
+    FUZZ_CHECK(now >= 2 && now <= kototsuna::kMaxChainLength + 1);
+    // The output stage asks too (the walks, the picking of chains that meet
+    // the conditions), where the literal search has no stop to agree with.
+    if (now > kototsuna::kMaxChainLength) return stopped_in_ != 0;
     if (stopped_in_ == 0 && phase_ != 0 && now >= phase_) stopped_in_ = now;
     return stopped_in_ != 0;
   }
@@ -170,6 +212,7 @@ literal::Trace RunLiteral(const Case& c, int stop_phase, bool keep_lists) {
   options.skip_n = c.rules.skip_n;
   options.max_combinations = kCombinationCap;
   options.keep_lists = keep_lists;
+  options.conditions = c.conditions;
   if (stop_phase != 0) options.stop = [stop_phase](int phase) { return phase >= stop_phase; };
   return literal::LiteralSearch(c.items, options);
 }
@@ -195,6 +238,26 @@ void CheckAgreement(const literal::Trace& expected, const RecordingView& view,
   FUZZ_CHECK(view.outcome == expected.outcome_text);
   FUZZ_CHECK(OutcomeText(result.outcome) == expected.outcome_text);
   FUZZ_CHECK(view.has_results == !expected.keys.empty());
+}
+
+// Conditions that rule every chain out end the engine's run before growth:
+// nothing found, and the outcome says the conditions are not met; the
+// literal search, which grows anyway, finds nothing either.
+void CheckConflict(const literal::Trace& expected, const RecordingView& view,
+                   const kototsuna::SearchRunResult& result) {
+  FUZZ_CHECK(expected.keys.empty());
+  FUZZ_CHECK(view.keys.empty());
+  FUZZ_CHECK(view.outcome_calls == 1);
+  FUZZ_CHECK(OutcomeText(result.outcome).starts_with(kototsuna::kConditionsUnmetText));
+}
+
+// Every chain the engine handed over meets the conditions.
+void CheckChainsMeet(const Case& c, const RecordingView& view) {
+  for (const std::string& key : view.keys) {
+    std::vector<int> chain;
+    for (std::size_t at = 0; at + 2 <= key.size(); at += 2) chain.push_back(std::stoi(key.substr(at, 2)));
+    FUZZ_CHECK(kototsuna::MeetsConditions(c.items, c.rules, c.conditions, chain));
+  }
 }
 
 // True when some chain of list k-1 could take a k-th word: a pair starts with
@@ -232,8 +295,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.split_states = 1;
   }
   if (c.depth_first) options.depth_first = kototsuna::GrowthOptions::DepthFirst::kAlways;
+  options.conditions = c.conditions;
   const kototsuna::SearchRunResult result =
       kototsuna::RunEngineSearch(c.items, c.rules, SearchObserver::Clock::time_point{}, view, poll, options);
+  CheckChainsMeet(c, view);
+  if (FindConditionConflict(c.items, c.rules, c.conditions) != kototsuna::ConditionConflict::kNone) {
+    CheckConflict(free_literal, view, result);
+    return 0;
+  }
 
   if (const int j = poll.stopped_in(); j != 0) {
     // Had the engine passed through phase k without a check, it would have
@@ -244,7 +313,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CheckAgreement(free_literal, view, result);
 
-  if (exact_stop) {
+  // Under conditions the pairs that extend chains are not the chains of
+  // two words, which PhaseHasLink reads them as.
+  if (exact_stop && c.conditions.empty()) {
     // No check came in phase k or later: either the run ended before phase
     // k, or it ended in phase k having examined nothing there, which is right
     // only when no chain of list k-1 has a pair to try.

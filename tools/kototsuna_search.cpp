@@ -1,7 +1,7 @@
 // kototsuna-search: runs the chain search on a word list file from the
 // command line, with the same engine and texts as the window.
 //
-//   kototsuna-search [RULES] [--keys] [--memory-budget SIZE] [--force] FILE
+//   kototsuna-search [RULES] [CONDITIONS] [--keys] [--memory-budget SIZE] [--force] FILE
 //   kototsuna-search [RULES] --forecast FILE
 //     (the forecast's figures per length as a table, without searching)
 //   kototsuna-search --unbounded [RULES] [CONDITIONS] [--count] [--time-limit SECONDS] [--keys]
@@ -13,7 +13,9 @@
 // Standard error (UTF-8): every phase label text in order, with the
 // forecast's line after PHASE1, then the outcome text as the last line. A
 // search whose forecast needs 100 times its memory budget or more is not
-// started without --force; the forecast is then the last line. Ctrl-C
+// started without --force; the forecast is then the last line. Under
+// conditions that no chain meets, the outcome says so and the exit status
+// is 1, as the unbounded search's is. Ctrl-C
 // stops the search as the stop button does, and stops the writing of the
 // results too.
 #include <algorithm>
@@ -45,6 +47,7 @@
 #include "texts/failure_texts.h"
 #include "texts/forecast_texts.h"
 #include "texts/search_texts.h"
+#include "condition_args.h"
 #include "unbounded_command.h"
 #include "unreadable_reason.h"
 #include "wordlist/word_list_file.h"
@@ -171,7 +174,7 @@ void PrintForecastTable(const SearchForecast& forecast) {
 }
 
 constexpr char kUsage[] =
-    "usage: kototsuna-search [RULES] [--keys] [--memory-budget SIZE] [--force] FILE\n"
+    "usage: kototsuna-search [RULES] [CONDITIONS] [--keys] [--memory-budget SIZE] [--force] FILE\n"
     "       kototsuna-search [RULES] --forecast FILE\n"
     "       kototsuna-search --unbounded [RULES] [CONDITIONS] [--count] [--time-limit SECONDS] [--keys]\n"
     "                        [--memory-budget SIZE] FILE\n"
@@ -196,7 +199,11 @@ constexpr char kUsage[] =
     "  --unbounded           find one longest chain of any length and prove it is the longest\n"
     "  --count               with --unbounded: also count every longest chain exactly\n"
     "  --time-limit SECONDS  with --unbounded: stop after SECONDS with the best chain so far\n"
-    "  CONDITIONS, with --unbounded (WORD: an item of the list, as the terminal writes it):\n"
+    "  CONDITIONS, for either search (WORD: an item of the list, as the terminal writes it); when\n"
+    "  no chain meets them the outcome says so (exit 1). The exhaustive search grows only the chains\n"
+    "  that begin as --first or --first-kana ask and leave out what --exclude names, and keeps the\n"
+    "  longest of them that end and hold as --last, --last-kana and --require ask (shorter ones when\n"
+    "  no chain of the longest length does):\n"
     "  --first WORD          the chain starts with WORD\n"
     "  --first-kana KANA     the chain's first word begins with KANA (read as the rules read word ends)\n"
     "  --last WORD           the chain ends with WORD\n"
@@ -229,6 +236,7 @@ struct Arguments {
   bool keys = false;
   std::optional<std::size_t> budget;
   const char* path = nullptr;
+  ConditionArgs conditions;
   UnboundedArgs unbounded;
   bool is_unbounded = false;
   bool utf8 = false;
@@ -275,7 +283,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& args) {
       }
     } else if (ConditionArgs::IsConditionOption(arg)) {
       const char* value = i + 1 < argc ? argv[++i] : nullptr;
-      if (const std::string fault = args.unbounded.conditions.Take(arg, value); !fault.empty()) return Usage(fault);
+      if (const std::string fault = args.conditions.Take(arg, value); !fault.empty()) return Usage(fault);
     } else if (arg == "--unbounded") {
       args.is_unbounded = true;
     } else if (arg == "--count") {
@@ -305,10 +313,6 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& args) {
   }
   if (args.path == nullptr) return Usage("no word list file given");
   if (unbounded_only && !args.is_unbounded) return Usage("--count and --time-limit go only with --unbounded");
-  if (!args.unbounded.conditions.empty() && !args.is_unbounded) {
-    return Usage("the conditions on the chain (--first, --first-kana, --last, --last-kana, --exclude, --require) "
-                 "go only with --unbounded");
-  }
   // --force only concerns the exhaustive search's forecast.
   if (args.force && args.is_unbounded) return Usage("--force does not go with --unbounded");
   if (args.forecast_only && args.is_unbounded) return Usage("--forecast does not go with --unbounded");
@@ -350,14 +354,16 @@ std::optional<int> ReadSearchList(const char* path, std::vector<std::string>& it
 // --forecast: the forecast's table, without searching.
 int PrintForecastOnly(const std::vector<std::string>& items, const EndRules& rules, const GrowthOptions& options,
                       InterruptPoll& poll) {
-  const WordTable table(items, rules);
+  const WordTable table(items, rules, options.conditions);
   // The forecast's own growth holds to the budget, as the search would.
   ForecastOptions forecast_options;
   forecast_options.early_growth_budget_bytes =
       std::min(forecast_options.early_growth_budget_bytes, *options.memory_budget_bytes);
   forecast_options.resident_cap = options.resident_cap;
-  const SearchForecast forecast = ForecastSearch(table, WordClasses(table), forecast_options, &poll);
+  const SearchForecast forecast =
+      ForecastSearchUnder(items, rules, table, options.conditions, forecast_options, &poll);
   if (forecast.stopped) return kExitStopped;
+  if (forecast.without_beginning) Note("kototsuna-search: the forecast is of the search without --first and --first-kana");
   PrintForecastTable(forecast);
   return 0;
 }
@@ -379,7 +385,8 @@ int WriteResults(const SearchRunResult& result, const Arguments& args, const Utf
   }
   if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) return Fail("cannot write the results");
   Note(view.outcome());
-  return result.ending == GrowthEnding::kStopped ? kExitStopped : 0;
+  if (result.ending == GrowthEnding::kStopped) return kExitStopped;
+  return result.outcome.conditioned && result.outcome.chain_count == 0 ? kExitFailure : 0;
 }
 
 int Run(int argc, char** argv) {
@@ -395,6 +402,7 @@ int Run(int argc, char** argv) {
     args.unbounded.keys = args.keys;
     args.unbounded.utf8 = args.utf8;
     args.unbounded.memory_budget = args.budget;
+    args.unbounded.conditions = args.conditions;
     return RunUnboundedCommand(args.unbounded);
   }
 
@@ -402,10 +410,14 @@ int Run(int argc, char** argv) {
   std::vector<std::string> items;
   Utf8Spelling spelling;  // how the file spelled characters with two UTF-8 forms
   if (const std::optional<int> status = ReadSearchList(args.path, items, spelling)) return *status;
+  std::string fault;
+  const std::optional<ChainConditions> conditions = ResolveConditions(args.conditions, items, fault);
+  if (!conditions) return Fail(fault);
 
   std::signal(SIGINT, OnInterrupt);
   InterruptPoll poll;
   GrowthOptions options;
+  options.conditions = *conditions;
   options.memory_budget_bytes = args.budget ? *args.budget : MemoryBudgetFromEnvironment();
   const ResidentCap cap(resident_at_start + *options.memory_budget_bytes);
   options.resident_cap = &cap;

@@ -62,6 +62,7 @@
 #include "internal/growth_ending.h"
 #include "internal/longest_walk.h"
 #include "internal/narrow.h"
+#include "internal/picked_chains.h"
 #include "internal/state_extension.h"
 #include "internal/state_levels.h"
 #include "internal/state_walk.h"
@@ -167,8 +168,9 @@ class Growth {
   // result with them. The walk obeys `poll`: stopped, it hands nothing
   // over.
   GrowthResult Walk(StopPoll& poll, SearchObserver& observer) {
-    const bool walked = std::visit([&](auto& grown) { return WalkFrom(grown, poll, observer); }, grown_);
+    bool walked = std::visit([&](auto& grown) { return WalkFrom(grown, poll, observer); }, grown_);
     grown_ = std::monostate{};
+    if (walked && table_.PicksChains() && !result_.chains.empty()) walked = Pick(poll);
     if (!walked) StoppedInWalk();
     return std::move(result_);
   }
@@ -244,6 +246,20 @@ class Growth {
     return true;
   }
 
+  // The walked chains give way to those that meet the conditions growth
+  // could not shape (PickChains), which may be shorter, or none. False
+  // when `poll` stopped it.
+  bool Pick(StopPoll& poll) {
+    const std::size_t held = meter_.held() + result_.chains.HeldBytes();
+    std::optional<chain_storage::PickedChains> picked = chain_storage::PickChains(
+        table_, classes_, result_.chains, result_.longest_length, poll, held < budget_ ? budget_ - held : 0);
+    if (!picked) return false;
+    result_.longest_length = picked->length;
+    result_.chains = ChainSet();
+    if (picked->chains) ChainSetHandOver::Give(result_.chains, std::move(picked->chains));
+    return true;
+  }
+
   // The output walk: the longest class chains become word chains, held
   // on what is left of the budget. False when `poll` stopped it.
   template <typename T>
@@ -264,6 +280,11 @@ class Growth {
     return walked;
   }
 
+  // Whether class c's words may begin a chain: the conditions that a
+  // chain's beginning decides read a word's head, or name a word that is
+  // a class of its own.
+  bool MayBegin(std::size_t c) const { return table_[classes_.Members(c)[0]].may_begin; }
+
   // PHASE2: for each class a, the classes that may follow it. The label
   // counts words, and the pairs of words are counted for PHASE3's label.
   // False on a stop.
@@ -273,7 +294,7 @@ class Growth {
       size_[c] = Narrow<std::uint32_t>(classes_.SizeOf(c));
       interchangeable_ = interchangeable_ || size_[c] > 1;
     }
-    observer_.PhaseStarted(2, n_);
+    observer_.PhaseStarted(2, table_.BeginnerCount());
     Level<C>& pairs = levels_.Add();
     LevelBuilder<C> builder(pairs, meter_, m_);
     // At most n × n pairs of words: 64 bits hold them for any list of
@@ -283,8 +304,12 @@ class Growth {
       C* const slots = builder.Slots();
       C* out = slots;
       const std::uint32_t* successors = classes_.Successors(a);
+      // A class that may not begin a chain still has its pairs tried, so
+      // that the polls do not depend on the conditions.
+      const bool begins = MayBegin(a);
       for (std::size_t i = 0; i < classes_.SuccessorCount(a); ++i) {
         if (poll_.Poll()) return false;
+        if (!begins) continue;
         const std::uint32_t b = successors[i];
         *out++ = Narrow<C>(b);
         word_pairs += std::uint64_t{size_[a]} * (b == a ? size_[a] - 1 : size_[b]);
@@ -351,16 +376,17 @@ class Growth {
     return end;
   }
 
-  // Length 1: one state per class, in class order.
+  // Length 1: one state per class that may begin a chain, in class order.
   template <std::size_t W>
   std::unique_ptr<chain_storage::StateLevel<W>> FirstStates() {
     using Set = ClassUses<W>;
     auto first = std::make_unique<chain_storage::StateLevel<W>>(meter_);
     first->Reserve(m_);
     for (std::size_t c = 0; c < m_; ++c) {
+      if (!MayBegin(c)) continue;
       first->Add(Narrow<std::uint32_t>(c),
                  groups_.cyclic[c] != 0 ? Set::Empty().WithUse(layout_.base[c], 0) : Set::Empty());
-      first->weights.Add(c, size_[c]);
+      first->weights.Add(first->size() - 1, size_[c]);
     }
     return first;
   }
@@ -420,7 +446,7 @@ class Growth {
   template <std::size_t V>
   std::optional<LongerEnding> EnumerateAfter(int grown) {
     using Enumeration = chain_storage::DepthFirstGrowth<V>;
-    auto enumeration = std::make_unique<Enumeration>(classes_, n_, meter_);
+    auto enumeration = std::make_unique<Enumeration>(classes_, table_, meter_);
     const typename Enumeration::Outcome outcome = enumeration->Run(chooser_.depth_first_limit(), poll_, Threads());
     if (outcome == Enumeration::Outcome::kStopped) return LongerEnding{GrowthEnding::kStopped, 0};
     if (outcome == Enumeration::Outcome::kOverLimit) return std::nullopt;
@@ -435,7 +461,12 @@ class Growth {
         const std::uint64_t tried = k <= longest ? enumeration->chains(k) : enumeration->PairsAfterLongest();
         pairs_by_phase_[at] = (tried + Enumeration::kChainsPerPoll - 1) / Enumeration::kChainsPerPoll;
       }
-      if (k <= longest) result_.word_chains[at] = WideCount(enumeration->chains(k));
+      if (k <= longest) {
+        result_.word_chains[at] = WideCount(enumeration->chains(k));
+        // The chains it visited stand for what it would have stored: a
+        // forecast made from these counts reads its lengths from them.
+        result_.stored_by_length[at] = enumeration->chains(k);
+      }
     }
     level_words_ = WideCount(enumeration->chains(longest));
     const LongerEnding end = longest == kMaxChainLength ? LongerEnding{GrowthEnding::kFullLength, kMaxChainLength}

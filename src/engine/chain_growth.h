@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "conditions/chain_conditions.h"
 #include "engine/chain_set.h"
 #include "engine/memory_budget.h"
 #include "engine/resident_memory.h"
@@ -21,6 +22,10 @@
 namespace kototsuna {
 
 struct GrowthOptions {
+  // Conditions on the chain. RunEngineSearch builds its word table with
+  // them; GrowChains and CountGrowth read them from the table they are
+  // given (WordTable's conditions).
+  ChainConditions conditions;
   // Bytes growth may hold for its chain lists. Unset: the run's whole
   // budget as the environment or the machine gives it (memory_budget.h),
   // read when the run starts; reading it costs more than a small search.

@@ -70,6 +70,10 @@ struct ForecastOptions {
 struct SearchForecast {
   // Every figure was counted, none estimated (exact up to 2^53).
   bool exact = false;
+  // Made for the search without the conditions a chain's beginning
+  // decides (a first word or kana), which grows those chains and more: a
+  // bound from above on what the search under them will meet.
+  bool without_beginning = false;
   // [k]: the chains of k words, what the label of PHASE k+1 shows; [1] is
   // the table's size, as PHASE2 shows it. [0] is unused.
   std::array<double, kMaxChainLength + 1> word_chains{};

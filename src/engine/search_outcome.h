@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstddef>
 
+#include "conditions/chain_conditions.h"
+
 namespace kototsuna {
 
 // How growth ended.
@@ -25,6 +27,12 @@ struct SearchOutcome {
   // Growth never started: the forecast was far beyond the budget and the
   // observer declined to go on (ending is then kStopped).
   bool declined = false;
+  // The run had conditions on the chain: no chain handed over then means
+  // that none meets them.
+  bool conditioned = false;
+  // Why the conditions themselves rule every chain out; growth then never
+  // started.
+  ConditionConflict conflict = ConditionConflict::kNone;
 };
 
 }  // namespace kototsuna

@@ -41,6 +41,15 @@ struct SearchRunResult {
 // (ForecastSearch with `forecast_options`) and reports it; when the
 // forecast needs kForecastConsentFactor times the budget or more, growth
 // starts only if observer.ProceedDespiteForecast agrees.
+// ForecastSearch of `table` (built from `items` under `rules` and
+// `conditions`). Its probes know nothing of a chain's beginning: under a
+// first word or kana it forecasts the search without them (over a table
+// with only the left-out words gone), which meets every chain the search
+// meets and more, and says so (SearchForecast::without_beginning).
+SearchForecast ForecastSearchUnder(const std::vector<std::string>& items, const EndRules& rules,
+                                   const WordTable& table, const ChainConditions& conditions,
+                                   const ForecastOptions& options, StopPoll* poll = nullptr);
+
 SearchRunResult RunEngineSearch(const std::vector<std::string>& items, const EndRules& rules,
                                 SearchObserver::Clock::time_point started, SearchObserver& observer, StopPoll& poll,
                                 const GrowthOptions& options = {}, const ForecastOptions& forecast_options = {});

@@ -42,7 +42,8 @@ void AppendKey(const int* words, int length, int width, std::string& out) {
   }
 }
 
-WordTable::WordTable(const std::vector<std::string>& items, const EndRules& rules)
+WordTable::WordTable(const std::vector<std::string>& items, const EndRules& rules,
+                     const ChainConditions& conditions)
     : slot_width_(SlotWidth(items.size())) {
   // An end that is the item's own first or last bytes views the item; any
   // other (folded, taken from katakana, or before a final ー) is kept
@@ -80,6 +81,35 @@ WordTable::WordTable(const std::vector<std::string>& items, const EndRules& rule
     records_[n].head = is_prefix(head, items[n]) ? word.substr(0, head.size()) : keep(head);
     records_[n].tail = is_suffix(tail, items[n]) ? word.substr(word.size() - tail.size()) : keep(tail);
   }
+  ApplyConditions(conditions, rules);
+}
+
+void WordTable::ApplyConditions(const ChainConditions& conditions, const EndRules& rules) {
+  const std::size_t n = records_.size();
+  auto in_range = [n](int item) { return item >= 0 && static_cast<std::size_t>(item) < n; };
+  for (const int item : conditions.excluded) {
+    if (in_range(item)) records_[static_cast<std::size_t>(item)].left_out = true;
+  }
+  for (const int item : conditions.required) {
+    if (in_range(item)) required_.push_back(item);
+  }
+  const std::optional<EndUnit> first_unit =
+      conditions.first_kana ? ConditionUnit(*conditions.first_kana, rules) : std::nullopt;
+  const std::optional<EndUnit> last_unit =
+      conditions.last_kana ? ConditionUnit(*conditions.last_kana, rules) : std::nullopt;
+  for (std::size_t w = 0; w < n; ++w) {
+    WordRecord& record = records_[w];
+    const int item = static_cast<int>(w);
+    record.may_begin = !record.left_out && (!conditions.first_item || *conditions.first_item == item) &&
+                       (!conditions.first_kana || (first_unit && first_unit->view() == record.head));
+    record.may_end = (!conditions.last_item || *conditions.last_item == item) &&
+                     (!conditions.last_kana || (last_unit && last_unit->view() == record.tail));
+    beginners_ += record.may_begin ? 1 : 0;
+  }
+  if (conditions.first_item && in_range(*conditions.first_item)) {
+    lone_word_ = static_cast<std::size_t>(*conditions.first_item);
+  }
+  picks_chains_ = conditions.last_item || conditions.last_kana || !conditions.required.empty();
 }
 
 std::string WordTable::TangoLine(std::size_t n) const {
@@ -102,6 +132,8 @@ std::size_t WordTable::TangoLineLength(std::size_t n) const {
   return digits + 1 + record.word.size() + 1 + record.head.size() + record.tail.size() + mark;
 }
 
-std::size_t WordTable::HeldBytes() const { return records_.capacity() * sizeof(WordRecord) + text_bytes_; }
+std::size_t WordTable::HeldBytes() const {
+  return records_.capacity() * sizeof(WordRecord) + text_bytes_ + required_.capacity() * sizeof(int);
+}
 
 }  // namespace kototsuna

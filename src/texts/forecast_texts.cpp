@@ -108,8 +108,9 @@ std::string LongestCount(const SearchForecast& forecast) {
 }  // namespace
 
 std::string ForecastText(const SearchForecast& forecast) {
-  if (forecast.reach == 0) return "予測: しりとりになる組み合わせはありません";
-  return "予測: 最長" + std::to_string(forecast.reach) + "連続、" + LongestCount(forecast) + "通り、メモリ約" +
+  const std::string label = forecast.without_beginning ? "予測（最初の語の条件を外した場合）: " : "予測: ";
+  if (forecast.reach == 0) return label + "しりとりになる組み合わせはありません";
+  return label + "最長" + std::to_string(forecast.reach) + "連続、" + LongestCount(forecast) + "通り、メモリ約" +
          BytesText(forecast.memory_bytes) + "、" + AboutDuration(forecast.seconds);
 }
 

@@ -31,6 +31,8 @@ std::string DurationText(double seconds);
 // the count as the range it is put in when estimated; "予測: 最長4連続、1通り、…"
 // without 約 when it was counted exactly, and
 // "予測: しりとりになる組み合わせはありません" when no word can follow another.
+// A forecast made without the conditions a chain's beginning decides
+// (SearchForecast::without_beginning) says so: "予測（最初の語の条件を外した場合）: …".
 std::string ForecastText(const SearchForecast& forecast);
 
 // The window's Yes/No question before a run whose forecast is far beyond

@@ -1,6 +1,8 @@
 // Phase labels, the elapsed time and the outcome summary.
 #include "texts/search_texts.h"
 
+#include "texts/solver_texts.h"
+
 namespace kototsuna {
 
 std::optional<std::string_view> GuardMessage(std::size_t item_count) {
@@ -53,6 +55,11 @@ std::string SummaryText(int longest_length, std::size_t chain_count, std::string
 std::string OutcomeText(const SearchOutcome& outcome) {
   if (outcome.declined) return std::string(kDeclinedText);
   if (outcome.ending == GrowthEnding::kStopped) return std::string(kStoppedText);
+  if (outcome.chain_count == 0 && outcome.conditioned) {
+    std::string text(kConditionsUnmetText);
+    if (outcome.conflict != ConditionConflict::kNone) text += "（" + ConditionConflictText(outcome.conflict) + "）";
+    return text;
+  }
   if (outcome.chain_count == 0) return std::string(kNotFoundText);
   return SummaryText(outcome.longest_length, outcome.chain_count, FormatElapsed(outcome.elapsed));
 }

@@ -18,6 +18,8 @@ inline constexpr std::string_view kSearchingText = "検索中";
 inline constexpr std::string_view kOutputStageText = "結果出力中";
 inline constexpr std::string_view kNotFoundText = "しりとりになる組み合わせが見つかりませんでした";
 inline constexpr std::string_view kStoppedText = "検索を中止しました";
+// Both searches' outcome when conditions on the chain rule every chain out.
+inline constexpr std::string_view kConditionsUnmetText = "条件を満たすしりとりは見つかりませんでした";
 inline constexpr std::string_view kDeclinedText = "メモリが大きく足りない見込みのため、検索を実行しませんでした";
 inline constexpr std::string_view kTooManyWordsText =
     JoinedText<"単語リストが", DecimalText<kMaxSearchWords>(), "件を超えています">;
@@ -52,7 +54,9 @@ std::string SummaryText(int longest_length, std::size_t chain_count, std::string
 
 // The outcome label after a run: kDeclinedText when growth was declined
 // after the forecast, kStoppedText when it was stopped,
-// kNotFoundText when it found no chain, else SummaryText.
+// kNotFoundText when it found no chain (kConditionsUnmetText under
+// conditions, with ConditionConflictText in brackets when the conditions
+// themselves rule every chain out), else SummaryText.
 std::string OutcomeText(const SearchOutcome& outcome);
 
 }  // namespace kototsuna

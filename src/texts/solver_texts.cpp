@@ -57,7 +57,7 @@ std::string SolverOutcomeText(const SolverResult& result) {
   std::string text;
   if (result.outcome == SolverOutcome::kProven) {
     if (result.length == 0 && result.conditioned) {
-      text = "条件を満たすしりとりは見つかりませんでした";
+      text = kConditionsUnmetText;
       if (result.conflict != ConditionConflict::kNone) text += "（" + ConditionConflictText(result.conflict) + "）";
     } else if (result.length == 0) {
       text = kNotFoundText;

@@ -15,10 +15,6 @@ namespace kototsuna {
 // Said when a new list or a clear drops the conditions of the old one.
 inline constexpr char kConditionsDroppedText[] = "条件を外しました（条件はリストごとに付けます）";
 
-// The exhaustive search's refusal while conditions are in force.
-inline constexpr char kConditionsNeedUnboundedText[] =
-    "条件付きの検索は「最長しりとり（上限なし）」（F6）で行えます（条件を外すと検索実行できます）";
-
 // A word as the list shows it with its marks after it: "でんき　［最初・必ず使う］";
 // the word alone when it has none.
 QString MarkedWordText(const QString& word, MarkSet marks);

@@ -110,6 +110,7 @@ void ExhaustiveRun::run() {
   Poll poll(*this);
   GrowthOptions options;
   options.memory_budget_bytes = input_.memory_budget_bytes;
+  options.conditions = input_.conditions;
   options.memory_in_use = &growth_bytes_;
   try {
     // The engine releases its chain lists on the way out of a failure.

@@ -25,6 +25,7 @@ namespace kototsuna {
 struct ExhaustiveRunInput {
   std::vector<std::string> words;
   EndRules rules;
+  ChainConditions conditions;
   std::chrono::steady_clock::time_point started;
   std::size_t memory_budget_bytes = 0;
   // Examined combinations per look at the stop flag.

@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTimer>
 #include <chrono>
 #include <exception>
@@ -54,13 +55,6 @@ constexpr std::string_view kResultsHeldBackText =
     JoinedText<"結果が", DecimalText<kResultMemoLimit>(),
                "パターン以上あるため、ここには表示していません。「結果表示」を押すと表示します。">;
 
-// The exhaustive engine takes no conditions on the chain yet: while any
-// are in force it is refused, rather than run as if there were none.
-std::optional<QString> ConditionsRefusal(const WordListDocument& document) {
-  if (document.Conditions().empty()) return std::nullopt;
-  return Utf8(kConditionsNeedUnboundedText);
-}
-
 // How often the status bar's time and memory are brought up to date during
 // growth.
 constexpr int kProgressIntervalMs = 500;
@@ -75,11 +69,8 @@ void MainWindow::search() {
     outcomeLabel->setCaption(Utf8(*refusal == kTooManyWordsText ? kTooManyWordsWindowText : *refusal));
     return;
   }
-  if (const std::optional<QString> refusal = ConditionsRefusal(document_)) {
-    outcomeLabel->setCaption(*refusal);
-    showConditions();
-    return;
-  }
+  // The conditions the run searches under, until its forecast comes.
+  showConditions();
   startRun();
 
   // The run works on its own copy: "ｸﾘｱ" stays usable and may empty the
@@ -87,12 +78,14 @@ void MainWindow::search() {
   ExhaustiveRunInput input;
   input.words = document_.items();
   input.rules = endRules();
+  input.conditions = document_.Conditions();
   input.started = search_start_time_;
   input.memory_budget_bytes = setup_.memory_budget_bytes ? *setup_.memory_budget_bytes : MemoryBudgetFromEnvironment();
   input.poll_check_every = setup_.poll_check_every;
   input.poll_hook = setup_.poll_hook;
   // Counted now, from the run's own copy, for the line after the run.
   run_rules_note_ = SearchRulesNote(CountRuleEffects(input.words, input.rules));
+  run_conditions_note_ = ConditionsLine(document_);
   forecast_text_.clear();
   held_outside_growth_ = 0;
   run_budget_ = input.memory_budget_bytes;
@@ -137,8 +130,11 @@ void MainWindow::searchEnded(const ExhaustiveRunEnd& end) {
   const SearchRunResult& result = end.result;
   const std::exception_ptr& failure = end.failure;
   // A failed or declined run found no links for the rules' note to speak of.
-  noteSearchEnded(!failure && result.ending == GrowthEnding::kFullLength,
-                  failure || result.declined ? QString() : run_rules_note_);
+  QStringList notes;
+  for (const QString& note : {run_conditions_note_, failure || result.declined ? QString() : run_rules_note_}) {
+    if (!note.isEmpty()) notes << note;
+  }
+  noteSearchEnded(!failure && result.ending == GrowthEnding::kFullLength, notes.join(QStringLiteral("　")));
   // A failed or declined run never reached the output stage, which gives
   // the result memo back.
   if (failure || result.declined) resultView->setEnabled(true);

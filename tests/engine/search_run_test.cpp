@@ -15,6 +15,7 @@
 #include "support/all_lines.h"
 #include "support/recording_view.h"
 #include "texts/failure_texts.h"
+#include "texts/forecast_texts.h"
 #include "texts/search_texts.h"
 
 namespace kototsuna {
@@ -893,6 +894,37 @@ TEST(ChainLinesTest, OneLineGivenWholeIsTheOnlyLineAndHasNoKey) {
   const ChainLines copy = lines;
   EXPECT_EQ(copy.Line(0), chain);
   EXPECT_FALSE(ChainLines().is_one_line());
+}
+
+}  // namespace
+}  // namespace kototsuna
+
+namespace kototsuna {
+namespace {
+
+// A forecast of growth that a first word shapes, when growth was too large
+// to count ahead, is that of the search without it, and says so; one of
+// growth that only left-out words change is the search's own.
+TEST(ConditionedForecastTest, AFirstWordIsForecastWithoutIt) {
+  const std::vector<std::string> items = SjisList({"りす", "すずめ", "めだか", "かめ", "めす"});
+  ChainConditions first;
+  first.first_item = 1;
+  first.excluded = {4};
+  const WordTable table(items, EndRules{}, first);
+  ForecastOptions options;
+  options.state_count_limit = 0;
+  const SearchForecast forecast = ForecastSearchUnder(items, EndRules{}, table, first, options);
+  EXPECT_TRUE(forecast.without_beginning);
+  EXPECT_EQ(forecast.reach, 4);  // りす→すずめ→めだか→かめ, which the first word rules out
+  EXPECT_EQ(ForecastText(forecast).rfind("予測（最初の語の条件を外した場合）: 最長4連続", 0), 0u) << ForecastText(forecast);
+
+  ChainConditions left_out;
+  left_out.excluded = {0};
+  const WordTable fewer(items, EndRules{}, left_out);
+  const SearchForecast own = ForecastSearchUnder(items, EndRules{}, fewer, left_out, options);
+  EXPECT_FALSE(own.without_beginning);
+  EXPECT_EQ(own.reach, 4);  // すずめ→めだか→かめ→めす and めす→すずめ→めだか→かめ
+  EXPECT_EQ(ForecastText(own).rfind("予測: 最長4連続", 0), 0u) << ForecastText(own);
 }
 
 }  // namespace

@@ -399,6 +399,36 @@ TEST_F(SearchToolTest, ReadsBothEncodingsAndWritesUtf8OnRequest) {
   }
 }
 
+// The exhaustive search takes the conditions without --unbounded: what it
+// writes meets them, and when nothing can, the outcome says so (exit 1).
+TEST_F(SearchToolTest, ConditionsShapeTheExhaustiveSearch) {
+  const std::string path = File("list.txt", kWorkedExample);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;      // UTF-8
+    std::string outcome;  // the start of the last line
+  } cases[] = {
+      {{"--first", "すずめ"}, 0, "すずめ→めだか→かめ\r\n", "最長3連続の組合せが1パターン見つかりました"},
+      {{"--last-kana", "か"}, 0, "りす→すずめ→めだか\r\n", "最長3連続の組合せが1パターン見つかりました"},
+      {{"--exclude", "めだか", "--require", "すずめ"}, 0, "りす→すずめ\r\n", "最長2連続の組合せが1パターン見つかりました"},
+      {{"--first", "かめ", "--last", "りす"}, 1, "", "条件を満たすしりとりは見つかりませんでした"},
+      {{"--first", "りす", "--last", "りす"}, 1, "", "条件を満たすしりとりは見つかりませんでした（"},
+      {{"--first", "くじら"}, 1, "", "kototsuna-search: "},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--utf8");
+    args.push_back(path);
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    const std::vector<std::string> lines = run.ErrLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind(c.outcome, 0), 0u) << lines.back();
+  }
+}
+
 // A usage error names what was wrong in its first line, then shows the usage.
 TEST_F(SearchToolTest, BadUsageSaysWhatWasWrong) {
   const std::string path = File("list.txt", kWorkedExample);

@@ -139,10 +139,11 @@ TEST_F(UnboundedToolTest, ConditionsOnTheChain) {
     EXPECT_EQ(run.out, test.out);
     EXPECT_EQ(run.LastErrLine().rfind(test.last_err_start, 0), 0u) << run.err;
   }
-  // The exhaustive search does not take them; a condition needs its value.
+  // A condition needs its value (the exhaustive search takes them too:
+  // search_tool_test).
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--first", "かさ", path},
            {"--unbounded", path, "--require"},
+           {path, "--first"},
        }) {
     const ToolRun run = RunTool(args);
     EXPECT_EQ(run.status, 2) << run.err;

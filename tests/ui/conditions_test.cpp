@@ -21,6 +21,8 @@ class ConditionsTest : public WindowTest {
 
   QListView* List() const { return FindWidget<QListView>(*window_, "LB_List"); }
 
+  void SearchUnderFirstWordAndLastKana(const char* search);
+
   void Select(int row) { List()->setCurrentIndex(List()->model()->index(row, 0)); }
 
   // Selects `row` and gives it a mark from the context menu (`action` by
@@ -214,17 +216,24 @@ TEST_F(ConditionsTest, TheDialogSetsTheKanaAndListsTheConditions) {
   EXPECT_EQ(Shown(), QStringList({"りす", "すずめ", "めだか", "かめ"}));
 }
 
-TEST_F(ConditionsTest, F6SearchesUnderAFirstWordAndALastKana) {
+// Marks すずめ first and sets the last kana か, then runs `search` (an
+// action's objectName): the conditions line shows as it starts, and the
+// one chain that meets them is the result.
+void ConditionsTest::SearchUnderFirstWordAndLastKana(const char* search) {
   ShowWithList();
   MarkRow(1, "MarkFirst1");
   dialogs_.ExpectConditions(ConditionsAnswer{QString(), QStringLiteral("か"), false});
   FindWidget<QAction>(*window_, "Conditions1")->trigger();
   // The trigger starts the run and returns; its end waits for the event loop.
-  FindWidget<QAction>(*window_, "UnboundedSearch")->trigger();
+  FindWidget<QAction>(*window_, search)->trigger();
   ASSERT_TRUE(window_->searching());
   EXPECT_EQ(StatusBar(), "条件: 最初 すずめ、最後の字 か");
   AwaitRun();
   EXPECT_EQ(Results(), "すずめ→めだか");
+}
+
+TEST_F(ConditionsTest, F6SearchesUnderAFirstWordAndALastKana) {
+  SearchUnderFirstWordAndLastKana("UnboundedSearch");
   EXPECT_TRUE(Outcome().startsWith("最長2連続のしりとりが見つかりました（最長を確認済み、全1通り）"))
       << Outcome().toStdString();
   EXPECT_EQ(StatusBar(), "条件: 最初 すずめ、最後の字 か");
@@ -258,19 +267,19 @@ INSTANTIATE_TEST_SUITE_P(
                       UnmetCase{"ARequiredWordBeyondTheLastOne", {{1, "MarkLast1"}, {3, "MarkRequired1"}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ConditionsTest, F5RefusesWhileConditionsAreInForceAndRunsWithoutThem) {
-  ShowWithList();
-  MarkRow(2, "MarkRequired1");
-  QTest::keyClick(window_.get(), Qt::Key_F5);
-  EXPECT_FALSE(window_->searching());
-  EXPECT_EQ(Outcome(), QString::fromUtf8(kConditionsNeedUnboundedText));
-  EXPECT_TRUE(Results().isEmpty());
-  EXPECT_TRUE(FindWidget<QPushButton>(*window_, "SB1")->isEnabled());
+// F5 searches under the conditions as F6 does: the conditions line before
+// and after, the chains that meet them, or the message that none does.
+TEST_F(ConditionsTest, F5SearchesUnderTheConditions) {
+  SearchUnderFirstWordAndLastKana("SearchRun1");
+  EXPECT_TRUE(Outcome().startsWith("最長2連続の組合せが1パターン見つかりました")) << Outcome().toStdString();
+  EXPECT_TRUE(StatusBar().startsWith("条件: 最初 すずめ、最後の字 か")) << StatusBar().toStdString();
 
-  MarkRow(2, "ClearMarks1");
+  MarkRow(3, "MarkRequired1");
   QTest::keyClick(window_.get(), Qt::Key_F5);
   AwaitRun();
-  EXPECT_EQ(Results(), "りす→すずめ→めだか→かめ");
+  EXPECT_TRUE(Outcome().startsWith("条件を満たすしりとりは見つかりませんでした")) << Outcome().toStdString();
+  EXPECT_TRUE(Results().isEmpty());
+  EXPECT_TRUE(window_->results().lines().empty());
 }
 
 TEST_F(ConditionsTest, TheConditionsDialogIsLockedDuringARun) {

@@ -54,9 +54,11 @@ class DepthFirstGrowth {
   // states, so the poll is asked once per this many chains visited.
   static constexpr std::uint64_t kChainsPerPoll = 8;
 
-  // For the `words` words of `classes`' table; its successor sets and the
-  // kept chains are counted on `meter`.
-  DepthFirstGrowth(const WordClasses& classes, std::size_t words, MemoryMeter& meter) : meter_(meter), n_(words) {
+  // For the words of `table`, grouped as `classes`, visiting the chains
+  // of the words that may begin one; its successor sets and the kept
+  // chains are counted on `meter`.
+  DepthFirstGrowth(const WordClasses& classes, const WordTable& table, MemoryMeter& meter)
+      : meter_(meter), n_(table.size()) {
     successors_.assign(n_, Set{});
     successor_count_.assign(n_, 0);
     for (std::size_t w = 0; w < n_; ++w) {
@@ -71,7 +73,7 @@ class DepthFirstGrowth {
           ++successor_count_[w];
         }
       }
-      for (std::size_t i = 0; i < W; ++i) {
+      for (std::size_t i = 0; i < W && table[w].may_begin; ++i) {
         for (std::uint64_t bits = successors_[w][i]; bits != 0; bits &= bits - 1) {
           pairs_.push_back({Narrow<Cell8>(w), Narrow<Cell8>(64 * i + std::countr_zero(bits))});
         }

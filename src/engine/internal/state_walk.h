@@ -134,7 +134,10 @@ class StateWalk {
   StateWalk(const std::vector<std::unique_ptr<StateLevel<W>>>& states, const WordClasses& classes, std::size_t words,
             MemoryMeter& meter, unsigned threads = 1)
       : states_(states), classes_(classes), n_(words), longest_(static_cast<int>(states.size())), meter_(meter),
-        threads_(threads) {}
+        threads_(threads), first_state_(classes.size(), kNoState) {
+    const StateLevel<W>& first = *states.front();
+    for (std::size_t state = 0; state < first.size(); ++state) first_state_[first.last[state]] = state;
+  }
 
   // Walks every longest chain, unless `poll` asks for a stop: then false,
   // and what was kept is to be thrown away. `progress`, when given, hears
@@ -240,13 +243,15 @@ class StateWalk {
     void Walk(std::size_t w) {
       counter_.ThrowIfStopped();
       const std::uint32_t c = walk_.classes_.ClassOf(w);
-      if (c == WordClasses::kNoClass || !walk_.states_[0]->Leads(c)) return;
+      if (c == WordClasses::kNoClass) return;
+      const std::size_t first = walk_.first_state_[c];
+      if (first == kNoState || !walk_.states_[0]->Leads(first)) return;
       const std::size_t begin = kept_.size();
       const std::size_t count = kept_.count();
       path_[0] = Narrow<T>(w);
       changed_from_ = 0;  // a stretch starts whole
       taken_[w] = 1;
-      Enter(1, c);
+      Enter(1, first);
       taken_[w] = 0;
       stretches_.push_back({w, begin, count, kept_.count() - count, part_});
     }
@@ -309,6 +314,10 @@ class StateWalk {
   const int longest_;
   MemoryMeter& meter_;
   const unsigned threads_;
+  // Each class's state of length 1; only the classes that may begin a
+  // chain have one.
+  static constexpr std::size_t kNoState = ~std::size_t{0};
+  std::vector<std::size_t> first_state_;
   std::vector<std::unique_ptr<Walker>> walkers_;
 };
 
