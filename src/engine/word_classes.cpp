@@ -3,63 +3,22 @@
 
 #include <algorithm>
 #include <bit>
-#include <string>
+#include <utility>
+
+#include "kana/end_pair_groups.h"
 
 namespace kototsuna {
-namespace {
-
-// A word end as a number: its bytes and its length. Ends are at most two
-// bytes (word_table.cpp), so equal numbers mean equal ends.
-std::uint32_t EndCode(std::string_view unit) {
-  std::uint32_t code = static_cast<std::uint32_t>(unit.size()) << 16;
-  for (std::size_t i = 0; i < unit.size() && i < 2; ++i) {
-    code |= std::uint32_t{static_cast<unsigned char>(unit[i])} << (8 * (1 - i));
-  }
-  return code;
-}
-
-}  // namespace
 
 WordClasses::WordClasses(const WordTable& table) : class_of_(table.size(), kNoClass) {
-  // Classes are found by their two ends packed in one number, in a small
-  // open-addressing table: a search of a few hundred words is over in well
-  // under a millisecond, and strings in node-based maps would take most of it.
-  std::vector<std::uint32_t> class_head;
-  std::vector<std::uint32_t> class_tail;
-  std::vector<std::uint32_t> class_size;
-  class_head.reserve(table.size());
-  class_tail.reserve(table.size());
-  class_size.reserve(table.size());
-  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(16, 2 * table.size()));
-  std::vector<std::uint64_t> slot_ends(slots);
-  std::vector<std::uint32_t> slot_class(slots, kNoClass);
-  for (std::size_t w = 0; w < table.size(); ++w) {
-    if (!table.TakesPart(w)) continue;
-    const std::uint32_t head = EndCode(table[w].head);
-    const std::uint32_t tail = EndCode(table[w].tail);
-    const std::uint64_t ends = std::uint64_t{head} << 32 | tail;
-    std::size_t slot = static_cast<std::size_t>((ends * 0x9E3779B97F4A7C15u) >> 32) & (slots - 1);
-    while (slot_class[slot] != kNoClass && slot_ends[slot] != ends) slot = (slot + 1) & (slots - 1);
-    if (slot_class[slot] == kNoClass) {
-      slot_ends[slot] = ends;
-      slot_class[slot] = static_cast<std::uint32_t>(class_size.size());
-      class_head.push_back(head);
-      class_tail.push_back(tail);
-      class_size.push_back(0);
-    }
-    class_of_[w] = slot_class[slot];
-    ++class_size[slot_class[slot]];
-  }
-  const std::size_t classes = class_size.size();
-
   // Members by class, each class's words ascending as the table has them.
-  member_start_.assign(classes + 1, 0);
-  for (std::size_t c = 0; c < classes; ++c) member_start_[c + 1] = member_start_[c] + class_size[c];
-  members_.resize(member_start_[classes]);
-  std::vector<std::size_t> filled(member_start_.begin(), member_start_.end() - 1);
+  EndPairGroups groups(table.size());
   for (std::size_t w = 0; w < table.size(); ++w) {
-    if (class_of_[w] != kNoClass) members_[filled[class_of_[w]]++] = static_cast<std::uint32_t>(w);
+    if (table.TakesPart(w)) class_of_[w] = groups.Add(PackEnds(table[w].head, table[w].tail), static_cast<std::uint32_t>(w));
   }
+  const std::size_t classes = groups.size();
+  EndPairGroups::Layout layout = groups.LayOut();
+  members_ = std::move(layout.positions);
+  member_start_ = std::move(layout.starts);
 
   // Classes grouped by head, each group in class order: the classes a tail
   // leads to are then one run of `by_head`. Heads are found in a small
@@ -77,9 +36,10 @@ WordClasses::WordClasses(const WordTable& table) : class_of_(table.size(), kNoCl
   std::vector<std::uint32_t> run_start;           // per group, then its end after the last
   run_start.reserve(classes + 1);
   for (std::size_t c = 0; c < classes; ++c) {
-    const std::size_t slot = run_slot(class_head[c]);
+    const std::uint32_t head = HeadCode(groups.CodeOf(c));
+    const std::size_t slot = run_slot(head);
     if (run_of_slot[slot] == kNoClass) {
-      run_head[slot] = class_head[c];
+      run_head[slot] = head;
       run_of_slot[slot] = static_cast<std::uint32_t>(run_start.size());
       run_start.push_back(0);
     }
@@ -103,7 +63,7 @@ WordClasses::WordClasses(const WordTable& table) : class_of_(table.size(), kNoCl
   std::vector<std::uint32_t> run_of(classes);
   std::size_t links = 0;
   for (std::uint32_t c = 0; c < classes; ++c) {
-    run_of[c] = run_of_slot[run_slot(class_tail[c])];
+    run_of[c] = run_of_slot[run_slot(TailCode(groups.CodeOf(c)))];
     if (run_of[c] != kNoClass) links += run_start[run_of[c] + 1] - run_start[run_of[c]];
   }
   successors_.reserve(links);
@@ -114,7 +74,7 @@ WordClasses::WordClasses(const WordTable& table) : class_of_(table.size(), kNoCl
     if (run != kNoClass) {
       for (std::uint32_t i = run_start[run]; i < run_start[run + 1]; ++i) {
         const std::uint32_t follower = by_head[i];
-        if (follower != c || class_size[c] > 1) successors_.push_back(follower);
+        if (follower != c || groups.SizeOf(c) > 1) successors_.push_back(follower);
       }
     }
     successor_start_.push_back(successors_.size());
