@@ -45,7 +45,7 @@ std::optional<EndPairGroups> GroupLinkingItems(const std::vector<std::string>& i
     if (!selection.left_out.empty() && selection.left_out[n]) continue;
     const WordEnds ends = EndsOf(items[n], rules);
     if (!ends.links()) continue;  // a linking word's ends are two bytes each
-    assert(n <= std::numeric_limits<std::uint32_t>::max());
+    assert(n <= static_cast<std::size_t>(std::numeric_limits<int>::max()));  // ChainClass::items
     groups.Add(PackEnds(ends.head.view(), ends.tail.view()), static_cast<std::uint32_t>(n));
   }
   return groups;
