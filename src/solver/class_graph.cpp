@@ -55,21 +55,27 @@ std::optional<EndPairGroups> GroupLinkingItems(const std::vector<std::string>& i
 // graph's units in byte order; returns each end's unit by its code.
 std::vector<int> NumberUnits(const EndPairGroups& groups, const GraphSelection& selection, ClassGraph& graph) {
   // A list may hold a hundred thousand words over a few hundred ends, so
-  // the ends are marked in a flat table by their 16-bit code, whose order
-  // is the bytes' order.
-  constexpr std::size_t kEndCodes = std::size_t{1} << 16;
-  std::vector<int> unit_of_code(kEndCodes, -1);
+  // each end is found in a flat table by its 16-bit code, and only the ends
+  // met are sorted: their codes' order is their bytes' order.
+  std::vector<int> unit_of_code(std::size_t{1} << 16, -1);
+  std::vector<std::uint16_t> ends;
+  const auto meet = [&](std::uint16_t end) {
+    if (unit_of_code[end] >= 0) return;
+    unit_of_code[end] = 0;
+    ends.push_back(end);
+  };
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    unit_of_code[HeadCode(groups.CodeOf(g))] = 0;
-    unit_of_code[TailCode(groups.CodeOf(g))] = 0;
+    meet(HeadCode(groups.CodeOf(g)));
+    meet(TailCode(groups.CodeOf(g)));
   }
   for (const EndUnit& unit : selection.units) {
-    if (unit.size() == 2) unit_of_code[EndCode(unit.view())] = 0;
+    if (unit.size() == 2) meet(EndCode(unit.view()));
   }
-  for (std::size_t code = 0; code < kEndCodes; ++code) {
-    if (unit_of_code[code] < 0) continue;
-    unit_of_code[code] = static_cast<int>(graph.units.size());
-    const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  std::sort(ends.begin(), ends.end());
+  graph.units.reserve(ends.size());
+  for (const std::uint16_t end : ends) {
+    unit_of_code[end] = static_cast<int>(graph.units.size());
+    const char bytes[2] = {static_cast<char>(end >> 8), static_cast<char>(end & 0xFF)};
     graph.units.emplace_back(bytes, 2);
   }
   return unit_of_code;
