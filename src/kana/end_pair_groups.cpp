@@ -17,13 +17,27 @@ EndPairCode PackEnds(std::string_view head, std::string_view tail) {
   return EndPairCode{EndCode(head)} << 16 | EndCode(tail);
 }
 
+// A list of a hundred thousand words has only a few thousand pairs of
+// ends: the table starts at a size that a search of a few hundred words
+// never outgrows, and doubles with the groups rather than taking megabytes
+// for the positions.
 EndPairGroups::EndPairGroups(std::size_t most_positions)
-    : slot_code_(std::bit_ceil(std::max<std::size_t>(16, 2 * most_positions))),
+    : slot_code_(std::bit_ceil(std::clamp<std::size_t>(2 * most_positions, 16, kFirstSlotsAtMost))),
       slot_group_(slot_code_.size(), kNoGroup) {
-  codes_.reserve(most_positions);
-  sizes_.reserve(most_positions);
+  codes_.reserve(slot_code_.size() / 2);
+  sizes_.reserve(slot_code_.size() / 2);
   added_positions_.reserve(most_positions);
   added_groups_.reserve(most_positions);
+}
+
+void EndPairGroups::Grow() {
+  slot_code_.assign(2 * slot_code_.size(), 0);
+  slot_group_.assign(slot_code_.size(), kNoGroup);
+  for (std::size_t g = 0; g < codes_.size(); ++g) {
+    const std::size_t slot = SlotOf(codes_[g]);
+    slot_code_[slot] = codes_[g];
+    slot_group_[slot] = static_cast<std::uint32_t>(g);
+  }
 }
 
 std::size_t EndPairGroups::SlotOf(EndPairCode ends) const {
@@ -34,10 +48,15 @@ std::size_t EndPairGroups::SlotOf(EndPairCode ends) const {
 }
 
 std::uint32_t EndPairGroups::Add(EndPairCode ends, std::uint32_t position) {
-  // Half the slots at most are taken, so the probe above always ends.
-  assert(added_positions_.size() < slot_code_.size() / 2);
-  const std::size_t slot = SlotOf(ends);
+  std::size_t slot = SlotOf(ends);
   if (slot_group_[slot] == kNoGroup) {
+    // Half the slots at most are taken, so that probes stay short and
+    // always end.
+    if (2 * (codes_.size() + 1) > slot_code_.size()) {
+      Grow();
+      slot = SlotOf(ends);
+    }
+    assert(codes_.size() < kNoGroup);
     slot_code_[slot] = ends;
     slot_group_[slot] = static_cast<std::uint32_t>(codes_.size());
     codes_.push_back(ends);

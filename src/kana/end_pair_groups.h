@@ -35,11 +35,10 @@ class EndPairGroups {
  public:
   static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
 
-  // Room for `most_positions` calls of Add without the table growing.
+  // Room for `most_positions` calls of Add.
   explicit EndPairGroups(std::size_t most_positions);
 
-  // Files `position` under `ends` and returns its group. Positions are
-  // added at most `most_positions` times.
+  // Files `position` under `ends` and returns its group.
   std::uint32_t Add(EndPairCode ends, std::uint32_t position);
 
   std::size_t size() const { return codes_.size(); }
@@ -58,7 +57,11 @@ class EndPairGroups {
   Layout LayOut() const;
 
  private:
+  static constexpr std::size_t kFirstSlotsAtMost = 4096;
+
   std::size_t SlotOf(EndPairCode ends) const;
+  // Doubles the table, each group in it again.
+  void Grow();
 
   std::vector<EndPairCode> slot_code_;
   std::vector<std::uint32_t> slot_group_;  // kNoGroup: the slot is free
