@@ -2,6 +2,8 @@
 #include "solver/class_graph.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <limits>
@@ -51,39 +53,66 @@ std::optional<EndPairGroups> GroupLinkingItems(const std::vector<std::string>& i
   return groups;
 }
 
+// The ends met, a bit for each 16-bit code, each numbered by the ends met
+// before it: the codes' order is the bytes' order. A list of a hundred
+// thousand words has a few hundred ends, which a table of every code
+// would spread over a quarter of a megabyte.
+class EndRanks {
+ public:
+  void Meet(std::uint16_t end) { bits_[end >> 6] |= std::uint64_t{1} << (end & 63); }
+  // Numbers the ends met so far; Meet is not called after.
+  void Rank() {
+    int before = 0;
+    for (std::size_t w = 0; w < kWords; ++w) {
+      rank_before_[w] = before;
+      before += std::popcount(bits_[w]);
+    }
+  }
+  // The number of an end met.
+  int UnitOf(std::uint16_t end) const {
+    const std::uint64_t below = (std::uint64_t{1} << (end & 63)) - 1;
+    assert(bits_[end >> 6] >> (end & 63) & 1);
+    return rank_before_[end >> 6] + std::popcount(bits_[end >> 6] & below);
+  }
+  // The ends met, in their order, as Shift-JIS bytes.
+  std::vector<std::string> Units() const {
+    std::vector<std::string> units;
+    for (std::size_t w = 0; w < kWords; ++w) {
+      for (std::uint64_t word = bits_[w]; word != 0; word &= word - 1) {
+        const std::size_t end = w << 6 | static_cast<std::size_t>(std::countr_zero(word));
+        const char bytes[2] = {static_cast<char>(end >> 8), static_cast<char>(end & 0xFF)};
+        units.emplace_back(bytes, 2);
+      }
+    }
+    return units;
+  }
+
+ private:
+  static constexpr std::size_t kWords = (std::size_t{1} << 16) / 64;
+
+  std::array<std::uint64_t, kWords> bits_{};
+  std::array<int, kWords> rank_before_{};
+};
+
 // Every end of a group, and the selection's units of two bytes, as the
-// graph's units in byte order; returns each end's unit by its code.
-std::vector<int> NumberUnits(const EndPairGroups& groups, const GraphSelection& selection, ClassGraph& graph) {
-  // A list may hold a hundred thousand words over a few hundred ends, so
-  // each end is found in a flat table by its 16-bit code, and only the ends
-  // met are sorted: their codes' order is their bytes' order.
-  std::vector<int> unit_of_code(std::size_t{1} << 16, -1);
-  std::vector<std::uint16_t> ends;
-  const auto meet = [&](std::uint16_t end) {
-    if (unit_of_code[end] >= 0) return;
-    unit_of_code[end] = 0;
-    ends.push_back(end);
-  };
+// graph's units.
+EndRanks NumberUnits(const EndPairGroups& groups, const GraphSelection& selection, ClassGraph& graph) {
+  EndRanks ranks;
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    meet(HeadCode(groups.CodeOf(g)));
-    meet(TailCode(groups.CodeOf(g)));
+    ranks.Meet(HeadCode(groups.CodeOf(g)));
+    ranks.Meet(TailCode(groups.CodeOf(g)));
   }
   for (const EndUnit& unit : selection.units) {
-    if (unit.size() == 2) meet(EndCode(unit.view()));
+    if (unit.size() == 2) ranks.Meet(EndCode(unit.view()));
   }
-  std::sort(ends.begin(), ends.end());
-  graph.units.reserve(ends.size());
-  for (const std::uint16_t end : ends) {
-    unit_of_code[end] = static_cast<int>(graph.units.size());
-    const char bytes[2] = {static_cast<char>(end >> 8), static_cast<char>(end & 0xFF)};
-    graph.units.emplace_back(bytes, 2);
-  }
-  return unit_of_code;
+  ranks.Rank();
+  graph.units = ranks.Units();
+  return ranks;
 }
 
 // The groups as classes in (head, tail) order, which is their codes'
 // order; false when `keep_going` said no.
-bool AddClasses(const EndPairGroups& groups, const std::vector<int>& unit_of_code,
+bool AddClasses(const EndPairGroups& groups, const EndRanks& ranks,
                 const std::function<bool()>& keep_going, ClassGraph& graph) {
   std::vector<std::uint32_t> order(groups.size());
   std::iota(order.begin(), order.end(), 0u);
@@ -99,7 +128,7 @@ bool AddClasses(const EndPairGroups& groups, const std::vector<int>& unit_of_cod
     const std::uint32_t g = order[k];
     const EndPairCode ends = groups.CodeOf(g);
     ChainClass& cls = graph.classes.emplace_back(
-        ChainClass{unit_of_code[HeadCode(ends)], unit_of_code[TailCode(ends)], {}});
+        ChainClass{ranks.UnitOf(HeadCode(ends)), ranks.UnitOf(TailCode(ends)), {}});
     cls.items.assign(layout.positions.begin() + static_cast<std::ptrdiff_t>(layout.starts[g]),
                      layout.positions.begin() + static_cast<std::ptrdiff_t>(layout.starts[g + 1]));
   }
@@ -124,9 +153,9 @@ ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules
   graph.item_count = items.size();
   const std::optional<EndPairGroups> groups = GroupLinkingItems(items, rules, keep_going, selection);
   if (!groups) return graph;
-  const std::vector<int> unit_of_code = NumberUnits(*groups, selection, graph);
+  const EndRanks ranks = NumberUnits(*groups, selection, graph);
   if (!keep_going()) return graph;
-  if (!AddClasses(*groups, unit_of_code, keep_going, graph)) return graph;
+  if (!AddClasses(*groups, ranks, keep_going, graph)) return graph;
   if (!selection.required.empty()) PutRequiredFirst(selection.required, graph);
   return graph;
 }
