@@ -208,6 +208,7 @@ class TrailProgram {
   // CBC's branch and bound from the relaxation at hand, whose optimum is
   // `relaxation_bound` and not integral.
   Solution BranchAndBound(double relaxation_bound);
+  // Quiet, held to the limits, and without strong branching.
   void PrepareBranchAndBound(CbcModel& model) const;
   // What a branch and bound that has run hands over.
   Solution BranchAndBoundResult(CbcModel& model, double relaxation_bound) const;
