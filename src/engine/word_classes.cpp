@@ -3,71 +3,25 @@
 
 #include <algorithm>
 #include <bit>
-#include <string>
+#include <utility>
+
+#include "kana/end_pair_groups.h"
 
 namespace kototsuna {
 namespace {
 
-// A word end as a number: its bytes and its length. Ends are at most two
-// bytes (word_table.cpp), so equal numbers mean equal ends.
-std::uint32_t EndCode(std::string_view unit) {
-  std::uint32_t code = static_cast<std::uint32_t>(unit.size()) << 16;
-  for (std::size_t i = 0; i < unit.size() && i < 2; ++i) {
-    code |= std::uint32_t{static_cast<unsigned char>(unit[i])} << (8 * (1 - i));
-  }
-  return code;
-}
-
-// Each class's ends as EndCode numbers and its number of words, in class
-// order.
-struct FoundClasses {
-  std::vector<std::uint32_t> head;
-  std::vector<std::uint32_t> tail;
-  std::vector<std::uint32_t> size;
-};
-
-// Sorts the words that take part into classes, filling `class_of`.
-FoundClasses FindClasses(const WordTable& table, std::vector<std::uint32_t>& class_of) {
-  constexpr std::uint32_t kNoClass = WordClasses::kNoClass;
-  // Classes are found by their two ends packed in one number, in a small
-  // open-addressing table: a search of a few hundred words is over in well
-  // under a millisecond, and strings in node-based maps would take most of it.
-  FoundClasses found;
-  std::vector<std::uint32_t>& class_head = found.head;
-  std::vector<std::uint32_t>& class_tail = found.tail;
-  std::vector<std::uint32_t>& class_size = found.size;
-  class_head.reserve(table.size());
-  class_tail.reserve(table.size());
-  class_size.reserve(table.size());
-  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(16, 2 * table.size()));
-  std::vector<std::uint64_t> slot_ends(slots);
-  std::vector<std::uint32_t> slot_class(slots, kNoClass);
+// The words that take part, grouped by their ends into `class_of`. The
+// table's lone word (a fixed first word) is a class of its own, so that no
+// other word stands in for it.
+EndPairGroups GroupWords(const WordTable& table, std::vector<std::uint32_t>& class_of) {
+  EndPairGroups groups(table.size());
   for (std::size_t w = 0; w < table.size(); ++w) {
     if (!table.TakesPart(w)) continue;
-    const std::uint32_t head = EndCode(table[w].head);
-    const std::uint32_t tail = EndCode(table[w].tail);
-    if (table.LoneWord() == w) {
-      // Kept out of the slots, so that no other word joins it.
-      class_of[w] = static_cast<std::uint32_t>(class_size.size());
-      class_head.push_back(head);
-      class_tail.push_back(tail);
-      class_size.push_back(1);
-      continue;
-    }
-    const std::uint64_t ends = std::uint64_t{head} << 32 | tail;
-    std::size_t slot = static_cast<std::size_t>((ends * 0x9E3779B97F4A7C15u) >> 32) & (slots - 1);
-    while (slot_class[slot] != kNoClass && slot_ends[slot] != ends) slot = (slot + 1) & (slots - 1);
-    if (slot_class[slot] == kNoClass) {
-      slot_ends[slot] = ends;
-      slot_class[slot] = static_cast<std::uint32_t>(class_size.size());
-      class_head.push_back(head);
-      class_tail.push_back(tail);
-      class_size.push_back(0);
-    }
-    class_of[w] = slot_class[slot];
-    ++class_size[slot_class[slot]];
+    const EndPairCode ends = PackEnds(table[w].head, table[w].tail);
+    const auto position = static_cast<std::uint32_t>(w);
+    class_of[w] = table.LoneWord() == w ? groups.AddAlone(ends, position) : groups.Add(ends, position);
   }
-  return found;
+  return groups;
 }
 
 // The classes in groups by head, each group in class order, from each
@@ -90,10 +44,10 @@ std::vector<std::uint32_t> ByHead(const std::vector<std::uint32_t>& head_run, st
 
 // The classes that may follow each class, ascending, into `successors`
 // from `successor_start` on.
-void LinkClasses(const FoundClasses& found, std::vector<std::uint32_t>& successors,
+void LinkClasses(const EndPairGroups& groups, std::vector<std::uint32_t>& successors,
                  std::vector<std::size_t>& successor_start) {
   constexpr std::uint32_t kNoClass = WordClasses::kNoClass;
-  const std::size_t classes = found.size.size();
+  const std::size_t classes = groups.size();
   // Classes grouped by head, each group in class order: the classes a tail
   // leads to are then one run of `by_head`. Heads are found in a small
   // table as the classes were, and the groups laid out by counting rather
@@ -110,9 +64,10 @@ void LinkClasses(const FoundClasses& found, std::vector<std::uint32_t>& successo
   std::vector<std::uint32_t> run_start;           // per group, then its end after the last
   run_start.reserve(classes + 1);
   for (std::size_t c = 0; c < classes; ++c) {
-    const std::size_t slot = run_slot(found.head[c]);
+    const std::uint32_t head = HeadCode(groups.CodeOf(c));
+    const std::size_t slot = run_slot(head);
     if (run_of_slot[slot] == kNoClass) {
-      run_head[slot] = found.head[c];
+      run_head[slot] = head;
       run_of_slot[slot] = static_cast<std::uint32_t>(run_start.size());
       run_start.push_back(0);
     }
@@ -124,7 +79,7 @@ void LinkClasses(const FoundClasses& found, std::vector<std::uint32_t>& successo
   std::vector<std::uint32_t> run_of(classes);
   std::size_t links = 0;
   for (std::uint32_t c = 0; c < classes; ++c) {
-    run_of[c] = run_of_slot[run_slot(found.tail[c])];
+    run_of[c] = run_of_slot[run_slot(TailCode(groups.CodeOf(c)))];
     if (run_of[c] != kNoClass) links += run_start[run_of[c] + 1] - run_start[run_of[c]];
   }
   successors.reserve(links);
@@ -135,7 +90,7 @@ void LinkClasses(const FoundClasses& found, std::vector<std::uint32_t>& successo
     if (run != kNoClass) {
       for (std::uint32_t i = run_start[run]; i < run_start[run + 1]; ++i) {
         const std::uint32_t follower = by_head[i];
-        if (follower != c || found.size[c] > 1) successors.push_back(follower);
+        if (follower != c || groups.SizeOf(c) > 1) successors.push_back(follower);
       }
     }
     successor_start.push_back(successors.size());
@@ -145,20 +100,12 @@ void LinkClasses(const FoundClasses& found, std::vector<std::uint32_t>& successo
 }  // namespace
 
 WordClasses::WordClasses(const WordTable& table) : class_of_(table.size(), kNoClass) {
-  const FoundClasses found = FindClasses(table, class_of_);
-  const std::vector<std::uint32_t>& class_size = found.size;
-  const std::size_t classes = class_size.size();
-
+  const EndPairGroups groups = GroupWords(table, class_of_);
   // Members by class, each class's words ascending as the table has them.
-  member_start_.assign(classes + 1, 0);
-  for (std::size_t c = 0; c < classes; ++c) member_start_[c + 1] = member_start_[c] + class_size[c];
-  members_.resize(member_start_[classes]);
-  std::vector<std::size_t> filled(member_start_.begin(), member_start_.end() - 1);
-  for (std::size_t w = 0; w < table.size(); ++w) {
-    if (class_of_[w] != kNoClass) members_[filled[class_of_[w]]++] = static_cast<std::uint32_t>(w);
-  }
-
-  LinkClasses(found, successors_, successor_start_);
+  EndPairGroups::Layout layout = groups.LayOut();
+  members_ = std::move(layout.positions);
+  member_start_ = std::move(layout.starts);
+  LinkClasses(groups, successors_, successor_start_);
 }
 
 std::size_t WordClasses::HeldBytes() const {

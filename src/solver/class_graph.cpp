@@ -2,8 +2,16 @@
 #include "solver/class_graph.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstddef>
+#include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
+
+#include "kana/end_pair_groups.h"
 
 namespace kototsuna {
 
@@ -22,75 +30,133 @@ int UnitNode(const ClassGraph& graph, const EndUnit& unit) {
   return found != graph.units.end() && *found == unit.view() ? static_cast<int>(found - graph.units.begin()) : -1;
 }
 
-ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules,
-                           const std::function<bool()>& keep_going, const GraphSelection& selection) {
-  // A list may hold a hundred thousand words over a few hundred ends, so
-  // each end is numbered by its 16-bit code in a flat table.
-  ClassGraph graph;
-  graph.item_count = items.size();
-  std::vector<int> end_of_code(1 << 16, -1);  // first-seen end number, by code
-  std::vector<std::string> end_texts;
-  auto end_number = [&](const EndUnit& end) {
-    const std::string_view text = end.view();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    int& number = end_of_code[bytes[0] << 8 | bytes[1]];
-    if (number < 0) {
-      number = static_cast<int>(end_texts.size());
-      end_texts.emplace_back(text);
-    }
-    return number;
-  };
-  struct Arc {
-    int head;
-    int tail;
-    int item;
-  };
-  std::vector<Arc> arcs;
-  arcs.reserve(items.size());
+namespace {
+
+// How often the building asks whether to go on: a list of 200,000 words
+// takes a tenth of a second and more.
+constexpr std::size_t kItemsPerCheck = 4096;
+
+// The linking items that the selection keeps, grouped by their ends; nullopt
+// when `keep_going` said no.
+std::optional<EndPairGroups> GroupLinkingItems(const std::vector<std::string>& items, const EndRules& rules,
+                                               const std::function<bool()>& keep_going,
+                                               const GraphSelection& selection) {
+  EndPairGroups groups(items.size());
   for (std::size_t n = 0; n < items.size(); ++n) {
-    if (n % 4096 == 0 && !keep_going()) return graph;
+    if (n % kItemsPerCheck == 0 && !keep_going()) return std::nullopt;
     if (!selection.left_out.empty() && selection.left_out[n]) continue;
     const WordEnds ends = EndsOf(items[n], rules);
     if (!ends.links()) continue;  // a linking word's ends are two bytes each
-    arcs.push_back({end_number(ends.head), end_number(ends.tail), static_cast<int>(n)});
+    assert(n <= static_cast<std::size_t>(std::numeric_limits<int>::max()));  // ChainClass::items
+    groups.Add(PackEnds(ends.head.view(), ends.tail.view()), static_cast<std::uint32_t>(n));
+  }
+  return groups;
+}
+
+// The ends met, a bit for each 16-bit code, each numbered by the ends met
+// before it: the codes' order is the bytes' order. A list of a hundred
+// thousand words has a few hundred ends, which a table of every code
+// would spread over a quarter of a megabyte.
+class EndRanks {
+ public:
+  void Meet(std::uint16_t end) { bits_[end >> 6] |= std::uint64_t{1} << (end & 63); }
+  // Numbers the ends met so far; Meet is not called after.
+  void Rank() {
+    int before = 0;
+    for (std::size_t w = 0; w < kWords; ++w) {
+      rank_before_[w] = before;
+      before += std::popcount(bits_[w]);
+    }
+  }
+  // The number of an end met.
+  int UnitOf(std::uint16_t end) const {
+    const std::uint64_t below = (std::uint64_t{1} << (end & 63)) - 1;
+    assert(bits_[end >> 6] >> (end & 63) & 1);
+    return rank_before_[end >> 6] + std::popcount(bits_[end >> 6] & below);
+  }
+  // The ends met, in their order, as Shift-JIS bytes.
+  std::vector<std::string> Units() const {
+    std::vector<std::string> units;
+    for (std::size_t w = 0; w < kWords; ++w) {
+      for (std::uint64_t word = bits_[w]; word != 0; word &= word - 1) {
+        const std::size_t end = w << 6 | static_cast<std::size_t>(std::countr_zero(word));
+        const char bytes[2] = {static_cast<char>(end >> 8), static_cast<char>(end & 0xFF)};
+        units.emplace_back(bytes, 2);
+      }
+    }
+    return units;
+  }
+
+ private:
+  static constexpr std::size_t kWords = (std::size_t{1} << 16) / 64;
+
+  std::array<std::uint64_t, kWords> bits_{};
+  std::array<int, kWords> rank_before_{};
+};
+
+// Every end of a group, and the selection's units of two bytes, as the
+// graph's units.
+EndRanks NumberUnits(const EndPairGroups& groups, const GraphSelection& selection, ClassGraph& graph) {
+  EndRanks ranks;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    ranks.Meet(HeadCode(groups.CodeOf(g)));
+    ranks.Meet(TailCode(groups.CodeOf(g)));
   }
   for (const EndUnit& unit : selection.units) {
-    if (unit.size() == 2) end_number(unit);
+    if (unit.size() == 2) ranks.Meet(EndCode(unit.view()));
   }
-  // Number the units in byte order.
-  std::vector<int> order(end_texts.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return end_texts[a] < end_texts[b]; });
-  std::vector<int> unit_of_end(end_texts.size());
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    unit_of_end[order[k]] = static_cast<int>(k);
-    graph.units.push_back(end_texts[order[k]]);
-  }
-  for (Arc& arc : arcs) {
-    arc.head = unit_of_end[arc.head];
-    arc.tail = unit_of_end[arc.tail];
-  }
-  if (!keep_going()) return graph;
-  std::stable_sort(arcs.begin(), arcs.end(),
-                   [](const Arc& a, const Arc& b) { return a.head != b.head ? a.head < b.head : a.tail < b.tail; });
+  ranks.Rank();
+  graph.units = ranks.Units();
+  return ranks;
+}
+
+// The groups as classes in (head, tail) order, which is their codes'
+// order; false when `keep_going` said no.
+bool AddClasses(const EndPairGroups& groups, const EndRanks& ranks,
+                const std::function<bool()>& keep_going, ClassGraph& graph) {
+  std::vector<std::uint32_t> order(groups.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return groups.CodeOf(a) < groups.CodeOf(b); });
+  if (!keep_going()) return false;
+  const EndPairGroups::Layout layout = groups.LayOut();
   // A class each for most words of a large list: an allocation each, as
   // long again as reading the ends.
+  graph.classes.reserve(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k % kItemsPerCheck == kItemsPerCheck - 1 && !keep_going()) return false;
+    const std::uint32_t g = order[k];
+    const EndPairCode ends = groups.CodeOf(g);
+    ChainClass& cls = graph.classes.emplace_back(
+        ChainClass{ranks.UnitOf(HeadCode(ends)), ranks.UnitOf(TailCode(ends)), {}});
+    cls.items.assign(layout.positions.begin() + static_cast<std::ptrdiff_t>(layout.starts[g]),
+                     layout.positions.begin() + static_cast<std::ptrdiff_t>(layout.starts[g + 1]));
+  }
+  return true;
+}
+
+// Moves each class's required items to its front, keeping list order in
+// either part.
+void PutRequiredFirst(const std::vector<bool>& required, ClassGraph& graph) {
+  for (ChainClass& cls : graph.classes) {
+    const auto rest =
+        std::stable_partition(cls.items.begin(), cls.items.end(), [&](int item) { return required[item]; });
+    cls.required = static_cast<int>(rest - cls.items.begin());
+  }
+}
+
+}  // namespace
+
+ClassGraph BuildClassGraph(const std::vector<std::string>& items, const EndRules& rules,
+                           const std::function<bool()>& keep_going, const GraphSelection& selection) {
+  ClassGraph graph;
+  graph.item_count = items.size();
+  const std::optional<EndPairGroups> groups = GroupLinkingItems(items, rules, keep_going, selection);
+  if (!groups) return graph;
+  const EndRanks ranks = NumberUnits(*groups, selection, graph);
   if (!keep_going()) return graph;
-  for (std::size_t n = 0; n < arcs.size(); ++n) {
-    if (n % 4096 == 4095 && !keep_going()) return graph;
-    const Arc& arc = arcs[n];
-    if (graph.classes.empty() || graph.classes.back().head != arc.head || graph.classes.back().tail != arc.tail) {
-      graph.classes.push_back(ChainClass{arc.head, arc.tail, {}});
-    }
-    graph.classes.back().items.push_back(arc.item);
-  }
-  if (!selection.required.empty()) {
-    for (ChainClass& cls : graph.classes) {
-      const auto rest = std::stable_partition(cls.items.begin(), cls.items.end(),
-                                              [&](int item) { return selection.required[item]; });
-      cls.required = static_cast<int>(rest - cls.items.begin());
-    }
-  }
+  if (!AddClasses(*groups, ranks, keep_going, graph)) return graph;
+  if (!selection.required.empty()) PutRequiredFirst(selection.required, graph);
   return graph;
 }
 

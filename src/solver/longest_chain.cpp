@@ -2,6 +2,7 @@
 #include "solver/longest_chain.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -324,125 +325,182 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
   control.Report(SolverPhase::kCounting, result);
 }
 
-SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& options, SolveExchange* exchange) {
-  RunControl control(options, exchange);
-  SolverResult result;
-  result.memory_budget_bytes = options.memory_budget_bytes;
-  const SolveLimits limits = control.Limits();
-  // A run that cannot hold its classes and its program within the cap has
-  // nothing to show for itself, not even a bound worth the name.
-  const auto cannot_start = [&] { return MemoryBudgetExceeded(options.memory_budget_bytes); };
-  if (control.OverMemoryNow()) throw cannot_start();
-  result.conditioned = !options.conditions.empty();
-  result.conflict = FindConditionConflict(items, options.rules, options.conditions);
-  if (result.conflict != ConditionConflict::kNone) {
-    // No chain can meet the conditions, and that is proven.
-    if (options.count) result.count_state = CountState::kExact;
-    result.elapsed_seconds = control.Elapsed();
-    return result;
-  }
-  const TrailFrame frame =
-      BuildTrailFrame(items, options.rules, options.conditions, [&] { return !limits.ReachedUnhooked(); });
-  const int item_count = static_cast<int>(items.size());
-  if (exchange != nullptr) exchange->ListRead();  // `items` must not be read from here on
-  const ClassGraph& graph = frame.graph;
-  const int fixed = frame.FixedWords();
-  if (limits.Reached()) {
-    if (!control.StopRequested() && control.OverMemory()) throw cannot_start();
-    // The graph may be incomplete: only the length of the list bounds the
-    // chain.
-    result.outcome = control.CutShortOutcome();
-    result.upper_bound = item_count;
-    result.elapsed_seconds = control.Elapsed();
-    return result;
-  }
-  int linking_items = 0;
-  for (const ChainClass& cls : graph.classes) linking_items += cls.capacity();
-  result.upper_bound = linking_items + fixed;
-
-  TrailProgram program(graph, limits);
-  if (!program.loaded() && !control.StopRequested() && control.OverMemory()) throw cannot_start();
-  if (frame.start_node >= 0) program.FixStart(frame.start_node);
-  if (frame.end_node >= 0) program.FixEnd(frame.end_node);
-  // Lengths below are the chain's, the fixed words included; the program's
-  // are the trail's.
-  int best_length = 0;
-  ClassCounts best_counts(graph.classes.size(), 0);
+// The longest chain found so far and what the next solve asks for.
+// Lengths are the chain's, the fixed words included; the program's are the
+// trail's.
+struct LongestSoFar {
+  int length = 0;
+  ClassCounts counts;
   // A chain needs two items, so the first solve asks for two at least; each
   // later one for more than the longest chain found so far.
-  int target = std::max(0, 2 - fixed);
+  int target = 0;
   bool proven = false;
-  bool cuts_cut_short = false;
-  while (!proven) {
-    if (control.StopRequested()) {
-      result.outcome = SolverOutcome::kStopped;
+};
+
+// Why the search must end before its next solve; nullopt when it may go on.
+std::optional<SolverOutcome> LimitBeforeSolve(const RunControl& control) {
+  if (control.StopRequested()) return SolverOutcome::kStopped;
+  if (control.OverMemoryNow()) return SolverOutcome::kMemoryBudget;
+  if (control.OutOfTime()) return SolverOutcome::kTimeLimit;
+  return std::nullopt;
+}
+
+// Takes one solve's status into the result's upper bound: an infeasible
+// target proves the chain found, an optimum bounds it and, when its counts
+// fall apart, has their pieces cut off for the next solve. False when the
+// search cannot go on: the solve or the cuts gave up on the limits (the
+// result's outcome then says which).
+bool TakeStatus(const TrailFrame& frame, TrailProgram& program, const RunControl& control,
+                const TrailProgram::Solution& solution, LongestSoFar& best, SolverResult& result) {
+  const int fixed = frame.FixedWords();
+  const auto chain_bound = [&] { return static_cast<int>(std::floor(solution.bound + 1e-6)) + fixed; };
+  switch (solution.status) {
+    case TrailProgram::Status::kInfeasible:
+      result.upper_bound = best.target - 1 + fixed;
+      best.proven = true;
       break;
-    }
-    if (control.OverMemoryNow()) {
-      result.outcome = SolverOutcome::kMemoryBudget;
-      break;
-    }
-    if (control.OutOfTime()) {
-      result.outcome = SolverOutcome::kTimeLimit;
-      break;
-    }
-    if (target + fixed > result.upper_bound) {
-      proven = true;
-      break;
-    }
-    program.SetLength(target, linking_items);
-    const TrailProgram::Solution solution = program.Solve();
-    ++result.solves;
-    if (solution.has_counts) {
-      const int before = best_length;
-      KeepLongestPiece(frame, solution.counts, best_length, best_counts);
-      if (best_length > before) control.KeepChain(frame, best_counts);
-    }
-    const auto chain_bound = [&] { return static_cast<int>(std::floor(solution.bound + 1e-6)) + fixed; };
-    switch (solution.status) {
-      case TrailProgram::Status::kInfeasible:
-        result.upper_bound = target - 1 + fixed;
-        proven = true;
-        break;
-      case TrailProgram::Status::kOptimal:
-        result.upper_bound = std::min(result.upper_bound, chain_bound());
-        if (!OneTrailThrough(graph, solution.counts, program.anchor()) &&
-            !CountPieces(graph, solution.counts).empty()) {
-          if (program.AddConnectivityCuts(solution.counts, solution.start) < 0) {
-            result.outcome = control.CutShortOutcome();
-            cuts_cut_short = true;
-          } else {
-            ++result.rounds;
-          }
+    case TrailProgram::Status::kOptimal:
+      result.upper_bound = std::min(result.upper_bound, chain_bound());
+      if (!OneTrailThrough(frame.graph, solution.counts, program.anchor()) &&
+          !CountPieces(frame.graph, solution.counts).empty()) {
+        if (program.AddConnectivityCuts(solution.counts, solution.start) < 0) {
+          result.outcome = control.CutShortOutcome();
+          return false;
         }
-        break;
-      case TrailProgram::Status::kStopped:
-      case TrailProgram::Status::kTimeLimit:
-      case TrailProgram::Status::kMemoryBudget:
-        if (solution.has_bound) result.upper_bound = std::min(result.upper_bound, chain_bound());
-        result.outcome = InterruptedOutcome(solution.status);
-        break;
-    }
-    if (best_length >= result.upper_bound) proven = true;
-    result.length = best_length >= 2 ? best_length : 0;
-    control.Report(SolverPhase::kSearching, result);
-    if ((GaveUp(solution.status) || cuts_cut_short) && !proven) break;
-    target = std::max(target, best_length + 1 - fixed);
+        ++result.rounds;
+      }
+      break;
+    case TrailProgram::Status::kStopped:
+    case TrailProgram::Status::kTimeLimit:
+    case TrailProgram::Status::kMemoryBudget:
+      if (solution.has_bound) result.upper_bound = std::min(result.upper_bound, chain_bound());
+      result.outcome = InterruptedOutcome(solution.status);
+      break;
   }
-  if (proven) {
+  return !GaveUp(solution.status);
+}
+
+// One solve for a trail of `best.target` words or more, of at most
+// `linking_items`, reported when done. False when the search must end
+// before the chain is proven.
+bool SearchRound(const TrailFrame& frame, TrailProgram& program, const RunControl& control, int linking_items,
+                 LongestSoFar& best, SolverResult& result) {
+  program.SetLength(best.target, linking_items);
+  const TrailProgram::Solution solution = program.Solve();
+  ++result.solves;
+  if (solution.has_counts) {
+    const int before = best.length;
+    KeepLongestPiece(frame, solution.counts, best.length, best.counts);
+    if (best.length > before) control.KeepChain(frame, best.counts);
+  }
+  const bool goes_on = TakeStatus(frame, program, control, solution, best, result);
+  if (best.length >= result.upper_bound) best.proven = true;
+  result.length = best.length >= 2 ? best.length : 0;
+  control.Report(SolverPhase::kSearching, result);
+  if (!goes_on && !best.proven) return false;
+  best.target = std::max(best.target, best.length + 1 - frame.FixedWords());
+  return true;
+}
+
+// Solves round after round, each asking for a longer chain than the last
+// found, until no longer one can be or the limits end the search (the
+// result's outcome then says why).
+LongestSoFar SearchLongest(const TrailFrame& frame, TrailProgram& program, const RunControl& control,
+                           int linking_items, SolverResult& result) {
+  LongestSoFar best;
+  best.counts.assign(frame.graph.classes.size(), 0);
+  best.target = std::max(0, 2 - frame.FixedWords());
+  while (!best.proven) {
+    if (const std::optional<SolverOutcome> limit = LimitBeforeSolve(control)) {
+      result.outcome = *limit;
+      break;
+    }
+    if (best.target + frame.FixedWords() > result.upper_bound) {
+      best.proven = true;
+      break;
+    }
+    if (!SearchRound(frame, program, control, linking_items, best, result)) break;
+  }
+  return best;
+}
+
+// The result of a search that has ended: its outcome and chain, and the
+// count when it was asked for and the length is proven.
+void FinishSearch(const TrailFrame& frame, TrailProgram& program, const SolverOptions& options, RunControl& control,
+                  const LongestSoFar& best, SolverResult& result) {
+  if (best.proven) {
     result.outcome = SolverOutcome::kProven;
-    result.upper_bound = best_length >= 2 ? best_length : 0;
+    result.upper_bound = best.length >= 2 ? best.length : 0;
   }
   result.over_memory_budget = result.outcome == SolverOutcome::kMemoryBudget;
-  result.length = best_length >= 2 ? best_length : 0;
-  if (result.length > 0) result.chain = frame.Chain(best_counts);
-  if (options.count && proven) {
+  result.length = best.length >= 2 ? best.length : 0;
+  if (result.length > 0) result.chain = frame.Chain(best.counts);
+  if (options.count && best.proven) {
     if (result.length == 0) {
       result.count_state = CountState::kExact;
     } else {
       CountLongest(frame, program, options, control, result);
     }
   }
+}
+
+// A run that cannot hold its classes and its program within the cap has
+// nothing to show for itself, not even a bound worth the name.
+MemoryBudgetExceeded CannotStart(const SolverOptions& options) {
+  return MemoryBudgetExceeded(options.memory_budget_bytes);
+}
+
+// Settles a run whose conditions rule every chain out before any search:
+// that is proven at once. False when the conditions leave chains to look
+// for.
+bool SettledByConflict(const std::vector<std::string>& items, const SolverOptions& options,
+                       const RunControl& control, SolverResult& result) {
+  result.conditioned = !options.conditions.empty();
+  result.conflict = FindConditionConflict(items, options.rules, options.conditions);
+  if (result.conflict == ConditionConflict::kNone) return false;
+  if (options.count) result.count_state = CountState::kExact;
+  result.elapsed_seconds = control.Elapsed();
+  return true;
+}
+
+// Reads the list into its trail frame; nullopt when the limits were
+// reached meanwhile, the result then cut short with only the list's length
+// as its bound, as the graph may be incomplete.
+std::optional<TrailFrame> ReadList(const std::vector<std::string>& items, const SolverOptions& options,
+                                   const RunControl& control, SolveExchange* exchange, SolverResult& result) {
+  const SolveLimits limits = control.Limits();
+  TrailFrame frame =
+      BuildTrailFrame(items, options.rules, options.conditions, [&] { return !limits.ReachedUnhooked(); });
+  assert(items.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()));
+  const int item_count = static_cast<int>(items.size());
+  if (exchange != nullptr) exchange->ListRead();  // `items` must not be read from here on
+  if (!limits.Reached()) return frame;
+  if (!control.StopRequested() && control.OverMemory()) throw CannotStart(options);
+  result.outcome = control.CutShortOutcome();
+  result.upper_bound = item_count;
+  result.elapsed_seconds = control.Elapsed();
+  return std::nullopt;
+}
+
+SolverResult Solve(const std::vector<std::string>& items, const SolverOptions& options, SolveExchange* exchange) {
+  RunControl control(options, exchange);
+  SolverResult result;
+  result.memory_budget_bytes = options.memory_budget_bytes;
+  if (control.OverMemoryNow()) throw CannotStart(options);
+  if (SettledByConflict(items, options, control, result)) return result;
+  const std::optional<TrailFrame> frame = ReadList(items, options, control, exchange, result);
+  if (!frame) return result;
+  const ClassGraph& graph = frame->graph;
+  int linking_items = 0;
+  for (const ChainClass& cls : graph.classes) linking_items += cls.capacity();
+  result.upper_bound = linking_items + frame->FixedWords();
+
+  TrailProgram program(graph, control.Limits());
+  if (!program.loaded() && !control.StopRequested() && control.OverMemory()) throw CannotStart(options);
+  if (frame->start_node >= 0) program.FixStart(frame->start_node);
+  if (frame->end_node >= 0) program.FixEnd(frame->end_node);
+  const LongestSoFar best = SearchLongest(*frame, program, control, linking_items, result);
+  FinishSearch(*frame, program, options, control, best, result);
   result.elapsed_seconds = control.Elapsed();
   return result;
 }

@@ -37,6 +37,9 @@ struct SolverProgress {
   std::size_t multisets = 0;  // longest class multisets counted so far
 };
 
+// Thirteen members, each an option a caller sets on its own (most leave
+// most at their defaults); grouping them would only lengthen every caller's
+// names.
 struct SolverOptions {
   EndRules rules;                           // how a word's ends are read (EndsOf)
   ChainConditions conditions;               // every chain returned and counted meets them
@@ -87,6 +90,8 @@ enum class CountState {
   kLowerBound,  // stopped, timed out, over the memory cap or at max_multisets while counting
 };
 
+// Seventeen members: one plain record of what a run ends with, each read on
+// its own by the texts, the tools and the tests.
 struct SolverResult {
   SolverOutcome outcome = SolverOutcome::kProven;
   std::vector<int> chain;   // list positions (0-based), in chain order

@@ -66,6 +66,9 @@ class SolveExchange {
   SolverResult GivenUpResult(const SolverOptions& options, Clock::time_point started, std::size_t item_count,
                              bool stopped) const;
 
+  // Fifteen members: what the two threads hand each other, all but the two
+  // atomic flags under `mutex_`, so that one lock covers every step of the
+  // exchange; each is set and read in a place of its own.
   std::mutex mutex_;
   std::condition_variable changed_;
   std::atomic<bool> stop_{false};

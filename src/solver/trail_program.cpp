@@ -10,6 +10,7 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -74,6 +75,88 @@ class LinearStopHandler : public ClpEventHandler {
 
 }  // namespace
 
+namespace {
+
+// The program's columns, x_c for each class, then s_v and e_v for each
+// node, with their bounds and costs.
+struct ColumnBounds {
+  std::vector<double> lo;
+  std::vector<double> hi;
+  std::vector<double> objective;
+};
+
+ColumnBounds ColumnBoundsOf(const ClassGraph& graph) {
+  const std::size_t classes = graph.classes.size();
+  const std::size_t columns = classes + 2 * graph.units.size();
+  ColumnBounds bounds{std::vector<double>(columns, 0.0), std::vector<double>(columns, 1.0),
+                      std::vector<double>(columns, 0.0)};
+  for (std::size_t c = 0; c < classes; ++c) {
+    bounds.lo[c] = graph.classes[c].required;
+    bounds.hi[c] = graph.classes[c].capacity();
+    bounds.objective[c] = -1.0;  // CBC minimises
+  }
+  return bounds;
+}
+
+// The rows: the balance of each node, then Σs = 1, Σe = 1 and the length.
+struct RowLayout {
+  int starts_row;
+  int ends_row;
+  int length_row;
+
+  explicit RowLayout(int node_count)
+      : starts_row(node_count), ends_row(node_count + 1), length_row(node_count + 2) {}
+  int rows() const { return length_row + 1; }
+};
+
+// The matrix a column at a time in CLP's own layout: appending
+// 200,000-entry rows to a matrix took seconds, between two checks of the
+// limits.
+struct ColumnMatrix {
+  std::vector<CoinBigIndex> column_start{0};
+  std::vector<int> row_index;
+  std::vector<double> value;
+
+  void Entry(int row, double element) {
+    row_index.push_back(row);
+    value.push_back(element);
+  }
+  void EndColumn() { column_start.push_back(static_cast<CoinBigIndex>(row_index.size())); }
+};
+
+// The columns in the order of ColumnBoundsOf; nullopt when the limits were
+// reached first.
+std::optional<ColumnMatrix> BuildMatrix(const ClassGraph& graph, const RowLayout& rows, const SolveLimits& limits) {
+  ColumnMatrix matrix;
+  const std::size_t classes = graph.classes.size();
+  for (std::size_t c = 0; c < classes; ++c) {
+    // Hundreds of thousands of classes take a tenth of a second.
+    if (c % 8192 == 8191 && limits.Reached()) return std::nullopt;
+    const ChainClass& cls = graph.classes[c];
+    if (cls.head != cls.tail) {  // a loop leaves and enters its node
+      matrix.Entry(cls.head, 1.0);
+      matrix.Entry(cls.tail, -1.0);
+    }
+    matrix.Entry(rows.length_row, 1.0);
+    matrix.EndColumn();
+  }
+  if (limits.Reached()) return std::nullopt;
+  const int node_count = static_cast<int>(graph.units.size());
+  for (int v = 0; v < node_count; ++v) {
+    matrix.Entry(v, -1.0);
+    matrix.Entry(rows.starts_row, 1.0);
+    matrix.EndColumn();
+  }
+  for (int v = 0; v < node_count; ++v) {
+    matrix.Entry(v, 1.0);
+    matrix.Entry(rows.ends_row, 1.0);
+    matrix.EndColumn();
+  }
+  return matrix;
+}
+
+}  // namespace
+
 TrailProgram::TrailProgram(const ClassGraph& graph, const SolveLimits& limits)
     : graph_(graph),
       limits_(limits),
@@ -82,68 +165,33 @@ TrailProgram::TrailProgram(const ClassGraph& graph, const SolveLimits& limits)
       node_count_(static_cast<int>(graph.units.size())),
       lp_(std::make_unique<OsiClpSolverInterface>()),
       used_column_(graph.classes.size(), -1) {
-  const int columns = class_count_ + 2 * node_count_;
-  std::vector<double> col_lo(columns, 0.0);
-  std::vector<double> col_hi(columns, 1.0);
-  std::vector<double> objective(columns, 0.0);
-  for (int c = 0; c < class_count_; ++c) {
-    col_lo[XColumn(c)] = graph.classes[c].required;
-    col_hi[XColumn(c)] = graph.classes[c].capacity();
-    objective[XColumn(c)] = -1.0;  // CBC minimises
-  }
-
-  // Rows: the balance of each node, then Σs = 1, Σe = 1 and the length.
-  // The matrix is built a column at a time in CLP's own layout: appending
-  // 200,000-entry rows to a matrix took seconds, between two checks of
-  // the limits.
-  const int starts_row = node_count_;
-  const int ends_row = node_count_ + 1;
-  length_row_ = node_count_ + 2;
-  std::vector<double> row_lo(length_row_ + 1, 0.0);
-  std::vector<double> row_hi(length_row_ + 1, 0.0);
-  row_lo[starts_row] = row_hi[starts_row] = 1.0;
-  row_lo[ends_row] = row_hi[ends_row] = 1.0;
-  row_hi[length_row_] = kInfinity;
-  std::vector<CoinBigIndex> column_start{0};
-  std::vector<int> row_index;
-  std::vector<double> value;
-  auto entry = [&](int row, double element) {
-    row_index.push_back(row);
-    value.push_back(element);
-  };
-  for (int c = 0; c < class_count_; ++c) {
-    // Hundreds of thousands of classes take a tenth of a second.
-    if (c % 8192 == 8191 && limits_.Reached()) return;
-    const ChainClass& cls = graph.classes[c];
-    if (cls.head != cls.tail) {  // a loop leaves and enters its node
-      entry(cls.head, 1.0);
-      entry(cls.tail, -1.0);
-    }
-    entry(length_row_, 1.0);
-    column_start.push_back(static_cast<CoinBigIndex>(row_index.size()));
-  }
-  if (limits_.Reached()) return;
-  for (int v = 0; v < node_count_; ++v) {
-    entry(v, -1.0);
-    entry(starts_row, 1.0);
-    column_start.push_back(static_cast<CoinBigIndex>(row_index.size()));
-  }
-  for (int v = 0; v < node_count_; ++v) {
-    entry(v, 1.0);
-    entry(ends_row, 1.0);
-    column_start.push_back(static_cast<CoinBigIndex>(row_index.size()));
-  }
-
+  assert(graph.classes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max() / 2));
+  assert(graph.units.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max() / 4));
+  const RowLayout rows(node_count_);
+  length_row_ = rows.length_row;
+  const std::optional<ColumnMatrix> matrix = BuildMatrix(graph, rows, limits_);
   // Building and loading take a tenth of a second each on a large list;
   // once the limits are reached the program is left empty, and Solve,
   // which checks them first, never looks at it.
-  if (limits_.Reached()) return;
+  if (!matrix || limits_.Reached()) return;
+  const ColumnBounds columns = ColumnBoundsOf(graph);
+  const int column_count = static_cast<int>(columns.lo.size());
+  std::vector<double> row_lo(rows.rows(), 0.0);
+  std::vector<double> row_hi(rows.rows(), 0.0);
+  row_lo[rows.starts_row] = row_hi[rows.starts_row] = 1.0;
+  row_lo[rows.ends_row] = row_hi[rows.ends_row] = 1.0;
+  row_hi[rows.length_row] = kInfinity;
   lp_->messageHandler()->setLogLevel(0);
-  lp_->loadProblem(columns, length_row_ + 1, column_start.data(), row_index.data(), value.data(), col_lo.data(),
-                   col_hi.data(), objective.data(), row_lo.data(), row_hi.data());
+  lp_->loadProblem(column_count, rows.rows(), matrix->column_start.data(), matrix->row_index.data(),
+                   matrix->value.data(), columns.lo.data(), columns.hi.data(), columns.objective.data(),
+                   row_lo.data(), row_hi.data());
   if (limits_.Reached()) return;
   loaded_ = true;
-  for (int j = 0; j < columns; ++j) lp_->setInteger(j);
+  for (int j = 0; j < column_count; ++j) lp_->setInteger(j);
+  TuneSimplex();
+}
+
+void TrailProgram::TuneSimplex() {
   // The balance rows are a network: highly degenerate for the simplex.
   // Perturbing the costs cuts the iterations on the whole dictionary from
   // about 1900 to about 250.
@@ -188,89 +236,108 @@ bool OneTrailThrough(const ClassGraph& graph, const ClassCounts& counts, int anc
   return anchor < 0 || std::binary_search(pieces.front().begin(), pieces.front().end(), anchor);
 }
 
-int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
-  if (!loaded_) return -1;
-  // The new columns and rows are gathered here and added at once: CLP
-  // copies its whole matrix for a row added alone, and thousands of pieces
-  // took seconds that way.
-  const int first_new_column = lp_->getNumCols();
-  std::vector<double> column_hi;  // of each new column; every one starts at 0
+// The columns and rows of a round of cuts, gathered to be added at once:
+// CLP copies its whole matrix for a row added alone, and thousands of
+// pieces took seconds that way. Every new column starts at 0, every row is
+// ≤ 0.
+struct TrailProgram::CutRows {
+  explicit CutRows(int first) : first_new_column(first) {}
+
+  int first_new_column;
+  std::vector<double> column_hi;  // of each new column
   std::vector<int> new_used;      // the classes whose y_c is new
   std::vector<CoinBigIndex> row_start{0};
   std::vector<int> row_column;
   std::vector<double> row_value;
-  auto new_column = [&](double hi) {
+
+  int NewColumn(double hi) {
     column_hi.push_back(hi);
     return first_new_column + static_cast<int>(column_hi.size()) - 1;
-  };
-  auto end_row = [&] { row_start.push_back(static_cast<CoinBigIndex>(row_column.size())); };
-  auto entry = [&](int column, double value) {
+  }
+  void Entry(int column, double value) {
     row_column.push_back(column);
     row_value.push_back(value);
-  };
-  auto used_column = [&](int c) {
-    if (used_column_[c] >= 0) return used_column_[c];
-    const int y = new_column(1.0);
-    new_used.push_back(c);
-    used_column_[c] = y;
-    entry(y, 1.0);  // y − x ≤ 0
-    entry(XColumn(c), -1.0);
-    end_row();
-    entry(XColumn(c), 1.0);  // x − n·y ≤ 0
-    entry(y, -static_cast<double>(graph_.classes[c].capacity()));
-    end_row();
-    return y;
-  };
-  auto give_up = [&] {
-    for (const int c : new_used) used_column_[c] = -1;
-    return -1;
-  };
+  }
+  void EndRow() { row_start.push_back(static_cast<CoinBigIndex>(row_column.size())); }
+
+  void AddTo(OsiClpSolverInterface& lp) const {
+    const int columns = static_cast<int>(column_hi.size());
+    if (columns > 0) {
+      // Empty columns: their entries are in the rows.
+      const std::vector<CoinBigIndex> starts(columns + 1, 0);
+      const int no_row = 0;
+      const double no_element = 0.0;
+      const std::vector<double> lo(columns, 0.0);
+      const std::vector<double> objective(columns, 0.0);
+      lp.addCols(columns, starts.data(), &no_row, &no_element, lo.data(), column_hi.data(), objective.data());
+    }
+    const int rows = static_cast<int>(row_start.size()) - 1;
+    if (rows > 0) {
+      const std::vector<double> lo(rows, -kInfinity);
+      const std::vector<double> hi(rows, 0.0);
+      lp.addRows(rows, row_start.data(), row_column.data(), row_value.data(), lo.data(), hi.data());
+    }
+  }
+};
+
+int TrailProgram::UsedColumn(int c, CutRows& cuts) {
+  if (used_column_[c] >= 0) return used_column_[c];
+  const int y = cuts.NewColumn(1.0);
+  cuts.new_used.push_back(c);
+  used_column_[c] = y;
+  cuts.Entry(y, 1.0);  // y − x ≤ 0
+  cuts.Entry(XColumn(c), -1.0);
+  cuts.EndRow();
+  cuts.Entry(XColumn(c), 1.0);  // x − n·y ≤ 0
+  cuts.Entry(y, -static_cast<double>(graph_.classes[c].capacity()));
+  cuts.EndRow();
+  return y;
+}
+
+int TrailProgram::CutPiece(const ClassCounts& counts, const std::vector<int>& piece, const std::vector<bool>& inside,
+                           CutRows& cuts) {
+  // z_S ≤ x(arcs entering S) + Σ_{v∈S} s_v, in a column of its own: the
+  // cuts of a piece of thousands of arcs share it instead of each
+  // repeating thousands of entries.
+  const int z = cuts.NewColumn(kInfinity);
+  cuts.Entry(z, 1.0);
+  for (int c = 0; c < class_count_; ++c) {
+    const ChainClass& cls = graph_.classes[c];
+    if (!inside[cls.head] && inside[cls.tail]) cuts.Entry(XColumn(c), -1.0);
+  }
+  for (const int v : piece) cuts.Entry(StartColumn(v), -1.0);
+  cuts.EndRow();
+  int added = 0;
+  for (int c = 0; c < class_count_; ++c) {
+    const ChainClass& cls = graph_.classes[c];
+    if (counts[c] <= 0 || !inside[cls.head] || !inside[cls.tail]) continue;
+    // y_a − z_S ≤ 0
+    cuts.Entry(UsedColumn(c, cuts), 1.0);
+    cuts.Entry(z, -1.0);
+    cuts.EndRow();
+    ++added;
+  }
+  return added;
+}
+
+int TrailProgram::AddConnectivityCuts(const ClassCounts& counts, int start) {
+  if (!loaded_) return -1;
+  CutRows cuts(lp_->getNumCols());
   int added = 0;
   std::vector<bool> inside(node_count_);
   for (const std::vector<int>& piece : CountPieces(graph_, counts)) {
     // A piece costs a pass over every class: thousands of pieces of a large
     // list take seconds.
-    if (limits_.Reached()) return give_up();
+    if (limits_.Reached()) {
+      for (const int c : cuts.new_used) used_column_[c] = -1;
+      return -1;
+    }
     std::fill(inside.begin(), inside.end(), false);
     for (const int v : piece) inside[v] = true;
     if (start >= 0 && inside[start]) continue;
-    // z_S ≤ x(arcs entering S) + Σ_{v∈S} s_v, in a column of its own: the
-    // cuts of a piece of thousands of arcs share it instead of each
-    // repeating thousands of entries.
-    const int z = new_column(kInfinity);
-    entry(z, 1.0);
-    for (int c = 0; c < class_count_; ++c) {
-      const ChainClass& cls = graph_.classes[c];
-      if (!inside[cls.head] && inside[cls.tail]) entry(XColumn(c), -1.0);
-    }
-    for (const int v : piece) entry(StartColumn(v), -1.0);
-    end_row();
-    for (int c = 0; c < class_count_; ++c) {
-      const ChainClass& cls = graph_.classes[c];
-      if (counts[c] <= 0 || !inside[cls.head] || !inside[cls.tail]) continue;
-      // y_a − z_S ≤ 0
-      entry(used_column(c), 1.0);
-      entry(z, -1.0);
-      end_row();
-      ++added;
-    }
+    added += CutPiece(counts, piece, inside, cuts);
   }
-  const int columns = static_cast<int>(column_hi.size());
-  if (columns > 0) {
-    // Empty columns: their entries are in the rows.
-    const std::vector<CoinBigIndex> starts(columns + 1, 0);
-    const int no_row = 0;
-    const double no_element = 0.0;
-    const std::vector<double> lo(columns, 0.0);
-    const std::vector<double> objective(columns, 0.0);
-    lp_->addCols(columns, starts.data(), &no_row, &no_element, lo.data(), column_hi.data(), objective.data());
-  }
-  const int rows = static_cast<int>(row_start.size()) - 1;
-  if (rows > 0) {
-    const std::vector<double> lo(rows, -kInfinity);
-    const std::vector<double> hi(rows, 0.0);
-    lp_->addRows(rows, row_start.data(), row_column.data(), row_value.data(), lo.data(), hi.data());
-  }
+  cuts.AddTo(*lp_);
   return added;
 }
 
@@ -308,19 +375,29 @@ bool TrailProgram::IntegralRelaxation(Solution& solution) const {
   for (int j = 0; j < columns; ++j) {
     if (lp_->isInteger(j) && std::fabs(values[j] - std::round(values[j])) > 1e-9) return false;
   }
-  ClassCounts counts(class_count_);
-  for (int c = 0; c < class_count_; ++c) counts[c] = static_cast<int>(std::lround(values[XColumn(c)]));
+  ClassCounts counts = RoundedCounts(values);
   if (!Balanced(graph_, counts)) return false;
   solution.status = Status::kOptimal;
   solution.has_counts = true;
   solution.counts = std::move(counts);
-  solution.start = -1;
-  for (int v = 0; v < node_count_; ++v) {
-    if (values[StartColumn(v)] > 0.5) solution.start = v;
-  }
+  solution.start = StartIn(values);
   solution.has_bound = true;
   solution.bound = -lp_->getObjValue();
   return true;
+}
+
+ClassCounts TrailProgram::RoundedCounts(const double* values) const {
+  ClassCounts counts(class_count_);
+  for (int c = 0; c < class_count_; ++c) counts[c] = static_cast<int>(std::lround(values[XColumn(c)]));
+  return counts;
+}
+
+int TrailProgram::StartIn(const double* values) const {
+  int start = -1;
+  for (int v = 0; v < node_count_; ++v) {
+    if (values[StartColumn(v)] > 0.5) start = v;
+  }
+  return start;
 }
 
 TrailProgram::Status TrailProgram::CutShortStatus() const {
@@ -328,38 +405,48 @@ TrailProgram::Status TrailProgram::CutShortStatus() const {
   return limits_.OverMemory() ? Status::kMemoryBudget : Status::kTimeLimit;
 }
 
-TrailProgram::Solution TrailProgram::Solve() {
+TrailProgram::Solution TrailProgram::CutShort(std::optional<double> bound) const {
   Solution solution;
-  auto interrupted = [&] {
-    solution.status = CutShortStatus();
-    return solution;
-  };
-  if (!loaded_ || limits_.Reached()) return interrupted();
+  solution.status = CutShortStatus();
+  if (bound) {
+    solution.has_bound = true;
+    solution.bound = *bound;
+  }
+  return solution;
+}
+
+namespace {
+
+TrailProgram::Solution Infeasible() {
+  TrailProgram::Solution solution;
+  solution.status = TrailProgram::Status::kInfeasible;
+  solution.has_bound = true;
+  solution.bound = -1;
+  return solution;
+}
+
+}  // namespace
+
+TrailProgram::Solution TrailProgram::Solve() {
+  if (!loaded_ || limits_.Reached()) return CutShort(std::nullopt);
   // The relaxation is solved here first, so that CBC starts from its basis
   // and the next round starts from this round's basis. The first solve is a
   // resolve too: from the slack basis, by the dual simplex (see the hints).
   interrupt_->fired = false;
   lp_->resolve();
-  if (interrupt_->fired) return interrupted();
-  if (lp_->isProvenPrimalInfeasible()) {
-    solution.status = Status::kInfeasible;
-    solution.has_bound = true;
-    solution.bound = -1;
-    return solution;
-  }
+  if (interrupt_->fired) return CutShort(std::nullopt);
+  if (lp_->isProvenPrimalInfeasible()) return Infeasible();
   if (!lp_->isProvenOptimal()) throw std::runtime_error("the linear relaxation could not be solved");
   const double relaxation_bound = -lp_->getObjValue();
+  Solution solution;
   if (IntegralRelaxation(solution)) return solution;
-  // Cut short from here on, the relaxation's bound still holds.
-  auto interrupted_with_bound = [&] {
-    solution.has_bound = true;
-    solution.bound = relaxation_bound;
-    return interrupted();
-  };
+  // Cut short from here on, the relaxation's bound still holds. Copying
+  // the program for CBC takes a while on a large list.
+  if (limits_.Reached()) return CutShort(relaxation_bound);
+  return BranchAndBound(relaxation_bound);
+}
 
-  // Copying the program for CBC takes a while on a large list.
-  if (limits_.Reached()) return interrupted_with_bound();
-  CbcModel model(*lp_);
+void TrailProgram::PrepareBranchAndBound(CbcModel& model) const {
   model.setLogLevel(0);
   model.messageHandler()->setLogLevel(0);
   model.solver()->messageHandler()->setLogLevel(0);
@@ -375,16 +462,16 @@ TrailProgram::Solution TrailProgram::Solve() {
   // list that held a stop up for most of a second.
   model.setNumberStrong(0);
   model.setNumberBeforeTrust(0);
+}
+
+TrailProgram::Solution TrailProgram::BranchAndBound(double relaxation_bound) {
+  CbcModel model(*lp_);
+  PrepareBranchAndBound(model);
   model.initialSolve();
-  if (interrupt_->fired) return interrupted_with_bound();
-  if (model.solver()->isProvenPrimalInfeasible()) {
-    solution.status = Status::kInfeasible;
-    solution.has_bound = true;
-    solution.bound = -1;
-    return solution;
-  }
+  if (interrupt_->fired) return CutShort(relaxation_bound);
+  if (model.solver()->isProvenPrimalInfeasible()) return Infeasible();
   // CBC's setup before its first node copies and solves the program again.
-  if (limits_.Reached()) return interrupted_with_bound();
+  if (limits_.Reached()) return CutShort(relaxation_bound);
   {
     struct Watched {
       Interrupt& interrupt;
@@ -393,37 +480,38 @@ TrailProgram::Solution TrailProgram::Solve() {
     interrupt_->branch_and_bound = &model;
     model.branchAndBound();
   }
+  return BranchAndBoundResult(model, relaxation_bound);
+}
 
+TrailProgram::Solution TrailProgram::BranchAndBoundResult(CbcModel& model, double relaxation_bound) const {
+  Solution solution;
   if (model.bestSolution() != nullptr) {
     const double* values = model.bestSolution();
-    ClassCounts counts(class_count_);
-    for (int c = 0; c < class_count_; ++c) counts[c] = static_cast<int>(std::lround(values[XColumn(c)]));
+    ClassCounts counts = RoundedCounts(values);
     if (!interrupt_->fired || Balanced(graph_, counts)) {
       solution.has_counts = true;
       solution.counts = std::move(counts);
-      for (int v = 0; v < node_count_; ++v) {
-        if (values[StartColumn(v)] > 0.5) solution.start = v;
-      }
+      solution.start = StartIn(values);
     }
   }
+  solution.has_bound = true;
   if (!interrupt_->fired && model.isProvenOptimal() && solution.has_counts) {
     solution.status = Status::kOptimal;
-    solution.has_bound = true;
     solution.bound = -model.getObjValue();
-  } else if (!interrupt_->fired && (model.isProvenInfeasible() || (model.isProvenOptimal() && !solution.has_counts))) {
+    return solution;
+  }
+  if (!interrupt_->fired && (model.isProvenInfeasible() || (model.isProvenOptimal() && !solution.has_counts))) {
     solution.status = Status::kInfeasible;
-    solution.has_bound = true;
     solution.bound = -1;
-  } else {
-    solution.status = CutShortStatus();
-    // A node whose solve gave up may have been dropped as infeasible, which
-    // leaves CBC's bound too low; the relaxation's still holds.
-    solution.has_bound = true;
-    solution.bound = relaxation_bound;
-    const double best_possible = model.getBestPossibleObjValue();
-    if (!interrupt_->fired && std::isfinite(best_possible) && std::fabs(best_possible) < 1e20) {
-      solution.bound = std::min(relaxation_bound, -best_possible);
-    }
+    return solution;
+  }
+  solution.status = CutShortStatus();
+  // A node whose solve gave up may have been dropped as infeasible, which
+  // leaves CBC's bound too low; the relaxation's still holds.
+  solution.bound = relaxation_bound;
+  const double best_possible = model.getBestPossibleObjValue();
+  if (!interrupt_->fired && std::isfinite(best_possible) && std::fabs(best_possible) < 1e20) {
+    solution.bound = std::min(relaxation_bound, -best_possible);
   }
   return solution;
 }

@@ -16,6 +16,7 @@
 #include "solver/class_graph.h"
 #include "solver/walk_estimate.h"
 
+class CbcModel;
 class OsiClpSolverInterface;
 
 namespace kototsuna {
@@ -189,8 +190,31 @@ class TrailProgram {
   int XColumn(int c) const { return c; }
   int StartColumn(int v) const { return class_count_ + v; }
   int EndColumn(int v) const { return class_count_ + node_count_ + v; }
+  // What cuts gather before they are added (trail_program.cpp).
+  struct CutRows;
+
+  // CLP's settings for the network the balance rows make.
+  void TuneSimplex();
+  // y_c, made on first use with its ties to x_c in `cuts`.
+  int UsedColumn(int c, CutRows& cuts);
+  // Cuts off the piece of `counts` over `piece` (the nodes, marked in
+  // `inside`); returns the cuts added.
+  int CutPiece(const ClassCounts& counts, const std::vector<int>& piece, const std::vector<bool>& inside,
+               CutRows& cuts);
   // Which of the limits a solve that gave up was reached by.
   Status CutShortStatus() const;
+  // A solve that gave up, with the bound that still holds when known.
+  Solution CutShort(std::optional<double> bound) const;
+  // CBC's branch and bound from the relaxation at hand, whose optimum is
+  // `relaxation_bound` and not integral.
+  Solution BranchAndBound(double relaxation_bound);
+  // Quiet, held to the limits, and without strong branching.
+  void PrepareBranchAndBound(CbcModel& model) const;
+  // What a branch and bound that has run hands over.
+  Solution BranchAndBoundResult(CbcModel& model, double relaxation_bound) const;
+  // The class counts and the start of a solution's column values.
+  ClassCounts RoundedCounts(const double* values) const;
+  int StartIn(const double* values) const;
   // A continuous copy of the program for EnumerateLength, held to
   // `within` when that is given.
   std::unique_ptr<OsiClpSolverInterface> EnumerationCopy(const ClassComponent* within) const;
