@@ -33,7 +33,12 @@ EndPairGroups::EndPairGroups(std::size_t most_positions)
 void EndPairGroups::Grow() {
   slot_code_.assign(2 * slot_code_.size(), 0);
   slot_group_.assign(slot_code_.size(), kNoGroup);
+  auto alone = alone_groups_.begin();
   for (std::size_t g = 0; g < codes_.size(); ++g) {
+    if (alone != alone_groups_.end() && *alone == g) {
+      ++alone;
+      continue;
+    }
     const std::size_t slot = SlotOf(codes_[g]);
     slot_code_[slot] = codes_[g];
     slot_group_[slot] = static_cast<std::uint32_t>(g);
@@ -74,6 +79,7 @@ std::uint32_t EndPairGroups::AddAlone(EndPairCode ends, std::uint32_t position) 
   const auto group = static_cast<std::uint32_t>(codes_.size());
   codes_.push_back(ends);
   sizes_.push_back(1);
+  alone_groups_.push_back(group);
   added_positions_.push_back(position);
   added_groups_.push_back(group);
   return group;

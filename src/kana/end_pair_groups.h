@@ -72,6 +72,7 @@ class EndPairGroups {
   std::vector<std::uint32_t> sizes_;       // by group
   std::vector<std::uint32_t> added_positions_;
   std::vector<std::uint32_t> added_groups_;  // the group of each added position
+  std::vector<std::uint32_t> alone_groups_;  // ascending: AddAlone's, never in the slots
 };
 
 }  // namespace kototsuna

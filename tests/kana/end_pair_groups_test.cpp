@@ -96,18 +96,18 @@ TEST(EndPairGroupsTableTest, ManyEndsStayApart) {
 // that come before and after it share another, and the table's growth
 // after it does not let them in.
 TEST(EndPairGroupsTableTest, AWordFiledAloneIsJoinedByNone) {
-  EndPairGroups groups(40);
-  EXPECT_EQ(groups.Add(77u, 0), 0u);
-  EXPECT_EQ(groups.AddAlone(77u, 1), 1u);
-  for (std::uint32_t w = 2; w < 40; ++w) groups.Add(1000u + w, w);  // the table doubles
-  EXPECT_EQ(groups.Add(77u, 40), 0u);
-  EXPECT_EQ(groups.SizeOf(0), 2u);
-  EXPECT_EQ(groups.SizeOf(1), 1u);
-  EXPECT_EQ(groups.CodeOf(1), 77u);
+  constexpr std::uint32_t kWords = 5000;  // more groups than the first table holds
+  EndPairGroups groups(kWords + 1);
+  EXPECT_EQ(groups.AddAlone(77u, 0), 0u);
+  EXPECT_EQ(groups.Add(77u, 1), 1u);
+  for (std::uint32_t w = 2; w < kWords; ++w) groups.Add(100000u + w, w);
+  EXPECT_EQ(groups.Add(77u, kWords), 1u);
+  EXPECT_EQ(groups.SizeOf(0), 1u);
+  EXPECT_EQ(groups.SizeOf(1), 2u);
+  EXPECT_EQ(groups.CodeOf(0), 77u);
   const EndPairGroups::Layout layout = groups.LayOut();
-  EXPECT_EQ(std::vector<std::uint32_t>(layout.positions.begin() + layout.starts[1],
-                                       layout.positions.begin() + layout.starts[2]),
-            std::vector<std::uint32_t>{1});
+  EXPECT_EQ(std::vector<std::uint32_t>(layout.positions.begin(), layout.positions.begin() + layout.starts[1]),
+            std::vector<std::uint32_t>{0});
 }
 
 // Codes compare as the ends' bytes do, lead bytes of 0x80 and above
