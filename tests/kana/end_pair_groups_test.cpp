@@ -97,17 +97,20 @@ TEST(EndPairGroupsTableTest, ManyEndsStayApart) {
 // after it does not let them in.
 TEST(EndPairGroupsTableTest, AWordFiledAloneIsJoinedByNone) {
   constexpr std::uint32_t kWords = 5000;  // more groups than the first table holds
-  EndPairGroups groups(kWords + 1);
-  EXPECT_EQ(groups.AddAlone(77u, 0), 0u);
-  EXPECT_EQ(groups.Add(77u, 1), 1u);
-  for (std::uint32_t w = 2; w < kWords; ++w) groups.Add(100000u + w, w);
-  EXPECT_EQ(groups.Add(77u, kWords), 1u);
-  EXPECT_EQ(groups.SizeOf(0), 1u);
-  EXPECT_EQ(groups.SizeOf(1), 2u);
-  EXPECT_EQ(groups.CodeOf(0), 77u);
+  EndPairGroups groups(kWords + 2);
+  EXPECT_EQ(groups.Add(77u, 0), 0u);       // its ends' group before it
+  EXPECT_EQ(groups.AddAlone(77u, 1), 1u);
+  EXPECT_EQ(groups.AddAlone(88u, 2), 2u);  // and after it
+  EXPECT_EQ(groups.Add(88u, 3), 3u);
+  for (std::uint32_t w = 4; w < kWords; ++w) groups.Add(100000u + w, w);
+  EXPECT_EQ(groups.Add(77u, kWords), 0u);
+  EXPECT_EQ(groups.Add(88u, kWords + 1), 3u);
+  EXPECT_EQ(groups.SizeOf(1), 1u);
+  EXPECT_EQ(groups.SizeOf(2), 1u);
+  EXPECT_EQ(groups.CodeOf(1), 77u);
   const EndPairGroups::Layout layout = groups.LayOut();
   EXPECT_EQ(std::vector<std::uint32_t>(layout.positions.begin(), layout.positions.begin() + layout.starts[1]),
-            std::vector<std::uint32_t>{0});
+            (std::vector<std::uint32_t>{0, kWords}));
 }
 
 // Codes compare as the ends' bytes do, lead bytes of 0x80 and above
