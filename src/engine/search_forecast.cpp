@@ -119,7 +119,6 @@ class ClassTree {
     if (uses_[c]-- == classes_.SizeOf(c)) --used_up_count_;
   }
   const std::uint32_t* Path() const { return path_.data(); }
-  std::size_t Depth() const { return depth_; }
   void Clear() {
     for (std::size_t i = 0; i < depth_; ++i) uses_[path_[i]] = 0;
     depth_ = 0;
