@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -110,6 +111,7 @@ class ClassTree {
   std::size_t SuccessorCount(std::uint32_t c) const { return classes_.SuccessorCount(c); }
 
   void Push(std::uint32_t c) {
+    assert(depth_ < kMaxChainLength && uses_[c] < classes_.SizeOf(c));
     path_[depth_++] = c;
     if (++uses_[c] == classes_.SizeOf(c)) used_up_[used_up_count_++] = c;
   }
@@ -181,7 +183,7 @@ std::vector<Node> CountTop(ClassTree& tree, std::size_t limit, std::vector<std::
     const std::size_t begin = start[static_cast<std::size_t>(depth - 1)];
     const std::size_t end = start[static_cast<std::size_t>(depth)];
     for (std::size_t i = begin; i < end; ++i) {
-      for (std::uint32_t n = static_cast<std::uint32_t>(i); n != kRoot; n = nodes[n].parent) tree.Push(nodes[n].last);
+      for (std::uint32_t n = chain_storage::Narrow<std::uint32_t>(i); n != kRoot; n = nodes[n].parent) tree.Push(nodes[n].last);
       const std::uint32_t last = nodes[i].last;
       const std::uint32_t* successors = tree.Successors(last);
       for (std::size_t s = 0; s < tree.SuccessorCount(last); ++s) {
@@ -192,7 +194,7 @@ std::vector<Node> CountTop(ClassTree& tree, std::size_t limit, std::vector<std::
           nodes.resize(end);
           return nodes;
         }
-        nodes.push_back({static_cast<std::uint32_t>(i), next, nodes[i].words * static_cast<double>(tree.Left(next))});
+        nodes.push_back({chain_storage::Narrow<std::uint32_t>(i), next, nodes[i].words * static_cast<double>(tree.Left(next))});
       }
       tree.Clear();
     }
