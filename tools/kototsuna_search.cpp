@@ -27,6 +27,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <string>
@@ -239,84 +240,125 @@ struct Arguments {
   ConditionArgs conditions;
   UnboundedArgs unbounded;
   bool is_unbounded = false;
+  bool unbounded_only = false;  // an option that only --unbounded takes was given
   bool utf8 = false;
   bool force = false;
   bool forecast_only = false;
 };
 
-// Reads the options into `args`; an exit status when the run ends here
-// (--help, --version, bad usage).
-std::optional<int> ParseArguments(int argc, char** argv, Arguments& args) {
-  bool unbounded_only = false;  // an option that only --unbounded takes
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::puts("kototsuna-search " KOTOTSUNA_VERSION);
-      return 0;
-    }
-    if (arg == "--utf8") {
-      args.utf8 = true;
-    } else if (arg == "--fold") {
-      args.rules.fold = true;
-    } else if (arg == "--katakana") {
-      args.rules.katakana = true;
-    } else if (arg == "--long-vowel") {
-      args.rules.long_vowel = true;
-    } else if (arg == "--skip-n") {
-      args.rules.skip_n = true;
-    } else if (arg == "--rules") {
-      args.rules.katakana = args.rules.long_vowel = args.rules.skip_n = true;
-    } else if (arg == "--force") {
-      args.force = true;
-    } else if (arg == "--forecast") {
-      args.forecast_only = true;
-    } else if (arg == "--keys") {
-      args.keys = true;
-    } else if (arg == "--memory-budget") {
-      if (i + 1 == argc) return Usage("--memory-budget needs a size, e.g. 512M");
-      if (!(args.budget = ParseMemorySize(argv[++i]))) {
-        return Usage("not a memory size for --memory-budget: '" + std::string(argv[i]) + "'");
-      }
-    } else if (ConditionArgs::IsConditionOption(arg)) {
-      const char* value = i + 1 < argc ? argv[++i] : nullptr;
-      if (const std::string fault = args.conditions.Take(arg, value); !fault.empty()) return Usage(fault);
-    } else if (arg == "--unbounded") {
-      args.is_unbounded = true;
-    } else if (arg == "--count") {
-      args.unbounded.count = unbounded_only = true;
-    } else if (arg == "--time-limit") {
-      if (i + 1 == argc) return Usage("--time-limit needs a number of seconds");
-      char* end = nullptr;
-      double& seconds = args.unbounded.time_limit_seconds;
-      seconds = std::strtod(argv[++i], &end);
-      if (*end != '\0' || !(seconds > 0) || !std::isfinite(seconds)) {
-        return Usage("not a number of seconds above 0 for --time-limit: '" + std::string(argv[i]) + "'");
-      }
-      unbounded_only = true;
-    } else if (arg == "--") {
-      if (i + 2 != argc) return Usage("one word list file after --, and nothing else");
-      if (args.path != nullptr) return Usage(MoreThanOneFile(args.path, argv[i + 1]));
-      args.path = argv[++i];
-    } else if (arg.empty()) {
-      return Usage("an empty argument where an option or a file was expected");
-    } else if (arg[0] == '-') {
-      return Usage("unknown option '" + std::string(arg) + "'");
-    } else if (args.path != nullptr) {
-      return Usage(MoreThanOneFile(args.path, argv[i]));
-    } else {
-      args.path = argv[i];
-    }
+// An option without a value, and what it sets.
+struct FlagOption {
+  std::string_view name;
+  void (*set)(Arguments&);
+};
+
+constexpr FlagOption kFlagOptions[] = {
+    {"--utf8", [](Arguments& args) { args.utf8 = true; }},
+    {"--fold", [](Arguments& args) { args.rules.fold = true; }},
+    {"--katakana", [](Arguments& args) { args.rules.katakana = true; }},
+    {"--long-vowel", [](Arguments& args) { args.rules.long_vowel = true; }},
+    {"--skip-n", [](Arguments& args) { args.rules.skip_n = true; }},
+    {"--rules", [](Arguments& args) { args.rules.katakana = args.rules.long_vowel = args.rules.skip_n = true; }},
+    {"--force", [](Arguments& args) { args.force = true; }},
+    {"--forecast", [](Arguments& args) { args.forecast_only = true; }},
+    {"--keys", [](Arguments& args) { args.keys = true; }},
+    {"--unbounded", [](Arguments& args) { args.is_unbounded = true; }},
+    {"--count", [](Arguments& args) { args.unbounded.count = args.unbounded_only = true; }},
+};
+
+// Sets what flag `arg` stands for; false when it is no flag.
+bool SetFlag(std::string_view arg, Arguments& args) {
+  const auto* flag = std::find_if(std::begin(kFlagOptions), std::end(kFlagOptions),
+                                  [arg](const FlagOption& option) { return option.name == arg; });
+  if (flag == std::end(kFlagOptions)) return false;
+  flag->set(args);
+  return true;
+}
+
+// --memory-budget SIZE, SIZE at argv[i + 1]; an exit status when it is
+// missing or no size.
+std::optional<int> TakeMemoryBudget(int argc, char** argv, int& i, Arguments& args) {
+  if (i + 1 == argc) return Usage("--memory-budget needs a size, e.g. 512M");
+  if (!(args.budget = ParseMemorySize(argv[++i]))) {
+    return Usage("not a memory size for --memory-budget: '" + std::string(argv[i]) + "'");
   }
+  return std::nullopt;
+}
+
+// --time-limit SECONDS, SECONDS at argv[i + 1]; an exit status when it is
+// missing or not a number above 0.
+std::optional<int> TakeTimeLimit(int argc, char** argv, int& i, Arguments& args) {
+  if (i + 1 == argc) return Usage("--time-limit needs a number of seconds");
+  char* end = nullptr;
+  double& seconds = args.unbounded.time_limit_seconds;
+  seconds = std::strtod(argv[++i], &end);
+  if (*end != '\0' || !(seconds > 0) || !std::isfinite(seconds)) {
+    return Usage("not a number of seconds above 0 for --time-limit: '" + std::string(argv[i]) + "'");
+  }
+  args.unbounded_only = true;
+  return std::nullopt;
+}
+
+// argv[i], which is no option that the program knows: the word list file,
+// or "--" before it; an exit status when it is neither, or a second file.
+std::optional<int> TakeFile(int argc, char** argv, int& i, Arguments& args) {
+  const std::string_view arg = argv[i];
+  if (arg == "--") {
+    if (i + 2 != argc) return Usage("one word list file after --, and nothing else");
+    if (args.path != nullptr) return Usage(MoreThanOneFile(args.path, argv[i + 1]));
+    args.path = argv[++i];
+  } else if (arg.empty()) {
+    return Usage("an empty argument where an option or a file was expected");
+  } else if (arg[0] == '-') {
+    return Usage("unknown option '" + std::string(arg) + "'");
+  } else if (args.path != nullptr) {
+    return Usage(MoreThanOneFile(args.path, argv[i]));
+  } else {
+    args.path = argv[i];
+  }
+  return std::nullopt;
+}
+
+// Takes argv[i] into `args`, and its value if it has one (moving `i` past
+// it); an exit status when the run ends here (--help, --version, bad usage).
+std::optional<int> TakeArgument(int argc, char** argv, int& i, Arguments& args) {
+  const std::string_view arg = argv[i];
+  if (arg == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (arg == "--version") {
+    std::puts("kototsuna-search " KOTOTSUNA_VERSION);
+    return 0;
+  }
+  if (SetFlag(arg, args)) return std::nullopt;
+  if (arg == "--memory-budget") return TakeMemoryBudget(argc, argv, i, args);
+  if (arg == "--time-limit") return TakeTimeLimit(argc, argv, i, args);
+  if (ConditionArgs::IsConditionOption(arg)) {
+    const char* value = i + 1 < argc ? argv[++i] : nullptr;
+    if (const std::string fault = args.conditions.Take(arg, value); !fault.empty()) return Usage(fault);
+    return std::nullopt;
+  }
+  return TakeFile(argc, argv, i, args);
+}
+
+// An exit status when the options taken do not go together.
+std::optional<int> CheckCombination(const Arguments& args) {
   if (args.path == nullptr) return Usage("no word list file given");
-  if (unbounded_only && !args.is_unbounded) return Usage("--count and --time-limit go only with --unbounded");
+  if (args.unbounded_only && !args.is_unbounded) return Usage("--count and --time-limit go only with --unbounded");
   // --force only concerns the exhaustive search's forecast.
   if (args.force && args.is_unbounded) return Usage("--force does not go with --unbounded");
   if (args.forecast_only && args.is_unbounded) return Usage("--forecast does not go with --unbounded");
   return std::nullopt;
+}
+
+// Reads the options into `args`; an exit status when the run ends here
+// (--help, --version, bad usage).
+std::optional<int> ParseArguments(int argc, char** argv, Arguments& args) {
+  for (int i = 1; i < argc; ++i) {
+    if (const std::optional<int> status = TakeArgument(argc, argv, i, args)) return status;
+  }
+  return CheckCombination(args);
 }
 
 // The list the exhaustive search takes, read as the window reads it; an

@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #endif
 
 namespace kototsuna {
@@ -44,18 +43,9 @@ std::optional<std::size_t> ResidentBytes() {
   return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page);
 }
 
-std::optional<std::size_t> PeakResidentBytes() {
-  char text[4096];
-  if (!ReadProcFile("/proc/self/status", text, sizeof text)) return std::nullopt;
-  const char* line = std::strstr(text, "VmHWM:");
-  if (line == nullptr) return std::nullopt;
-  return static_cast<std::size_t>(std::strtoull(line + 6, nullptr, 10)) * 1024;
-}
-
 #else
 
 std::optional<std::size_t> ResidentBytes() { return std::nullopt; }
-std::optional<std::size_t> PeakResidentBytes() { return std::nullopt; }
 
 #endif
 

@@ -16,10 +16,6 @@ namespace kototsuna {
 // tell. Costs one small read of a kernel file, a few microseconds.
 std::optional<std::size_t> ResidentBytes();
 
-// The most resident bytes this process has held since it started (Linux's
-// VmHWM), or nothing where the system does not tell.
-std::optional<std::size_t> PeakResidentBytes();
-
 // The resident memory a run may reach: what the process held when the cap
 // was set (the program, its libraries and its own data), plus the run's
 // budget. Exceeded() reads the system's figure each time it is asked.
@@ -30,7 +26,6 @@ class ResidentCap {
   // An absolute limit in resident bytes.
   explicit ResidentCap(std::size_t limit_bytes) : limit_(limit_bytes) {}
 
-  std::size_t limit_bytes() const { return limit_; }
   // True when the process holds more than the limit now, or would with
   // `more` bytes besides; false where the system does not tell. `held`, when
   // larger than the system's figure, stands in for it: memory allocated but

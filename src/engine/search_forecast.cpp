@@ -24,6 +24,9 @@
 #include "engine/search_forecast.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -32,6 +35,7 @@
 #include "engine/chain_growth.h"
 #include "engine/memory_budget.h"
 #include "internal/cells.h"
+#include "internal/narrow.h"
 
 namespace kototsuna {
 namespace {
@@ -107,6 +111,7 @@ class ClassTree {
   std::size_t SuccessorCount(std::uint32_t c) const { return classes_.SuccessorCount(c); }
 
   void Push(std::uint32_t c) {
+    assert(depth_ < kMaxChainLength && uses_[c] < classes_.SizeOf(c));
     path_[depth_++] = c;
     if (++uses_[c] == classes_.SizeOf(c)) used_up_[used_up_count_++] = c;
   }
@@ -116,7 +121,6 @@ class ClassTree {
     if (uses_[c]-- == classes_.SizeOf(c)) --used_up_count_;
   }
   const std::uint32_t* Path() const { return path_.data(); }
-  std::size_t Depth() const { return depth_; }
   void Clear() {
     for (std::size_t i = 0; i < depth_; ++i) uses_[path_[i]] = 0;
     depth_ = 0;
@@ -179,7 +183,7 @@ std::vector<Node> CountTop(ClassTree& tree, std::size_t limit, std::vector<std::
     const std::size_t begin = start[static_cast<std::size_t>(depth - 1)];
     const std::size_t end = start[static_cast<std::size_t>(depth)];
     for (std::size_t i = begin; i < end; ++i) {
-      for (std::uint32_t n = static_cast<std::uint32_t>(i); n != kRoot; n = nodes[n].parent) tree.Push(nodes[n].last);
+      for (std::uint32_t n = chain_storage::Narrow<std::uint32_t>(i); n != kRoot; n = nodes[n].parent) tree.Push(nodes[n].last);
       const std::uint32_t last = nodes[i].last;
       const std::uint32_t* successors = tree.Successors(last);
       for (std::size_t s = 0; s < tree.SuccessorCount(last); ++s) {
@@ -190,7 +194,7 @@ std::vector<Node> CountTop(ClassTree& tree, std::size_t limit, std::vector<std::
           nodes.resize(end);
           return nodes;
         }
-        nodes.push_back({static_cast<std::uint32_t>(i), next, nodes[i].words * static_cast<double>(tree.Left(next))});
+        nodes.push_back({chain_storage::Narrow<std::uint32_t>(i), next, nodes[i].words * static_cast<double>(tree.Left(next))});
       }
       tree.Clear();
     }
@@ -693,116 +697,147 @@ bool CorrectByEarlyGrowth(const WordTable& table, const ForecastOptions& forecas
   return true;
 }
 
-}  // namespace
+// The top of the tree of class chains, counted level by level.
+struct CountedTop {
+  std::vector<Node> nodes;
+  std::vector<std::size_t> start;  // level k is nodes[start[k - 1] .. start[k])
+  bool whole = false;              // the tree ended within the count
 
-SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options,
-                              StopPoll* run_poll) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + options.time_limit;
-  SearchForecast forecast;
-  forecast.word_chains[1] = static_cast<double>(table.size());
-  forecast.stored[1] = static_cast<double>(classes.size());
-  if (options.state_count_limit > 0 && CountByGrowth(table, options, forecast)) {
-    forecast.stored[1] = static_cast<double>(classes.size());
-    return forecast;
-  }
-  ClassTree tree(table, classes);
+  // The deepest level counted whole: the frontier the probes start from.
+  int counted() const { return static_cast<int>(start.size()) - 1; }
+};
 
-  std::vector<std::size_t> start;
-  bool whole = false;
-  const std::vector<Node> nodes = CountTop(tree, std::max(options.enumeration_limit, classes.size()), start, whole);
-  const int counted = static_cast<int>(start.size()) - 1;
+// Counts the top of `tree`, at most `limit` nodes, into `forecast`: the
+// class chains and word chains of every level counted whole, and the costs
+// of growth over class chains.
+CountedTop CountTopInto(ClassTree& tree, std::size_t limit, std::size_t words, SearchForecast& forecast) {
+  CountedTop top;
+  top.nodes = CountTop(tree, limit, top.start, top.whole);
+  const int counted = top.counted();
   for (int k = 2; k <= counted; ++k) {
-    for (std::size_t i = start[static_cast<std::size_t>(k - 1)]; i < start[static_cast<std::size_t>(k)]; ++i) {
+    for (std::size_t i = top.start[static_cast<std::size_t>(k - 1)]; i < top.start[static_cast<std::size_t>(k)]; ++i) {
       forecast.stored[static_cast<std::size_t>(k)] += 1;
-      forecast.word_chains[static_cast<std::size_t>(k)] += nodes[i].words;
+      forecast.word_chains[static_cast<std::size_t>(k)] += top.nodes[i].words;
     }
   }
-  forecast.exact = whole;
+  forecast.exact = top.whole;
   forecast.counted_length = counted;
-  forecast.bytes_per_stored = BytesPerClassChain(table.size());
+  forecast.bytes_per_stored = BytesPerClassChain(words);
   forecast.bytes_per_longest_chain = kResultBytesPerChain;
   forecast.seconds_per_stored = kSecondsPerStoredChain;
   forecast.seconds_per_longest_chain = kSecondsPerLongestChain;
-  if (whole || counted == kMaxChainLength) {
-    forecast.exact = true;
-    CollapseCountedRanges(forecast);
-    Finish(forecast);
-    return forecast;
+  return top;
+}
+
+// Knuth's probes down the tree from the counted frontier, and what they
+// have added up. The frontier's nodes are taken in a shuffled order, so
+// that every node is started from once before any twice.
+class FrontierProbes {
+ public:
+  FrontierProbes(ClassTree& tree, const CountedTop& top, std::uint64_t seed)
+      : tree_(tree),
+        nodes_(top.nodes),
+        counted_(top.counted()),
+        frontier_size_(top.start[static_cast<std::size_t>(counted_)] -
+                       top.start[static_cast<std::size_t>(counted_ - 1)]),
+        order_(frontier_size_),
+        random_(seed) {
+    const std::size_t frontier_begin = top.start[static_cast<std::size_t>(counted_ - 1)];
+    for (std::size_t i = 0; i < frontier_size_; ++i) order_[i] = chain_storage::Narrow<std::uint32_t>(frontier_begin + i);
+    // Fisher-Yates by hand: std::shuffle's order differs between libraries.
+    for (std::size_t i = frontier_size_; i > 1; --i) std::swap(order_[i - 1], order_[random_.Below(i)]);
   }
 
-  // Probes from the frontier, its nodes taken in a shuffled order so that
-  // every node is started from once before any twice.
-  const std::size_t frontier_begin = start[static_cast<std::size_t>(counted - 1)];
-  const std::size_t frontier_size = start[static_cast<std::size_t>(counted)] - frontier_begin;
-  std::vector<std::uint32_t> order(frontier_size);
-  for (std::size_t i = 0; i < frontier_size; ++i) order[i] = static_cast<std::uint32_t>(frontier_begin + i);
-  ProbeRandom random(options.seed);
-  // Fisher-Yates by hand: std::shuffle's order differs between libraries.
-  for (std::size_t i = frontier_size; i > 1; --i) std::swap(order[i - 1], order[random.Below(i)]);
+  // Walks one probe down from the next frontier node, choosing among each
+  // node's children at random, and adds its products per depth to sums().
+  void ProbeOnce() {
+    const std::uint32_t from = order_[probes_ % frontier_size_];
+    int depth = counted_;
+    std::array<std::uint32_t, kMaxChainLength> path{};
+    std::uint32_t n = from;
+    for (int k = depth; k >= 1; --k, n = nodes_[n].parent) path[static_cast<std::size_t>(k - 1)] = nodes_[n].last;
+    for (int k = 0; k < depth; ++k) tree_.Push(path[static_cast<std::size_t>(k)]);
+    steps_ += static_cast<std::size_t>(depth);
+    double weight = static_cast<double>(frontier_size_);
+    double words = nodes_[from].words;
+    std::uint32_t last = nodes_[from].last;
+    while (depth < kMaxChainLength) {
+      const std::size_t children = tree_.ChildCount(last);
+      if (children == 0) break;
+      const std::uint32_t next = DrawChild(last, children);
+      weight *= static_cast<double>(children);
+      words *= static_cast<double>(tree_.Left(next));
+      tree_.Push(next);
+      last = next;
+      ++depth;
+      ++steps_;
+      sums_.class_chains[static_cast<std::size_t>(depth)] += weight;
+      sums_.word_chains[static_cast<std::size_t>(depth)] += weight * words;
+      sums_.word_chain_squares[static_cast<std::size_t>(depth)] += (weight * words) * (weight * words);
+    }
+    if (depth > deepest_) {
+      deepest_ = depth;
+      std::copy_n(tree_.Path(), depth, deepest_path_.begin());
+    }
+    tree_.Clear();
+    ++probes_;
+  }
 
-  const std::size_t step_limit =
-      options.step_limit != 0 ? options.step_limit : std::clamp(table.size() * kStepsPerWord, kMinSteps, kMaxSteps);
-  std::size_t steps = 0;
-  ProbeSums sums;
-  std::uint64_t probes = 0;
+  std::uint64_t probes() const { return probes_; }
+  std::size_t steps() const { return steps_; }
+  const ProbeSums& sums() const { return sums_; }
+  // The deepest chain a probe went down.
+  const std::uint32_t* deepest_path() const { return deepest_path_.data(); }
+
+ private:
+  // One of the `children` of `last`, at random: drawn among the successors
+  // until one may follow, or by a scan when most of them are used up.
+  std::uint32_t DrawChild(std::uint32_t last, std::size_t children) {
+    const std::size_t successors = tree_.SuccessorCount(last);
+    if (children * 4 < successors) return tree_.Child(last, random_.Below(children));
+    std::uint32_t next;
+    do next = tree_.Successors(last)[random_.Below(successors)];
+    while (!tree_.MayFollow(next));
+    return next;
+  }
+
+  ClassTree& tree_;
+  const std::vector<Node>& nodes_;
+  int counted_;
+  std::size_t frontier_size_;
+  std::vector<std::uint32_t> order_;  // frontier nodes, shuffled
+  ProbeRandom random_;
+  ProbeSums sums_;
+  std::size_t steps_ = 0;
+  std::uint64_t probes_ = 0;
+  std::array<std::uint32_t, kMaxChainLength> deepest_path_{};
+  int deepest_ = 0;
+};
+
+// The probes' averages as the estimates of the lengths below the frontier.
+void TakeProbeAverages(const FrontierProbes& probes, SearchForecast& forecast) {
+  for (int k = forecast.counted_length + 1; k <= kMaxChainLength; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k);
+    forecast.stored[at] = probes.sums().class_chains[at] / static_cast<double>(probes.probes());
+    forecast.word_chains[at] = probes.sums().word_chains[at] / static_cast<double>(probes.probes());
+  }
+}
+
+using ForecastClock = std::chrono::steady_clock;
+
+// Probes until the estimates are worth their wait (below), `step_limit`
+// steps are taken or `deadline` has passed, leaving the estimates in
+// `forecast`; false when the run asked for a stop.
+bool ProbeUntilSettled(FrontierProbes& probes, std::size_t step_limit, ForecastClock::time_point deadline,
+                       StopPoll* run_poll, SearchForecast& forecast) {
   std::uint64_t checkpoint = kFirstCheckpoint;
   KeyFigures previous;
   bool have_previous = false;
-  std::array<std::uint32_t, kMaxChainLength> path{};
-  std::array<std::uint32_t, kMaxChainLength> deepest_path{};
-  int deepest = 0;
   for (;;) {
-    // One probe.
-    const std::uint32_t from = order[probes % frontier_size];
-    int depth = counted;
-    std::uint32_t n = from;
-    for (int k = depth; k >= 1; --k, n = nodes[n].parent) path[static_cast<std::size_t>(k - 1)] = nodes[n].last;
-    for (int k = 0; k < depth; ++k) tree.Push(path[static_cast<std::size_t>(k)]);
-    steps += static_cast<std::size_t>(depth);
-    double weight = static_cast<double>(frontier_size);
-    double words = nodes[from].words;
-    std::uint32_t last = nodes[from].last;
-    while (depth < kMaxChainLength) {
-      const std::size_t children = tree.ChildCount(last);
-      if (children == 0) break;
-      // Drawn among the successors until one may follow; a scan when most
-      // of them are used up.
-      std::uint32_t next;
-      const std::size_t successors = tree.SuccessorCount(last);
-      if (children * 4 >= successors) {
-        do next = tree.Successors(last)[random.Below(successors)];
-        while (!tree.MayFollow(next));
-      } else {
-        next = tree.Child(last, random.Below(children));
-      }
-      weight *= static_cast<double>(children);
-      words *= static_cast<double>(tree.Left(next));
-      tree.Push(next);
-      last = next;
-      ++depth;
-      ++steps;
-      sums.class_chains[static_cast<std::size_t>(depth)] += weight;
-      sums.word_chains[static_cast<std::size_t>(depth)] += weight * words;
-      sums.word_chain_squares[static_cast<std::size_t>(depth)] += (weight * words) * (weight * words);
-    }
-    if (depth > deepest) {
-      deepest = depth;
-      std::copy_n(tree.Path(), depth, deepest_path.begin());
-    }
-    tree.Clear();
-    ++probes;
-    if (run_poll != nullptr && probes % kProbesBetweenStopChecks == 0 && run_poll->CheckNow()) {
-      forecast.stopped = true;
-      return forecast;
-    }
-
-    if (probes < checkpoint && steps < step_limit) continue;
-    for (int k = counted + 1; k <= kMaxChainLength; ++k) {
-      const std::size_t at = static_cast<std::size_t>(k);
-      forecast.stored[at] = sums.class_chains[at] / static_cast<double>(probes);
-      forecast.word_chains[at] = sums.word_chains[at] / static_cast<double>(probes);
-    }
+    probes.ProbeOnce();
+    if (run_poll != nullptr && probes.probes() % kProbesBetweenStopChecks == 0 && run_poll->CheckNow()) return false;
+    if (probes.probes() < checkpoint && probes.steps() < step_limit) continue;
+    TakeProbeAverages(probes, forecast);
     const KeyFigures now = KeysOf(forecast);
     const bool settled = have_previous && now.reach == previous.reach && Settled(now.stored, previous.stored) &&
                          Settled(now.longest, previous.longest);
@@ -813,18 +848,48 @@ SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes
     // held up, a long one gets a forecast worth its wait.
     // Counted in steps, not read from the clock, so that a list always
     // gives the same forecast.
-    const double probing_seconds = static_cast<double>(steps) * kSecondsPerProbeStep;
+    const double probing_seconds = static_cast<double>(probes.steps()) * kSecondsPerProbeStep;
     const double growth_seconds = now.stored * kSecondsPerStoredChain;
     const bool enough =
         (settled && probing_seconds >= 0.05 * growth_seconds) || probing_seconds >= 0.1 * growth_seconds;
-    if (enough || steps >= step_limit || Clock::now() >= deadline) break;
+    if (enough || probes.steps() >= step_limit || ForecastClock::now() >= deadline) return true;
     previous = now;
     have_previous = true;
     checkpoint *= 2;
   }
-  forecast.probes = probes;
-  ReachDeeper(tree, deepest_path.data(), forecast, std::max(steps, kMinSteps) / kDeepSearchShare);
-  SetEstimateRanges(sums, probes, forecast);
+}
+
+}  // namespace
+
+SearchForecast ForecastSearch(const WordTable& table, const WordClasses& classes, const ForecastOptions& options,
+                              StopPoll* run_poll) {
+  const ForecastClock::time_point deadline = ForecastClock::now() + options.time_limit;
+  SearchForecast forecast;
+  forecast.word_chains[1] = static_cast<double>(table.size());
+  forecast.stored[1] = static_cast<double>(classes.size());
+  if (options.state_count_limit > 0 && CountByGrowth(table, options, forecast)) {
+    forecast.stored[1] = static_cast<double>(classes.size());
+    return forecast;
+  }
+  ClassTree tree(table, classes);
+  const CountedTop top =
+      CountTopInto(tree, std::max(options.enumeration_limit, classes.size()), table.size(), forecast);
+  if (top.whole || top.counted() == kMaxChainLength) {
+    forecast.exact = true;
+    CollapseCountedRanges(forecast);
+    Finish(forecast);
+    return forecast;
+  }
+  FrontierProbes probes(tree, top, options.seed);
+  const std::size_t step_limit =
+      options.step_limit != 0 ? options.step_limit : std::clamp(table.size() * kStepsPerWord, kMinSteps, kMaxSteps);
+  if (!ProbeUntilSettled(probes, step_limit, deadline, run_poll, forecast)) {
+    forecast.stopped = true;
+    return forecast;
+  }
+  forecast.probes = probes.probes();
+  ReachDeeper(tree, probes.deepest_path(), forecast, std::max(probes.steps(), kMinSteps) / kDeepSearchShare);
+  SetEstimateRanges(probes.sums(), probes.probes(), forecast);
   CollapseCountedRanges(forecast);
   if (options.early_growth_pairs > 0 && !CorrectByEarlyGrowth(table, options, run_poll, forecast)) {
     forecast.stopped = true;

@@ -66,7 +66,9 @@ struct ForecastOptions {
 
 // The cost of a run of growth over a word table, as growth will meet it.
 // Figures are doubles: counts pass 2^64 long before memory runs out, and
-// beyond 2^53 an estimate needs no more digits.
+// beyond 2^53 an estimate needs no more digits. Its many members are the
+// figures the texts, the tool's table and RefineForecast read one by one;
+// it is a plain value handed over whole, so they stay side by side.
 struct SearchForecast {
   // Every figure was counted, none estimated (exact up to 2^53).
   bool exact = false;

@@ -351,7 +351,7 @@ void MainWindow::buildInputPanel() {
   phaseLabel->setFont(PixelFont(kGothicName, 12));
   phaseLabel->move(8, 192);
   Named(phaseLabel, "L_Pro");
-  progressGauge = Named(new PercentGauge(26, inputPanel), "Gauge1");
+  progressGauge = Named(new PercentGauge(kGaugeMax, inputPanel), "Gauge1");
   progressGauge->setGeometry(8, 208, 153, 21);
   progressGauge->hide();
   stopButton = MakeSpeedButton(inputPanel, "SB2", {64, 240, 41, 22}, "中止");

@@ -102,8 +102,6 @@ class WordListDocument {
   void MarkSaved(std::string file_name);
   // The file the list belongs to, changes or not (a file moved away).
   void SetFileName(std::string file_name) { file_name_ = std::move(file_name); }
-  // Settles the changes without a file (a clear does).
-  void MarkUnchanged() { modified_ = false; }
   // The window title for this state ("コトツナ　- words.txt *").
   std::string Title() const;
 

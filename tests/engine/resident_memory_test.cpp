@@ -28,9 +28,6 @@ TEST(ResidentMemoryTest, FollowsWhatTheProcessTouches) {
   const std::optional<std::size_t> after = ResidentBytes();
   ASSERT_TRUE(after);
   EXPECT_GE(*after, *before + 60 * kMiB);
-  const std::optional<std::size_t> peak = PeakResidentBytes();
-  ASSERT_TRUE(peak);
-  EXPECT_GE(*peak, *after - kMiB);
 }
 
 TEST(ResidentMemoryTest, ACapFromNowHoldsUntilTheBudgetIsTouched) {
