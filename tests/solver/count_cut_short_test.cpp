@@ -153,7 +153,7 @@ TEST(CountCutShortTest, AStopAmongTheWalksLeavesTheBoundAndNoEstimate) {
   SolverOptions options;
   options.count = true;
   options.max_multisets = 1;
-  options.estimate_walks = 0;
+  options.estimate_budget = 0;
   int checks = 0;
   options.at_check = [&] { ++checks; };
   const SolverResult listed = SolveLongestChain(items, options);
@@ -167,7 +167,7 @@ TEST(CountCutShortTest, AStopAmongTheWalksLeavesTheBoundAndNoEstimate) {
     checks = 0;
     options.stop = &stop;
     // Far more walks than a test could wait for, unless the stop ends them.
-    options.estimate_walks = 100000000;
+    options.estimate_budget = 100000000;
     options.at_check = [&] {
       if (++checks == listing_checks + past) stop = true;
     };
