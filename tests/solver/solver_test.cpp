@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/memory_budget.h"
@@ -362,22 +363,30 @@ TEST(SolverTest, MatchesTheEngineUnderEveryRuleSet) {
   EXPECT_GT(compared, 150);  // the shape is meant to stay below 24 words
 }
 
-// Real words: seeded samples of the SKK dictionary's readings, made by
-// scripts/make-word-list, whose longest chains stay below the engine's 24.
-TEST(SolverTest, MatchesTheEngineOnDictionarySamples) {
-  if (!std::filesystem::exists("/usr/share/skk/SKK-JISYO.L")) GTEST_SKIP() << "no SKK dictionary installed";
+// A seeded sample of `size` of the SKK dictionary's readings, made by
+// scripts/make-word-list; nothing when the script fails.
+std::optional<std::vector<std::string>> DictionarySample(int size, int seed) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("kototsuna-solver-sample-" + std::to_string(getpid()) + ".txt");
+  const std::string command = std::string(KOTOTSUNA_MAKE_WORD_LIST) + " --sample " + std::to_string(size) +
+                              " --seed " + std::to_string(seed) + " -o " + path.string() + " 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  std::optional<std::vector<std::string>> items = ReadWordListFile(path.string());
+  std::filesystem::remove(path);
+  return items;
+}
+
+// Real words: seeded samples of the SKK dictionary's readings, whose
+// longest chains stay below the engine's 24.
+TEST(SolverTest, MatchesTheEngineOnDictionarySamples) {
+  if (!std::filesystem::exists("/usr/share/skk/SKK-JISYO.L")) GTEST_SKIP() << "no SKK dictionary installed";
   struct Sample {
     int size;
     int seed;
   };
   for (const Sample sample : {Sample{120, 2}, Sample{120, 3}, Sample{160, 2}}) {
     SCOPED_TRACE(std::to_string(sample.size) + " words, seed " + std::to_string(sample.seed));
-    const std::string command = std::string(KOTOTSUNA_MAKE_WORD_LIST) + " --sample " + std::to_string(sample.size) +
-                                " --seed " + std::to_string(sample.seed) + " -o " + path.string() + " 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::optional<std::vector<std::string>> items = ReadWordListFile(path.string());
+    const std::optional<std::vector<std::string>> items = DictionarySample(sample.size, sample.seed);
     ASSERT_TRUE(items.has_value());
     ASSERT_EQ(items->size(), static_cast<std::size_t>(sample.size));
     const EngineLongest engine = RunEngine(*items, EndRules{});
@@ -390,7 +399,6 @@ TEST(SolverTest, MatchesTheEngineOnDictionarySamples) {
     EXPECT_EQ(result.count, std::to_string(engine.count));
     ExpectValidChain(*items, EndRules{}, result);
   }
-  std::filesystem::remove(path);
 }
 
 // On dictionary samples whose count is known, counting held to one multiset
@@ -399,22 +407,11 @@ TEST(SolverTest, MatchesTheEngineOnDictionarySamples) {
 // seed always gives the same estimate.
 TEST(SolverTest, DictionarySampleCountsLieWithinTheEstimatesFactor) {
   if (!std::filesystem::exists("/usr/share/skk/SKK-JISYO.L")) GTEST_SKIP() << "no SKK dictionary installed";
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("kototsuna-solver-estimate-" + std::to_string(getpid()) + ".txt");
-  struct Sample {
-    int size;
-    int seed;
-    bool fold;
-  };
-  for (const Sample sample : {Sample{160, 1, false}, Sample{200, 1, false}, Sample{200, 3, false}}) {
-    SCOPED_TRACE(std::to_string(sample.size) + " words, seed " + std::to_string(sample.seed));
-    const std::string command = std::string(KOTOTSUNA_MAKE_WORD_LIST) + " --sample " + std::to_string(sample.size) +
-                                " --seed " + std::to_string(sample.seed) + " -o " + path.string() + " 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::optional<std::vector<std::string>> items = ReadWordListFile(path.string());
+  for (const auto& [size, seed] : {std::pair{160, 1}, std::pair{200, 1}, std::pair{200, 3}}) {
+    SCOPED_TRACE(std::to_string(size) + " words, seed " + std::to_string(seed));
+    const std::optional<std::vector<std::string>> items = DictionarySample(size, seed);
     ASSERT_TRUE(items.has_value());
     SolverOptions options;
-    options.rules.fold = sample.fold;
     options.count = true;
     const SolverResult exact = SolveLongestChain(*items, options);
     ASSERT_EQ(exact.count_state, CountState::kExact);
@@ -430,7 +427,6 @@ TEST(SolverTest, DictionarySampleCountsLieWithinTheEstimatesFactor) {
     EXPECT_GE(estimate * estimated.estimate_factor, truth) << estimated.estimate;
     EXPECT_EQ(SolveLongestChain(*items, options).estimate, estimated.estimate);
   }
-  std::filesystem::remove(path);
 }
 
 // Every reading of the dictionary: the chain is proven, and checked here
