@@ -81,7 +81,7 @@ KnownCount TwoRoutes() {
 
 // The routes beside a circuit of five on kana of its own, as long as they
 // and listed first: held to one multiset, counting lists the circuit in
-// full and leaves the routes to the walks.
+// full and leaves the routes to the samples.
 KnownCount CircuitBesideTwoRoutes() {
   KnownCount known = TwoRoutes();
   for (const std::string& word : testing::SjisList({"あい", "いう", "うえ", "えお", "おあ"}))
