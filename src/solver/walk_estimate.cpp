@@ -26,9 +26,10 @@ struct Particle {
 // How much of each draw goes evenly to every node, whatever the guesses:
 // no node is left out for a bad guess, so the estimate stays unbiased.
 constexpr double kEvenShare = 0.2;
-// How strongly the guesses weigh, as a power of the guessed worth: on
-// 1000-word samples the square root spread the least at large budgets,
-// the guess itself (or its square) overtrusting it.
+// How strongly the guesses weigh, as a power of the guessed worth: on the
+// 1000-word sample of seed 1 the square root spread less than the guess
+// itself at budgets of 128 and 256, and its square and cube no less at 64
+// (one run each).
 constexpr double kGuessWeight = 0.5;
 
 double LogOf(const mpq_class& value) {
