@@ -19,7 +19,9 @@
 // all counted; a tree of 900 three-unit clusters, cut off in thousands of
 // pieces; 250 copies of a small list whose relaxation once cut is
 // fractional, so that CBC sets out and branches) and on every SKK reading,
-// counted, the stop flag is set from another thread after several delays,
+// counted (and, with the listing held to one multiset so that the stop
+// lands among the samples of the estimate, on every reading and on a
+// 1000-word sample), the stop flag is set from another thread after several delays,
 // and the time from setting it to SolveLongestChain returning is printed,
 // worst and median, together with the time until the search's thread,
 // when it was given up on, had wound down; then how far past a time limit
@@ -415,6 +417,9 @@ struct StopCase {
   std::vector<std::string> items;
   bool count;
   std::vector<double> delays;  // seconds from the start to the stop
+  // Held to one, the listing leaves the rest of the counting to the
+  // samples of the estimate, where the stop then lands.
+  std::size_t max_multisets = 1000000;
 };
 
 struct StopTimes {
@@ -439,6 +444,8 @@ StopTimes StopLatency(const StopCase& test, double delay, SolverResult& result) 
   });
   SolverOptions options;
   options.count = test.count;
+  options.max_multisets = test.max_multisets;
+  options.estimate_budget = 1L << 20;
   options.stop = &stop;
   options.abandoned = abandoned.get();
   result = SolveLongestChain(test.items, options);
@@ -474,8 +481,16 @@ int StopLatencies() {
   if (MakeWordList("--all", every_reading)) {
     if (const auto items = ReadWordListFile(every_reading)) {
       cases.push_back({"every SKK reading, count", *items, true, {0.01, 0.02, 0.04, 0.06, 0.1, 0.5, 1, 2, 5}});
+      cases.push_back({"every SKK reading, sampled", *items, true, {1, 2, 4, 8, 12}, 1});
     }
     std::filesystem::remove(every_reading);
+  }
+  const std::string sample = (std::filesystem::temp_directory_path() / "kototsuna-stop-1000.txt").string();
+  if (MakeWordList("--sample 1000 --seed 1", sample)) {
+    if (const auto items = ReadWordListFile(sample)) {
+      cases.push_back({"1000 words, sampled", *items, true, {0.1, 0.3, 0.5, 1, 2, 4, 8}, 1});
+    }
+    std::filesystem::remove(sample);
   }
   std::printf("== Stop latency: from setting the stop flag to SolveLongestChain returning\n");
   std::printf("%-26s %8s %10s %9s %-8s %7s %9s  %s\n", "list", "delay s", "latency ms", "wound ms", "outcome", "length",
