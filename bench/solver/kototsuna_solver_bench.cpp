@@ -19,7 +19,9 @@
 // all counted; a tree of 900 three-unit clusters, cut off in thousands of
 // pieces; 250 copies of a small list whose relaxation once cut is
 // fractional, so that CBC sets out and branches) and on every SKK reading,
-// counted, the stop flag is set from another thread after several delays,
+// counted (and, with the listing held to one multiset so that the stop
+// lands among the samples of the estimate, on every reading and on a
+// 1000-word sample), the stop flag is set from another thread after several delays,
 // and the time from setting it to SolveLongestChain returning is printed,
 // worst and median, together with the time until the search's thread,
 // when it was given up on, had wound down; then how far past a time limit
@@ -39,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -221,10 +224,32 @@ void TimeSolves(const std::vector<ListFile>& lists, int repeats) {
   }
 }
 
+// "2.1e175": two significant digits of a count's decimal digits, cut.
+std::string Scientific(const std::string& digits) {
+  if (digits.size() < 4) return digits;
+  return digits.substr(0, 1) + "." + digits.substr(1, 1) + "e" + std::to_string(digits.size() - 1);
+}
+
+std::string FactorFigure(double factor) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2g", factor);
+  return text;
+}
+
+// a / b for counts of any size, as a double (ratios of estimates are
+// moderate even where the counts are not).
+double Ratio(const mpz_class& a, const mpz_class& b) {
+  const mpf_class ratio = mpf_class(a, 128) / mpf_class(b, 128);
+  return ratio.get_d();
+}
+
+// max(a / b, b / a).
+double Apart(const mpz_class& a, const mpz_class& b) { return std::max(Ratio(a, b), Ratio(b, a)); }
+
 void TimeCounts(const std::vector<ListFile>& lists, double seconds) {
   std::printf("\n== Counting every longest chain (time limit %.0f s)\n", seconds);
   std::printf("%-22s %7s %5s %8s %10s %9s  %-28s %s\n", "list", "words", "fold", "length", "multisets", "seconds",
-              "count", "estimate (walks, error)");
+              "count", "estimate (factor, budget)");
   for (const ListFile& list : lists) {
     const auto items = ReadWordListFile(list.path);
     if (!items) continue;
@@ -242,11 +267,8 @@ void TimeCounts(const std::vector<ListFile>& lists, double seconds) {
       if (count.size() > 28) count = count.substr(0, 8) + "... (" + std::to_string(result.count.size()) + " digits)";
       std::string estimate = "-";
       if (!result.estimate.empty()) {
-        estimate = result.estimate.size() < 4 ? result.estimate
-                                              : result.estimate.substr(0, 1) + "." + result.estimate.substr(1, 2) +
-                                                    "e" + std::to_string(result.estimate.size() - 1);
-        estimate += " (" + std::to_string(result.estimate_walks) + ", " +
-                    std::to_string(result.estimate_error).substr(0, 5) + ")";
+        estimate = Scientific(result.estimate) + " (x" + FactorFigure(result.estimate_factor) + ", budget " +
+                   std::to_string(result.estimate_budget) + ")";
       }
       std::printf("%-22s %7zu %5s %8d %10zu %9.2f  %-28s %s\n", list.name.c_str(), items->size(), fold ? "yes" : "no",
                   result.length, result.multisets, took, count.c_str(), estimate.c_str());
@@ -288,11 +310,116 @@ void TimeFamilyCounts(double seconds) {
   }
 }
 
+// Estimates of lists too large to count, each under `seeds` seeds of its
+// samples with the time limit: the bound, each seed's estimate and stated
+// factor, and how far the seeds' estimates lie from their median, against
+// the smallest factor stated. Independent seeds agree as the factors say
+// when that spread is within it.
+void TimeEstimates(const std::vector<ListFile>& lists, double seconds, int seeds) {
+  std::printf("\n== Estimates under %d seeds (time limit %.0f s each)\n", seeds, seconds);
+  std::printf("%-22s %5s %7s %9s  %-12s %s\n", "list", "fold", "length", "bound", "spread/min", "estimate x factor by seed");
+  for (const ListFile& list : lists) {
+    const auto items = ReadWordListFile(list.path);
+    if (!items) continue;
+    for (const bool fold : {false, true}) {
+      std::vector<mpz_class> estimates;
+      double smallest_factor = std::numeric_limits<double>::infinity();
+      std::string by_seed;
+      mpz_class bound = 0;
+      int length = 0;
+      for (int seed = 1; seed <= seeds; ++seed) {
+        SolverOptions options;
+        options.rules.fold = fold;
+        options.count = true;
+        options.time_limit_seconds = seconds;
+        options.estimate_seed = static_cast<std::uint64_t>(seed);
+        const SolverResult result = SolveLongestChain(*items, options);
+        length = result.length;
+        if (mpz_class(result.count) > bound) bound = mpz_class(result.count);
+        if (result.estimate.empty()) {
+          by_seed += " -";
+          continue;
+        }
+        estimates.emplace_back(result.estimate);
+        smallest_factor = std::min(smallest_factor, result.estimate_factor);
+        by_seed += " " + Scientific(result.estimate) + "x" + FactorFigure(result.estimate_factor) + "(b" +
+                   std::to_string(result.estimate_budget) + ")";
+      }
+      std::string spread = "-";
+      if (!estimates.empty()) {
+        std::vector<mpz_class> sorted = estimates;
+        std::sort(sorted.begin(), sorted.end());
+        const mpz_class& median = sorted[(sorted.size() - 1) / 2];
+        const double apart = std::max(Apart(sorted.front(), median), Apart(sorted.back(), median));
+        spread = FactorFigure(apart) + "/" + FactorFigure(smallest_factor) + (apart <= smallest_factor ? " ok" : " WIDE");
+      }
+      std::printf("%-22s %5s %7d %9s  %-12s%s\n", list.name.c_str(), fold ? "yes" : "no", length,
+                  Scientific(bound.get_str()).c_str(), spread.c_str(), by_seed.c_str());
+      std::fflush(stdout);
+    }
+  }
+}
+
+// Estimates where the count is known: each list counted exactly first,
+// then with the listing held to one multiset, so that the samples alone
+// estimate (budget `budget`, no time limit), under `seeds` seeds: how far
+// each estimate lies from the exact count, against the factor it states.
+void CheckEstimates(const std::vector<std::pair<std::string, std::vector<std::string>>>& lists, long budget,
+                    int seeds) {
+  std::printf("\n== Estimates against exact counts (samples alone, budget %ld, %d seeds)\n", budget, seeds);
+  std::printf("%-28s %5s %9s %9s  %-9s %-9s %s\n", "list", "fold", "exact", "seconds", "worst off", "its factor",
+              "held");
+  int held = 0;
+  int checked = 0;
+  for (const auto& [name, items] : lists) {
+    for (const bool fold : {false, true}) {
+      SolverOptions options;
+      options.rules.fold = fold;
+      options.count = true;
+      options.time_limit_seconds = 60;
+      const SolverResult exact = SolveLongestChain(items, options);
+      if (exact.count_state != CountState::kExact) continue;
+      double worst = 0;
+      double worst_factor = 0;
+      bool all_held = true;
+      double seconds = 0;
+      for (int seed = 1; seed <= seeds; ++seed) {
+        SolverOptions sampled = options;
+        sampled.time_limit_seconds = 0;
+        sampled.max_multisets = 1;
+        sampled.estimate_budget = budget;
+        sampled.estimate_seed = static_cast<std::uint64_t>(seed);
+        const Clock::time_point start = Clock::now();
+        const SolverResult result = SolveLongestChain(items, sampled);
+        seconds += Seconds(Clock::now() - start);
+        if (result.count_state == CountState::kExact || result.estimate.empty()) continue;
+        const double off = Apart(mpz_class(result.estimate), mpz_class(exact.count));
+        ++checked;
+        const bool within = off <= result.estimate_factor;
+        held += within ? 1 : 0;
+        all_held = all_held && within;
+        if (off > worst) {
+          worst = off;
+          worst_factor = result.estimate_factor;
+        }
+      }
+      std::printf("%-28s %5s %9s %9.2f  %-9s %-9s %s\n", name.c_str(), fold ? "yes" : "no",
+                  Scientific(exact.count).c_str(), seconds / seeds, FactorFigure(worst).c_str(),
+                  FactorFigure(worst_factor).c_str(), all_held ? "yes" : "NO");
+      std::fflush(stdout);
+    }
+  }
+  std::printf("the exact count lay within the stated factor in %d of %d estimates\n", held, checked);
+}
+
 struct StopCase {
   std::string name;
   std::vector<std::string> items;
   bool count;
   std::vector<double> delays;  // seconds from the start to the stop
+  // Held to one, the listing leaves the rest of the counting to the
+  // samples of the estimate, where the stop then lands.
+  std::size_t max_multisets = 1000000;
 };
 
 struct StopTimes {
@@ -317,6 +444,8 @@ StopTimes StopLatency(const StopCase& test, double delay, SolverResult& result) 
   });
   SolverOptions options;
   options.count = test.count;
+  options.max_multisets = test.max_multisets;
+  options.estimate_budget = 1L << 20;
   options.stop = &stop;
   options.abandoned = abandoned.get();
   result = SolveLongestChain(test.items, options);
@@ -352,8 +481,16 @@ int StopLatencies() {
   if (MakeWordList("--all", every_reading)) {
     if (const auto items = ReadWordListFile(every_reading)) {
       cases.push_back({"every SKK reading, count", *items, true, {0.01, 0.02, 0.04, 0.06, 0.1, 0.5, 1, 2, 5}});
+      cases.push_back({"every SKK reading, sampled", *items, true, {1, 2, 4, 8, 12}, 1});
     }
     std::filesystem::remove(every_reading);
+  }
+  const std::string sample = (std::filesystem::temp_directory_path() / "kototsuna-stop-1000.txt").string();
+  if (MakeWordList("--sample 1000 --seed 1", sample)) {
+    if (const auto items = ReadWordListFile(sample)) {
+      cases.push_back({"1000 words, sampled", *items, true, {0.1, 0.3, 0.5, 1, 2, 4, 8}, 1});
+    }
+    std::filesystem::remove(sample);
   }
   std::printf("== Stop latency: from setting the stop flag to SolveLongestChain returning\n");
   std::printf("%-26s %8s %10s %9s %-8s %7s %9s  %s\n", "list", "delay s", "latency ms", "wound ms", "outcome", "length",
@@ -407,30 +544,115 @@ int StopLatencies() {
   return 0;
 }
 
+// The lists the estimates are measured on, made in `dir`: samples of 1000
+// words (by default seeds 1 to 4, tuned on, and 11 and 12, not), and with
+// `all_readings` every reading too; or, with `small`, the samples of 120,
+// 160 and 200 words of seeds 1 to 3 whose counts are known.
+std::vector<ListFile> EstimateLists(const std::filesystem::path& dir, bool small, bool all_readings,
+                                    const std::vector<int>& sample_seeds) {
+  std::vector<std::pair<std::string, std::string>> selections;
+  if (small) {
+    for (const int size : {120, 160, 200}) {
+      for (const int seed : {1, 2, 3}) {
+        selections.emplace_back("skk " + std::to_string(size) + " (seed " + std::to_string(seed) + ")",
+                                "--sample " + std::to_string(size) + " --seed " + std::to_string(seed));
+      }
+    }
+  } else {
+    for (const int seed : sample_seeds) {
+      selections.emplace_back("skk 1000 (seed " + std::to_string(seed) + ")",
+                              "--sample 1000 --seed " + std::to_string(seed));
+    }
+    if (all_readings) selections.emplace_back("skk all", "--all");
+  }
+  std::vector<ListFile> lists;
+  for (const auto& [name, selection] : selections) {
+    const std::string path = (dir / ("e" + std::to_string(lists.size()) + ".txt")).string();
+    if (!MakeWordList(selection, path)) return {};
+    lists.push_back({name, path});
+  }
+  return lists;
+}
+
+// --estimates and --check-estimates: the estimator's measurements alone.
+int RunEstimates(bool check, double seconds, int seeds, long budget, bool all_readings,
+                 const std::vector<int>& sample_seeds) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kototsuna-solver-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::vector<ListFile> lists = EstimateLists(dir, check, all_readings, sample_seeds);
+  if (lists.empty()) {
+    std::fprintf(stderr, "kototsuna-solver-bench: %s failed (is skkdic installed?)\n", KOTOTSUNA_MAKE_WORD_LIST);
+    return 1;
+  }
+  if (check) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> known;
+    for (const ListFile& list : lists) {
+      if (const auto items = ReadWordListFile(list.path)) known.emplace_back(list.name, *items);
+    }
+    known.emplace_back("star of 12 clusters 2-5", testing::StarOfClusters(testing::MixedClusterSizes(12)).items);
+    known.emplace_back("star of 100 clusters 2-5", testing::StarOfClusters(testing::MixedClusterSizes(100)).items);
+    CheckEstimates(known, budget, seeds);
+  } else {
+    TimeEstimates(lists, seconds, seeds);
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   int repeats = 5;
   double count_seconds = 10;
   bool quick = false;
   bool families_only = false;
+  bool estimates = false;
+  bool check_estimates = false;
+  bool all_readings = false;
+  int seeds = 5;
+  long budget = 64;
+  std::vector<int> sample_seeds{1, 2, 3, 4, 11, 12};
   if (argc == 2 && std::strcmp(argv[1], "--stop-latency") == 0) return StopLatencies();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) {
       repeats = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--count-seconds") == 0 && i + 1 < argc) {
       count_seconds = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--seeds") == 0 && i + 1 < argc) {
+      seeds = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--budget") == 0 && i + 1 < argc) {
+      budget = std::max(1L, std::atol(argv[++i]));
+    } else if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc) {
+      // Comma-separated seeds of the 1000-word samples.
+      sample_seeds.clear();
+      for (const char* at = argv[++i]; *at != '\0';) {
+        char* end = nullptr;
+        sample_seeds.push_back(static_cast<int>(std::strtol(at, &end, 10)));
+        at = *end == ',' ? end + 1 : end;
+        if (end == at && *at != '\0') return 2;
+      }
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
     } else if (std::strcmp(argv[i], "--families") == 0) {
       families_only = true;
+    } else if (std::strcmp(argv[i], "--estimates") == 0) {
+      estimates = true;
+    } else if (std::strcmp(argv[i], "--check-estimates") == 0) {
+      check_estimates = true;
+    } else if (std::strcmp(argv[i], "--all-readings") == 0) {
+      all_readings = true;
     } else {
       std::fputs(
           "usage: kototsuna-solver-bench [--repeats R] [--count-seconds S] [--quick]\n"
           "       kototsuna-solver-bench --families [--count-seconds S]\n"
+          "       kototsuna-solver-bench --estimates [--count-seconds S] [--seeds N] [--samples S1,S2,...]\n"
+          "                              [--all-readings]\n"
+          "       kototsuna-solver-bench --check-estimates [--budget B] [--seeds N]\n"
           "       kototsuna-solver-bench --stop-latency\n",
           stderr);
       return 2;
     }
   }
+  if (estimates || check_estimates) return RunEstimates(check_estimates, count_seconds, seeds, budget, all_readings, sample_seeds);
   if (families_only) {
     TimeFamilyCounts(count_seconds);
     return 0;

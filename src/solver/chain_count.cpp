@@ -35,81 +35,113 @@ mpz_class Determinant(std::vector<std::vector<mpz_class>> matrix) {
   return *Determinant(std::move(matrix), AlwaysGoOn);
 }
 
-std::optional<mpz_class> Determinant(std::vector<std::vector<mpz_class>> m, const std::function<bool()>& keep_going) {
-  const std::size_t n = m.size();
-  if (n == 0) return 1;
-  // Fraction-free elimination: every division below is exact, so the
-  // entries stay integers no larger than minors of the matrix.
-  //
-  // A row with nothing under the pivot would only have its entries scaled
-  // by pivot / previous pivot at that step; over the steps it is left
-  // alone such factors telescope, so it is scaled once, from the pivot it
-  // was last brought up to (`scaled_at`) to the current one, when a step
-  // first has something under its pivot in it. A trail's Laplacian is
-  // sparse and mostly stays so: most rows sit out most steps, and scaling
-  // each of them at each step would make the elimination cubic in rows
-  // however few entries it changes.
-  std::vector<mpz_class> pivots{1};          // pivots[k]: the pivot before step k (1 at the start)
-  std::vector<std::size_t> scaled_at(n, 0);  // by row: the step whose pivot its entries are as of
-  const auto bring_up = [&](std::vector<mpz_class>& row, std::size_t& at, std::size_t k, std::size_t from) {
-    if (at == k) return;
-    for (std::size_t j = from; j < n; ++j) {
+namespace {
+
+// Fraction-free elimination: every division below is exact, so the
+// entries stay integers no larger than minors of the matrix.
+//
+// A row with nothing under the pivot would only have its entries scaled by
+// pivot / previous pivot at that step; over the steps it is left alone such
+// factors telescope, so it is scaled once, from the pivot it was last
+// brought up to (`scaled_at`) to the current one, when a step first has
+// something under its pivot in it. A trail's Laplacian is sparse and mostly
+// stays so: most rows sit out most steps, and scaling each of them at each
+// step would make the elimination cubic in rows however few entries it
+// changes.
+class Bareiss {
+ public:
+  explicit Bareiss(std::vector<std::vector<mpz_class>>&& m) : m_(std::move(m)), scaled_at_(m_.size(), 0) {}
+
+  std::optional<mpz_class> Run(const std::function<bool()>& keep_going) {
+    const std::size_t n = m_.size();
+    if (n == 0) return 1;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+      if (!keep_going()) return GiveUp();
+      if (!PivotAt(k)) return mpz_class(0);
+      if (!EliminateBelow(k, keep_going)) return GiveUp();
+    }
+    BringUp(n - 1, n - 1);
+    mpz_class det = m_[n - 1][n - 1];
+    if (sign_ < 0) det = -det;
+    return det;
+  }
+
+ private:
+  std::optional<mpz_class> GiveUp() {
+    GiveBack(std::move(m_));
+    return std::nullopt;
+  }
+
+  // Scales row i's entries from column `from` on to the pivot before step k.
+  void BringUp(std::size_t i, std::size_t k) {
+    std::vector<mpz_class>& row = m_[i];
+    if (scaled_at_[i] == k) return;
+    for (std::size_t j = k; j < row.size(); ++j) {
       if (row[j] == 0) continue;
-      mpz_mul(row[j].get_mpz_t(), row[j].get_mpz_t(), pivots[k].get_mpz_t());
-      mpz_divexact(row[j].get_mpz_t(), row[j].get_mpz_t(), pivots[at].get_mpz_t());
+      mpz_mul(row[j].get_mpz_t(), row[j].get_mpz_t(), pivots_[k].get_mpz_t());
+      mpz_divexact(row[j].get_mpz_t(), row[j].get_mpz_t(), pivots_[scaled_at_[i]].get_mpz_t());
     }
-    at = k;
-  };
-  mpz_class scaled;
-  int sign = 1;
-  for (std::size_t k = 0; k + 1 < n; ++k) {
-    if (!keep_going()) {
-      GiveBack(std::move(m));
-      return std::nullopt;
-    }
-    // Scaling never makes an entry zero, so the pivot's row is found as
-    // the rows stand.
-    if (m[k][k] == 0) {
+    scaled_at_[i] = k;
+  }
+
+  // Brings a row with an entry in column k up to row k; false when there is
+  // none (the determinant is 0). Scaling never makes an entry zero, so the
+  // pivot's row is found as the rows stand.
+  bool PivotAt(std::size_t k) {
+    const std::size_t n = m_.size();
+    if (m_[k][k] == 0) {
       std::size_t swap_row = k + 1;
-      while (swap_row < n && m[swap_row][k] == 0) ++swap_row;
-      if (swap_row == n) return mpz_class(0);
-      std::swap(m[k], m[swap_row]);
-      std::swap(scaled_at[k], scaled_at[swap_row]);
-      sign = -sign;
+      while (swap_row < n && m_[swap_row][k] == 0) ++swap_row;
+      if (swap_row == n) return false;
+      std::swap(m_[k], m_[swap_row]);
+      std::swap(scaled_at_[k], scaled_at_[swap_row]);
+      sign_ = -sign_;
     }
-    bring_up(m[k], scaled_at[k], k, k);
-    const mpz_class& previous = pivots[k];
-    mpz_ptr pivot = m[k][k].get_mpz_t();
-    // Zeros are never written, so they hold no memory (nor take time to
-    // free after a stop).
+    BringUp(k, k);
+    return true;
+  }
+
+  // Step k: clears column k below the pivot, asking `keep_going` before
+  // each row it changes. Zeros are never written, so they hold no memory
+  // (nor take time to free after a stop).
+  bool EliminateBelow(std::size_t k, const std::function<bool()>& keep_going) {
+    const std::size_t n = m_.size();
+    const mpz_class& previous = pivots_[k];
+    mpz_ptr pivot = m_[k][k].get_mpz_t();
     for (std::size_t i = k + 1; i < n; ++i) {
-      std::vector<mpz_class>& row = m[i];
+      std::vector<mpz_class>& row = m_[i];
       if (row[k] == 0) continue;
-      if (!keep_going()) {
-        GiveBack(std::move(m));
-        return std::nullopt;
-      }
-      bring_up(row, scaled_at[i], k, k);
+      if (!keep_going()) return false;
+      BringUp(i, k);
       for (std::size_t j = k + 1; j < n; ++j) {
-        mpz_mul(scaled.get_mpz_t(), row[j].get_mpz_t(), pivot);
-        mpz_submul(scaled.get_mpz_t(), row[k].get_mpz_t(), m[k][j].get_mpz_t());
-        if (scaled == 0) {
+        mpz_mul(scaled_.get_mpz_t(), row[j].get_mpz_t(), pivot);
+        mpz_submul(scaled_.get_mpz_t(), row[k].get_mpz_t(), m_[k][j].get_mpz_t());
+        if (scaled_ == 0) {
           row[j] = 0;
           continue;
         }
-        mpz_divexact(row[j].get_mpz_t(), scaled.get_mpz_t(), previous.get_mpz_t());
+        mpz_divexact(row[j].get_mpz_t(), scaled_.get_mpz_t(), previous.get_mpz_t());
       }
-      scaled_at[i] = k + 1;
+      scaled_at_[i] = k + 1;
     }
-    pivots.push_back(m[k][k]);
+    pivots_.push_back(m_[k][k]);
     // Row k is done with; giving its entries back as the elimination goes
     // keeps the memory, and the time to free it after a stop, shrinking.
-    std::vector<mpz_class>().swap(m[k]);
+    std::vector<mpz_class>().swap(m_[k]);
+    return true;
   }
-  bring_up(m[n - 1], scaled_at[n - 1], n - 1, n - 1);
-  mpz_class det = m[n - 1][n - 1];
-  if (sign < 0) det = -det;
-  return det;
+
+  std::vector<std::vector<mpz_class>> m_;
+  std::vector<mpz_class> pivots_{1};    // pivots_[k]: the pivot before step k (1 at the start)
+  std::vector<std::size_t> scaled_at_;  // by row: the step whose pivot its entries are as of
+  mpz_class scaled_;
+  int sign_ = 1;
+};
+
+}  // namespace
+
+std::optional<mpz_class> Determinant(std::vector<std::vector<mpz_class>> m, const std::function<bool()>& keep_going) {
+  return Bareiss(std::move(m)).Run(keep_going);
 }
 
 namespace {
@@ -125,45 +157,59 @@ namespace {
 // counted by the matrix-tree theorem: the determinant of the out-degree
 // Laplacian D_out − A without the root's row and column (loops add to both
 // D_out and A and cancel, so they are left out).
-std::optional<mpz_class> Arborescences(int size, const std::vector<ArcBundle>& bundles,
-                                       const std::function<bool()>& keep_going) {
-  const int root = size - 1;
-  std::vector<std::map<int, long>> out(size);
-  std::vector<std::set<int>> in(size);
-  for (const ArcBundle& bundle : bundles) {
-    if (bundle.head == bundle.tail) continue;
-    out[bundle.head][bundle.tail] += bundle.number;
-    in[bundle.tail].insert(bundle.head);
-  }
+// The multigraph the arborescences are counted on, as arcs out of and into
+// each node, with loops left out.
+struct ArcsByNode {
+  std::vector<std::map<int, long>> out;
+  std::vector<std::set<int>> in;
+  std::vector<bool> merged;
+};
+
+// Merges every node but the root whose arcs out all go to one neighbour
+// into it, and returns the product of their numbers of parallel arcs.
+mpz_class MergeSingleWaysOut(ArcsByNode& arcs, int root) {
   mpz_class count = 1;
-  std::vector<bool> merged(size, false);
   std::vector<int> pending;
   for (int v = 0; v < root; ++v) pending.push_back(v);
   while (!pending.empty()) {
     const int v = pending.back();
     pending.pop_back();
-    if (v == root || merged[v] || out[v].size() != 1) continue;
-    const auto [into, number] = *out[v].begin();
+    if (v == root || arcs.merged[v] || arcs.out[v].size() != 1) continue;
+    const auto [into, number] = *arcs.out[v].begin();
     count *= number;
-    merged[v] = true;
-    out[v].clear();
-    in[into].erase(v);
-    for (const int from : in[v]) {
-      const long arcs = out[from][v];
-      out[from].erase(v);
+    arcs.merged[v] = true;
+    arcs.out[v].clear();
+    arcs.in[into].erase(v);
+    for (const int from : arcs.in[v]) {
+      const long parallel = arcs.out[from][v];
+      arcs.out[from].erase(v);
       if (from != into) {
-        out[from][into] += arcs;
-        in[into].insert(from);
+        arcs.out[from][into] += parallel;
+        arcs.in[into].insert(from);
       }
       pending.push_back(from);
     }
-    in[v].clear();
+    arcs.in[v].clear();
   }
+  return count;
+}
+
+std::optional<mpz_class> Arborescences(int size, const std::vector<ArcBundle>& bundles,
+                                       const std::function<bool()>& keep_going) {
+  const int root = size - 1;
+  ArcsByNode arcs{std::vector<std::map<int, long>>(size), std::vector<std::set<int>>(size),
+                  std::vector<bool>(size, false)};
+  for (const ArcBundle& bundle : bundles) {
+    if (bundle.head == bundle.tail) continue;
+    arcs.out[bundle.head][bundle.tail] += bundle.number;
+    arcs.in[bundle.tail].insert(bundle.head);
+  }
+  mpz_class count = MergeSingleWaysOut(arcs, root);
   std::vector<int> row(size, -1);
   int rows = 0;
   for (int v = 0; v < root; ++v) {
-    if (merged[v]) continue;
-    if (out[v].empty()) return mpz_class(0);  // no way to the root
+    if (arcs.merged[v]) continue;
+    if (arcs.out[v].empty()) return mpz_class(0);  // no way to the root
     row[v] = rows++;
   }
   std::vector<std::vector<mpz_class>> laplacian;
@@ -174,7 +220,7 @@ std::optional<mpz_class> Arborescences(int size, const std::vector<ArcBundle>& b
   }
   for (int v = 0; v < root; ++v) {
     if (row[v] < 0) continue;
-    for (const auto& [tail, number] : out[v]) {
+    for (const auto& [tail, number] : arcs.out[v]) {
       laplacian[row[v]][row[v]] += number;
       if (tail != root) laplacian[row[v]][row[tail]] -= number;
     }

@@ -51,10 +51,10 @@ class RunControl {
                                                       std::chrono::duration<double>(options_.count_time_limit_seconds));
     deadline_ = deadline_ ? std::min(*deadline_, ends) : ends;
   }
-  // Halfway from now to the time limit (with one).
-  Clock::time_point HalfTimeLeft() const {
+  // A quarter of the way from now to the time limit (with one).
+  Clock::time_point QuarterTimeLeft() const {
     const Clock::duration left = std::max(Clock::duration::zero(), *deadline_ - Clock::now());
-    return Clock::now() + left / 2;
+    return Clock::now() + left / 4;
   }
   // Reads the resident memory now: for the checks between steps, which are
   // few.
@@ -181,54 +181,175 @@ std::vector<int> ComponentsToCount(const TrailFrame& frame, const std::vector<Cl
   return chosen;
 }
 
-// The walks a part of the graph needs for an estimate.
-constexpr long kFewestWalks = 8;
+// What counting works on: the proven length's trail, the program, the
+// components and, of the alike ones, the groups whose representatives are
+// listed or sampled.
+struct CountingParts {
+  const TrailFrame& frame;
+  TrailProgram& program;
+  const RunControl& control;
+  int trail_length;
+  std::vector<ClassComponent> components;
+  std::vector<AlikeComponents> groups;
 
-// Estimates the count that listing the multisets could not finish: the
-// parts before `first_unlisted` were listed in full and add `listed`
-// exactly; each part from there on is estimated by random walks over its
-// multisets (TrailProgram::EstimateLength), with its share of the time
-// left or `estimate_walks` walks. An estimate below the proven lower bound
-// gives way to it. A stop, the memory cap, or a part with fewer than
-// kFewestWalks walks leaves no estimate.
-void EstimateLongest(const TrailFrame& frame, TrailProgram& program, const SolverOptions& options,
-                     const RunControl& control, int trail_length, const std::vector<ClassComponent>& components,
-                     const std::vector<AlikeComponents>& groups, std::size_t first_unlisted, const mpz_class& listed,
-                     const mpz_class& lower_bound, SolverResult& result) {
-  if (!control.HasLimit() && options.estimate_walks <= 0) return;
-  const ClassGraph& graph = frame.graph;
-  const SolveLimits limits = control.Limits();
-  const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
-  SummedEstimate total;
-  total.AddExact(listed);
-  for (std::size_t g = first_unlisted; g < groups.size(); ++g) {
-    const AlikeComponents& group = groups[g];
-    const ClassComponent* within = components.size() > 1 ? &components[group.representative] : nullptr;
-    // Each part left has an even share of the time left.
-    const Clock::time_point part_ends =
-        control.HasLimit() ? Clock::now() + (limits.deadline - Clock::now()) / static_cast<long>(groups.size() - g)
-                           : Clock::time_point::max();
-    std::size_t nodes = 0;
-    WalkEstimate part;
-    program.EstimateLength(
-        trail_length,
-        [&](const ClassCounts& counts) { return CountChains(graph, counts, chains_go_on, frame.Anchor()); },
-        [&] {
-          if (++nodes % 64 == 0 && (limits.Reached() || Clock::now() >= part_ends)) return false;
-          return !control.StopRequested();
-        },
-        control.HasLimit() ? std::numeric_limits<long>::max() : options.estimate_walks, 1 + g, part, within);
-    if (control.StopRequested() || control.OverMemory()) return;
-    // The spread of a few walks says nothing of the estimate's error.
-    if (part.walks() < kFewestWalks) return;
-    total.Add(part, group.copies);
+  // The component a group's multisets are listed in; none when the graph
+  // is one component.
+  const ClassComponent* Within(const AlikeComponents& group) const {
+    return components.size() > 1 ? &components[group.representative] : nullptr;
   }
-  if (total.walks() == 0) return;
-  mpz_class estimate(total.Mean());
-  if (estimate < lower_bound) estimate = lower_bound;
+};
+
+// How far the listing went: the chains of every multiset it met, and the
+// groups it finished (the first ones) with their chains.
+struct Listing {
+  mpz_class total = 0;
+  bool complete = false;
+  std::size_t listed_groups = 0;
+  mpz_class listed_total = 0;
+};
+
+// The independent samples an estimate is the median of: their spread is
+// the error stated with it.
+constexpr int kSampleBatches = 5;
+// The first round's budget, doubled round after round while there is time.
+constexpr long kFirstBudget = 2;
+// A level of a sample holds `budget` paths of up to one step a class; this
+// many steps at most, whatever the time allows.
+constexpr long kMostHeldSteps = 1L << 23;
+
+// One round of samples at `budget`: kSampleBatches estimates of the whole
+// count, each the listed groups' exact chains plus one sample of every
+// group left. Nothing when cut short. Exhaustive samples are the count
+// itself, so one batch of them is enough.
+struct SampleRound {
+  RepeatedEstimate totals;
+  bool exhaustive = true;
+};
+std::optional<SampleRound> SampleAt(const CountingParts& parts, std::uint64_t seed, const Listing& listing,
+                                    long budget, int round, const std::function<bool()>& keep_going) {
+  const SolveLimits limits = parts.control.Limits();
+  const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
+  const auto chains = [&](const ClassCounts& counts) {
+    return CountChains(parts.frame.graph, counts, chains_go_on, parts.frame.Anchor());
+  };
+  SampleRound samples;
+  for (int batch = 0; batch < kSampleBatches && !(batch > 0 && samples.exhaustive); ++batch) {
+    mpq_class total(listing.listed_total);
+    for (std::size_t g = listing.listed_groups; g < parts.groups.size(); ++g) {
+      const AlikeComponents& group = parts.groups[g];
+      const std::optional<TreeSample> part =
+          parts.program.SampleLength(parts.trail_length, chains, keep_going, budget,
+                                     SampleSeed(seed, g, static_cast<std::uint64_t>(round), batch), parts.Within(group));
+      if (!part) return std::nullopt;
+      total += part->sum * group.copies;
+      samples.exhaustive = samples.exhaustive && part->exhaustive;
+    }
+    samples.totals.Add(total);
+  }
+  return samples;
+}
+
+// Estimates the count that the listing could not finish, by rounds of
+// samples (SampleAt) whose budget doubles while there is time, or up to
+// options.estimate_budget without a time limit; the last round finished
+// gives the estimate, its median, never below the proven bound, and the
+// stated factor: the spread of its samples, or how far its median moved
+// from the round's before, whichever is wider. A stop or the memory cap leaves no estimate. Returns the
+// count itself when a round's samples met every node.
+std::optional<mpz_class> EstimateLongest(const CountingParts& parts, const SolverOptions& options,
+                                         const Listing& listing, SolverResult& result) {
+  const RunControl& control = parts.control;
+  if (!control.HasLimit() && options.estimate_budget <= 0) return std::nullopt;
+  const long classes = std::max<long>(1, static_cast<long>(parts.frame.graph.classes.size()));
+  long most = std::max(1L, kMostHeldSteps / classes);
+  if (!control.HasLimit()) most = std::min(most, options.estimate_budget);
+  const SolveLimits limits = control.Limits();
+  std::size_t nodes = 0;
+  // A node takes a few linear solves: the clock and the memory are read
+  // every 16 of them.
+  const std::function<bool()> keep_going = [&] {
+    return !(++nodes % 16 == 0 && limits.Reached()) && !control.StopRequested();
+  };
+  SampleRound last;
+  long last_budget = 0;
+  // How far the last round's median moved from the round's before: a
+  // spread the samples of one round cannot show while the budget is still
+  // too small for the rare heavy leaves.
+  double moved = 1;
+  for (long budget = std::min(kFirstBudget, most), round = 0;; budget = std::min(2 * budget, most), ++round) {
+    std::optional<SampleRound> samples = SampleAt(parts, options.estimate_seed, listing, budget,
+                                                  static_cast<int>(round), keep_going);
+    if (!samples) break;
+    if (last_budget > 0 && last.totals.Median() > 0 && samples->totals.Median() > 0) {
+      RepeatedEstimate medians;
+      medians.Add(mpq_class(last.totals.Median()));
+      medians.Add(mpq_class(samples->totals.Median()));
+      moved = medians.Factor();
+    }
+    last = std::move(*samples);
+    last_budget = budget;
+    if (last.exhaustive || budget >= most) break;
+  }
+  if (last_budget == 0 || control.StopRequested() || control.OverMemory()) return std::nullopt;
+  if (last.exhaustive) return last.totals.Median();
+  // A sample that met nothing worth anything leaves the spread unbounded:
+  // no figure at all is better than one with no stated error.
+  if (!std::isfinite(last.totals.Factor())) return std::nullopt;
+  mpz_class estimate = last.totals.Median();
+  if (estimate < listing.total) estimate = listing.total;
   result.estimate = estimate.get_str();
-  result.estimate_walks = total.walks();
-  result.estimate_error = total.RelativeError();
+  result.estimate_budget = last_budget;
+  result.estimate_factor = std::max(last.totals.Factor(), moved);
+  return std::nullopt;
+}
+
+// Lists the multisets of each group in turn, adding the chains of each,
+// until the listing's own end (a quarter of the time left, with a time limit) or a
+// limit. Cut short, it leaves what it has counted.
+void ListLongest(const CountingParts& parts, const SolverOptions& options, SolverResult& result, Listing& listing) {
+  const RunControl& control = parts.control;
+  const SolveLimits limits = control.Limits();
+  // A listing that has not finished in its quarter of the time would add
+  // little to its bound in the rest, while the samples need all they get.
+  const Clock::time_point listing_ends = control.HasLimit() ? control.QuarterTimeLeft() : Clock::time_point::max();
+  // Between the rows of a determinant the clock is read every time: a row
+  // takes up to milliseconds.
+  const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
+  std::size_t nodes = 0;
+  bool chains_cut_short = false;
+  listing.complete = true;
+  for (std::size_t g = 0; listing.complete && g < parts.groups.size(); ++g) {
+    const AlikeComponents& group = parts.groups[g];
+    listing.complete = parts.program.EnumerateLength(
+        parts.trail_length,
+        [&](const ClassCounts& counts) {
+          if (chains_cut_short) return;
+          const std::optional<mpz_class> chains =
+              CountChains(parts.frame.graph, counts, chains_go_on, parts.frame.Anchor());
+          if (!chains) {
+            chains_cut_short = true;
+            return;
+          }
+          const mpz_class all_copies = *chains * group.copies;
+          listing.total += all_copies;
+          control.Counted(all_copies);
+          result.multisets += static_cast<std::size_t>(group.copies);
+          control.Report(SolverPhase::kCounting, result);
+        },
+        [&] {
+          // The clock and the memory are read every 64 nodes only; a
+          // node takes microseconds.
+          if (++nodes % 64 == 0 && (limits.Reached() || Clock::now() >= listing_ends)) return false;
+          return !chains_cut_short && !control.StopRequested() &&
+                 (options.max_multisets == 0 || result.multisets < options.max_multisets);
+        },
+        parts.Within(group));
+    listing.complete = listing.complete && !chains_cut_short;
+    if (listing.complete) {
+      ++listing.listed_groups;
+      listing.listed_total = listing.total;
+    }
+  }
 }
 
 // Lists every class multiset of the proven longest length and adds up the
@@ -237,32 +358,22 @@ void EstimateLongest(const TrailFrame& frame, TrailProgram& program, const Solve
 // count stands for each copy. Counting cut short, by a stop, the clock,
 // the memory cap or memory that runs out, leaves a lower bound and the
 // proven chain as it is; since that chain is itself a longest chain, the
-// bound is at least 1.
+// bound is at least 1. Cut short by the listing's own end, it leaves an
+// estimate beside the bound too.
 void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOptions& options, RunControl& control,
                   SolverResult& result) {
   control.StartCounting();
   program.SetLimits(control.Limits());
-  const ClassGraph& graph = frame.graph;
-  const int trail_length = result.length - frame.FixedWords();
-  if (trail_length == 0) {
+  CountingParts parts{frame, program, control, result.length - frame.FixedWords(), {}, {}};
+  if (parts.trail_length == 0) {
     // The fixed first and last words alone: one chain.
     result.count_state = CountState::kExact;
     result.count = std::to_string(1);
     return;
   }
-  mpz_class total = 0;
-  std::size_t nodes = 0;
-  bool complete = false;
-  bool chains_cut_short = false;
   const SolveLimits limits = control.Limits();
-  const Clock::time_point listing_ends = control.HasLimit() ? control.HalfTimeLeft() : Clock::time_point::max();
-  std::optional<std::vector<AlikeComponents>> groups;
-  std::vector<ClassComponent> components;
-  std::size_t listed_groups = 0;  // listed in full, the first ones
-  mpz_class listed_total = 0;     // their chains
-  // Between the rows of a determinant the clock is read every time: a row
-  // takes up to milliseconds.
-  const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
+  Listing listing;
+  bool grouped = false;
   // Counting starts with a report of its own: the first multiset may take
   // minutes to count.
   control.Report(SolverPhase::kCounting, result);
@@ -270,58 +381,30 @@ void CountLongest(const TrailFrame& frame, TrailProgram& program, const SolverOp
     // The search's own copies of the program may have left no room for
     // the enumeration's.
     if (!control.OverMemoryNow()) {
-      components = ClassComponents(graph);
-      groups =
-          GroupAlikeComponents(graph, components, ComponentsToCount(frame, components, trail_length), chains_go_on);
-      complete = groups.has_value();
-      for (std::size_t g = 0; complete && g < groups->size(); ++g) {
-        const AlikeComponents& group = (*groups)[g];
-        const ClassComponent* within = components.size() > 1 ? &components[group.representative] : nullptr;
-        complete = program.EnumerateLength(
-            trail_length,
-            [&](const ClassCounts& counts) {
-              if (chains_cut_short) return;
-              const std::optional<mpz_class> chains = CountChains(graph, counts, chains_go_on, frame.Anchor());
-              if (!chains) {
-                chains_cut_short = true;
-                return;
-              }
-              const mpz_class all_copies = *chains * group.copies;
-              total += all_copies;
-              control.Counted(all_copies);
-              result.multisets += static_cast<std::size_t>(group.copies);
-              control.Report(SolverPhase::kCounting, result);
-            },
-            [&] {
-              // The clock and the memory are read every 64 nodes only; a
-              // node takes microseconds.
-              if (++nodes % 64 == 0 && (limits.Reached() || Clock::now() >= listing_ends)) return false;
-              return !chains_cut_short && !control.StopRequested() &&
-                     (options.max_multisets == 0 || result.multisets < options.max_multisets);
-            },
-            within);
-        if (complete && !chains_cut_short) {
-          ++listed_groups;
-          listed_total = total;
-        }
-      }
+      parts.components = ClassComponents(frame.graph);
+      std::optional<std::vector<AlikeComponents>> groups =
+          GroupAlikeComponents(frame.graph, parts.components,
+                               ComponentsToCount(frame, parts.components, parts.trail_length),
+                               [&] { return !limits.Reached(); });
+      grouped = groups.has_value();
+      if (grouped) parts.groups = std::move(*groups);
+      if (grouped) ListLongest(parts, options, result, listing);
     }
   } catch (const std::bad_alloc&) {
-    complete = false;
+    listing.complete = false;
   }
-  complete = complete && !chains_cut_short;
-  if (!complete && total < 1) total = 1;
-  if (!complete && groups && !limits.Reached()) {
+  if (!listing.complete && listing.total < 1) listing.total = 1;
+  if (!listing.complete && grouped && !limits.Reached()) {
     try {
-      EstimateLongest(frame, program, options, control, trail_length, components, *groups, listed_groups, listed_total,
-                      total, result);
+      const std::optional<mpz_class> exact = EstimateLongest(parts, options, listing, result);
+      if (exact) listing = {*exact, true, parts.groups.size(), *exact};
     } catch (const std::bad_alloc&) {
       result.estimate.clear();
     }
   }
-  result.over_memory_budget = !complete && !control.StopRequested() && control.OverMemory();
-  result.count_state = complete ? CountState::kExact : CountState::kLowerBound;
-  result.count = total.get_str();
+  result.over_memory_budget = !listing.complete && !control.StopRequested() && control.OverMemory();
+  result.count_state = listing.complete ? CountState::kExact : CountState::kLowerBound;
+  result.count = listing.total.get_str();
   control.Report(SolverPhase::kCounting, result);
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,12 +55,16 @@ struct SolverOptions {
   // Counting gives a lower bound once this many longest class multisets
   // have been counted (0: no limit).
   std::size_t max_multisets = 1000000;
-  // When counting gives a lower bound: the random walks each part of the
-  // graph gets for an estimate of the exact count when there is no time
-  // limit (0: no estimate; fewer than 8 make none). With a time limit,
-  // listing the multisets gets half the time left when counting starts,
-  // and the walks the rest.
-  long estimate_walks = 256;
+  // When counting gives a lower bound, the estimate beside it comes from
+  // rounds of independent samples of the multisets left, whose budget (the
+  // nodes each sample keeps a level) doubles round after round: with a
+  // time limit while there is time (listing the multisets gets half the
+  // time left when counting starts, the samples the rest), without one up
+  // to this budget (0: no estimate).
+  long estimate_budget = 64;
+  // Seeds the samples: the same list and seed always give the same
+  // estimate at the same budget.
+  std::uint64_t estimate_seed = 1;
   // The resident memory the run may reach (none: no cap), and the budget
   // the cap was measured from, which the messages name.
   std::optional<ResidentCap> memory_cap;
@@ -100,12 +105,13 @@ struct SolverResult {
   std::string count = "0";  // decimal, every digit
   CountState count_state = CountState::kNotCounted;
   // With a lower bound, when there was time for one: an estimate of the
-  // exact count by random walks over the longest multisets (decimal
-  // digits, never below `count`; empty when none was made), the walks it
-  // took and its standard error as a share of it, from the walks' spread.
+  // exact count (decimal digits, never below `count`; empty when none was
+  // made), the budget of the samples behind it, and the factor it is
+  // stated within: the exact count is said to lie between the estimate
+  // divided and multiplied by it (from the spread of independent samples).
   std::string estimate;
-  long estimate_walks = 0;
-  double estimate_error = 0;
+  long estimate_budget = 0;
+  double estimate_factor = 0;
   int rounds = 0;             // rounds of connectivity cuts, search and counting
   int solves = 0;             // integer programs solved
   std::size_t multisets = 0;  // longest class multisets counted

@@ -15,7 +15,6 @@
 #include <limits>
 #include <numeric>
 #include <optional>
-#include <random>
 #include <stdexcept>
 
 namespace kototsuna {
@@ -720,47 +719,63 @@ class LengthEnumeration {
   }
 
  public:
-  // One walk from the root to a leaf, into a child drawn evenly from those
-  // whose relaxation reaches `length`: the leaf's value times the product
-  // of the numbers of such children on the way (Knuth's estimate of a
-  // tree's sum), whose mean over many walks is the sum over every leaf
-  // EnumerateLength would list. A leaf that is not one trail is worth 0;
-  // so is a walk that meets a node with no child left. Nothing when cut
-  // short.
-  std::optional<mpz_class> Probe(std::mt19937_64& random,
+  // The node that the bounds `path` lead to from the root, as stochastic
+  // enumeration meets it (SampleTreeSum): the bounds are set on the root's
+  // and the node propagated and relaxed as Node() would, so that its
+  // children are those of the listing's tree, kept only when their own
+  // relaxation still reaches `length`. A leaf that is not one trail is
+  // worth 0. Nothing when cut short.
+  std::optional<TreeNode> Expand(const std::vector<TreeStep>& path,
                                  const std::function<std::optional<mpz_class>(const ClassCounts&)>& value) {
     if (cut_short_ || !keep_going_()) {
       cut_short_ = true;
       return std::nullopt;
     }
     std::vector<BoundChange> undo;
-    std::optional<mpz_class> walked = mpz_class(0);
-    if (Propagate(undo)) walked = ProbeRelaxed(undo, random, value);
+    for (const TreeStep& step : path) SetBounds(step.column, step.lo, step.hi, undo);
+    const std::size_t own = undo.size();
+    std::optional<TreeNode> node = TreeNode{};
+    if (Propagate(undo)) node = ExpandRelaxed(undo, own, value);
     Undo(undo);
-    return walked;
+    return node;
   }
 
  private:
-  std::optional<mpz_class> ProbeRelaxed(std::vector<BoundChange>& undo, std::mt19937_64& random,
+  // The bounds that `undo` from `from` on has set, as they stand now.
+  std::vector<TreeStep> StepsSince(const std::vector<BoundChange>& undo, std::size_t from) const {
+    std::vector<TreeStep> steps;
+    for (std::size_t k = from; k < undo.size(); ++k) {
+      const int column = undo[k].column;
+      steps.push_back({column, lp_.getColLower()[column], lp_.getColUpper()[column]});
+    }
+    return steps;
+  }
+
+  std::optional<TreeNode> ExpandRelaxed(std::vector<BoundChange>& undo, std::size_t own,
                                         const std::function<std::optional<mpz_class>(const ClassCounts&)>& value) {
     Branch branch;
+    TreeNode node;
     switch (Relax(undo, branch)) {
       case Relaxed::kCutShort:
         return std::nullopt;
       case Relaxed::kPruned:
-        return mpz_class(0);
+        return node;
       case Relaxed::kLeaf: {
+        node.leaf = true;
         const ClassCounts counts = FixedCounts();
         if (std::accumulate(counts.begin(), counts.end(), 0LL) != length_ ||
             !OneTrailThrough(graph_, counts, anchor_)) {
-          return mpz_class(0);
+          return node;
         }
-        return value(counts);
+        const std::optional<mpz_class> worth = value(counts);
+        if (!worth) return std::nullopt;
+        node.value = *worth;
+        return node;
       }
       case Relaxed::kBranch:
         break;
     }
-    std::vector<double> open;  // the children whose relaxation reaches `length`
+    node.fixed = StepsSince(undo, own);
     std::vector<BoundChange> child;
     for (double v = branch.hi; v >= branch.lo; v -= 1.0) {
       SetBounds(branch.column, v, v, child);
@@ -768,18 +783,38 @@ class LengthEnumeration {
         interrupt_.fired = false;
         lp_.resolve();
         if (interrupt_.fired) cut_short_ = true;
-        if (lp_.isProvenOptimal() && -lp_.getObjValue() >= length_ - 1e-6) open.push_back(v);
+        if (lp_.isProvenOptimal() && -lp_.getObjValue() >= length_ - 1e-6) {
+          node.children.push_back(StepsSince(child, 0));
+          node.log_worths.push_back(LogChainsOfRelaxation());
+        }
       }
       Undo(child);
       if (cut_short_) return std::nullopt;
     }
-    if (open.empty()) return mpz_class(0);
-    const double v = open[std::uniform_int_distribution<std::size_t>(0, open.size() - 1)(random)];
-    SetBounds(branch.column, v, v, child);
-    std::optional<mpz_class> walked = Probe(random, value);
-    Undo(child);
-    if (walked) *walked *= static_cast<unsigned long>(open.size());
-    return walked;
+    return node;
+  }
+
+  // What the chains of the relaxation's solution would be worth by the
+  // two factors of CountChains that vary most between multisets, the
+  // orders of the ways out of each node and the choice of words in each
+  // class, in natural logarithms and with fractional counts let through:
+  // a cheap guess at how much a child's leaves are worth, which is all
+  // the sampler asks of it.
+  double LogChainsOfRelaxation() const {
+    const double* values = lp_.getColSolution();
+    std::vector<double> out(node_count_, 0.0);
+    double worth = 0;
+    for (int c = 0; c < class_count_; ++c) {
+      const double x = std::max(0.0, values[c]);
+      if (x <= 1e-9) continue;
+      out[graph_.classes[c].head] += x;
+      const double n = graph_.classes[c].capacity();
+      worth += std::lgamma(n + 1) - std::lgamma(x + 1) - std::lgamma(std::max(0.0, n - x) + 1);
+    }
+    for (const double ways : out) {
+      if (ways > 1) worth += std::lgamma(ways);
+    }
+    return worth;
   }
 
   ClassCounts FixedCounts() const {
@@ -875,20 +910,15 @@ bool TrailProgram::EnumerateLength(int length, const std::function<void(const Cl
   return enumeration.Run();
 }
 
-bool TrailProgram::EstimateLength(int length, const std::function<std::optional<mpz_class>(const ClassCounts&)>& value,
-                                  const std::function<bool()>& keep_going, long walks, std::uint64_t seed,
-                                  WalkEstimate& estimate, const ClassComponent* within) {
-  if (!loaded_) return false;
+std::optional<TreeSample> TrailProgram::SampleLength(
+    int length, const std::function<std::optional<mpz_class>(const ClassCounts&)>& value,
+    const std::function<bool()>& keep_going, long budget, std::uint64_t seed, const ClassComponent* within) {
+  if (!loaded_) return std::nullopt;
   const std::unique_ptr<OsiClpSolverInterface> copy = EnumerationCopy(within);
   const std::function<void(const ClassCounts&)> unused = [](const ClassCounts&) {};
   LengthEnumeration enumeration(graph_, *copy, *interrupt_, length, length_row_, anchor(), unused, keep_going);
-  std::mt19937_64 random(seed);
-  for (long walk = 0; walk < walks; ++walk) {
-    const std::optional<mpz_class> walked = enumeration.Probe(random, value);
-    if (!walked) return false;
-    estimate.Add(*walked);
-  }
-  return true;
+  return SampleTreeSum([&](const std::vector<TreeStep>& path) { return enumeration.Expand(path, value); }, budget,
+                       seed);
 }
 
 }  // namespace kototsuna

@@ -174,17 +174,16 @@ class TrailProgram {
   bool EnumerateLength(int length, const std::function<void(const ClassCounts&)>& found,
                        const std::function<bool()>& keep_going, const ClassComponent* within = nullptr);
 
-  // Estimates the sum of `value` over every multiset EnumerateLength
-  // would list, without listing them: `walks` random walks down its tree
-  // (seeded by `seed`, so that a list always gives the same estimate),
-  // each into a child drawn evenly from those whose relaxation reaches
-  // `length`, worth the leaf's value times the number of children met on
-  // the way (Knuth), added to `estimate`. False when `keep_going` said no
-  // (asked at every node, as EnumerateLength does) or `value` gave
-  // nothing; the walk under way then counts for nothing.
-  bool EstimateLength(int length, const std::function<std::optional<mpz_class>(const ClassCounts&)>& value,
-                      const std::function<bool()>& keep_going, long walks, std::uint64_t seed, WalkEstimate& estimate,
-                      const ClassComponent* within = nullptr);
+  // Samples the sum of `value` over every multiset EnumerateLength would
+  // list, without listing them: stochastic enumeration of its tree
+  // (SampleTreeSum) keeping `budget` nodes a level, seeded by `seed` so that
+  // a list always gives the same sample, each node's children being those
+  // whose relaxation reaches `length`. Nothing when `keep_going` said no
+  // (asked at every node, as EnumerateLength does) or `value` gave nothing.
+  std::optional<TreeSample> SampleLength(int length,
+                                         const std::function<std::optional<mpz_class>(const ClassCounts&)>& value,
+                                         const std::function<bool()>& keep_going, long budget, std::uint64_t seed,
+                                         const ClassComponent* within = nullptr);
 
  private:
   int XColumn(int c) const { return c; }

@@ -1,51 +1,83 @@
-// The mean of random walks' values as an estimate of a sum, and its error.
+// Estimates of a search tree's sum from paths sampled down it, and the
+// error they carry, stated from independent repeats.
 #pragma once
 
 #include <gmpxx.h>
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
 namespace kototsuna {
 
-// Knuth's walks through a search tree each give a value whose mean is the
-// tree's sum exactly (unbiased), but whose spread can be wide: the
-// standard error of the mean says how far off the estimate may be.
-class WalkEstimate {
- public:
-  void Add(const mpz_class& value) {
-    sum_ += value;
-    sum_of_squares_ += value * value;
-    ++walks_;
-  }
-  long walks() const { return walks_; }
-  // The mean of the walks' values; 0 with none.
-  mpf_class Mean() const;
-  // The variance of that mean, from the walks' own spread; 0 with fewer
-  // than two walks.
-  mpf_class VarianceOfMean() const;
-
- private:
-  mpz_class sum_;
-  mpz_class sum_of_squares_;
-  long walks_ = 0;
+// A bound the listing's tree sets on a column of the program on the way
+// down to a node.
+struct TreeStep {
+  int column;
+  double lo;
+  double hi;
 };
 
-// Estimates of parts counted apart, each standing for `copies` alike
-// parts, added up: means add, and so do variances (the walks of different
-// parts are independent), each scaled by its copies squared.
-class SummedEstimate {
+// A node of the tree as the sampler meets it: a leaf with its value, or its
+// children, each as the bounds that lead from the node to it: the bounds
+// the node itself set (`fixed`), then the child's own. No children: nothing
+// below the node is worth anything.
+struct TreeNode {
+  bool leaf = false;
+  mpz_class value;
+  std::vector<TreeStep> fixed;
+  std::vector<std::vector<TreeStep>> children;
+  // A guess at each child's worth, as a natural logarithm: the sampler
+  // keeps children the likelier the more they are guessed to be worth.
+  std::vector<double> log_worths;
+};
+
+// The node that the bounds `path` (one a column) lead to from the root;
+// nothing when cut short.
+using TreeExpander = std::function<std::optional<TreeNode>(const std::vector<TreeStep>& path)>;
+
+struct TreeSample {
+  mpq_class sum;            // its mean over seeds is the tree's sum (unbiased)
+  bool exhaustive = false;  // every node was met: `sum` is the sum itself
+  long nodes = 0;           // the nodes expanded
+};
+
+// Stochastic enumeration: goes down the tree a level at a time, keeping
+// `budget` nodes of each level at most, drawn evenly from the children of
+// the nodes kept above; when m children are held to `budget`, each kept one
+// stands for m / budget times as many, and a leaf adds its value times the
+// product of those ratios. A budget of 1 is Knuth's single random walk;
+// larger budgets share the draws over a level, so that one lucky or
+// unlucky choice near the root no longer decides the whole estimate, which
+// on trees whose subtrees differ by orders of magnitude cuts the spread
+// far more than as many separate walks would. Seeded: the same tree,
+// budget and seed give the same sample. Nothing when `expand` gave nothing.
+std::optional<TreeSample> SampleTreeSum(const TreeExpander& expand, long budget, std::uint64_t seed);
+
+// Independent estimates of one total, and what their spread says of it:
+// the median stands for them, and the stated factor is how far apart the
+// largest and the smallest lie, so that the truth is said to lie within the
+// median divided and multiplied by the factor. Wider than the distance
+// from the median to either end, since on heavy-tailed trees all of a few
+// samples may fall short together.
+class RepeatedEstimate {
  public:
-  void Add(const WalkEstimate& part, long copies);
-  // A part counted exactly: it adds to the mean and nothing to the error.
-  void AddExact(const mpz_class& count) { mean_ += mpf_class(count, kBits); }
-  mpf_class Mean() const { return mean_; }
-  // The standard error as a share of the estimate; infinity with no mean.
-  double RelativeError() const;
-  long walks() const { return walks_; }
+  void Add(const mpq_class& total) { totals_.push_back(total); }
+  int size() const { return static_cast<int>(totals_.size()); }
+  // The median (the lower middle of an even number), rounded down.
+  mpz_class Median() const;
+  // largest / smallest; infinity when a total is 0 or there is none.
+  double Factor() const;
 
  private:
-  mpf_class mean_{0, kBits};
-  mpf_class variance_{0, kBits};
-  long walks_ = 0;
-  static constexpr mp_bitcnt_t kBits = 256;
+  std::vector<mpq_class> Sorted() const;
+
+  std::vector<mpq_class> totals_;
 };
+
+// A seed for the sample of (`part`, `round`, `batch`) of a run seeded by
+// `seed`, every one different and far apart in the generator's space.
+std::uint64_t SampleSeed(std::uint64_t seed, std::uint64_t part, std::uint64_t round, std::uint64_t batch);
 
 }  // namespace kototsuna

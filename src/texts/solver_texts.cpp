@@ -2,6 +2,7 @@
 #include "texts/solver_texts.h"
 
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "texts/forecast_texts.h"
@@ -27,6 +28,16 @@ std::string EstimateText(const std::string& digits) {
     ++power;
   }
   return std::to_string(leading / 10) + "." + std::to_string(leading % 10) + "×10^" + std::to_string(power);
+}
+
+// The factor an estimate is stated within, rounded up so that it claims no
+// more than the samples showed: one decimal below 10 ("2.4", "3"), whole
+// numbers from there on.
+std::string FactorText(double factor) {
+  if (factor >= 10) return std::to_string(static_cast<long long>(std::ceil(factor - 1e-9)));
+  const long tenths = static_cast<long>(std::ceil(factor * 10 - 1e-9));
+  if (tenths % 10 == 0) return std::to_string(tenths / 10);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
 }  // namespace
@@ -65,7 +76,8 @@ std::string SolverOutcomeText(const SolverResult& result) {
       text = "最長" + std::to_string(result.length) + "連続のしりとりが見つかりました（最長を確認済み";
       if (result.count_state == CountState::kExact) text += "、全" + result.count + "通り";
       if (result.count_state == CountState::kLowerBound && !result.estimate.empty()) {
-        text += "、約" + EstimateText(result.estimate) + "通り（" + result.count + "通り以上を確認）";
+        text += "、約" + EstimateText(result.estimate) + "通り（±" + FactorText(result.estimate_factor) + "倍、" +
+                result.count + "通り以上を確認）";
       } else if (result.count_state == CountState::kLowerBound) {
         text += "、" + result.count + "通り以上";
       }

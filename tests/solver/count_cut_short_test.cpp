@@ -144,16 +144,16 @@ TEST(CountCutShortTest, AChainOfDistinctUnitsNeedsNoDeterminant) {
   EXPECT_EQ(checks, 0);
 }
 
-// Walks for an estimate that a stop lands among end the run with the
+// Samples for an estimate that a stop lands among end the run with the
 // proven chain and its lower bound, and no estimate. The run is the same
 // every time, so its checks of the limits come in the same order: the
 // stop is set at a check some way past the last one that listing takes.
-TEST(CountCutShortTest, AStopAmongTheWalksLeavesTheBoundAndNoEstimate) {
+TEST(CountCutShortTest, AStopAmongTheSamplesLeavesTheBoundAndNoEstimate) {
   const std::vector<std::string> items = testing::StarOfClusters(testing::MixedClusterSizes(12)).items;
   SolverOptions options;
   options.count = true;
   options.max_multisets = 1;
-  options.estimate_walks = 0;
+  options.estimate_budget = 0;
   int checks = 0;
   options.at_check = [&] { ++checks; };
   const SolverResult listed = SolveLongestChain(items, options);
@@ -166,8 +166,9 @@ TEST(CountCutShortTest, AStopAmongTheWalksLeavesTheBoundAndNoEstimate) {
     std::atomic<bool> stop{false};
     checks = 0;
     options.stop = &stop;
-    // Far more walks than a test could wait for, unless the stop ends them.
-    options.estimate_walks = 100000000;
+    // Left alone, samples of this budget would go on until they met every
+    // multiset and made the count exact; the stop lands first.
+    options.estimate_budget = 100000000;
     options.at_check = [&] {
       if (++checks == listing_checks + past) stop = true;
     };

@@ -81,7 +81,7 @@ KnownCount TwoRoutes() {
 
 // The routes beside a circuit of five on kana of its own, as long as they
 // and listed first: held to one multiset, counting lists the circuit in
-// full and leaves the routes to the walks.
+// full and leaves the routes to the samples.
 KnownCount CircuitBesideTwoRoutes() {
   KnownCount known = TwoRoutes();
   for (const std::string& word : testing::SjisList({"あい", "いう", "うえ", "えお", "おあ"}))
@@ -92,11 +92,13 @@ KnownCount CircuitBesideTwoRoutes() {
   return known;
 }
 
-// Counting held to one multiset gives a lower bound and an estimate by
-// random walks; on lists whose count is known, the estimate lands within
-// a factor of 10 of it (the walks are seeded, so each list always gives
-// the same estimate) and never below the bound.
-TEST(CountFamiliesTest, EstimatesLandNearTheKnownCount) {
+// Counting held to one multiset gives a lower bound and an estimate from
+// samples of the multisets left; on lists whose count is known, the count
+// lies within the factor the estimate states, the estimate is never below
+// the bound, and a seed always gives the same estimate. The samples are
+// held to a budget of 4, narrower than these trees, so that they estimate
+// rather than list.
+TEST(CountFamiliesTest, TheKnownCountLiesWithinTheStatedFactor) {
   std::vector<FamilyCase> cases = FamilyCases();
   cases.push_back({"routes through さ or な", TwoRoutes(), true});
   cases.push_back({"a circuit beside the routes", CircuitBesideTwoRoutes(), true});
@@ -106,27 +108,46 @@ TEST(CountFamiliesTest, EstimatesLandNearTheKnownCount) {
     SolverOptions options;
     options.count = true;
     options.max_multisets = 1;
-    options.estimate_walks = 64;
+    options.estimate_budget = 8;
     const SolverResult result = SolveLongestChain(test.known.items, options);
     ASSERT_EQ(result.outcome, SolverOutcome::kProven);
     EXPECT_EQ(result.length, test.known.length);
     if (result.count_state == CountState::kExact) {
-      // One multiset (or alike copies of one) was all there was.
+      // One multiset (or alike copies of one) was all there was, or the
+      // samples met every multiset.
       EXPECT_EQ(result.count, test.known.count.get_str());
       EXPECT_TRUE(result.estimate.empty());
       continue;
     }
     ASSERT_FALSE(result.estimate.empty());
     ++estimated;
-    EXPECT_GT(result.estimate_walks, 0);
+    EXPECT_EQ(result.estimate_budget, 8);
     const mpz_class estimate(result.estimate);
     EXPECT_GE(estimate, mpz_class(result.count));
     EXPECT_LE(mpz_class(result.count), test.known.count);
-    EXPECT_LE(estimate, test.known.count * 10) << result.estimate;
-    EXPECT_GE(estimate * 10, test.known.count) << result.estimate;
+    const mpf_class factor(result.estimate_factor);
+    EXPECT_GE(result.estimate_factor, 1.0);
+    EXPECT_LE(mpf_class(estimate), mpf_class(test.known.count) * factor) << result.estimate;
+    EXPECT_GE(mpf_class(estimate) * factor, mpf_class(test.known.count)) << result.estimate;
+    EXPECT_EQ(SolveLongestChain(test.known.items, options).estimate, result.estimate);
   }
-  // The stars of several largest clusters and the routes.
-  EXPECT_GE(estimated, 5);
+  // The star of 100 clusters; samples of 8 meet every multiset of the
+  // others.
+  EXPECT_GE(estimated, 1);
+}
+
+// Samples that meet every multiset of what the listing left are the count
+// itself: exact, with no estimate.
+TEST(CountFamiliesTest, SamplesThatMeetEveryMultisetAreTheExactCount) {
+  const KnownCount known = testing::StarOfClusters(testing::MixedClusterSizes(12));
+  SolverOptions options;
+  options.count = true;
+  options.max_multisets = 1;
+  options.estimate_budget = 4096;
+  const SolverResult result = SolveLongestChain(known.items, options);
+  EXPECT_EQ(result.count_state, CountState::kExact);
+  EXPECT_EQ(result.count, known.count.get_str());
+  EXPECT_TRUE(result.estimate.empty());
 }
 
 }  // namespace

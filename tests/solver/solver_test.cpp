@@ -2,6 +2,8 @@
 // and hand-worked counts; every chain it returns is checked word by word.
 #include <gtest/gtest.h>
 
+#include <gmpxx.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/memory_budget.h"
@@ -360,22 +363,30 @@ TEST(SolverTest, MatchesTheEngineUnderEveryRuleSet) {
   EXPECT_GT(compared, 150);  // the shape is meant to stay below 24 words
 }
 
-// Real words: seeded samples of the SKK dictionary's readings, made by
-// scripts/make-word-list, whose longest chains stay below the engine's 24.
-TEST(SolverTest, MatchesTheEngineOnDictionarySamples) {
-  if (!std::filesystem::exists("/usr/share/skk/SKK-JISYO.L")) GTEST_SKIP() << "no SKK dictionary installed";
+// A seeded sample of `size` of the SKK dictionary's readings, made by
+// scripts/make-word-list; nothing when the script fails.
+std::optional<std::vector<std::string>> DictionarySample(int size, int seed) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("kototsuna-solver-sample-" + std::to_string(getpid()) + ".txt");
+  const std::string command = std::string(KOTOTSUNA_MAKE_WORD_LIST) + " --sample " + std::to_string(size) +
+                              " --seed " + std::to_string(seed) + " -o " + path.string() + " 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  std::optional<std::vector<std::string>> items = ReadWordListFile(path.string());
+  std::filesystem::remove(path);
+  return items;
+}
+
+// Real words: seeded samples of the SKK dictionary's readings, whose
+// longest chains stay below the engine's 24.
+TEST(SolverTest, MatchesTheEngineOnDictionarySamples) {
+  if (!std::filesystem::exists("/usr/share/skk/SKK-JISYO.L")) GTEST_SKIP() << "no SKK dictionary installed";
   struct Sample {
     int size;
     int seed;
   };
   for (const Sample sample : {Sample{120, 2}, Sample{120, 3}, Sample{160, 2}}) {
     SCOPED_TRACE(std::to_string(sample.size) + " words, seed " + std::to_string(sample.seed));
-    const std::string command = std::string(KOTOTSUNA_MAKE_WORD_LIST) + " --sample " + std::to_string(sample.size) +
-                                " --seed " + std::to_string(sample.seed) + " -o " + path.string() + " 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::optional<std::vector<std::string>> items = ReadWordListFile(path.string());
+    const std::optional<std::vector<std::string>> items = DictionarySample(sample.size, sample.seed);
     ASSERT_TRUE(items.has_value());
     ASSERT_EQ(items->size(), static_cast<std::size_t>(sample.size));
     const EngineLongest engine = RunEngine(*items, EndRules{});
@@ -388,7 +399,34 @@ TEST(SolverTest, MatchesTheEngineOnDictionarySamples) {
     EXPECT_EQ(result.count, std::to_string(engine.count));
     ExpectValidChain(*items, EndRules{}, result);
   }
-  std::filesystem::remove(path);
+}
+
+// On dictionary samples whose count is known, counting held to one multiset
+// leaves the estimate to samples of a budget of 16, too narrow to meet
+// every multiset: the exact count lies within the factor it states, and a
+// seed always gives the same estimate.
+TEST(SolverTest, DictionarySampleCountsLieWithinTheEstimatesFactor) {
+  if (!std::filesystem::exists("/usr/share/skk/SKK-JISYO.L")) GTEST_SKIP() << "no SKK dictionary installed";
+  for (const auto& [size, seed] : {std::pair{160, 1}, std::pair{200, 1}, std::pair{200, 3}}) {
+    SCOPED_TRACE(std::to_string(size) + " words, seed " + std::to_string(seed));
+    const std::optional<std::vector<std::string>> items = DictionarySample(size, seed);
+    ASSERT_TRUE(items.has_value());
+    SolverOptions options;
+    options.count = true;
+    const SolverResult exact = SolveLongestChain(*items, options);
+    ASSERT_EQ(exact.count_state, CountState::kExact);
+    options.max_multisets = 1;
+    options.estimate_budget = 16;
+    const SolverResult estimated = SolveLongestChain(*items, options);
+    ASSERT_EQ(estimated.count_state, CountState::kLowerBound);
+    ASSERT_FALSE(estimated.estimate.empty());
+    EXPECT_LE(mpz_class(estimated.count), mpz_class(exact.count));
+    const mpf_class estimate(mpz_class(estimated.estimate), 128);
+    const mpf_class truth(mpz_class(exact.count), 128);
+    EXPECT_LE(estimate, truth * estimated.estimate_factor) << estimated.estimate;
+    EXPECT_GE(estimate * estimated.estimate_factor, truth) << estimated.estimate;
+    EXPECT_EQ(SolveLongestChain(*items, options).estimate, estimated.estimate);
+  }
 }
 
 // Every reading of the dictionary: the chain is proven, and checked here
@@ -816,6 +854,8 @@ TEST(SolverTest, MultisetLimitGivesALowerBound) {
   ASSERT_GT(exact.multisets, 1u);
   EXPECT_EQ(exact.count, std::to_string(BruteForce(items, EndRules{}).count));
   options.max_multisets = 1;
+  // Samples of the multisets left would meet them all and count them.
+  options.estimate_budget = 0;
   const SolverResult partial = SolveLongestChain(items, options);
   EXPECT_EQ(partial.outcome, SolverOutcome::kProven);
   EXPECT_EQ(partial.count_state, CountState::kLowerBound);
@@ -910,6 +950,7 @@ struct TextCase {
   const char* text;
   std::size_t over_budget = 0;  // the memory budget that cut the run short
   const char* estimate = "";    // of a count cut short
+  double factor = 0;            // the estimate's
 };
 
 TEST(SolverTextsTest, OutcomeTexts) {
@@ -938,18 +979,25 @@ TEST(SolverTextsTest, OutcomeTexts) {
        "最長5000連続のしりとりが見つかりました（最長を確認済み、1通り以上、メモリが上限の2 GBに達したため数え上げを中断"
        "） （0:00:02）",
        2048 * kMiB},
-      // Estimates to two digits, rounded, beside the proven lower bound.
+      // Estimates to two digits, rounded, with their factor rounded up to
+      // one decimal below 10, beside the proven lower bound.
       {SolverOutcome::kProven, 279, 279, CountState::kLowerBound, "18472", 10,
-       "最長279連続のしりとりが見つかりました（最長を確認済み、約3.1×10^175通り（18472通り以上を確認）） （0:00:10）",
+       "最長279連続のしりとりが見つかりました（最長を確認済み、約3.1×10^175通り（±2.4倍、18472通り以上を確認）） "
+       "（0:00:10）",
        0,
        "31459"
        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-       "000000000000000000000000000000000000000000000000000000000000000000"},
+       "000000000000000000000000000000000000000000000000000000000000000000",
+       2.31},
       {SolverOutcome::kProven, 40, 40, CountState::kLowerBound, "500", 10,
-       "最長40連続のしりとりが見つかりました（最長を確認済み、約1.0×10^11通り（500通り以上を確認）） （0:00:10）", 0,
-       "99960000000"},
+       "最長40連続のしりとりが見つかりました（最長を確認済み、約1.0×10^11通り（±3倍、500通り以上を確認）） （0:00:10）", 0,
+       "99960000000", 3.0},
       {SolverOutcome::kProven, 9, 9, CountState::kLowerBound, "500", 10,
-       "最長9連続のしりとりが見つかりました（最長を確認済み、約1234通り（500通り以上を確認）） （0:00:10）", 0, "1234"},
+       "最長9連続のしりとりが見つかりました（最長を確認済み、約1234通り（±10倍、500通り以上を確認）） （0:00:10）", 0, "1234",
+       9.97},
+      {SolverOutcome::kProven, 9, 9, CountState::kLowerBound, "500", 10,
+       "最長9連続のしりとりが見つかりました（最長を確認済み、約1234通り（±130倍、500通り以上を確認）） （0:00:10）", 0,
+       "1234", 129.2},
   };
   for (const TextCase& test : cases) {
     SolverResult result;
@@ -962,6 +1010,7 @@ TEST(SolverTextsTest, OutcomeTexts) {
     result.over_memory_budget = test.over_budget != 0;
     result.memory_budget_bytes = test.over_budget;
     result.estimate = test.estimate;
+    result.estimate_factor = test.factor;
     EXPECT_EQ(SolverOutcomeText(result), test.text);
   }
 }
