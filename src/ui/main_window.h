@@ -386,6 +386,8 @@ class MainWindow : public QMainWindow {
   // The search's side of the window.
   // Empties the results and locks the window for a run.
   void startRun();
+  // Connects a search run's reports to the window.
+  void showSearchRun(ExhaustiveRun& run);
   // The last signal of a run: its results on show and the window unlocked.
   void searchEnded(const ExhaustiveRunEnd& end);
   void unboundedSearchEnded(const UnboundedRunEnd& end);

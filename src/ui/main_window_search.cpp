@@ -93,7 +93,19 @@ void MainWindow::search() {
   auto* run = new ExhaustiveRun(std::move(input), this);
   // Before the window's own: the chart has the run's end when runEnded() says so.
   chainChartWindow->watch(*run, run_ticks_);
-  connect(run, &ExhaustiveRun::phaseShown, this, [this](int gauge, const QString& caption) {
+  showSearchRun(*run);
+  run_ = run;
+  exhaustive_run_ = run;
+  // Shows nothing until the forecast came.
+  run_ticks_.start(kProgressIntervalMs);
+  state_ = WindowState::kSearching;
+  run->start();
+}
+
+// What the run reports goes to the window's gauge, labels, views and
+// questions as it comes, and its end to searchEnded.
+void MainWindow::showSearchRun(ExhaustiveRun& run) {
+  connect(&run, &ExhaustiveRun::phaseShown, this, [this](int gauge, const QString& caption) {
     progressGauge->setValue(gauge);
     phaseLabel->setCaption(caption);
     // Painted now: the output stage may be over before Qt would get to a
@@ -101,27 +113,21 @@ void MainWindow::search() {
     progressGauge->repaint();
     phaseLabel->repaint();
   });
-  connect(run, &ExhaustiveRun::wordTableBuilt, this,
+  connect(&run, &ExhaustiveRun::wordTableBuilt, this,
           [this](const std::vector<std::string>& lines) { word_table_model_->setLines(lines); });
-  connect(run, &ExhaustiveRun::forecastMade, this, [this](const QString& text, std::size_t held) {
+  connect(&run, &ExhaustiveRun::forecastMade, this, [this](const QString& text, std::size_t held) {
     forecast_text_ = text;
     held_outside_growth_ = held;
     showGrowthProgress();
   });
-  connect(run, &ExhaustiveRun::forecastQuestion, this,
+  connect(&run, &ExhaustiveRun::forecastQuestion, this,
           [this](const QString& question, bool* proceed) { *proceed = dialogs().AskYesNo(this, question); });
-  connect(run, &ExhaustiveRun::outputStageEntered, this, [this] { resultView->setEnabled(true); });
-  connect(run, &ExhaustiveRun::outputProgressed, this,
+  connect(&run, &ExhaustiveRun::outputStageEntered, this, [this] { resultView->setEnabled(true); });
+  connect(&run, &ExhaustiveRun::outputProgressed, this,
           [this](double share) { progressGauge->setValue(kMaxChainLength + 1, share); });
-  connect(run, &ExhaustiveRun::fewResultLinesMade, this, &MainWindow::showResultLines);
-  connect(run, &ExhaustiveRun::outcomeMade, this, [this](const QString& text) { outcomeLabel->setCaption(text); });
-  connect(run, &ExhaustiveRun::finished, this, &MainWindow::searchEnded);
-  run_ = run;
-  exhaustive_run_ = run;
-  // Shows nothing until the forecast came.
-  run_ticks_.start(kProgressIntervalMs);
-  state_ = WindowState::kSearching;
-  run->start();
+  connect(&run, &ExhaustiveRun::fewResultLinesMade, this, &MainWindow::showResultLines);
+  connect(&run, &ExhaustiveRun::outcomeMade, this, [this](const QString& text) { outcomeLabel->setCaption(text); });
+  connect(&run, &ExhaustiveRun::finished, this, &MainWindow::searchEnded);
 }
 
 void MainWindow::searchEnded(const ExhaustiveRunEnd& end) {
