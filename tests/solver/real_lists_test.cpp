@@ -5,9 +5,6 @@
 // made at test time by scripts/make-word-list.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -21,26 +18,17 @@
 #include "reference/literal_ends.h"
 #include "reference/literal_search.h"
 #include "solver/longest_chain.h"
+#include "support/made_word_list.h"
 #include "support/recording_view.h"
-#include "wordlist/word_list_file.h"
 
 namespace kototsuna {
 namespace {
 
-constexpr char kLargeDictionary[] = "/usr/share/skk/SKK-JISYO.L";
-constexpr char kStationDictionary[] = "/usr/share/skk/SKK-JISYO.station";
+using testing::kLargeDictionary;
+using testing::kStationDictionary;
 
-// The list that make-word-list writes for `selection`, read back as items.
 std::optional<std::vector<std::string>> MadeList(const std::string& selection) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("kototsuna-real-list-" + std::to_string(getpid()) + ".txt");
-  const std::string command =
-      std::string(KOTOTSUNA_MAKE_WORD_LIST) + " " + selection + " -o " + path.string() + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  std::optional<std::vector<std::string>> items;
-  if (status == 0) items = ReadWordListFile(path.string());
-  std::filesystem::remove(path);
-  return items;
+  return testing::MadeWordList(KOTOTSUNA_MAKE_WORD_LIST, selection);
 }
 
 std::u32string Utf32(const std::string& utf8) {

@@ -1,0 +1,76 @@
+// The engine against the literal search on samples of the SKK dictionaries
+// under conditions drawn from each sample (drawn_conditions.h): the same
+// table, gauge, keys and result lines, and every chain handed over meets
+// the conditions. Skipped when the dictionaries are not installed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reference/differential_harness.h"
+#include "reference/drawn_conditions.h"
+#include "support/made_word_list.h"
+
+namespace kototsuna::differential {
+namespace {
+
+struct RealSample {
+  const char* name;
+  const char* selection;  // make-word-list's options
+  const char* dictionary;
+  EndRules rules;
+  int seeds;  // conditions drawn per sample
+  std::uint64_t cap = kCombinationCap;
+};
+
+std::ostream& operator<<(std::ostream& os, const RealSample& s) { return os << s.name; }
+
+class RealSampleTest : public ::testing::TestWithParam<RealSample> {};
+
+TEST_P(RealSampleTest, EngineAgreesWithLiteralUnderDrawnConditions) {
+  const RealSample& sample = GetParam();
+  if (!std::filesystem::exists(sample.dictionary)) GTEST_SKIP() << "no " << sample.dictionary;
+  const std::optional<std::vector<std::string>> items =
+      testing::MadeWordList(KOTOTSUNA_MAKE_WORD_LIST, sample.selection);
+  ASSERT_TRUE(items.has_value());
+  int compared = 0;
+  int with_chains = 0;
+  for (int seed = 1; seed <= sample.seeds && !HasFailure(); ++seed) {
+    const ChainConditions conditions = literal::DrawConditions(*items, sample.rules, static_cast<std::uint32_t>(seed));
+    SCOPED_TRACE(std::string(sample.name) + " seed " + std::to_string(seed) + ", " + ConditionsText(conditions));
+    if (!ExpectAgreement(*items, sample.rules, 0, sample.cap, conditions)) continue;
+    ++compared;
+    if (RunLiteral(*items, sample.rules, 0, 0, conditions).longest_length > 0) ++with_chains;
+  }
+  std::cout << sample.name << ": " << compared << " of " << sample.seeds << " drawn conditions compared, "
+            << with_chains << " with chains\n";
+  if (!HasFailure()) {
+    EXPECT_GE(compared * 4, sample.seeds * 3) << "too many runs were too big for the literal search";
+    EXPECT_GE(with_chains * 3, compared) << "too few drawn conditions left a chain";
+  }
+}
+
+std::vector<RealSample> RealSamples() {
+  using testing::kLargeDictionary;
+  using testing::kStationDictionary;
+  constexpr EndRules kWordRules{.katakana = true, .long_vowel = true, .skip_n = true};
+  return {
+      {"Loanwords", "--katakana --sample 120 --seed 1", kLargeDictionary, kWordRules, 16, 30'000'000},
+      {"LoanwordsFolded", "--katakana --sample 60 --seed 3", kLargeDictionary,
+       EndRules{.fold = true, .katakana = true, .long_vowel = true, .skip_n = true}, 16},
+      {"Readings", "--sample 120 --seed 2", kLargeDictionary, EndRules{}, 16},
+      {"ReadingsFolded", "--sample 80 --seed 4", kLargeDictionary, EndRules{.fold = true}, 16},
+      {"Stations", "--station --sample 100 --seed 1", kStationDictionary, EndRules{.skip_n = true}, 16},
+      {"StationsFolded", "--station --sample 80 --seed 2", kStationDictionary,
+       EndRules{.fold = true, .skip_n = true}, 16},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, RealSampleTest, ::testing::ValuesIn(RealSamples()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kototsuna::differential
