@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "solver/longest_chain.h"
 #include "support/made_word_list.h"
 #include "support/recording_view.h"
+#include "valid_chain.h"
 
 namespace kototsuna {
 namespace {
@@ -95,23 +95,6 @@ std::optional<std::string> Rewritten(const std::string& word, const EndRules& ru
   return Utf8ToShiftJis(Utf8(text));
 }
 
-// The chain is real under `rules`, read by the plain reading of the rules.
-void ExpectValidChain(const std::vector<std::string>& items, const EndRules& rules, const SolverResult& result) {
-  ASSERT_EQ(result.chain.size(), static_cast<std::size_t>(result.length));
-  std::set<int> seen;
-  for (std::size_t k = 0; k < result.chain.size(); ++k) {
-    const int item = result.chain[k];
-    ASSERT_GE(item, 0);
-    ASSERT_LT(item, static_cast<int>(items.size()));
-    EXPECT_TRUE(seen.insert(item).second) << "item " << item << " used twice";
-    const literal::PlainEnds ends = literal::PlainEndsOf(items[item], rules);
-    EXPECT_TRUE(ends.links) << "item " << item << " cannot stand in a chain";
-    if (k == 0) continue;
-    const literal::PlainEnds before = literal::PlainEndsOf(items[result.chain[k - 1]], rules);
-    EXPECT_EQ(before.tail, ends.head) << "break after position " << k - 1;
-  }
-}
-
 struct RealList {
   const char* name;
   const char* selection;
@@ -157,7 +140,7 @@ TEST(RealListsTest, RulesGiveTheLengthOfRewrittenWordsWithoutRules) {
       ASSERT_EQ(model.outcome, SolverOutcome::kProven);
       EXPECT_EQ(result.upper_bound, result.length);
       EXPECT_EQ(result.length, model.length);
-      ExpectValidChain(*items, rules, result);
+      testing::ExpectValidChain(*items, rules, result);
     }
   }
   if (made == 0)
