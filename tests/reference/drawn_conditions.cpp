@@ -11,8 +11,7 @@ namespace {
 // nothing links to, so they come from words with a word before and after.
 std::vector<int> LinkedBothWays(const std::vector<std::string>& items, const std::vector<PlainEnds>& ends) {
   const auto links = [&ends](std::size_t from, std::size_t to) {
-    return from != to && ends[from].links && ends[to].links && ends[from].has_tail &&
-           ends[from].tail == ends[to].head;
+    return from != to && ends[from].links && ends[to].links && ends[from].has_tail && ends[from].tail == ends[to].head;
   };
   std::vector<int> linked;
   for (std::size_t i = 0; i < items.size(); ++i) {

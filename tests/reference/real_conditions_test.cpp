@@ -4,7 +4,6 @@
 // the conditions. Skipped when the dictionaries are not installed.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -18,34 +17,31 @@ namespace kototsuna::differential {
 namespace {
 
 struct RealSample {
-  const char* name;
-  const char* selection;  // make-word-list's options
-  const char* dictionary;
-  EndRules rules;
+  testing::DictionarySample list;
   int seeds;  // conditions drawn per sample
   std::uint64_t cap = kCombinationCap;
 };
 
-std::ostream& operator<<(std::ostream& os, const RealSample& s) { return os << s.name; }
+std::ostream& operator<<(std::ostream& os, const RealSample& s) { return os << s.list; }
 
 class RealSampleTest : public ::testing::TestWithParam<RealSample> {};
 
 TEST_P(RealSampleTest, EngineAgreesWithLiteralUnderDrawnConditions) {
   const RealSample& sample = GetParam();
-  if (!std::filesystem::exists(sample.dictionary)) GTEST_SKIP() << "no " << sample.dictionary;
-  const std::optional<std::vector<std::string>> items =
-      testing::MadeWordList(KOTOTSUNA_MAKE_WORD_LIST, sample.selection);
-  ASSERT_TRUE(items.has_value());
+  const std::optional<std::vector<std::string>> items = testing::MadeSample(KOTOTSUNA_MAKE_WORD_LIST, sample.list);
+  if (!items) GTEST_SKIP() << "no " << sample.list.dictionary;
+  ASSERT_FALSE(items->empty());
   int compared = 0;
   int with_chains = 0;
   for (int seed = 1; seed <= sample.seeds && !HasFailure(); ++seed) {
-    const ChainConditions conditions = literal::DrawConditions(*items, sample.rules, static_cast<std::uint32_t>(seed));
-    SCOPED_TRACE(std::string(sample.name) + " seed " + std::to_string(seed) + ", " + ConditionsText(conditions));
-    if (!ExpectAgreement(*items, sample.rules, 0, sample.cap, conditions)) continue;
+    const ChainConditions conditions =
+        literal::DrawConditions(*items, sample.list.rules, static_cast<std::uint32_t>(seed));
+    SCOPED_TRACE(std::string(sample.list.name) + " seed " + std::to_string(seed) + ", " + ConditionsText(conditions));
+    if (!ExpectAgreement(*items, sample.list.rules, 0, sample.cap, conditions)) continue;
     ++compared;
-    if (RunLiteral(*items, sample.rules, 0, 0, conditions).longest_length > 0) ++with_chains;
+    if (RunLiteral(*items, sample.list.rules, 0, 0, conditions).longest_length > 0) ++with_chains;
   }
-  std::cout << sample.name << ": " << compared << " of " << sample.seeds << " drawn conditions compared, "
+  std::cout << sample.list.name << ": " << compared << " of " << sample.seeds << " drawn conditions compared, "
             << with_chains << " with chains\n";
   if (!HasFailure()) {
     EXPECT_GE(compared * 4, sample.seeds * 3) << "too many runs were too big for the literal search";
@@ -58,19 +54,20 @@ std::vector<RealSample> RealSamples() {
   using testing::kStationDictionary;
   constexpr EndRules kWordRules{.katakana = true, .long_vowel = true, .skip_n = true};
   return {
-      {"Loanwords", "--katakana --sample 120 --seed 1", kLargeDictionary, kWordRules, 16, 30'000'000},
-      {"LoanwordsFolded", "--katakana --sample 60 --seed 3", kLargeDictionary,
-       EndRules{.fold = true, .katakana = true, .long_vowel = true, .skip_n = true}, 16},
-      {"Readings", "--sample 120 --seed 2", kLargeDictionary, EndRules{}, 16},
-      {"ReadingsFolded", "--sample 80 --seed 4", kLargeDictionary, EndRules{.fold = true}, 16},
-      {"Stations", "--station --sample 100 --seed 1", kStationDictionary, EndRules{.skip_n = true}, 16},
-      {"StationsFolded", "--station --sample 80 --seed 2", kStationDictionary,
-       EndRules{.fold = true, .skip_n = true}, 16},
+      {{"Loanwords", "--katakana --sample 120 --seed 1", kLargeDictionary, kWordRules}, 16, 30'000'000},
+      {{"LoanwordsFolded", "--katakana --sample 60 --seed 3", kLargeDictionary,
+        EndRules{.fold = true, .katakana = true, .long_vowel = true, .skip_n = true}},
+       16},
+      {{"Readings", "--sample 120 --seed 2", kLargeDictionary, EndRules{}}, 16},
+      {{"ReadingsFolded", "--sample 80 --seed 4", kLargeDictionary, EndRules{.fold = true}}, 16},
+      {{"Stations", "--station --sample 100 --seed 1", kStationDictionary, EndRules{.skip_n = true}}, 16},
+      {{"StationsFolded", "--station --sample 80 --seed 2", kStationDictionary, EndRules{.fold = true, .skip_n = true}},
+       16},
   };
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, RealSampleTest, ::testing::ValuesIn(RealSamples()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.list.name); });
 
 }  // namespace
 }  // namespace kototsuna::differential

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "engine/search_limits.h"
 #include "engine/search_run.h"
 #include "engine/stop_poll.h"
+#include "reference/differential_harness.h"
 #include "reference/drawn_conditions.h"
 #include "reference/literal_chains.h"
 #include "reference/literal_ends.h"
@@ -30,15 +30,12 @@ namespace kototsuna {
 namespace {
 
 struct RealSample {
-  const char* name;
-  const char* selection;  // make-word-list's options
-  const char* dictionary;
-  EndRules rules;
+  testing::DictionarySample list;
   int seeds;                 // conditions drawn per sample
   bool brute_force = false;  // small enough to try every chain too
 };
 
-std::ostream& operator<<(std::ostream& os, const RealSample& s) { return os << s.name; }
+std::ostream& operator<<(std::ostream& os, const RealSample& s) { return os << s.list; }
 
 SearchRunResult RunEngine(const std::vector<std::string>& items, const EndRules& rules,
                           const ChainConditions& conditions) {
@@ -56,11 +53,11 @@ SearchRunResult RunEngine(const std::vector<std::string>& items, const EndRules&
 // declined to grow (its forecast asked for consent) or its chains reach its
 // length limit, so that its count is not of the longest chains.
 std::optional<int> ExpectSolverAgrees(const std::vector<std::string>& items, const RealSample& sample,
-                        const ChainConditions& conditions) {
-  const SearchRunResult engine = RunEngine(items, sample.rules, conditions);
+                                      const ChainConditions& conditions) {
+  const SearchRunResult engine = RunEngine(items, sample.list.rules, conditions);
   if (engine.declined || engine.longest_length >= kMaxChainLength) return std::nullopt;
   SolverOptions options;
-  options.rules = sample.rules;
+  options.rules = sample.list.rules;
   options.conditions = conditions;
   options.count = true;
   const SolverResult result = SolveLongestChain(items, options);
@@ -68,41 +65,31 @@ std::optional<int> ExpectSolverAgrees(const std::vector<std::string>& items, con
   EXPECT_EQ(result.length, engine.longest_length);
   EXPECT_EQ(result.count_state, CountState::kExact);
   EXPECT_EQ(result.count, std::to_string(engine.result_lines.size()));
-  testing::ExpectValidChainUnder(items, sample.rules, conditions, result);
+  testing::ExpectValidChainUnder(items, sample.list.rules, conditions, result);
   if (sample.brute_force) {
-    const literal::PlainLongest expected = literal::PlainLongestUnder(items, sample.rules, conditions);
+    const literal::PlainLongest expected = literal::PlainLongestUnder(items, sample.list.rules, conditions);
     EXPECT_EQ(result.length, expected.length);
     EXPECT_EQ(result.count, std::to_string(expected.count));
   }
   return engine.longest_length;
 }
 
-std::string Text(const ChainConditions& c) {
-  std::string text;
-  if (c.first_item) text += " first " + std::to_string(*c.first_item);
-  if (c.first_kana) text += " first_kana " + *c.first_kana;
-  if (c.last_item) text += " last " + std::to_string(*c.last_item);
-  if (c.last_kana) text += " last_kana " + *c.last_kana;
-  for (const int item : c.excluded) text += " exclude " + std::to_string(item);
-  for (const int item : c.required) text += " require " + std::to_string(item);
-  return text;
-}
-
 class RealSampleTest : public ::testing::TestWithParam<RealSample> {};
 
 TEST_P(RealSampleTest, SolverAgreesWithEngineUnderDrawnConditions) {
   const RealSample& sample = GetParam();
-  if (!std::filesystem::exists(sample.dictionary)) GTEST_SKIP() << "no " << sample.dictionary;
-  const std::optional<std::vector<std::string>> items =
-      testing::MadeWordList(KOTOTSUNA_MAKE_WORD_LIST, sample.selection);
-  ASSERT_TRUE(items.has_value());
+  const std::optional<std::vector<std::string>> items = testing::MadeSample(KOTOTSUNA_MAKE_WORD_LIST, sample.list);
+  if (!items) GTEST_SKIP() << "no " << sample.list.dictionary;
+  ASSERT_FALSE(items->empty());
   int compared = 0;
   for (int seed = 1; seed <= sample.seeds && !HasFailure(); ++seed) {
-    const ChainConditions conditions = literal::DrawConditions(*items, sample.rules, static_cast<std::uint32_t>(seed));
-    SCOPED_TRACE(std::string(sample.name) + " seed " + std::to_string(seed) + ":" + Text(conditions));
+    const ChainConditions conditions =
+        literal::DrawConditions(*items, sample.list.rules, static_cast<std::uint32_t>(seed));
+    SCOPED_TRACE(std::string(sample.list.name) + " seed " + std::to_string(seed) + ", " +
+                 differential::ConditionsText(conditions));
     if (ExpectSolverAgrees(*items, sample, conditions)) ++compared;
   }
-  std::cout << sample.name << ": " << compared << " of " << sample.seeds << " drawn conditions compared\n";
+  std::cout << sample.list.name << ": " << compared << " of " << sample.seeds << " drawn conditions compared\n";
   EXPECT_GE(compared * 2, sample.seeds) << "too many draws left chains of the engine's full length";
 }
 
@@ -112,20 +99,20 @@ std::vector<RealSample> RealSamples() {
   constexpr EndRules kWordRules{.katakana = true, .long_vowel = true, .skip_n = true};
   constexpr EndRules kEveryRule{.fold = true, .katakana = true, .long_vowel = true, .skip_n = true};
   return {
-      {"TinyReadings", "--sample 40 --seed 5", kLargeDictionary, EndRules{.fold = true}, 16, true},
-      {"TinyLoanwords", "--katakana --sample 50 --seed 2", kLargeDictionary, kEveryRule, 16, true},
-      {"Readings", "--sample 160 --seed 2", kLargeDictionary, EndRules{}, 16},
-      {"ReadingsFolded", "--sample 90 --seed 3", kLargeDictionary, EndRules{.fold = true}, 16},
-      {"Loanwords", "--katakana --sample 160 --seed 4", kLargeDictionary, kWordRules, 16},
-      {"Stations", "--station --sample 250 --seed 3", kStationDictionary, EndRules{.skip_n = true}, 16},
-      {"StationsFolded", "--station --sample 110 --seed 4", kStationDictionary,
-       EndRules{.fold = true, .skip_n = true}, 16},
+      {{"TinyReadings", "--sample 40 --seed 5", kLargeDictionary, EndRules{.fold = true}}, 16, true},
+      {{"TinyLoanwords", "--katakana --sample 50 --seed 2", kLargeDictionary, kEveryRule}, 16, true},
+      {{"Readings", "--sample 160 --seed 2", kLargeDictionary, EndRules{}}, 16},
+      {{"ReadingsFolded", "--sample 90 --seed 3", kLargeDictionary, EndRules{.fold = true}}, 16},
+      {{"Loanwords", "--katakana --sample 160 --seed 4", kLargeDictionary, kWordRules}, 16},
+      {{"Stations", "--station --sample 250 --seed 3", kStationDictionary, EndRules{.skip_n = true}}, 16},
+      {{"StationsFolded", "--station --sample 110 --seed 4", kStationDictionary,
+        EndRules{.fold = true, .skip_n = true}},
+       16},
   };
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, RealSampleTest, ::testing::ValuesIn(RealSamples()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
+                         [](const auto& info) { return std::string(info.param.list.name); });
 
 // Lists whose largest group of classes is too large for states, so that
 // the engine grows every class chain (docs/ENGINE.md). Chains through such
@@ -210,8 +197,7 @@ std::vector<int> BeginningsOutside(const ListGraph& graph, const std::set<std::s
 }
 
 // The first unit of a word that begins with `head` as the rules read it.
-std::string FirstUnitSpelling(const std::vector<std::string>& items, const ListGraph& graph,
-                              const std::string& head) {
+std::string FirstUnitSpelling(const std::vector<std::string>& items, const ListGraph& graph, const std::string& head) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (graph.ends[i].links && graph.ends[i].head == head) return items[i].substr(0, 2);
   }
@@ -254,11 +240,10 @@ class ClassChainSampleTest : public ::testing::TestWithParam<RealSample> {};
 
 TEST_P(ClassChainSampleTest, SolverAgreesWithEngineBeginningOutsideTheLargestGroup) {
   const RealSample& sample = GetParam();
-  if (!std::filesystem::exists(sample.dictionary)) GTEST_SKIP() << "no " << sample.dictionary;
-  const std::optional<std::vector<std::string>> items =
-      testing::MadeWordList(KOTOTSUNA_MAKE_WORD_LIST, sample.selection);
-  ASSERT_TRUE(items.has_value());
-  const ListGraph whole = GraphOf(*items, sample.rules, {});
+  const std::optional<std::vector<std::string>> items = testing::MadeSample(KOTOTSUNA_MAKE_WORD_LIST, sample.list);
+  if (!items) GTEST_SKIP() << "no " << sample.list.dictionary;
+  ASSERT_FALSE(items->empty());
+  const ListGraph whole = GraphOf(*items, sample.list.rules, {});
   const std::set<std::string> group = LargestGroup(whole);
   const std::vector<int> beginnings = BeginningsOutside(whole, group);
   ASSERT_GE(beginnings.size(), 4u) << "too few words begin chains apart from the largest group";
@@ -267,15 +252,16 @@ TEST_P(ClassChainSampleTest, SolverAgreesWithEngineBeginningOutsideTheLargestGro
   int with_chains = 0;
   for (int seed = 1; seed <= sample.seeds && !HasFailure(); ++seed) {
     const ChainConditions conditions = DrawBeginningOutside(*items, whole, beginnings, rng, seed);
-    SCOPED_TRACE(std::string(sample.name) + " seed " + std::to_string(seed) + ":" + Text(conditions));
-    const ListGraph graph = GraphOf(*items, sample.rules, conditions.excluded);
+    SCOPED_TRACE(std::string(sample.list.name) + " seed " + std::to_string(seed) + ", " +
+                 differential::ConditionsText(conditions));
+    const ListGraph graph = GraphOf(*items, sample.list.rules, conditions.excluded);
     ASSERT_GE(GroupBitsAtLeast(*items, graph, LargestGroup(graph), conditions.excluded), 256u)
         << "the engine would grow over states";
     const std::optional<int> longest = ExpectSolverAgrees(*items, sample, conditions);
     compared += longest.has_value();
     with_chains += longest.value_or(0) > 0;
   }
-  std::cout << sample.name << ": " << compared << " of " << sample.seeds << " drawn conditions compared, "
+  std::cout << sample.list.name << ": " << compared << " of " << sample.seeds << " drawn conditions compared, "
             << with_chains << " with chains\n";
   EXPECT_EQ(compared, sample.seeds);
   EXPECT_GE(with_chains * 3, compared) << "too few drawn conditions left a chain";
@@ -285,14 +271,14 @@ std::vector<RealSample> ClassChainSamples() {
   using testing::kLargeDictionary;
   using testing::kStationDictionary;
   return {
-      {"Stations", "--station --sample 500 --seed 3", kStationDictionary, EndRules{}, 12},
-      {"MoreStations", "--station --sample 700 --seed 3", kStationDictionary, EndRules{}, 12},
-      {"Readings", "--sample 1500 --seed 1", kLargeDictionary, EndRules{}, 12},
+      {{"Stations", "--station --sample 500 --seed 3", kStationDictionary, EndRules{}}, 12},
+      {{"MoreStations", "--station --sample 700 --seed 3", kStationDictionary, EndRules{}}, 12},
+      {{"Readings", "--sample 1500 --seed 1", kLargeDictionary, EndRules{}}, 12},
   };
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ClassChainSampleTest, ::testing::ValuesIn(ClassChainSamples()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.list.name); });
 
 }  // namespace
 }  // namespace kototsuna

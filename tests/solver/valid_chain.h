@@ -14,11 +14,14 @@
 
 namespace kototsuna::testing {
 
-// Every word is a list position used once, takes part in chains under
-// `rules`, and begins with the unit the word before it ends in.
-inline void ExpectValidChain(const std::vector<std::string>& items, const EndRules& rules,
-                             const SolverResult& result) {
+// A chain, when there is one, has two words or more; every word is a list
+// position used once, takes part in chains under `rules`, and begins with
+// the unit the word before it ends in.
+inline void ExpectValidChain(const std::vector<std::string>& items, const EndRules& rules, const SolverResult& result) {
   ASSERT_EQ(result.chain.size(), static_cast<std::size_t>(result.length));
+  if (result.length != 0) {
+    EXPECT_GE(result.length, 2);
+  }
   std::set<int> seen;
   for (std::size_t k = 0; k < result.chain.size(); ++k) {
     const int item = result.chain[k];

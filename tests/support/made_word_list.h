@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "kana/word_ends.h"
 #include "wordlist/word_list_file.h"
 
 namespace kototsuna::testing {
@@ -29,6 +31,23 @@ inline std::optional<std::vector<std::string>> MadeWordList(const std::string& s
   if (status == 0) items = ReadWordListFile(path.string());
   std::filesystem::remove(path);
   return items;
+}
+
+// A seeded sample of an SKK dictionary, read under `rules`.
+struct DictionarySample {
+  const char* name;
+  const char* selection;  // make-word-list's options
+  const char* dictionary;
+  EndRules rules;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const DictionarySample& s) { return os << s.name; }
+
+// The sample's words, made by `script`: nothing when its dictionary is not
+// installed, no words when the script or the reading fails.
+inline std::optional<std::vector<std::string>> MadeSample(const std::string& script, const DictionarySample& sample) {
+  if (!std::filesystem::exists(sample.dictionary)) return std::nullopt;
+  return MadeWordList(script, sample.selection).value_or(std::vector<std::string>{});
 }
 
 }  // namespace kototsuna::testing
