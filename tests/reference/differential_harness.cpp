@@ -218,7 +218,8 @@ std::string ConflictDifferences(const literal::Trace& literal, const EngineRun& 
   return out.str();
 }
 
-// Every chain the engine handed over links and meets the conditions.
+}  // namespace
+
 std::string UnmetByChains(const std::vector<std::string>& items, const EndRules& rules,
                           const ChainConditions& conditions, const EngineRun& engine) {
   const std::vector<std::string> lines = testing::AllLines(engine.result.result_lines);
@@ -226,7 +227,8 @@ std::string UnmetByChains(const std::vector<std::string>& items, const EndRules&
   const int width = SlotWidth(items.size());
   for (const std::string& key : engine.view.keys) {
     std::vector<int> chain;
-    for (std::size_t at = 0; at + static_cast<std::size_t>(width) <= key.size(); at += static_cast<std::size_t>(width)) {
+    for (std::size_t at = 0; at + static_cast<std::size_t>(width) <= key.size();
+         at += static_cast<std::size_t>(width)) {
       chain.push_back(std::stoi(key.substr(at, static_cast<std::size_t>(width))));
     }
     bool links = chain.size() >= 2;
@@ -242,8 +244,6 @@ std::string UnmetByChains(const std::vector<std::string>& items, const EndRules&
   }
   return out.str();
 }
-
-}  // namespace
 
 std::string ConditionsText(const ChainConditions& conditions) {
   std::ostringstream out;
@@ -348,6 +348,5 @@ std::vector<std::string> HiraganaUnits() {
   for (int trail = 0x9F; trail <= 0xF0; ++trail) units.push_back(std::string{'\x82', static_cast<char>(trail)});
   return units;
 }
-
 
 }  // namespace kototsuna::differential

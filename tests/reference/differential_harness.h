@@ -49,6 +49,11 @@ void RunEngine(const std::vector<std::string>& items, const EndRules& rules, int
 literal::Trace RunLiteral(const std::vector<std::string>& items, const EndRules& rules, int stop_phase,
                           std::uint64_t cap, const ChainConditions& conditions = {});
 
+// The first chain the engine handed over that does not link or does not
+// meet `conditions`, said so; empty when every chain does.
+std::string UnmetByChains(const std::vector<std::string>& items, const EndRules& rules,
+                          const ChainConditions& conditions, const EngineRun& engine);
+
 // An item as readable text when it is plain Shift-JIS, else as escaped bytes.
 std::string Show(const std::string& bytes);
 std::string ShowItems(const std::vector<std::string>& items);
@@ -168,6 +173,5 @@ class Generator {
 
   std::mt19937 rng_;  // its output sequence is fixed by the standard, so seeds reproduce anywhere
 };
-
 
 }  // namespace kototsuna::differential

@@ -37,25 +37,29 @@ struct RealSample {
 
 std::ostream& operator<<(std::ostream& os, const RealSample& s) { return os << s.list; }
 
-SearchRunResult RunEngine(const std::vector<std::string>& items, const EndRules& rules,
-                          const ChainConditions& conditions) {
-  SearchObserver silent;
-  NeverStop never;
-  GrowthOptions options;
-  options.conditions = conditions;
+void RunEngine(const std::vector<std::string>& items, const EndRules& rules, const ChainConditions& conditions,
+               differential::EngineRun& run) {
   // A draw that would need more is declined by the forecast, not grown on
   // a shared machine.
+  run.view.proceed_despite_forecast = false;
+  GrowthOptions options;
+  options.conditions = conditions;
   options.memory_budget_bytes = std::size_t{256} << 20;
-  return RunEngineSearch(items, rules, SearchObserver::Clock::time_point{}, silent, never, options);
+  NeverStop never;
+  run.result = RunEngineSearch(items, rules, SearchObserver::Clock::time_point{}, run.view, never, options);
 }
 
 // One draw: the longest length compared, or nothing when the engine
 // declined to grow (its forecast asked for consent) or its chains reach its
-// length limit, so that its count is not of the longest chains.
+// length limit, so that its count is not of the longest chains. The
+// engine's chains too must link and meet the conditions.
 std::optional<int> ExpectSolverAgrees(const std::vector<std::string>& items, const RealSample& sample,
                                       const ChainConditions& conditions) {
-  const SearchRunResult engine = RunEngine(items, sample.list.rules, conditions);
+  differential::EngineRun run;
+  RunEngine(items, sample.list.rules, conditions, run);
+  const SearchRunResult& engine = run.result;
   if (engine.declined || engine.longest_length >= kMaxChainLength) return std::nullopt;
+  EXPECT_EQ(differential::UnmetByChains(items, sample.list.rules, conditions, run), "");
   SolverOptions options;
   options.rules = sample.list.rules;
   options.conditions = conditions;
