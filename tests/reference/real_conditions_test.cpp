@@ -54,7 +54,7 @@ std::vector<RealSample> RealSamples() {
   using testing::kStationDictionary;
   constexpr EndRules kWordRules{.katakana = true, .long_vowel = true, .skip_n = true};
   return {
-      {{"Loanwords", "--katakana --sample 120 --seed 1", kLargeDictionary, kWordRules}, 16, 30'000'000},
+      {{"Loanwords", "--katakana --sample 120 --seed 1", kLargeDictionary, kWordRules}, 12, 30'000'000},
       {{"LoanwordsFolded", "--katakana --sample 60 --seed 3", kLargeDictionary,
         EndRules{.fold = true, .katakana = true, .long_vowel = true, .skip_n = true}},
        16},

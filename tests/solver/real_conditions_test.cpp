@@ -2,8 +2,8 @@
 // dictionaries under conditions drawn from each sample
 // (reference/drawn_conditions.h), and against brute force on the smallest:
 // the same longest length, a count equal to the chains the engine lists,
-// and a chain that links and meets the conditions. Skipped when the
-// dictionaries are not installed.
+// and chains, the solver's and the engine's, that link and meet the
+// conditions. Skipped when the dictionaries are not installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,15 +86,20 @@ TEST_P(RealSampleTest, SolverAgreesWithEngineUnderDrawnConditions) {
   if (!items) GTEST_SKIP() << "no " << sample.list.dictionary;
   ASSERT_FALSE(items->empty());
   int compared = 0;
+  int with_chains = 0;
   for (int seed = 1; seed <= sample.seeds && !HasFailure(); ++seed) {
     const ChainConditions conditions =
         literal::DrawConditions(*items, sample.list.rules, static_cast<std::uint32_t>(seed));
     SCOPED_TRACE(std::string(sample.list.name) + " seed " + std::to_string(seed) + ", " +
                  differential::ConditionsText(conditions));
-    if (ExpectSolverAgrees(*items, sample, conditions)) ++compared;
+    const std::optional<int> longest = ExpectSolverAgrees(*items, sample, conditions);
+    compared += longest.has_value();
+    with_chains += longest.value_or(0) > 0;
   }
-  std::cout << sample.list.name << ": " << compared << " of " << sample.seeds << " drawn conditions compared\n";
+  std::cout << sample.list.name << ": " << compared << " of " << sample.seeds << " drawn conditions compared, "
+            << with_chains << " with chains\n";
   EXPECT_GE(compared * 2, sample.seeds) << "too many draws left chains of the engine's full length";
+  EXPECT_GE(with_chains * 3, compared) << "too few drawn conditions left a chain";
 }
 
 std::vector<RealSample> RealSamples() {
