@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "engine/chain_growth.h"
 #include "engine/stop_poll.h"
 #include "kana/shift_jis.h"
+#include "reference/drawn_conditions.h"
 #include "texts/search_texts.h"
 
 namespace kototsuna::differential {
@@ -254,6 +256,21 @@ std::string ConditionsText(const ChainConditions& conditions) {
   for (const int item : conditions.excluded) out << " exclude " << item;
   for (const int item : conditions.required) out << " require " << item;
   return conditions.empty() ? "no conditions" : "conditions" + out.str();
+}
+
+DrawTally CheckDrawnConditions(const std::string& name, const std::vector<std::string>& items, const EndRules& rules,
+                               int seeds, const std::function<std::optional<int>(const ChainConditions&)>& check) {
+  DrawTally tally;
+  for (int seed = 1; seed <= seeds && !::testing::Test::HasFailure(); ++seed) {
+    const ChainConditions conditions = literal::DrawConditions(items, rules, static_cast<std::uint32_t>(seed));
+    SCOPED_TRACE(name + " seed " + std::to_string(seed) + ", " + ConditionsText(conditions));
+    const std::optional<int> longest = check(conditions);
+    tally.compared += longest.has_value();
+    tally.with_chains += longest.value_or(0) > 0;
+  }
+  std::cout << name << ": " << tally.compared << " of " << seeds << " drawn conditions compared, " << tally.with_chains
+            << " with chains\n";
+  return tally;
 }
 
 std::string RunBoth(const std::vector<std::string>& items, const EndRules& rules, int stop_phase, std::uint64_t cap,

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "reference/differential_harness.h"
-#include "reference/drawn_conditions.h"
 #include "support/made_word_list.h"
 
 namespace kototsuna::differential {
@@ -31,21 +30,17 @@ TEST_P(RealSampleTest, EngineAgreesWithLiteralUnderDrawnConditions) {
   const std::optional<std::vector<std::string>> items = testing::MadeSample(KOTOTSUNA_MAKE_WORD_LIST, sample.list);
   if (!items) GTEST_SKIP() << "no " << sample.list.dictionary;
   ASSERT_FALSE(items->empty());
-  int compared = 0;
-  int with_chains = 0;
-  for (int seed = 1; seed <= sample.seeds && !HasFailure(); ++seed) {
-    const ChainConditions conditions =
-        literal::DrawConditions(*items, sample.list.rules, static_cast<std::uint32_t>(seed));
-    SCOPED_TRACE(std::string(sample.list.name) + " seed " + std::to_string(seed) + ", " + ConditionsText(conditions));
-    if (!ExpectAgreement(*items, sample.list.rules, 0, sample.cap, conditions)) continue;
-    ++compared;
-    if (RunLiteral(*items, sample.list.rules, 0, 0, conditions).longest_length > 0) ++with_chains;
-  }
-  std::cout << sample.list.name << ": " << compared << " of " << sample.seeds << " drawn conditions compared, "
-            << with_chains << " with chains\n";
+  const DrawTally tally =
+      CheckDrawnConditions(sample.list.name, *items, sample.list.rules, sample.seeds,
+                           [&](const ChainConditions& conditions) -> std::optional<int> {
+                             if (!ExpectAgreement(*items, sample.list.rules, 0, sample.cap, conditions)) {
+                               return std::nullopt;
+                             }
+                             return RunLiteral(*items, sample.list.rules, 0, 0, conditions).longest_length;
+                           });
   if (!HasFailure()) {
-    EXPECT_GE(compared * 4, sample.seeds * 3) << "too many runs were too big for the literal search";
-    EXPECT_GE(with_chains * 3, compared) << "too few drawn conditions left a chain";
+    EXPECT_GE(tally.compared * 4, sample.seeds * 3) << "too many runs were too big for the literal search";
+    EXPECT_GE(tally.with_chains * 3, tally.compared) << "too few drawn conditions left a chain";
   }
 }
 

@@ -85,21 +85,11 @@ TEST_P(RealSampleTest, SolverAgreesWithEngineUnderDrawnConditions) {
   const std::optional<std::vector<std::string>> items = testing::MadeSample(KOTOTSUNA_MAKE_WORD_LIST, sample.list);
   if (!items) GTEST_SKIP() << "no " << sample.list.dictionary;
   ASSERT_FALSE(items->empty());
-  int compared = 0;
-  int with_chains = 0;
-  for (int seed = 1; seed <= sample.seeds && !HasFailure(); ++seed) {
-    const ChainConditions conditions =
-        literal::DrawConditions(*items, sample.list.rules, static_cast<std::uint32_t>(seed));
-    SCOPED_TRACE(std::string(sample.list.name) + " seed " + std::to_string(seed) + ", " +
-                 differential::ConditionsText(conditions));
-    const std::optional<int> longest = ExpectSolverAgrees(*items, sample, conditions);
-    compared += longest.has_value();
-    with_chains += longest.value_or(0) > 0;
-  }
-  std::cout << sample.list.name << ": " << compared << " of " << sample.seeds << " drawn conditions compared, "
-            << with_chains << " with chains\n";
-  EXPECT_GE(compared * 2, sample.seeds) << "too many draws left chains of the engine's full length";
-  EXPECT_GE(with_chains * 3, compared) << "too few drawn conditions left a chain";
+  const differential::DrawTally tally = differential::CheckDrawnConditions(
+      sample.list.name, *items, sample.list.rules, sample.seeds,
+      [&](const ChainConditions& conditions) { return ExpectSolverAgrees(*items, sample, conditions); });
+  EXPECT_GE(tally.compared * 2, sample.seeds) << "too many draws left chains of the engine's full length";
+  EXPECT_GE(tally.with_chains * 3, tally.compared) << "too few drawn conditions left a chain";
 }
 
 std::vector<RealSample> RealSamples() {
