@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "engine/chain_growth.h"
 #include "engine/stop_poll.h"
 #include "kana/shift_jis.h"
+#include "reference/drawn_conditions.h"
 #include "texts/search_texts.h"
 
 namespace kototsuna::differential {
@@ -218,7 +220,8 @@ std::string ConflictDifferences(const literal::Trace& literal, const EngineRun& 
   return out.str();
 }
 
-// Every chain the engine handed over links and meets the conditions.
+}  // namespace
+
 std::string UnmetByChains(const std::vector<std::string>& items, const EndRules& rules,
                           const ChainConditions& conditions, const EngineRun& engine) {
   const std::vector<std::string> lines = testing::AllLines(engine.result.result_lines);
@@ -226,7 +229,8 @@ std::string UnmetByChains(const std::vector<std::string>& items, const EndRules&
   const int width = SlotWidth(items.size());
   for (const std::string& key : engine.view.keys) {
     std::vector<int> chain;
-    for (std::size_t at = 0; at + static_cast<std::size_t>(width) <= key.size(); at += static_cast<std::size_t>(width)) {
+    for (std::size_t at = 0; at + static_cast<std::size_t>(width) <= key.size();
+         at += static_cast<std::size_t>(width)) {
       chain.push_back(std::stoi(key.substr(at, static_cast<std::size_t>(width))));
     }
     bool links = chain.size() >= 2;
@@ -243,8 +247,6 @@ std::string UnmetByChains(const std::vector<std::string>& items, const EndRules&
   return out.str();
 }
 
-}  // namespace
-
 std::string ConditionsText(const ChainConditions& conditions) {
   std::ostringstream out;
   if (conditions.first_item) out << " first " << *conditions.first_item;
@@ -254,6 +256,21 @@ std::string ConditionsText(const ChainConditions& conditions) {
   for (const int item : conditions.excluded) out << " exclude " << item;
   for (const int item : conditions.required) out << " require " << item;
   return conditions.empty() ? "no conditions" : "conditions" + out.str();
+}
+
+DrawTally CheckDrawnConditions(const std::string& name, const std::vector<std::string>& items, const EndRules& rules,
+                               int seeds, const std::function<std::optional<int>(const ChainConditions&)>& check) {
+  DrawTally tally;
+  for (int seed = 1; seed <= seeds && !::testing::Test::HasFailure(); ++seed) {
+    const ChainConditions conditions = literal::DrawConditions(items, rules, static_cast<std::uint32_t>(seed));
+    SCOPED_TRACE(name + " seed " + std::to_string(seed) + ", " + ConditionsText(conditions));
+    const std::optional<int> longest = check(conditions);
+    tally.compared += longest.has_value();
+    tally.with_chains += longest.value_or(0) > 0;
+  }
+  std::cout << name << ": " << tally.compared << " of " << seeds << " drawn conditions compared, " << tally.with_chains
+            << " with chains\n";
+  return tally;
 }
 
 std::string RunBoth(const std::vector<std::string>& items, const EndRules& rules, int stop_phase, std::uint64_t cap,
@@ -348,6 +365,5 @@ std::vector<std::string> HiraganaUnits() {
   for (int trail = 0x9F; trail <= 0xF0; ++trail) units.push_back(std::string{'\x82', static_cast<char>(trail)});
   return units;
 }
-
 
 }  // namespace kototsuna::differential

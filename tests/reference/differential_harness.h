@@ -13,7 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -48,6 +50,25 @@ void RunEngine(const std::vector<std::string>& items, const EndRules& rules, int
                const ChainConditions& conditions = {});
 literal::Trace RunLiteral(const std::vector<std::string>& items, const EndRules& rules, int stop_phase,
                           std::uint64_t cap, const ChainConditions& conditions = {});
+
+// The first chain the engine handed over that does not link or does not
+// meet `conditions`, said so; empty when every chain does.
+std::string UnmetByChains(const std::vector<std::string>& items, const EndRules& rules,
+                          const ChainConditions& conditions, const EngineRun& engine);
+
+// Of the conditions drawn on a list: how many were compared, and how many
+// of those left some chain.
+struct DrawTally {
+  int compared = 0;
+  int with_chains = 0;
+};
+
+// Draws conditions on `items` with seeds 1 to `seeds` (drawn_conditions.h)
+// and hands each to `check`, traced by `name` and the seed, until a check
+// fails. `check` gives the longest length it compared, or nothing when
+// the draw was too big to compare. The tally is printed as well.
+DrawTally CheckDrawnConditions(const std::string& name, const std::vector<std::string>& items, const EndRules& rules,
+                               int seeds, const std::function<std::optional<int>(const ChainConditions&)>& check);
 
 // An item as readable text when it is plain Shift-JIS, else as escaped bytes.
 std::string Show(const std::string& bytes);
@@ -168,6 +189,5 @@ class Generator {
 
   std::mt19937 rng_;  // its output sequence is fixed by the standard, so seeds reproduce anywhere
 };
-
 
 }  // namespace kototsuna::differential

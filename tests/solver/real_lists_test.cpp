@@ -5,13 +5,9 @@
 // made at test time by scripts/make-word-list.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,26 +17,18 @@
 #include "reference/literal_ends.h"
 #include "reference/literal_search.h"
 #include "solver/longest_chain.h"
+#include "support/made_word_list.h"
 #include "support/recording_view.h"
-#include "wordlist/word_list_file.h"
+#include "valid_chain.h"
 
 namespace kototsuna {
 namespace {
 
-constexpr char kLargeDictionary[] = "/usr/share/skk/SKK-JISYO.L";
-constexpr char kStationDictionary[] = "/usr/share/skk/SKK-JISYO.station";
+using testing::kLargeDictionary;
+using testing::kStationDictionary;
 
-// The list that make-word-list writes for `selection`, read back as items.
 std::optional<std::vector<std::string>> MadeList(const std::string& selection) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("kototsuna-real-list-" + std::to_string(getpid()) + ".txt");
-  const std::string command =
-      std::string(KOTOTSUNA_MAKE_WORD_LIST) + " " + selection + " -o " + path.string() + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  std::optional<std::vector<std::string>> items;
-  if (status == 0) items = ReadWordListFile(path.string());
-  std::filesystem::remove(path);
-  return items;
+  return testing::MadeWordList(KOTOTSUNA_MAKE_WORD_LIST, selection);
 }
 
 std::u32string Utf32(const std::string& utf8) {
@@ -107,23 +95,6 @@ std::optional<std::string> Rewritten(const std::string& word, const EndRules& ru
   return Utf8ToShiftJis(Utf8(text));
 }
 
-// The chain is real under `rules`, read by the plain reading of the rules.
-void ExpectValidChain(const std::vector<std::string>& items, const EndRules& rules, const SolverResult& result) {
-  ASSERT_EQ(result.chain.size(), static_cast<std::size_t>(result.length));
-  std::set<int> seen;
-  for (std::size_t k = 0; k < result.chain.size(); ++k) {
-    const int item = result.chain[k];
-    ASSERT_GE(item, 0);
-    ASSERT_LT(item, static_cast<int>(items.size()));
-    EXPECT_TRUE(seen.insert(item).second) << "item " << item << " used twice";
-    const literal::PlainEnds ends = literal::PlainEndsOf(items[item], rules);
-    EXPECT_TRUE(ends.links) << "item " << item << " cannot stand in a chain";
-    if (k == 0) continue;
-    const literal::PlainEnds before = literal::PlainEndsOf(items[result.chain[k - 1]], rules);
-    EXPECT_EQ(before.tail, ends.head) << "break after position " << k - 1;
-  }
-}
-
 struct RealList {
   const char* name;
   const char* selection;
@@ -169,7 +140,7 @@ TEST(RealListsTest, RulesGiveTheLengthOfRewrittenWordsWithoutRules) {
       ASSERT_EQ(model.outcome, SolverOutcome::kProven);
       EXPECT_EQ(result.upper_bound, result.length);
       EXPECT_EQ(result.length, model.length);
-      ExpectValidChain(*items, rules, result);
+      testing::ExpectValidChain(*items, rules, result);
     }
   }
   if (made == 0)

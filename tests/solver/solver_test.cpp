@@ -34,6 +34,7 @@
 #include "solver/trail_program.h"
 #include "support/unit_lists.h"
 #include "texts/solver_texts.h"
+#include "valid_chain.h"
 #include "wordlist/word_list_file.h"
 
 namespace kototsuna {
@@ -43,20 +44,6 @@ std::vector<std::string> SjisList(const std::vector<std::string>& utf8_items) {
   std::vector<std::string> items;
   for (const std::string& item : utf8_items) items.push_back(Utf8ToShiftJis(item));
   return items;
-}
-
-// The word ends, worked out by the plain reading of the rules rather than
-// through the word table, so that the check does not share the solver's
-// reading.
-std::vector<literal::PlainEnds> Ends(const std::vector<std::string>& items, const EndRules& rules) {
-  std::vector<literal::PlainEnds> ends;
-  ends.reserve(items.size());
-  for (const std::string& item : items) ends.push_back(literal::PlainEndsOf(item, rules));
-  return ends;
-}
-
-bool Links(const std::vector<literal::PlainEnds>& ends, int from, int to) {
-  return ends[from].links && ends[to].links && from != to && ends[from].tail == ends[to].head;
 }
 
 struct Longest {
@@ -71,24 +58,7 @@ Longest BruteForce(const std::vector<std::string>& items, const EndRules& rules)
   return {longest.length, longest.count};
 }
 
-// The chain is a real one: distinct positions in the list, each item
-// linking to the next.
-void ExpectValidChain(const std::vector<std::string>& items, const EndRules& rules, const SolverResult& result) {
-  ASSERT_EQ(result.chain.size(), static_cast<std::size_t>(result.length));
-  const std::vector<literal::PlainEnds> ends = Ends(items, rules);
-  if (result.length == 0) return;
-  EXPECT_GE(result.length, 2);
-  std::set<int> seen;
-  for (std::size_t k = 0; k < result.chain.size(); ++k) {
-    const int item = result.chain[k];
-    ASSERT_GE(item, 0);
-    ASSERT_LT(item, static_cast<int>(items.size()));
-    EXPECT_TRUE(seen.insert(item).second) << "item " << item << " used twice";
-    if (k > 0) {
-      EXPECT_TRUE(Links(ends, result.chain[k - 1], item)) << "break after position " << k - 1;
-    }
-  }
-}
+using testing::ExpectValidChain;
 
 std::string Describe(const std::vector<std::string>& items) {
   std::string text;
