@@ -83,59 +83,13 @@ class ClassChainGrowth {
   template <bool kCount>
   LongerEnding Grow() {
     uses_.Assign(pairs_.classes(), 0);
-    // The walk's weights by depth.
-    std::array<Weight, kMaxChainLength + 1> path_weights{};
-    int path_depth = 0;
-
     for (int k = 3; k <= kMaxChainLength; ++k) {
       const Level<C>& shorter = levels_.At(k - 1);
       observer_.PhaseStarted(k, kCount ? level_words_ : WideCount(shorter.last.size()));
       Level<C>& level = levels_.Add();
       WideCount words;  // word chains of k words
-      {
-        LevelBuilder<C> builder(level, meter_, pairs_.most);
-        const std::size_t last_slot = static_cast<std::size_t>(k - 2);
-        path_depth = 0;
-        path_weights[0] = Weight{};
-        const bool completed = WalkChains(
-            levels_, k - 1,
-            [&](int c) {
-              const std::size_t cls = static_cast<std::size_t>(c);
-              if constexpr (kCount)
-                path_weights[path_depth + 1].Times(path_weights[path_depth], size_[cls] - uses_[cls]);
-              ++path_depth;
-              ++uses_[cls];
-            },
-            [&](int c) {
-              --path_depth;
-              --uses_[static_cast<std::size_t>(c)];
-            },
-            [&](std::size_t, const int* chain) {
-              const std::size_t tail = static_cast<std::size_t>(chain[last_slot]);
-              Weight weight;
-              if constexpr (kCount) weight.Times(path_weights[path_depth], size_[tail] - uses_[tail]);
-              ++uses_[tail];
-              std::uint64_t factor_sum = 0;
-              const std::optional<std::size_t> added = Extend<kCount>(
-                  builder, tail,
-                  [this](std::size_t p) { return uses_[pairs_.follower[p]] >= size_[pairs_.follower[p]]; },
-                  [this](std::size_t p) { return size_[pairs_.follower[p]] - uses_[pairs_.follower[p]]; }, factor_sum,
-                  poll_);
-              --uses_[tail];
-              if constexpr (kCount) weight.AddTimes(words, factor_sum);
-              return added.has_value();
-            });
-        if (!completed) return {GrowthEnding::kStopped, 0};
-        builder.Flush();
-      }
-      if (pairs_by_phase_ != nullptr) {
-        typename ChunkedArray<C>::Reader lasts(shorter.last);
-        std::uint64_t& tried = (*pairs_by_phase_)[static_cast<std::size_t>(k)];
-        for (std::size_t i = 0; i < shorter.last.size(); ++i) {
-          const std::size_t c = Value(lasts.Next());
-          tried += pairs_.start[c + 1] - pairs_.start[c];
-        }
-      }
+      if (!GrowPhase<kCount>(k, level, words)) return {GrowthEnding::kStopped, 0};
+      if (pairs_by_phase_ != nullptr) CountPairsTried(shorter, k);
       level.ShrinkToFit();
       result_.stored_chains += level.last.size();
       if (level.last.empty()) {
@@ -150,6 +104,58 @@ class ClassChainGrowth {
   }
 
  private:
+  // Walks the chains of k - 1 classes, writing their children to `level`
+  // and, with kCount, the word chains of k words to `words`. False on a
+  // stop.
+  template <bool kCount>
+  bool GrowPhase(int k, Level<C>& level, WideCount& words) {
+    // The walk's weights by depth.
+    std::array<Weight, kMaxChainLength + 1> path_weights{};
+    int path_depth = 0;
+    LevelBuilder<C> builder(level, meter_, pairs_.most);
+    const std::size_t last_slot = static_cast<std::size_t>(k - 2);
+    const bool completed = WalkChains(
+        levels_, k - 1,
+        [&](int c) {
+          const std::size_t cls = static_cast<std::size_t>(c);
+          if constexpr (kCount) path_weights[path_depth + 1].Times(path_weights[path_depth], size_[cls] - uses_[cls]);
+          ++path_depth;
+          ++uses_[cls];
+        },
+        [&](int c) {
+          --path_depth;
+          --uses_[static_cast<std::size_t>(c)];
+        },
+        [&](std::size_t, const int* chain) {
+          const std::size_t tail = static_cast<std::size_t>(chain[last_slot]);
+          Weight weight;
+          if constexpr (kCount) weight.Times(path_weights[path_depth], size_[tail] - uses_[tail]);
+          ++uses_[tail];
+          std::uint64_t factor_sum = 0;
+          const std::optional<std::size_t> added = Extend<kCount>(
+              builder, tail, [this](std::size_t p) { return uses_[pairs_.follower[p]] >= size_[pairs_.follower[p]]; },
+              [this](std::size_t p) { return size_[pairs_.follower[p]] - uses_[pairs_.follower[p]]; }, factor_sum,
+              poll_);
+          --uses_[tail];
+          if constexpr (kCount) weight.AddTimes(words, factor_sum);
+          return added.has_value();
+        });
+    if (!completed) return false;
+    builder.Flush();
+    return true;
+  }
+
+  // Adds to the figures of phase k the pairs it tried: one per class that
+  // may follow each chain of `shorter`.
+  void CountPairsTried(const Level<C>& shorter, int k) {
+    typename ChunkedArray<C>::Reader lasts(shorter.last);
+    std::uint64_t& tried = (*pairs_by_phase_)[static_cast<std::size_t>(k)];
+    for (std::size_t i = 0; i < shorter.last.size(); ++i) {
+      const std::size_t c = Value(lasts.Next());
+      tried += pairs_.start[c + 1] - pairs_.start[c];
+    }
+  }
+
   // Writes to `builder` the children of a chain whose last class is
   // `tail`, leaving out pair p when `used_up(p)` says the chain has no word
   // left of its second class, and returns how many there are, or nothing on

@@ -397,6 +397,12 @@ class DepthFirstGrowth {
     // the test is a branch the processor predicts.
     static constexpr std::uint64_t kPollBatch = 1024;
 
+    // Fourteen members in three groups, kept flat rather than in structs:
+    // Visit, the hottest recursion of the enumeration, reads most of them
+    // on every chain, and members of the walker itself are one offset
+    // from `this` each. The groups: what the walk reads (growth_ to
+    // shared_), the chain being visited and its counts (chains_ to
+    // unpolled_), and the chains kept, by pair (kept_ to segment_count_).
     const DepthFirstGrowth& growth_;
     const Set* const successors_;
     // The poll TakePairs was given, apart from Visit's arguments: one

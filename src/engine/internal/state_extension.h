@@ -108,113 +108,62 @@ class StateExtension {
       const StateLevel<W>& parents, StateLevel<W>& level, StateIndex<W>& index, MeteredVector<std::uint32_t>& children,
       MeteredVector<std::uint32_t>& child_start, bool polled, Poller& poller, const std::uint8_t* owner,
       std::uint8_t part, std::uint32_t tag) {
-    using Set = ClassUses<W>;
-    struct Child {
-      std::uint64_t hash;  // unset when entering
-      Set set;
-      std::uint32_t last;
-      std::uint32_t parent;
-      std::uint32_t free;   // words of its last class left to its parent
-      std::uint32_t place;  // in `children`, with kSplit
-      bool entering;        // the chain has just entered its last class's group
-    };
-    // The stages' arrays as plain pointers: read through the references
-    // they would be loaded again after every store that might alias them.
-    const std::uint32_t* const pair_start = pairs_.start.data();
-    const std::uint16_t* const follower = pairs_.follower.data();
-    const std::uint16_t* const pair_base = layout_.pair_base.data();
-    const std::uint16_t* const pair_full = layout_.pair_full.data();
-    const std::uint8_t* const pair_width = layout_.pair_width.data();
-    const std::uint16_t* const base = layout_.base.data();
-    const std::uint8_t* const cyclic = groups_.cyclic.data();
-    const std::uint32_t* const size = size_.data();
+    const StageArrays arrays = Arrays();
     std::uint32_t* const child_at = children.data();
     std::uint32_t* const start_at = child_start.data();
-    // Only a part's children are tagged; without kSplit the tag is known
-    // to be none.
-    if constexpr (!kSplit) tag = 0;
-    constexpr std::size_t kAhead = 8;
-    std::array<Child, kAhead> pending;
-    std::size_t first = 0;  // of the pending children, in a ring
-    std::size_t waiting = 0;
-    auto look_up = [&](const Child& child) {
-      const std::uint32_t added = child.entering ? index.FindOrAddEntering(level, child.last, child.set)
-                                                 : index.FindOrAdd(level, child.last, child.set, child.hash);
-      level.weights.AddProduct(added, parents.weights, child.parent, child.free);
-      assert((added & tag) == 0);
-      child_at[child.place] = added | tag;
-    };
-    const std::size_t spare = 64 * W - 1;
+    if constexpr (!kSplit) tag = 0;  // known to be none: only a part's children are tagged
+    PendingRing pending;
+    auto look_up = [&](const PendingChild& child) { LookUp(child, parents, level, index, child_at, tag); };
     std::uint32_t place = 0;  // children of all parts so far
     for (std::size_t state = 0; state < parents.size(); ++state) {
       if (!kSplit || part == 0) start_at[state] = place;
       const Set set = parents.sets[state];
       const std::uint64_t held = parents.weights.Held(state);
-      const std::size_t a = parents.last[state];
-      const std::size_t pairs_end = pair_start[a + 1];  // read once: the stores below might alias it
-      for (std::size_t p = pair_start[a]; p < pairs_end; ++p) {
+      const std::size_t last = parents.last[state];
+      const std::size_t pairs_end = arrays.pair_start[last + 1];  // read once: the stores below might alias it
+      for (std::size_t p = arrays.pair_start[last]; p < pairs_end; ++p) {
         if (polled && poller.Poll()) return std::nullopt;
-        const std::size_t b = follower[p];
+        const std::size_t b = arrays.follower[p];
         // A chain entering b's group has never been in it (it could not
         // have come back), so b is unused and the child's state is b's
         // alone: on dictionary samples most pairs, taken here without
         // reading the parent's uses.
-        const bool entering = pair_base[p] == spare;
-        if (!entering && set.Has(pair_full[p])) continue;  // the class is used up
+        const bool entering = arrays.pair_base[p] == kSpare;
+        if (!entering && set.Has(arrays.pair_full[p])) continue;  // the class is used up
         if constexpr (kSplit) {
-          if (owner[b] != part) {
-            if (part != 0) child_at[place] = 0;  // untagged: the first part's
-            ++place;
-            continue;
-          }
+          if (PassOthers(owner[b], part, child_at, place)) continue;
         }
         if (entering && !kPrefetch) {
-          const std::uint32_t added = index.FindOrAddEntering(level, Narrow<std::uint32_t>(b), [&] {
-            return cyclic[b] != 0 ? Set::Empty().WithUse(base[b], 0) : Set::Empty();
-          });
-          level.weights.AddProductOf(added, held, parents.weights, state, size[b]);
+          const std::uint32_t added = index.FindOrAddEntering(
+              level, Narrow<std::uint32_t>(b), [&] { return EnteringUses(arrays.cyclic[b] != 0, arrays.base[b]); });
+          level.weights.AddProductOf(added, held, parents.weights, state, arrays.size[b]);
           child_at[place++] = added | tag;
           continue;
         }
-        const std::size_t uses = set.Uses(pair_base[p], pair_width[p]);
-        // Within the group the uses carry on; a chain entering a group
-        // starts its uses afresh; a class no chain can come back to needs
-        // none.
-        Set child = Set::Empty();
-        if (!entering) {
-          child = set.WithUse(base[b], uses);
-        } else if (cyclic[b] != 0) {
-          child = Set::Empty().WithUse(base[b], 0);
-        }
-        const auto last = Narrow<std::uint32_t>(b);
-        assert(uses < size[b]);  // the class had a word left
-        const auto free = static_cast<std::uint32_t>(size[b] - uses);
+        const std::size_t uses = set.Uses(arrays.pair_base[p], arrays.pair_width[p]);
+        const Set child = ChildUses(set, entering, arrays.cyclic[b] != 0, arrays.base[b], uses);
+        const auto to = Narrow<std::uint32_t>(b);
+        assert(uses < arrays.size[b]);  // the class had a word left
+        const auto free = static_cast<std::uint32_t>(arrays.size[b] - uses);
         if (!kPrefetch) {
           // Straight to the lookup, with nothing held for later.
-          const std::uint32_t added = entering ? index.FindOrAddEntering(level, last, child)
-                                               : index.FindOrAdd(level, last, child, StateIndex<W>::Hash(last, child));
+          const std::uint32_t added = entering ? index.FindOrAddEntering(level, to, child)
+                                               : index.FindOrAdd(level, to, child, StateIndex<W>::Hash(to, child));
           level.weights.AddProductOf(added, held, parents.weights, state, free);
           child_at[place++] = added | tag;
           continue;
         }
-        const Child found{entering ? 0 : StateIndex<W>::Hash(last, child),
-                          child,
-                          last,
-                          Narrow<std::uint32_t>(state),
-                          free,
-                          place++,
-                          entering};
-        if (waiting == kAhead) {
-          look_up(pending[first]);
-          first = (first + 1) % kAhead;
-          --waiting;
-        }
-        if (!entering) index.Prefetch(found.hash);
-        pending[(first + waiting) % kAhead] = found;
-        ++waiting;
+        const PendingChild found{entering ? 0 : StateIndex<W>::Hash(to, child),
+                                 child,
+                                 to,
+                                 Narrow<std::uint32_t>(state),
+                                 free,
+                                 place++,
+                                 entering};
+        pending.Push(found, look_up, index);
       }
     }
-    for (; waiting > 0; --waiting, first = (first + 1) % kAhead) look_up(pending[first]);
+    pending.Drain(look_up);
     assert(place <= children.size());
     return place;
   }
@@ -272,12 +221,7 @@ class StateExtension {
     const MemoryMeter::SharedUse shared(meter_);  // ends after the join below
     std::thread worker([&] {
       try {
-        StateIndex<W> second_index(meter_, parents.size() / 2, m_);
-        MeteredVector<std::uint32_t> unused(meter_);
-        FlagPoll flag(stop);
-        second_completed = ExtendStates<true>(parents, second, second_index, second_children, unused, polled, flag,
-                                              owner_.data(), 1, kSecond)
-                               .has_value();
+        second_completed = ExtendSecondPart(parents, second, second_children, stop, polled, kSecond);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -313,6 +257,21 @@ class StateExtension {
     parents.children.Truncate(written);
     parents.child_start[parents.size()] = written;
     return MergeInFirstSeenOrder(parents.children, second_children, level, second, kSecond, polled);
+  }
+
+  // The second part of ExtendInTwo, on its own thread: looks up the
+  // children of the classes owner_ gives to part 1 in `second` and an index
+  // of its own, writing each, tagged with `tag`, to `second_children`.
+  // Stops once `stop` is set. False on a stop.
+  bool ExtendSecondPart(const StateLevel<W>& parents, StateLevel<W>& second,
+                        MeteredVector<std::uint32_t>& second_children, const std::atomic<bool>& stop, bool polled,
+                        std::uint32_t tag) {
+    StateIndex<W> second_index(meter_, parents.size() / 2, m_);
+    MeteredVector<std::uint32_t> unused(meter_);
+    FlagPoll flag(stop);
+    return ExtendStates<true>(parents, second, second_index, second_children, unused, polled, flag, owner_.data(), 1,
+                              tag)
+        .has_value();
   }
 
   // Makes `first` the states of both parts, numbered in the order the
@@ -359,6 +318,99 @@ class StateExtension {
   }
 
  private:
+  using Set = ClassUses<W>;
+  // The base of a pair whose second class starts a group (UseLayout): a
+  // bit no set of uses has.
+  static constexpr std::size_t kSpare = 64 * W - 1;
+
+  // The stages' arrays as plain pointers: read through the references
+  // they would be loaded again after every store that might alias them.
+  struct StageArrays {
+    const std::uint32_t* pair_start;
+    const std::uint16_t* follower;
+    const std::uint16_t* pair_base;
+    const std::uint16_t* pair_full;
+    const std::uint8_t* pair_width;
+    const std::uint16_t* base;
+    const std::uint8_t* cyclic;
+    const std::uint32_t* size;
+  };
+  StageArrays Arrays() const {
+    return {pairs_.start.data(),       pairs_.follower.data(), layout_.pair_base.data(), layout_.pair_full.data(),
+            layout_.pair_width.data(), layout_.base.data(),    groups_.cyclic.data(),    size_.data()};
+  }
+
+  // A child whose slot in the index is being prefetched.
+  struct PendingChild {
+    std::uint64_t hash;  // unset when entering
+    Set set;
+    std::uint32_t last;
+    std::uint32_t parent;
+    std::uint32_t free;   // words of its last class left to its parent
+    std::uint32_t place;  // in `children`, with kSplit
+    bool entering;        // the chain has just entered its last class's group
+  };
+
+  // The children waiting for their lookups, oldest first: each is looked
+  // up only kAhead children after its slot was prefetched, and still in
+  // order.
+  class PendingRing {
+   public:
+    // Adds `child` and prefetches its slot, having looked the oldest
+    // child up if the ring was full.
+    template <typename LookUp>
+    [[gnu::always_inline]] void Push(const PendingChild& child, LookUp& look_up, const StateIndex<W>& index) {
+      if (waiting_ == kAhead) {
+        look_up(pending_[first_]);
+        first_ = (first_ + 1) % kAhead;
+        --waiting_;
+      }
+      if (!child.entering) index.Prefetch(child.hash);
+      pending_[(first_ + waiting_) % kAhead] = child;
+      ++waiting_;
+    }
+    template <typename LookUp>
+    void Drain(LookUp& look_up) {
+      for (; waiting_ > 0; --waiting_, first_ = (first_ + 1) % kAhead) look_up(pending_[first_]);
+    }
+
+   private:
+    static constexpr std::size_t kAhead = 8;
+    std::array<PendingChild, kAhead> pending_;
+    std::size_t first_ = 0;
+    std::size_t waiting_ = 0;
+  };
+
+  // Within the group the uses carry on; a chain entering a group starts
+  // its uses afresh; a class no chain can come back to needs none.
+  [[gnu::always_inline]] static Set ChildUses(const Set& set, bool entering, bool cyclic, std::uint16_t base,
+                                              std::size_t uses) {
+    return entering ? EnteringUses(cyclic, base) : set.WithUse(base, uses);
+  }
+  [[gnu::always_inline]] static Set EnteringUses(bool cyclic, std::uint16_t base) {
+    return cyclic ? Set::Empty().WithUse(base, 0) : Set::Empty();
+  }
+
+  // In a split phase, passes over a child that another part looks up: a
+  // part other than 0 writes 0 at its place, untagged, to leave it to the
+  // first part's children. True when the child is another part's.
+  [[gnu::always_inline]] static bool PassOthers(std::uint8_t owner, std::uint8_t part, std::uint32_t* child_at,
+                                                std::uint32_t& place) {
+    if (owner == part) return false;
+    if (part != 0) child_at[place] = 0;
+    ++place;
+    return true;
+  }
+
+  [[gnu::always_inline]] void LookUp(const PendingChild& child, const StateLevel<W>& parents, StateLevel<W>& level,
+                                     StateIndex<W>& index, std::uint32_t* child_at, std::uint32_t tag) {
+    const std::uint32_t added = child.entering ? index.FindOrAddEntering(level, child.last, child.set)
+                                               : index.FindOrAdd(level, child.last, child.set, child.hash);
+    level.weights.AddProduct(added, parents.weights, child.parent, child.free);
+    assert((added & tag) == 0);
+    child_at[child.place] = added | tag;
+  }
+
   const ClassPairs& pairs_;
   const ClassGroups& groups_;
   const UseLayout& layout_;
