@@ -127,7 +127,7 @@ class Growth {
         m_(classes.size()),
         memory_in_use_(options.memory_in_use),
         resident_cap_(options.resident_cap),
-        storage_(std::make_unique<StorageOf<C>>(budget_, m_, table.slot_width(), memory_in_use_, resident_cap_)),
+        storage_(std::make_unique<StorageOf<C>>(budget_, m_, memory_in_use_, resident_cap_)),
         meter_(storage_->meter),
         levels_(storage_->levels),
         pairs_(meter_),
