@@ -190,7 +190,8 @@ class LongestWalk {
     const int longest = classes_.longest();
     if (length + 1 == longest) {
       if (found == 0) return;
-      KeepLastWords(kept_, path_, longest, changed_from_, next, found);
+      kept_.Append(path_, longest, changed_from_, Narrow<T>(next[0].word));
+      for (std::size_t j = 1; j < found; ++j) kept_.AppendSibling(path_, longest, Narrow<T>(next[j].word));
       changed_from_ = length;  // the next differs in its last word at least
       counter_->Kept(found);
       return;

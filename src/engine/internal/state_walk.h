@@ -277,7 +277,8 @@ class StateWalk {
       const auto at = static_cast<std::size_t>(length);
       if (length + 1 == longest) {
         if (count == 0) return;
-        KeepLastWords(kept_, path_, longest, changed_from_, next, count);
+        kept_.Append(path_, longest, changed_from_, Narrow<T>(next[0].word));
+        for (std::size_t j = 1; j < count; ++j) kept_.AppendSibling(path_, longest, Narrow<T>(next[j].word));
         changed_from_ = length;  // the next differs in its last word at least
         counter_.Kept(count);
         return;

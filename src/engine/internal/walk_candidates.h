@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "engine/word_classes.h"
-#include "internal/kept_chains.h"
-#include "internal/narrow.h"
 
 namespace kototsuna::chain_storage {
 
@@ -38,16 +36,6 @@ inline std::size_t AddFreeWords(const WordClasses& classes, std::size_t c, std::
     next[at] = candidate;
   }
   return count;
-}
-
-// Keeps the chains of path[0..longest-1) and each of the `count` (one or
-// more) candidates' words, the first `shared` words of the first chain
-// being those of the chain kept before.
-template <typename T>
-void KeepLastWords(KeptChainsBuilder<T>& kept, const typename KeptChainsBuilder<T>::Path& path, int longest,
-                   int shared, const WalkCandidate* next, std::size_t count) {
-  kept.Append(path, longest, shared, Narrow<T>(next[0].word));
-  for (std::size_t j = 1; j < count; ++j) kept.AppendSibling(path, longest, Narrow<T>(next[j].word));
 }
 
 }  // namespace kototsuna::chain_storage
