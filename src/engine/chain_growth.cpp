@@ -127,7 +127,7 @@ class Growth {
         m_(classes.size()),
         memory_in_use_(options.memory_in_use),
         resident_cap_(options.resident_cap),
-        storage_(std::make_unique<StorageOf<C>>(budget_, m_, table.slot_width(), memory_in_use_, resident_cap_)),
+        storage_(std::make_unique<StorageOf<C>>(budget_, m_, memory_in_use_, resident_cap_)),
         meter_(storage_->meter),
         levels_(storage_->levels),
         pairs_(meter_),
@@ -268,16 +268,17 @@ class Growth {
     chain_storage::WalkProgress progress(
         observer, result_.word_chains[static_cast<std::size_t>(result_.longest_length)].ToDouble());
     const std::size_t class_bytes = meter_.held();
-    auto words =
-        std::make_unique<StorageOf<T>>(budget_ - class_bytes, n_, table_.slot_width(), memory_in_use_, resident_cap_);
-    const bool walked =
-        chain_storage::LongestWalk<C, T>(levels_, classes_, words->levels, words->meter).Run(poll, &progress);
-    result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, class_bytes + words->meter.peak());
-    if (walked) {
-      words->meter.Detach();
-      ChainSetHandOver::Give(result_.chains, std::move(words));
-    }
-    return walked;
+    MemoryMeter walk_meter(budget_ - class_bytes, memory_in_use_, resident_cap_);
+    chain_storage::LongestWalk<C, T> walk(levels_, classes_, n_, walk_meter);
+    const bool walked = walk.Run(poll, &progress);
+    result_.peak_storage_bytes = std::max(result_.peak_storage_bytes, class_bytes + walk_meter.peak());
+    if (!walked) return false;
+    const std::size_t walking = walk_meter.held() - walk.kept_bytes();
+    auto chains = walk.TakeLongest(budget_ - class_bytes - walking, table_.slot_width());
+    result_.peak_storage_bytes =
+        std::max(result_.peak_storage_bytes, class_bytes + walk_meter.held() + chains->HeldBytes());
+    ChainSetHandOver::Give(result_.chains, std::move(chains));
+    return true;
   }
 
   // Whether class c's words may begin a chain: the conditions that a

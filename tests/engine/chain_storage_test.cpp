@@ -80,7 +80,7 @@ TEST(ChunkedArrayTest, StaysWithinItsBudget) {
 
 // The header's example: words りす 0, すずめ 1, めだか 2, かめ 3.
 TEST(LevelsTest, FindChainsByTheirLastWordsAndCounts) {
-  StorageOf<Cell8> storage(kLargeBudget, 4, 2);
+  StorageOf<Cell8> storage(kLargeBudget, 4);
   const std::vector<std::vector<std::vector<int>>> children = {
       {{1}, {2}, {3}, {2}},  // per word: the words that follow it
       {{2}, {3}, {}, {}},    // per pair
@@ -98,17 +98,21 @@ TEST(LevelsTest, FindChainsByTheirLastWordsAndCounts) {
   }
   EXPECT_EQ(storage.levels.longest(), 4);
   EXPECT_EQ(storage.levels.At(2).last.size(), 4u);
-  EXPECT_EQ(storage.levels.At(3).ParentOf(1), 1u);
-  ASSERT_EQ(storage.size(), 1u);
-  std::array<int, 4> words{};
-  storage.WordsOf(0, words.data());
-  EXPECT_EQ(words, (std::array<int, 4>{0, 1, 2, 3}));
+  ASSERT_EQ(storage.levels.At(4).last.size(), 1u);
 
+  // Entered, by their last words, are the chains with children: 0, 0 1,
+  // 0 1 2, 1, 1 2, 2 and 3.
+  std::vector<int> entered;
   std::vector<std::array<int, 4>> visited;
-  storage.ForEachChainWhile([&visited](const int* chain) {
-    visited.push_back({chain[0], chain[1], chain[2], chain[3]});
-    return true;
-  });
+  const bool completed = WalkChains(
+      storage.levels, 4, [&entered](int word) { entered.push_back(word); }, [](int) {},
+      [&visited](std::size_t i, const int* chain) {
+        EXPECT_EQ(i, visited.size());
+        visited.push_back({chain[0], chain[1], chain[2], chain[3]});
+        return true;
+      });
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(entered, (std::vector<int>{0, 1, 2, 1, 2, 2, 3}));
   EXPECT_EQ(visited, (std::vector<std::array<int, 4>>{{0, 1, 2, 3}}));
 }
 

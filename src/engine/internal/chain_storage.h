@@ -344,27 +344,6 @@ struct Level {
     marks.ShrinkToFit();
   }
 
-  // The index in the level below of the parent of chain i.
-  std::size_t ParentOf(std::size_t i) const {
-    assert(i < last.size() && !marks.empty());
-    // The last mark at or before i, then the counts from there.
-    std::size_t low = 0;
-    std::size_t high = marks.size();
-    while (high - low > 1) {
-      const std::size_t mid = (low + high) / 2;
-      if (marks[mid] <= i) {
-        low = mid;
-      } else {
-        high = mid;
-      }
-    }
-    std::size_t parent = low * kMarkEvery;
-    std::size_t first_child = marks[low];
-    while (first_child + Value(counts[parent]) <= i) first_child += Value(counts[parent++]);
-    assert(parent < counts.size());
-    return parent;
-  }
-
   ChunkedArray<T> last;               // last word of each chain, in list order
   ChunkedArray<T> counts;             // per chain of length L-1: its children here
   ChunkedArray<std::uint64_t> marks;  // per 32 parents: the first child's index
@@ -395,23 +374,10 @@ class LevelBuilder {
         buffer_((meter_.Acquire(bytes_), new T[BufferSize(most_children, block)])),
         children_(buffer_.get()),
         counts_(buffer_.get() + block + most_children) {}
-  // The same, buffering in `buffer` (BufferSize() elements), which the
-  // caller holds and has counted: an output walk keeps a builder per
-  // length, and a buffer of each one's own would be an allocation each.
-  LevelBuilder(Level<T>& level, MemoryMeter& meter, std::size_t most_children, std::size_t block, T* buffer)
-      : level_(level),
-        meter_(meter),
-        block_(block),
-        first_parent_(0),
-        bytes_(0),
-        children_(buffer),
-        counts_(buffer + block + most_children) {}
   ~LevelBuilder() {
     buffer_.reset();
     meter_.Release(bytes_);
   }
-  // The elements a builder's buffer holds.
-  static std::size_t BufferSize(std::size_t most_children, std::size_t block) { return 2 * block + most_children; }
   LevelBuilder(const LevelBuilder&) = delete;
   LevelBuilder& operator=(const LevelBuilder&) = delete;
 
@@ -441,11 +407,14 @@ class LevelBuilder {
   }
 
  private:
+  // The elements the buffer holds.
+  static std::size_t BufferSize(std::size_t most_children, std::size_t block) { return 2 * block + most_children; }
+
   Level<T>& level_;
   MemoryMeter& meter_;
   std::size_t block_;
   std::size_t first_parent_;
-  std::size_t bytes_;              // of buffer_, when the builder holds its own
+  std::size_t bytes_;              // of buffer_
   std::unique_ptr<T[]> buffer_;
   T* children_;
   T* counts_;
@@ -522,42 +491,16 @@ bool WalkChains(const Levels<T>& all, int length, Enter&& enter, Leave&& leave, 
   }
 }
 
-// The chain lists of one run with the meter they are counted on. Growth
-// builds it; the chains handed over keep it alive until they are released.
+// The chain lists of one run with the meter they are counted on, which
+// growth builds and its output walk reads.
 template <typename T>
-class StorageOf final : public ChainSet::Storage {
- public:
-  StorageOf(std::size_t budget, std::size_t word_count, int slot_width, std::atomic<std::size_t>* published = nullptr,
+struct StorageOf {
+  StorageOf(std::size_t budget, std::size_t word_count, std::atomic<std::size_t>* published = nullptr,
             const ResidentCap* cap = nullptr)
-      : meter(budget, published, cap), levels(&meter, word_count), slot_width_(slot_width) {}
-
-  std::size_t size() const override { return levels.levels.empty() ? 0 : levels.levels.back()->last.size(); }
-  int length() const override { return levels.longest(); }
-  int slot_width() const override { return slot_width_; }
-
-  void WordsOf(std::size_t i, int* out) const override {
-    for (int length = levels.longest(); length >= 2; --length) {
-      const Level<T>& level = levels.At(length);
-      out[length - 1] = static_cast<int>(Value(level.last[i]));
-      i = level.ParentOf(i);
-    }
-    out[0] = static_cast<int>(i);
-  }
-
-  bool ForEachChainWhile(const std::function<bool(const int* words)>& visit) const override {
-    if (levels.levels.empty()) return true;
-    return WalkChains(
-        levels, levels.longest(), [](int) {}, [](int) {},
-        [&visit](std::size_t, const int* words) { return visit(words); });
-  }
-
-  std::size_t HeldBytes() const override { return meter.held(); }
+      : meter(budget, published, cap), levels(&meter, word_count) {}
 
   MemoryMeter meter;  // declared first: the levels release into it
   Levels<T> levels;
-
- private:
-  int slot_width_;
 };
 
 }  // namespace kototsuna::chain_storage

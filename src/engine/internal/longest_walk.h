@@ -18,8 +18,8 @@
 // (class B), then to word 2 (A, with 0 taken): 0 1 2; from word 2 it gives
 // 2 1 0. Word 1 starts no chain of three, since B A B would need B twice.
 //
-// The word chains are written level by level into the same compact lists
-// growth uses, in the order the walk meets them, which is list order.
+// The word chains are kept in the order the walk meets them, which is list
+// order, each by what it shares with the one before (kept_chains.h).
 #pragma once
 
 #include <algorithm>
@@ -32,9 +32,9 @@
 #include "engine/stop_poll.h"
 #include "engine/word_classes.h"
 #include "internal/chain_storage.h"
+#include "internal/kept_chains.h"
 #include "internal/narrow.h"
 #include "internal/walk_candidates.h"
-#include "internal/walk_lengths.h"
 #include "internal/walk_stop.h"
 
 namespace kototsuna::chain_storage {
@@ -100,25 +100,34 @@ std::size_t FirstChild(const Level<C>& level, std::size_t parent) {
   return child;
 }
 
-// Writes into `words` (empty, its word_count the run's words) the longest
-// word chains that `classes` stands for, in list order.
+// Walks the longest word chains that `classes` stands for, in list order,
+// into a KeptChainsBuilder (kept_chains.h); TakeLongest() then gives them
+// as the result's storage, in the form the walk over states keeps.
 template <typename C, typename T>
 class LongestWalk {
  public:
-  LongestWalk(const Levels<C>& classes, const WordClasses& word_classes, Levels<T>& words, MemoryMeter& meter)
-      : classes_(classes), word_classes_(word_classes), words_(words), meter_(meter), leads_(classes, meter) {}
+  // For a list of `words` words; what the walk holds is counted on `meter`.
+  LongestWalk(const Levels<C>& classes, const WordClasses& word_classes, std::size_t words, MemoryMeter& meter)
+      : classes_(classes),
+        word_classes_(word_classes),
+        n_(words),
+        meter_(meter),
+        leads_(classes, meter),
+        kept_(meter),
+        bytes_(CandidateCount() * sizeof(Candidate) + n_),
+        candidates_((meter_.Acquire(bytes_), new Candidate[CandidateCount()])),
+        taken_(n_, 0) {}
+  ~LongestWalk() { meter_.Release(bytes_); }
+  LongestWalk(const LongestWalk&) = delete;
+  LongestWalk& operator=(const LongestWalk&) = delete;
 
   // Walks every longest chain, unless `poll` asks for a stop (WalkStop):
-  // then false, and what was written is to be thrown away. `progress`, when
+  // then false, and what was kept is to be thrown away. `progress`, when
   // given, hears how far the walk has come.
   bool Run(StopPoll& poll, WalkProgress* progress = nullptr) {
     WalkStop stop(poll, progress);
     WalkStop::Counter counter(stop, true);
     counter_ = &counter;
-    const int longest = classes_.longest();
-    const std::size_t n = words_.word_count;
-    taken_.assign(n, 0);
-    for (int length = 2; length <= longest; ++length) words_.Add();
     std::size_t first_pair = 0;
     typename ChunkedArray<C>::Reader pair_counts(classes_.At(2).counts);
     std::vector<std::size_t> class_first_pair(classes_.word_count);
@@ -127,40 +136,49 @@ class LongestWalk {
       first_pair += Value(pair_counts.Next());
     }
     try {
-      WalkLengths<T> lengths(words_, meter_, longest);
-      lengths_ = &lengths;
-      for (std::size_t w = 0; w < n; ++w) {
+      for (std::size_t w = 0; w < n_; ++w) {
         const std::uint32_t c = word_classes_.ClassOf(w);
-        if (c == WordClasses::kNoClass || !leads_.Has(1, c)) {
-          lengths.Builder(2).Slots();
-          lengths.Builder(2).Close(0);
-          continue;
-        }
+        if (c == WordClasses::kNoClass || !leads_.Has(1, c)) continue;
+        path_[0] = Narrow<T>(w);
+        changed_from_ = 0;
         taken_[w] = 1;
         Enter(1, class_first_pair[c], Value(classes_.At(2).counts[c]));
         taken_[w] = 0;
       }
-      lengths.Flush();
-      lengths_ = nullptr;
     } catch (const WalkStopped&) {
-      lengths_ = nullptr;
       counter_ = nullptr;
       return false;
     }
     counter_ = nullptr;
-    for (int length = 2; length <= longest; ++length) words_.At(length).ShrinkToFit();
     return true;
+  }
+
+  // Bytes the kept chains hold.
+  std::size_t kept_bytes() const { return kept_.bytes(); }
+
+  // The longest chains, for the result, taken over from the walk and
+  // counted on a meter of their own within `budget`. Once only.
+  std::unique_ptr<KeptChains<T>> TakeLongest(std::size_t budget, int slot_width) {
+    std::vector<KeptStretch> whole = {{0, 0, 0, kept_.count(), 0}};
+    return std::make_unique<KeptChains<T>>(budget, slot_width, classes_.longest(), std::move(whole),
+                                           std::vector<KeptChainsBuilder<T>*>{&kept_});
   }
 
  private:
   // A candidate's node is its class chain's index in the next class level.
   using Candidate = WalkCandidate;
 
-  // A word chain of `length` words, shorter than the longest, whose class
-  // chain has `count` children in class level length + 1 from index
-  // `first` on: writes its children, then walks into each.
+  // Room for the candidates after a chain of each length, n per length:
+  // a chain's candidates are distinct words.
+  std::size_t CandidateCount() const { return (static_cast<std::size_t>(classes_.longest()) + 1) * n_; }
+
+  // A word chain of `length` words in path_, shorter than the longest,
+  // whose class chain has `count` children in class level length + 1 from
+  // index `first` on: walks into each of them that leads on, in word
+  // order. changed_from_ is at most `length` as the loop starts and after
+  // each child.
   void Enter(int length, std::size_t first, std::size_t count) {
-    Candidate* const next = lengths_->CandidatesAfter(length);
+    Candidate* const next = candidates_.get() + static_cast<std::size_t>(length) * n_;
     std::size_t found = 0;
     const std::uint64_t* const leads = leads_.Bits(length + 1);
     typename ChunkedArray<C>::Reader classes(classes_.At(length + 1).last, first);
@@ -169,30 +187,38 @@ class LongestWalk {
       if (!LeadsToLongest::Has(leads, i)) continue;
       found = AddFreeWords(word_classes_, c, Narrow<std::uint32_t>(i), taken_, next, found);
     }
-    LevelBuilder<T>& builder = lengths_->Builder(length + 1);
-    T* const slots = builder.Slots();
-    for (std::size_t j = 0; j < found; ++j) slots[j] = Narrow<T>(next[j].word);
-    builder.Close(found);
-    if (length + 1 == classes_.longest()) {
+    const int longest = classes_.longest();
+    if (length + 1 == longest) {
+      if (found == 0) return;
+      kept_.Append(path_, longest, changed_from_, Narrow<T>(next[0].word));
+      for (std::size_t j = 1; j < found; ++j) kept_.AppendSibling(path_, longest, Narrow<T>(next[j].word));
+      changed_from_ = length;  // the next differs in its last word at least
       counter_->Kept(found);
       return;
     }
     const Level<C>& deeper = classes_.At(length + 2);
     for (std::size_t j = 0; j < found; ++j) {
       const Candidate candidate = next[j];
+      path_[static_cast<std::size_t>(length)] = Narrow<T>(candidate.word);
       taken_[candidate.word] = 1;
       Enter(length + 1, FirstChild(deeper, candidate.node), Value(deeper.counts[candidate.node]));
       taken_[candidate.word] = 0;
+      changed_from_ = std::min(changed_from_, length);
     }
   }
 
   const Levels<C>& classes_;
   const WordClasses& word_classes_;
-  Levels<T>& words_;
+  const std::size_t n_;
   MemoryMeter& meter_;
   LeadsToLongest leads_;
+  KeptChainsBuilder<T> kept_;
+  const std::size_t bytes_;  // of candidates_ and taken_
+  std::unique_ptr<Candidate[]> candidates_;
   std::vector<std::uint8_t> taken_;
-  WalkLengths<T>* lengths_ = nullptr;    // while Run() walks
+  typename KeptChainsBuilder<T>::Path path_{};  // the chain being walked
+  // The first place in path_ that changed since the last chain was kept.
+  int changed_from_ = 0;
   WalkStop::Counter* counter_ = nullptr;  // while Run() walks
 };
 
