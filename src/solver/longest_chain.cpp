@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -51,6 +52,8 @@ class RunControl {
                                                       std::chrono::duration<double>(options_.count_time_limit_seconds));
     deadline_ = deadline_ ? std::min(*deadline_, ends) : ends;
   }
+  // What is left of the time limit (with one).
+  Clock::duration TimeLeft() const { return std::max(Clock::duration::zero(), *deadline_ - Clock::now()); }
   // A quarter of the way from now to the time limit (with one).
   Clock::time_point QuarterTimeLeft() const {
     const Clock::duration left = std::max(Clock::duration::zero(), *deadline_ - Clock::now());
@@ -208,54 +211,94 @@ struct Listing {
   mpz_class listed_total = 0;
 };
 
-// The independent samples an estimate is the median of: their spread is
-// the error stated with it.
+// The independent samples of a round: their spread is the error stated
+// with its estimate. The last round goes on with more while time is left.
 constexpr int kSampleBatches = 5;
 // The first round's budget, doubled round after round while there is time.
 constexpr long kFirstBudget = 2;
 // A level of a sample holds `budget` paths of up to one step a class; this
 // many steps at most, whatever the time allows.
 constexpr long kMostHeldSteps = 1L << 23;
+// The z of the stated factor (RepeatedEstimate::Factor), and the least
+// factor stated. Samples whose spread is longer-tailed than a log-normal's
+// at small budgets, or which nearly all agree because they all miss the
+// same rare heavy corner of the tree, fell short of known counts by up to
+// 4.5 times at z = 2 and by up to 1.6 times at a factor under 2; with both
+// as here, none did (the README's table).
+constexpr double kStatedSpreads = 3.0;
+constexpr double kLeastStatedFactor = 2.0;
+// A round at twice the budget takes about twice as long; it is started
+// only with this many times the last round's time left, else the time goes
+// to more samples of the last round.
+constexpr double kNextRoundRoom = 2.2;
 
-// One round of samples at `budget`: kSampleBatches estimates of the whole
-// count, each the listed groups' exact chains plus one sample of every
-// group left. Nothing when cut short. Exhaustive samples are the count
-// itself, so one batch of them is enough.
-struct SampleRound {
-  RepeatedEstimate totals;
+// One estimate of the whole count: the listed groups' exact chains plus
+// one sample (seeded by `round` and `batch`) of every group left, and
+// whether those samples met every node. Nothing when cut short.
+struct SampledTotal {
+  mpq_class total;
   bool exhaustive = true;
 };
-std::optional<SampleRound> SampleAt(const CountingParts& parts, std::uint64_t seed, const Listing& listing,
-                                    long budget, int round, const std::function<bool()>& keep_going) {
+std::optional<SampledTotal> SampleTotal(const CountingParts& parts, std::uint64_t seed, const Listing& listing,
+                                        long budget, int round, int batch, const std::function<bool()>& keep_going) {
   const SolveLimits limits = parts.control.Limits();
   const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
   const auto chains = [&](const ClassCounts& counts) {
     return CountChains(parts.frame.graph, counts, chains_go_on, parts.frame.Anchor());
   };
-  SampleRound samples;
-  for (int batch = 0; batch < kSampleBatches && !(batch > 0 && samples.exhaustive); ++batch) {
-    mpq_class total(listing.listed_total);
-    for (std::size_t g = listing.listed_groups; g < parts.groups.size(); ++g) {
-      const AlikeComponents& group = parts.groups[g];
-      const std::optional<TreeSample> part =
-          parts.program.SampleLength(parts.trail_length, chains, keep_going, budget,
-                                     SampleSeed(seed, g, static_cast<std::uint64_t>(round), batch), parts.Within(group));
-      if (!part) return std::nullopt;
-      total += part->sum * group.copies;
-      samples.exhaustive = samples.exhaustive && part->exhaustive;
-    }
-    samples.totals.Add(total);
+  SampledTotal sampled{mpq_class(listing.listed_total)};
+  for (std::size_t g = listing.listed_groups; g < parts.groups.size(); ++g) {
+    const AlikeComponents& group = parts.groups[g];
+    const std::optional<TreeSample> part = parts.program.SampleLength(
+        parts.trail_length, chains, keep_going, budget,
+        SampleSeed(seed, g, static_cast<std::uint64_t>(round), static_cast<std::uint64_t>(batch)), parts.Within(group));
+    if (!part) return std::nullopt;
+    sampled.total += part->sum * group.copies;
+    sampled.exhaustive = sampled.exhaustive && part->exhaustive;
   }
-  return samples;
+  return sampled;
 }
 
-// Estimates the count that the listing could not finish, by rounds of
-// samples (SampleAt) whose budget doubles while there is time, or up to
-// options.estimate_budget without a time limit; the last round finished
-// gives the estimate, its median, never below the proven bound, and the
-// stated factor: the spread of its samples, or how far its median moved
-// from the round's before, whichever is wider. A stop or the memory cap leaves no estimate. Returns the
-// count itself when a round's samples met every node.
+// The samples of one budget. Exhaustive samples are the count itself, so
+// one of them is enough.
+struct SampleRound {
+  RepeatedEstimate totals;
+  bool exhaustive = true;
+  int round = 0;
+  long budget = 0;
+};
+
+// Adds samples to `samples` until it holds `batches` (or one exhaustive
+// one); false when one was cut short.
+bool SampleUpTo(const CountingParts& parts, std::uint64_t seed, const Listing& listing, int batches,
+                const std::function<bool()>& keep_going, SampleRound& samples) {
+  while (samples.totals.size() < batches && !(samples.totals.size() > 0 && samples.exhaustive)) {
+    const std::optional<SampledTotal> sampled =
+        SampleTotal(parts, seed, listing, samples.budget, samples.round, samples.totals.size(), keep_going);
+    if (!sampled) return false;
+    samples.totals.Add(sampled->total);
+    samples.exhaustive = samples.exhaustive && sampled->exhaustive;
+  }
+  return true;
+}
+
+// max(a / b, b / a) of two positive counts.
+double RatioApart(const mpz_class& a, const mpz_class& b) {
+  const mpf_class quotient = mpf_class(a, 128) / mpf_class(b, 128);
+  const double ratio = quotient.get_d();
+  return std::max(ratio, 1 / ratio);
+}
+
+// Rounds of kSampleBatches samples whose budget doubles while a round at
+// twice the budget still fits the time left (with a time limit), or up to
+// options.estimate_budget (without one); with a time limit the last round
+// then takes more samples until the time is up. Its estimate
+// (RepeatedEstimate) stands, never below the proven bound, with the widest
+// of its stated factor, kLeastStatedFactor and how far its estimate moved
+// from the round's before: a spread the samples of one round cannot show
+// while the budget is still too small for the rare heavy leaves. A stop or the memory cap
+// leaves no estimate. Returns the count itself when a round's samples met
+// every node.
 std::optional<mpz_class> EstimateLongest(const CountingParts& parts, const SolverOptions& options,
                                          const Listing& listing, SolverResult& result) {
   const RunControl& control = parts.control;
@@ -271,35 +314,35 @@ std::optional<mpz_class> EstimateLongest(const CountingParts& parts, const Solve
     return !(++nodes % 16 == 0 && limits.Reached()) && !control.StopRequested();
   };
   SampleRound last;
-  long last_budget = 0;
-  // How far the last round's median moved from the round's before: a
-  // spread the samples of one round cannot show while the budget is still
-  // too small for the rare heavy leaves.
   double moved = 1;
-  for (long budget = std::min(kFirstBudget, most), round = 0;; budget = std::min(2 * budget, most), ++round) {
-    std::optional<SampleRound> samples = SampleAt(parts, options.estimate_seed, listing, budget,
-                                                  static_cast<int>(round), keep_going);
-    if (!samples) break;
-    if (last_budget > 0 && last.totals.Median() > 0 && samples->totals.Median() > 0) {
-      RepeatedEstimate medians;
-      medians.Add(mpq_class(last.totals.Median()));
-      medians.Add(mpq_class(samples->totals.Median()));
-      moved = medians.Factor();
+  for (SampleRound next{{}, true, 0, std::min(kFirstBudget, most)};;
+       next = SampleRound{{}, true, next.round + 1, std::min(2 * next.budget, most)}) {
+    const Clock::time_point started = Clock::now();
+    if (!SampleUpTo(parts, options.estimate_seed, listing, kSampleBatches, keep_going, next)) break;
+    const Clock::duration took = Clock::now() - started;
+    if (last.budget > 0 && last.totals.Estimate() > 0 && next.totals.Estimate() > 0) {
+      moved = RatioApart(last.totals.Estimate(), next.totals.Estimate());
     }
-    last = std::move(*samples);
-    last_budget = budget;
-    if (last.exhaustive || budget >= most) break;
+    last = std::move(next);
+    if (last.exhaustive || last.budget >= most) break;
+    if (control.HasLimit() && control.TimeLeft() < took * kNextRoundRoom) break;
   }
-  if (last_budget == 0 || control.StopRequested() || control.OverMemory()) return std::nullopt;
-  if (last.exhaustive) return last.totals.Median();
+  if (last.budget == 0 || control.StopRequested() || control.OverMemory()) return std::nullopt;
+  if (last.exhaustive) return last.totals.Estimate();
+  // The time left goes to more samples at the last budget; the one the
+  // clock cuts short is dropped.
+  if (control.HasLimit()) SampleUpTo(parts, options.estimate_seed, listing, INT_MAX, keep_going, last);
+  if (control.StopRequested() || control.OverMemory()) return std::nullopt;
   // A sample that met nothing worth anything leaves the spread unbounded:
   // no figure at all is better than one with no stated error.
-  if (!std::isfinite(last.totals.Factor())) return std::nullopt;
-  mpz_class estimate = last.totals.Median();
+  const double factor = last.totals.Factor(kStatedSpreads);
+  if (!std::isfinite(factor)) return std::nullopt;
+  mpz_class estimate = last.totals.Estimate();
   if (estimate < listing.total) estimate = listing.total;
   result.estimate = estimate.get_str();
-  result.estimate_budget = last_budget;
-  result.estimate_factor = std::max(last.totals.Factor(), moved);
+  result.estimate_budget = last.budget;
+  result.estimate_samples = last.totals.size();
+  result.estimate_factor = std::max({factor, moved, kLeastStatedFactor});
   return std::nullopt;
 }
 

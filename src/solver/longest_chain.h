@@ -95,7 +95,7 @@ enum class CountState {
   kLowerBound,  // stopped, timed out, over the memory cap or at max_multisets while counting
 };
 
-// Seventeen members: one plain record of what a run ends with, each read on
+// Eighteen members: one plain record of what a run ends with, each read on
 // its own by the texts, the tools and the tests.
 struct SolverResult {
   SolverOutcome outcome = SolverOutcome::kProven;
@@ -106,11 +106,13 @@ struct SolverResult {
   CountState count_state = CountState::kNotCounted;
   // With a lower bound, when there was time for one: an estimate of the
   // exact count (decimal digits, never below `count`; empty when none was
-  // made), the budget of the samples behind it, and the factor it is
-  // stated within: the exact count is said to lie between the estimate
-  // divided and multiplied by it (from the spread of independent samples).
+  // made), the budget and number of the samples behind it, and the factor
+  // it is stated within: the exact count is said to lie between the
+  // estimate divided and multiplied by it (from the spread of independent
+  // samples).
   std::string estimate;
   long estimate_budget = 0;
+  int estimate_samples = 0;
   double estimate_factor = 0;
   int rounds = 0;             // rounds of connectivity cuts, search and counting
   int solves = 0;             // integer programs solved

@@ -134,25 +134,44 @@ std::optional<TreeSample> SampleTreeSum(const TreeExpander& expand, long budget,
   return sample;
 }
 
-std::vector<mpq_class> RepeatedEstimate::Sorted() const {
-  std::vector<mpq_class> sorted = totals_;
-  std::sort(sorted.begin(), sorted.end());
-  return sorted;
+std::optional<std::pair<double, double>> RepeatedEstimate::LogMeanAndVariance() const {
+  if (totals_.empty()) return std::nullopt;
+  std::vector<double> logs;
+  for (const mpq_class& total : totals_) {
+    if (total <= 0) return std::nullopt;
+    logs.push_back(LogOf(total));
+  }
+  const double count = static_cast<double>(logs.size());
+  const double mean = std::accumulate(logs.begin(), logs.end(), 0.0) / count;
+  double squares = 0;
+  for (const double log : logs) squares += (log - mean) * (log - mean);
+  return std::pair{mean, logs.size() > 1 ? squares / (count - 1) : 0.0};
 }
 
-mpz_class RepeatedEstimate::Median() const {
+mpz_class RepeatedEstimate::Estimate() const {
   if (totals_.empty()) return 0;
-  const std::vector<mpq_class> sorted = Sorted();
-  return mpz_class(sorted[(sorted.size() - 1) / 2]);
+  const std::optional<std::pair<double, double>> moments = LogMeanAndVariance();
+  if (!moments) {
+    mpq_class sum = std::accumulate(totals_.begin(), totals_.end(), mpq_class(0));
+    return mpz_class(sum / static_cast<long>(totals_.size()));
+  }
+  // The totals run past any double, their logarithms do not: the estimate
+  // is the largest total scaled by a moderate factor.
+  const auto [smallest, largest] = std::minmax_element(totals_.begin(), totals_.end());
+  // Equal totals are the estimate as they stand, not as rounding leaves them.
+  if (*smallest == *largest) return mpz_class(*largest);
+  const double scale = std::exp(moments->first + moments->second / 2 - LogOf(*largest));
+  if (!std::isfinite(scale)) return mpz_class(*largest);
+  const mpf_class estimate = mpf_class(*largest, 256) * mpf_class(scale, 256);
+  return mpz_class(estimate);
 }
 
-double RepeatedEstimate::Factor() const {
-  if (totals_.empty()) return std::numeric_limits<double>::infinity();
-  const std::vector<mpq_class> sorted = Sorted();
-  if (sorted.front() <= 0) return std::numeric_limits<double>::infinity();
-  // Ratios of huge totals are moderate: as floats they fit a double.
-  const mpf_class spread(mpq_class(sorted.back() / sorted.front()), 128);
-  return spread.get_d();
+double RepeatedEstimate::Factor(double spreads) const {
+  const std::optional<std::pair<double, double>> moments = LogMeanAndVariance();
+  if (totals_.size() < 2 || !moments) return std::numeric_limits<double>::infinity();
+  const double k = static_cast<double>(totals_.size());
+  const double variance = moments->second;
+  return std::exp(spreads * std::sqrt(variance / k + variance * variance / (2 * (k - 1))));
 }
 
 std::uint64_t SampleSeed(std::uint64_t seed, std::uint64_t part, std::uint64_t round, std::uint64_t batch) {

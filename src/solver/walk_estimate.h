@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kototsuna {
@@ -55,23 +56,37 @@ struct TreeSample {
 // budget and seed give the same sample. Nothing when `expand` gave nothing.
 std::optional<TreeSample> SampleTreeSum(const TreeExpander& expand, long budget, std::uint64_t seed);
 
-// Independent estimates of one total, and what their spread says of it:
-// the median stands for them, and the stated factor is how far apart the
-// largest and the smallest lie, so that the truth is said to lie within the
-// median divided and multiplied by the factor. Wider than the distance
-// from the median to either end, since on heavy-tailed trees all of a few
-// samples may fall short together.
+// Independent unbiased estimates of one total, and what their spread says
+// of it. A sample is a product of the resampling's ratios over dozens of
+// levels, so the samples spread about log-normally, with a long upper
+// tail: most of a few samples fall short of the total and a rare one lies
+// far above it, and their median stays below the total however many there
+// are. So the total is estimated as the log-normal's mean,
+// exp(ȳ + s²/2) from the mean ȳ and variance s² of the k samples'
+// natural logarithms, and the stated factor is Cox's confidence interval
+// for that mean, exp(z · √(s²/k + s⁴/(2(k − 1)))), taken at z =
+// `spreads`: the total is said to lie between the estimate divided and
+// multiplied by it. Cox's interval holds its level on log-normal samples
+// from about ten of them on (X.-H. Zhou and S. Gao, "Confidence intervals
+// for the log-normal mean", Statistics in Medicine 16, 1997).
+//
+// Example: samples 100, 400, 50, 200 and 100 have ȳ = ln 131.95 and
+// s² = 0.6246, so the estimate is 131.95 · e^0.3123 = 180; at z = 3 the
+// factor is exp(3 · √(0.6246/5 + 0.6246²/8)) = 3.49.
 class RepeatedEstimate {
  public:
   void Add(const mpq_class& total) { totals_.push_back(total); }
   int size() const { return static_cast<int>(totals_.size()); }
-  // The median (the lower middle of an even number), rounded down.
-  mpz_class Median() const;
-  // largest / smallest; infinity when a total is 0 or there is none.
-  double Factor() const;
+  // The log-normal mean, rounded down; with a total of 0 among them, the
+  // plain mean; 0 when there is none.
+  mpz_class Estimate() const;
+  // Cox's factor at z = `spreads`; infinity with fewer than two totals or a
+  // total of 0.
+  double Factor(double spreads) const;
 
  private:
-  std::vector<mpq_class> Sorted() const;
+  // ȳ and s² of the totals' logarithms; nothing when a total is 0.
+  std::optional<std::pair<double, double>> LogMeanAndVariance() const;
 
   std::vector<mpq_class> totals_;
 };

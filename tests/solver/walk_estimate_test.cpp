@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -132,28 +133,45 @@ TEST(SampleTreeSumTest, NothingWhenTheExpanderGivesUp) {
 }
 
 struct RepeatCase {
-  std::vector<long> totals;
-  long median;
-  double factor;
+  std::vector<mpz_class> totals;
+  double estimate;  // the log-normal mean, before rounding down
+  double factor;    // Cox's factor at z = 3
 };
 
-TEST(RepeatedEstimateTest, MedianAndFactorOfTheSpread) {
+// The figures worked out by hand from the logarithms of the totals.
+TEST(RepeatedEstimateTest, LogNormalMeanAndCoxFactor) {
   const double infinity = std::numeric_limits<double>::infinity();
+  const mpz_class big("10000000000000000000000000000000000000000");
   const std::vector<RepeatCase> cases = {
-      {{100}, 100, 1.0},
+      {{100}, 100, infinity},  // one sample says nothing of its spread
       {{100, 100, 100, 100, 100}, 100, 1.0},
-      {{100, 400, 50, 200, 100}, 100, 8.0},
-      {{100, 120, 10, 110, 105}, 105, 12.0},
-      {{30, 10, 20, 40}, 20, 4.0},  // the lower middle of four
-      {{0, 5, 5}, 5, infinity},
+      {{100, 400, 50, 200, 100}, 180.318281, 3.491230},
+      {{30, 10, 20, 40}, 26.517365, 2.730614},
+      {{big, big * 10}, 1.190272153e+41, 734.714347},  // beyond a double's integers
   };
   for (const RepeatCase& test : cases) {
     RepeatedEstimate estimate;
-    for (const long total : test.totals) estimate.Add(mpq_class(total));
-    EXPECT_EQ(estimate.Median(), test.median);
-    EXPECT_DOUBLE_EQ(estimate.Factor(), test.factor);
+    for (const mpz_class& total : test.totals) estimate.Add(mpq_class(total));
+    const double got = estimate.Estimate().get_d();
+    EXPECT_NEAR(got, test.estimate, std::max(1.0, test.estimate * 1e-6)) << test.totals.size();
+    EXPECT_LE(got, test.estimate * (1 + 1e-9)) << test.totals.size();
+    if (std::isinf(test.factor)) {
+      EXPECT_EQ(estimate.Factor(3), infinity);
+    } else {
+      EXPECT_NEAR(estimate.Factor(3), test.factor, 1e-5) << test.totals.size();
+    }
   }
-  EXPECT_EQ(RepeatedEstimate().Factor(), infinity);
+  EXPECT_EQ(RepeatedEstimate().Estimate(), 0);
+  EXPECT_EQ(RepeatedEstimate().Factor(3), infinity);
+}
+
+// A sample worth nothing has no logarithm: the plain mean stands and the
+// spread is unbounded.
+TEST(RepeatedEstimateTest, ZeroTotalLeavesTheSpreadUnbounded) {
+  RepeatedEstimate estimate;
+  for (const long total : {0L, 5L, 10L}) estimate.Add(mpq_class(total));
+  EXPECT_EQ(estimate.Estimate(), 5);
+  EXPECT_EQ(estimate.Factor(3), std::numeric_limits<double>::infinity());
 }
 
 TEST(RepeatedEstimateTest, SeedsDifferForEveryPartRoundAndBatch) {
