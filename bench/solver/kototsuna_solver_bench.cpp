@@ -268,7 +268,8 @@ void TimeCounts(const std::vector<ListFile>& lists, double seconds) {
       std::string estimate = "-";
       if (!result.estimate.empty()) {
         estimate = Scientific(result.estimate) + " (x" + FactorFigure(result.estimate_factor) + ", budget " +
-                   std::to_string(result.estimate_budget) + ")";
+                   std::to_string(result.estimate_budget) + ", " + std::to_string(result.estimate_samples) +
+                   " samples)";
       }
       std::printf("%-22s %7zu %5s %8d %10zu %9.2f  %-28s %s\n", list.name.c_str(), items->size(), fold ? "yes" : "no",
                   result.length, result.multisets, took, count.c_str(), estimate.c_str());
@@ -343,7 +344,7 @@ void TimeEstimates(const std::vector<ListFile>& lists, double seconds, int seeds
         estimates.emplace_back(result.estimate);
         smallest_factor = std::min(smallest_factor, result.estimate_factor);
         by_seed += " " + Scientific(result.estimate) + "x" + FactorFigure(result.estimate_factor) + "(b" +
-                   std::to_string(result.estimate_budget) + ")";
+                   std::to_string(result.estimate_budget) + ",k" + std::to_string(result.estimate_samples) + ")";
       }
       std::string spread = "-";
       if (!estimates.empty()) {
@@ -410,6 +411,93 @@ void CheckEstimates(const std::vector<std::pair<std::string, std::vector<std::st
     }
   }
   std::printf("the exact count lay within the stated factor in %d of %d estimates\n", held, checked);
+}
+
+// How often the stated factor holds where the count is known: samples of
+// 200 to 400 words (of `sample_seeds`), plain and folded, counted exactly
+// first (within 30 s, else left out), then estimated as the solver does
+// without a time limit (rounds up to each budget, the listing held to one
+// multiset so that the samples alone estimate). Runs whose samples met
+// every node are exact and not counted.
+// Seeds 101 to 112: the factor's z and floor were chosen on them.
+std::vector<int> DefaultCoverageSeeds() {
+  std::vector<int> seeds;
+  for (int seed = 101; seed <= 112; ++seed) seeds.push_back(seed);
+  return seeds;
+}
+
+int CheckCoverage(const std::vector<int>& sample_seeds) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kototsuna-solver-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::vector<long> budgets{8, 16, 32, 64};
+  std::vector<int> held(budgets.size(), 0);
+  std::vector<int> checked(budgets.size(), 0);
+  std::vector<double> factors;
+  double worst = 1;
+  std::string worst_case = "-";
+  int lists = 0;
+  std::printf("\n== Stated factors against exact counts (samples alone, rounds up to each budget)\n");
+  std::printf("%-24s %5s %9s  %s\n", "list", "fold", "exact", "budget: off / stated");
+  for (const int size : {200, 250, 300, 350, 400}) {
+    for (const int seed : sample_seeds) {
+      const std::string path = (dir / ("k" + std::to_string(size) + "_" + std::to_string(seed) + ".txt")).string();
+      if (!MakeWordList("--sample " + std::to_string(size) + " --seed " + std::to_string(seed), path)) return 1;
+      const auto items = ReadWordListFile(path);
+      if (!items) continue;
+      for (const bool fold : {false, true}) {
+        SolverOptions options;
+        options.rules.fold = fold;
+        options.count = true;
+        options.time_limit_seconds = 30;
+        const SolverResult exact = SolveLongestChain(*items, options);
+        if (exact.count_state != CountState::kExact || exact.count == "0") continue;
+        ++lists;
+        const std::string name = "skk " + std::to_string(size) + " (seed " + std::to_string(seed) + ")";
+        std::string row;
+        for (std::size_t b = 0; b < budgets.size(); ++b) {
+          SolverOptions sampled = options;
+          sampled.time_limit_seconds = 0;
+          sampled.max_multisets = 1;
+          sampled.estimate_budget = budgets[b];
+          const SolverResult result = SolveLongestChain(*items, sampled);
+          if (result.count_state == CountState::kExact || result.estimate.empty()) {
+            row += " " + std::to_string(budgets[b]) + ": -";
+            continue;
+          }
+          const double off = Apart(mpz_class(result.estimate), mpz_class(exact.count));
+          ++checked[b];
+          factors.push_back(result.estimate_factor);
+          const bool within = off <= result.estimate_factor;
+          held[b] += within ? 1 : 0;
+          if (!within && off / result.estimate_factor > worst) {
+            worst = off / result.estimate_factor;
+            worst_case = name + (fold ? " folded" : "") + " at " + std::to_string(budgets[b]);
+          }
+          row += " " + std::to_string(budgets[b]) + ": " + FactorFigure(off) + "/" + FactorFigure(result.estimate_factor) +
+                 (within ? "" : " MISS");
+        }
+        std::printf("%-24s %5s %9s %s\n", name.c_str(), fold ? "yes" : "no", Scientific(exact.count).c_str(),
+                    row.c_str());
+        std::fflush(stdout);
+      }
+    }
+  }
+  int all_held = 0;
+  int all_checked = 0;
+  for (std::size_t b = 0; b < budgets.size(); ++b) {
+    std::printf("budget %ld: the exact count lay within the stated factor in %d of %d estimates\n", budgets[b], held[b],
+                checked[b]);
+    all_held += held[b];
+    all_checked += checked[b];
+  }
+  std::sort(factors.begin(), factors.end());
+  std::printf("%d lists counted exactly; within the stated factor in %d of %d estimates; median factor %s; "
+              "worst miss %s times beyond its factor (%s)\n",
+              lists, all_held, all_checked, factors.empty() ? "-" : FactorFigure(factors[factors.size() / 2]).c_str(),
+              FactorFigure(worst).c_str(), worst_case.c_str());
+  std::filesystem::remove_all(dir);
+  return 0;
 }
 
 struct StopCase {
@@ -607,10 +695,12 @@ int Run(int argc, char** argv) {
   bool families_only = false;
   bool estimates = false;
   bool check_estimates = false;
+  bool coverage = false;
   bool all_readings = false;
   int seeds = 5;
   long budget = 64;
   std::vector<int> sample_seeds{1, 2, 3, 4, 11, 12};
+  bool samples_given = false;
   if (argc == 2 && std::strcmp(argv[1], "--stop-latency") == 0) return StopLatencies();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) {
@@ -622,7 +712,8 @@ int Run(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--budget") == 0 && i + 1 < argc) {
       budget = std::max(1L, std::atol(argv[++i]));
     } else if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc) {
-      // Comma-separated seeds of the 1000-word samples.
+      // Comma-separated seeds of the samples.
+      samples_given = true;
       sample_seeds.clear();
       for (const char* at = argv[++i]; *at != '\0';) {
         char* end = nullptr;
@@ -638,6 +729,8 @@ int Run(int argc, char** argv) {
       estimates = true;
     } else if (std::strcmp(argv[i], "--check-estimates") == 0) {
       check_estimates = true;
+    } else if (std::strcmp(argv[i], "--coverage") == 0) {
+      coverage = true;
     } else if (std::strcmp(argv[i], "--all-readings") == 0) {
       all_readings = true;
     } else {
@@ -647,11 +740,13 @@ int Run(int argc, char** argv) {
           "       kototsuna-solver-bench --estimates [--count-seconds S] [--seeds N] [--samples S1,S2,...]\n"
           "                              [--all-readings]\n"
           "       kototsuna-solver-bench --check-estimates [--budget B] [--seeds N]\n"
+          "       kototsuna-solver-bench --coverage [--samples S1,S2,...]\n"
           "       kototsuna-solver-bench --stop-latency\n",
           stderr);
       return 2;
     }
   }
+  if (coverage) return CheckCoverage(samples_given ? sample_seeds : DefaultCoverageSeeds());
   if (estimates || check_estimates) return RunEstimates(check_estimates, count_seconds, seeds, budget, all_readings, sample_seeds);
   if (families_only) {
     TimeFamilyCounts(count_seconds);

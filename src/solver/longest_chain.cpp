@@ -3,17 +3,24 @@
 
 #include <algorithm>
 #include <cassert>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include <CoinError.hpp>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "engine/memory_budget.h"
 #include "solver/abandoned_solves.h"
@@ -232,6 +239,9 @@ constexpr double kLeastStatedFactor = 2.0;
 // to more samples of the last round.
 constexpr double kNextRoundRoom = 2.2;
 
+// A sampler for every group a sample estimates, for one thread.
+using GroupSamplers = std::vector<std::unique_ptr<TrailProgram::LengthSampler>>;
+
 // One estimate of the whole count: the listed groups' exact chains plus
 // one sample (seeded by `round` and `batch`) of every group left, and
 // whether those samples met every node. Nothing when cut short.
@@ -240,20 +250,26 @@ struct SampledTotal {
   bool exhaustive = true;
 };
 std::optional<SampledTotal> SampleTotal(const CountingParts& parts, std::uint64_t seed, const Listing& listing,
-                                        long budget, int round, int batch, const std::function<bool()>& keep_going) {
-  const SolveLimits limits = parts.control.Limits();
+                                        GroupSamplers& samplers, long budget, int round, int batch) {
+  const RunControl& control = parts.control;
+  const SolveLimits limits = control.Limits();
   const std::function<bool()> chains_go_on = [&] { return !limits.Reached(); };
-  const auto chains = [&](const ClassCounts& counts) {
+  const std::function<std::optional<mpz_class>(const ClassCounts&)> chains = [&](const ClassCounts& counts) {
     return CountChains(parts.frame.graph, counts, chains_go_on, parts.frame.Anchor());
+  };
+  std::size_t nodes = 0;
+  // A node takes a few linear solves: the clock and the memory are read
+  // every 16 of them.
+  const std::function<bool()> keep_going = [&] {
+    return !(++nodes % 16 == 0 && limits.Reached()) && !control.StopRequested();
   };
   SampledTotal sampled{mpq_class(listing.listed_total)};
   for (std::size_t g = listing.listed_groups; g < parts.groups.size(); ++g) {
-    const AlikeComponents& group = parts.groups[g];
-    const std::optional<TreeSample> part = parts.program.SampleLength(
-        parts.trail_length, chains, keep_going, budget,
-        SampleSeed(seed, g, static_cast<std::uint64_t>(round), static_cast<std::uint64_t>(batch)), parts.Within(group));
+    const std::optional<TreeSample> part = samplers[g - listing.listed_groups]->Sample(
+        chains, keep_going, budget,
+        SampleSeed(seed, g, static_cast<std::uint64_t>(round), static_cast<std::uint64_t>(batch)));
     if (!part) return std::nullopt;
-    sampled.total += part->sum * group.copies;
+    sampled.total += part->sum * parts.groups[g].copies;
     sampled.exhaustive = sampled.exhaustive && part->exhaustive;
   }
   return sampled;
@@ -268,18 +284,91 @@ struct SampleRound {
   long budget = 0;
 };
 
-// Adds samples to `samples` until it holds `batches` (or one exhaustive
-// one); false when one was cut short.
+// Adds samples to `samples` until it holds `batches` (or an exhaustive
+// one), one thread for each entry of `samplers`, the samples numbered in
+// the order they are handed out; false when one was cut short (a sample
+// finished after it still counts). The samples are added in their order,
+// so that the estimate does not depend on which thread finished first.
 bool SampleUpTo(const CountingParts& parts, std::uint64_t seed, const Listing& listing, int batches,
-                const std::function<bool()>& keep_going, SampleRound& samples) {
-  while (samples.totals.size() < batches && !(samples.totals.size() > 0 && samples.exhaustive)) {
-    const std::optional<SampledTotal> sampled =
-        SampleTotal(parts, seed, listing, samples.budget, samples.round, samples.totals.size(), keep_going);
-    if (!sampled) return false;
-    samples.totals.Add(sampled->total);
-    samples.exhaustive = samples.exhaustive && sampled->exhaustive;
+                std::vector<GroupSamplers>& samplers, SampleRound& samples) {
+  std::mutex guard;
+  int next = samples.totals.size();
+  bool cut_short = false;
+  bool met_every_node = samples.totals.size() > 0 && samples.exhaustive;
+  std::map<int, SampledTotal> finished;
+  // What a sample threw, thrown again on the calling thread once every
+  // thread has ended.
+  std::exception_ptr first_failure;
+  const auto draw = [&](GroupSamplers& mine) {
+    for (;;) {
+      int batch = 0;
+      {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (cut_short || met_every_node || next >= batches) return;
+        batch = next++;
+      }
+      std::optional<SampledTotal> sampled;
+      std::exception_ptr failure;
+      try {
+        sampled = SampleTotal(parts, seed, listing, mine, samples.budget, samples.round, batch);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      const std::lock_guard<std::mutex> lock(guard);
+      if (failure != nullptr && first_failure == nullptr) first_failure = failure;
+      if (!sampled) {
+        cut_short = true;
+        return;
+      }
+      met_every_node = met_every_node || sampled->exhaustive;
+      finished.emplace(batch, std::move(*sampled));
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < samplers.size(); ++t) helpers.emplace_back(draw, std::ref(samplers[t]));
+  draw(samplers[0]);
+  for (std::thread& helper : helpers) helper.join();
+  if (first_failure != nullptr) std::rethrow_exception(first_failure);
+  // An exhaustive sample is the count: the others beside it add nothing.
+  for (auto& [batch, sampled] : finished) {
+    if (met_every_node && !sampled.exhaustive) continue;
+    samples.totals.Add(sampled.total);
+    samples.exhaustive = samples.exhaustive && sampled.exhaustive;
+    if (sampled.exhaustive) break;
   }
-  return true;
+  return !cut_short;
+}
+
+// The cores this process may run on: those of its affinity mask where the
+// system tells (a process held to two cores of many should not start a
+// thread for each), else the machine's.
+int UsableCores() {
+#ifdef __linux__
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores);
+#endif
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+// The threads samples are drawn on (SolverOptions::sample_threads), each
+// with samplers of its own for the groups left after the listing.
+std::vector<GroupSamplers> MakeSamplers(const CountingParts& parts, const SolverOptions& options,
+                                        const Listing& listing) {
+  constexpr int kMostThreads = 8;
+  int threads = options.sample_threads > 0 ? options.sample_threads : UsableCores();
+  threads = std::clamp(threads, 1, kMostThreads);
+  if (options.at_check) threads = 1;
+  std::vector<GroupSamplers> samplers(static_cast<std::size_t>(threads));
+  for (GroupSamplers& mine : samplers) {
+    for (std::size_t g = listing.listed_groups; g < parts.groups.size(); ++g) {
+      std::unique_ptr<TrailProgram::LengthSampler> sampler =
+          parts.program.MakeSampler(parts.trail_length, parts.Within(parts.groups[g]));
+      if (sampler == nullptr) return {};
+      mine.push_back(std::move(sampler));
+    }
+  }
+  return samplers;
 }
 
 // max(a / b, b / a) of two positive counts.
@@ -306,19 +395,14 @@ std::optional<mpz_class> EstimateLongest(const CountingParts& parts, const Solve
   const long classes = std::max<long>(1, static_cast<long>(parts.frame.graph.classes.size()));
   long most = std::max(1L, kMostHeldSteps / classes);
   if (!control.HasLimit()) most = std::min(most, options.estimate_budget);
-  const SolveLimits limits = control.Limits();
-  std::size_t nodes = 0;
-  // A node takes a few linear solves: the clock and the memory are read
-  // every 16 of them.
-  const std::function<bool()> keep_going = [&] {
-    return !(++nodes % 16 == 0 && limits.Reached()) && !control.StopRequested();
-  };
+  std::vector<GroupSamplers> samplers = MakeSamplers(parts, options, listing);
+  if (samplers.empty()) return std::nullopt;
   SampleRound last;
   double moved = 1;
   for (SampleRound next{{}, true, 0, std::min(kFirstBudget, most)};;
        next = SampleRound{{}, true, next.round + 1, std::min(2 * next.budget, most)}) {
     const Clock::time_point started = Clock::now();
-    if (!SampleUpTo(parts, options.estimate_seed, listing, kSampleBatches, keep_going, next)) break;
+    if (!SampleUpTo(parts, options.estimate_seed, listing, kSampleBatches, samplers, next)) break;
     const Clock::duration took = Clock::now() - started;
     if (last.budget > 0 && last.totals.Estimate() > 0 && next.totals.Estimate() > 0) {
       moved = RatioApart(last.totals.Estimate(), next.totals.Estimate());
@@ -331,7 +415,7 @@ std::optional<mpz_class> EstimateLongest(const CountingParts& parts, const Solve
   if (last.exhaustive) return last.totals.Estimate();
   // The time left goes to more samples at the last budget; the one the
   // clock cuts short is dropped.
-  if (control.HasLimit()) SampleUpTo(parts, options.estimate_seed, listing, INT_MAX, keep_going, last);
+  if (control.HasLimit()) SampleUpTo(parts, options.estimate_seed, listing, INT_MAX, samplers, last);
   if (control.StopRequested() || control.OverMemory()) return std::nullopt;
   // A sample that met nothing worth anything leaves the spread unbounded:
   // no figure at all is better than one with no stated error.

@@ -38,7 +38,7 @@ struct SolverProgress {
   std::size_t multisets = 0;  // longest class multisets counted so far
 };
 
-// Thirteen members, each an option a caller sets on its own (most leave
+// Fourteen members, each an option a caller sets on its own (most leave
 // most at their defaults); grouping them would only lengthen every caller's
 // names.
 struct SolverOptions {
@@ -58,13 +58,16 @@ struct SolverOptions {
   // When counting gives a lower bound, the estimate beside it comes from
   // rounds of independent samples of the multisets left, whose budget (the
   // nodes each sample keeps a level) doubles round after round: with a
-  // time limit while there is time (listing the multisets gets half the
-  // time left when counting starts, the samples the rest), without one up
-  // to this budget (0: no estimate).
+  // time limit while there is time (listing the multisets gets a quarter
+  // of the time left when counting starts, the samples the rest), without
+  // one up to this budget (0: no estimate).
   long estimate_budget = 64;
   // Seeds the samples: the same list and seed always give the same
-  // estimate at the same budget.
+  // estimate at the same budget and number of samples.
   std::uint64_t estimate_seed = 1;
+  // The threads that draw samples at once (0: one a core, eight at most).
+  // One whenever `at_check` is set: a test counts its calls in order.
+  int sample_threads = 0;
   // The resident memory the run may reach (none: no cap), and the budget
   // the cap was measured from, which the messages name.
   std::optional<ResidentCap> memory_cap;

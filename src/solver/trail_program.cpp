@@ -913,12 +913,50 @@ bool TrailProgram::EnumerateLength(int length, const std::function<void(const Cl
 std::optional<TreeSample> TrailProgram::SampleLength(
     int length, const std::function<std::optional<mpz_class>(const ClassCounts&)>& value,
     const std::function<bool()>& keep_going, long budget, std::uint64_t seed, const ClassComponent* within) {
-  if (!loaded_) return std::nullopt;
-  const std::unique_ptr<OsiClpSolverInterface> copy = EnumerationCopy(within);
+  const std::unique_ptr<LengthSampler> sampler = MakeSampler(length, within);
+  if (sampler == nullptr) return std::nullopt;
+  return sampler->Sample(value, keep_going, budget, seed);
+}
+
+// The copy and its interrupt. Each sample works on a fresh copy of the
+// copy, as SampleLength always did: the linear solver keeps state from
+// solve to solve (its basis, its perturbations' random numbers), so a
+// sample's value would otherwise depend on the samples before it on the
+// same thread.
+struct TrailProgram::LengthSampler::State {
+  const ClassGraph& graph;
+  int length;
+  int length_row;
+  int anchor;
+  std::shared_ptr<Interrupt> interrupt;
+  std::unique_ptr<OsiClpSolverInterface> lp;
+};
+
+TrailProgram::LengthSampler::LengthSampler(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TrailProgram::LengthSampler::~LengthSampler() = default;
+
+std::optional<TreeSample> TrailProgram::LengthSampler::Sample(
+    const std::function<std::optional<mpz_class>(const ClassCounts&)>& value, const std::function<bool()>& keep_going,
+    long budget, std::uint64_t seed) {
+  OsiClpSolverInterface lp(*state_->lp);
   const std::function<void(const ClassCounts&)> unused = [](const ClassCounts&) {};
-  LengthEnumeration enumeration(graph_, *copy, *interrupt_, length, length_row_, anchor(), unused, keep_going);
+  LengthEnumeration enumeration(state_->graph, lp, *state_->interrupt, state_->length, state_->length_row,
+                                state_->anchor, unused, keep_going);
   return SampleTreeSum([&](const std::vector<TreeStep>& path) { return enumeration.Expand(path, value); }, budget,
                        seed);
+}
+
+std::unique_ptr<TrailProgram::LengthSampler> TrailProgram::MakeSampler(int length,
+                                                                       const ClassComponent* within) const {
+  if (!loaded_) return nullptr;
+  auto state = std::make_unique<LengthSampler::State>(LengthSampler::State{
+      graph_, length, length_row_, anchor(), std::make_shared<Interrupt>(Interrupt{interrupt_->limits}),
+      EnumerationCopy(within)});
+  // The copy came with the program's stop handler; its own reports to its
+  // own interrupt, which no other thread writes.
+  const LinearStopHandler handler(state->interrupt);
+  state->lp->getModelPtr()->passInEventHandler(&handler);
+  return std::unique_ptr<LengthSampler>(new LengthSampler(std::move(state)));
 }
 
 }  // namespace kototsuna

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,27 +64,33 @@ class ResidentWatch {
   explicit ResidentWatch(ResidentCap cap) : cap_(cap) {}
 
   // Reads the figure when a millisecond has passed since the last reading.
+  // Safe to call from several threads (the samplers'): two may read at
+  // once, which costs a reading and nothing else.
   bool Exceeded() {
-    if (exceeded_) return true;
-    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-    if (now - last_read_ < std::chrono::milliseconds(1)) return false;
-    last_read_ = now;
-    exceeded_ = cap_.Exceeded();
-    return exceeded_;
+    if (exceeded_.load(std::memory_order_relaxed)) return true;
+    const std::chrono::steady_clock::rep now = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (now - last_read_.load(std::memory_order_relaxed) < kReadEvery) return false;
+    last_read_.store(now, std::memory_order_relaxed);
+    if (cap_.Exceeded()) exceeded_.store(true, std::memory_order_relaxed);
+    return exceeded_.load(std::memory_order_relaxed);
   }
   // Reads the figure now, for the checks between the run's steps.
   bool ExceededNow() {
-    last_read_ = std::chrono::steady_clock::now();
-    exceeded_ = exceeded_ || cap_.Exceeded();
-    return exceeded_;
+    last_read_.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    if (cap_.Exceeded()) exceeded_.store(true, std::memory_order_relaxed);
+    return exceeded_.load(std::memory_order_relaxed);
   }
   // Whether a reading has found the run over its cap, without a new one.
-  bool WasExceeded() const { return exceeded_; }
+  bool WasExceeded() const { return exceeded_.load(std::memory_order_relaxed); }
 
  private:
+  static constexpr std::chrono::steady_clock::rep kReadEvery =
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(1)).count();
+
   ResidentCap cap_;
-  std::chrono::steady_clock::time_point last_read_{};
-  bool exceeded_ = false;
+  // steady_clock ticks of the last reading.
+  std::atomic<std::chrono::steady_clock::rep> last_read_{std::numeric_limits<std::chrono::steady_clock::rep>::min() / 2};
+  std::atomic<bool> exceeded_{false};
 };
 
 // When every solve of a run must give up: the caller's stop flag, a
@@ -184,6 +191,27 @@ class TrailProgram {
                                          const std::function<std::optional<mpz_class>(const ClassCounts&)>& value,
                                          const std::function<bool()>& keep_going, long budget, std::uint64_t seed,
                                          const ClassComponent* within = nullptr);
+
+  // SampleLength's samples on a copy of the program of their own, whose
+  // linear solves read the limits through their own interrupt: samplers
+  // made from one program can each sample on a thread of its own at once.
+  // The program is read only while one is made (MakeSampler, on the
+  // program's thread), and `value` and `keep_going` are called on the
+  // sampling thread.
+  class LengthSampler {
+   public:
+    ~LengthSampler();
+    std::optional<TreeSample> Sample(const std::function<std::optional<mpz_class>(const ClassCounts&)>& value,
+                                     const std::function<bool()>& keep_going, long budget, std::uint64_t seed);
+
+   private:
+    friend class TrailProgram;
+    struct State;
+    explicit LengthSampler(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+  };
+  // Nothing when the program was not loaded.
+  std::unique_ptr<LengthSampler> MakeSampler(int length, const ClassComponent* within = nullptr) const;
 
  private:
   int XColumn(int c) const { return c; }

@@ -95,7 +95,8 @@ KnownCount CircuitBesideTwoRoutes() {
 // Counting held to one multiset gives a lower bound and an estimate from
 // samples of the multisets left; on lists whose count is known, the count
 // lies within the factor the estimate states, the estimate is never below
-// the bound, and a seed always gives the same estimate. The samples are
+// the bound, and a seed always gives the same estimate, on any number of
+// threads. The samples are
 // held to a budget of 4, narrower than these trees, so that they estimate
 // rather than list.
 TEST(CountFamiliesTest, TheKnownCountLiesWithinTheStatedFactor) {
@@ -129,7 +130,16 @@ TEST(CountFamiliesTest, TheKnownCountLiesWithinTheStatedFactor) {
     EXPECT_GE(result.estimate_factor, 1.0);
     EXPECT_LE(mpf_class(estimate), mpf_class(test.known.count) * factor) << result.estimate;
     EXPECT_GE(mpf_class(estimate) * factor, mpf_class(test.known.count)) << result.estimate;
-    EXPECT_EQ(SolveLongestChain(test.known.items, options).estimate, result.estimate);
+    // The same on one thread and on several: the samples are seeded by
+    // their number, not by the thread that draws them.
+    for (const int threads : {1, 3}) {
+      SolverOptions on_threads = options;
+      on_threads.sample_threads = threads;
+      const SolverResult again = SolveLongestChain(test.known.items, on_threads);
+      EXPECT_EQ(again.estimate, result.estimate) << threads << " threads";
+      EXPECT_EQ(again.estimate_factor, result.estimate_factor) << threads << " threads";
+      EXPECT_EQ(again.estimate_samples, result.estimate_samples) << threads << " threads";
+    }
   }
   // The star of 100 clusters; samples of 8 meet every multiset of the
   // others.
