@@ -53,6 +53,18 @@ struct TrailProgram::Interrupt {
 
 namespace {
 
+// ln Γ(x) for x > 0. std::lgamma writes the sign of Γ to a global, which
+// the samplers' threads would race on; lgamma_r, where there is one, keeps
+// it to the caller.
+double LogGamma(double x) {
+#if defined(__GLIBC__) || defined(__APPLE__)
+  int sign = 0;
+  return lgamma_r(x, &sign);
+#else
+  return std::lgamma(x);
+#endif
+}
+
 // Ends a simplex solve (status 5) once the limits are reached. Only the
 // events that come once an iteration or a factorization are answered: the
 // others give their answers other meanings.
@@ -809,10 +821,10 @@ class LengthEnumeration {
       if (x <= 1e-9) continue;
       out[graph_.classes[c].head] += x;
       const double n = graph_.classes[c].capacity();
-      worth += std::lgamma(n + 1) - std::lgamma(x + 1) - std::lgamma(std::max(0.0, n - x) + 1);
+      worth += LogGamma(n + 1) - LogGamma(x + 1) - LogGamma(std::max(0.0, n - x) + 1);
     }
     for (const double ways : out) {
-      if (ways > 1) worth += std::lgamma(ways);
+      if (ways > 1) worth += LogGamma(ways);
     }
     return worth;
   }
