@@ -788,22 +788,45 @@ class LengthEnumeration {
         break;
     }
     node.fixed = StepsSince(undo, own);
+    // The node's own solution: a child whose bounds it meets (the one with
+    // its value of an integral branch column, unless propagation dropped a
+    // class it uses) has it as its optimum too, so that child is kept
+    // without a solve of its own. On these flow-like programs most branch
+    // columns are integral, and this spares a solve at most nodes.
+    const double* at = lp_.getColSolution();
+    const std::vector<double> solution(at, at + lp_.getNumCols());
+    const double worth = LogChainsOfRelaxation();
     std::vector<BoundChange> child;
     for (double v = branch.hi; v >= branch.lo; v -= 1.0) {
       SetBounds(branch.column, v, v, child);
       if (Propagate(child)) {
-        interrupt_.fired = false;
-        lp_.resolve();
-        if (interrupt_.fired) cut_short_ = true;
-        if (lp_.isProvenOptimal() && -lp_.getObjValue() >= length_ - 1e-6) {
+        if (Meets(solution, child)) {
           node.children.push_back(StepsSince(child, 0));
-          node.log_worths.push_back(LogChainsOfRelaxation());
+          node.log_worths.push_back(worth);
+        } else {
+          interrupt_.fired = false;
+          lp_.resolve();
+          if (interrupt_.fired) cut_short_ = true;
+          if (lp_.isProvenOptimal() && -lp_.getObjValue() >= length_ - 1e-6) {
+            node.children.push_back(StepsSince(child, 0));
+            node.log_worths.push_back(LogChainsOfRelaxation());
+          }
         }
       }
       Undo(child);
       if (cut_short_) return std::nullopt;
     }
     return node;
+  }
+
+  // Whether `solution` lies within the bounds that `changes` set.
+  bool Meets(const std::vector<double>& solution, const std::vector<BoundChange>& changes) const {
+    const double* lower = lp_.getColLower();
+    const double* upper = lp_.getColUpper();
+    return std::all_of(changes.begin(), changes.end(), [&](const BoundChange& change) {
+      const double x = solution[change.column];
+      return x >= lower[change.column] - 1e-9 && x <= upper[change.column] + 1e-9;
+    });
   }
 
   // What the chains of the relaxation's solution would be worth by the
