@@ -234,10 +234,13 @@ constexpr long kMostHeldSteps = 1L << 23;
 // as here, none did (the README's table).
 constexpr double kStatedSpreads = 3.0;
 constexpr double kLeastStatedFactor = 2.0;
-// A round at twice the budget takes about twice as long; it is started
-// only with this many times the last round's time left, else the time goes
-// to more samples of the last round.
-constexpr double kNextRoundRoom = 2.2;
+// A round at twice the budget takes about twice as long for as many
+// samples. It is started only while there is time for twice kSampleBatches
+// of its samples (4.4 times this round's time, with a margin), so that the
+// last round, which takes more samples until the time is up, rests on ten
+// or so: Cox's interval holds its level from about ten samples on, and at
+// five it is wider than at half the budget with ten.
+constexpr double kNextRoundRoom = 4.4;
 
 // A sampler for every group a sample estimates, for one thread.
 using GroupSamplers = std::vector<std::unique_ptr<TrailProgram::LengthSampler>>;
