@@ -230,8 +230,10 @@ constexpr long kMostHeldSteps = 1L << 23;
 // factor stated. Samples whose spread is longer-tailed than a log-normal's
 // at small budgets, or which nearly all agree because they all miss the
 // same rare heavy corner of the tree, fell short of known counts by up to
-// 4.5 times at z = 2 and by up to 1.6 times at a factor under 2; with both
-// as here, none did (the README's table).
+// 4.5 times at z = 2 (one estimate in fifteen missed) and by up to 1.7
+// times under a stated factor of 1.6 or less; with both as here, about one
+// estimate in a hundred still misses, none from a budget of 32 on (the
+// README's table).
 constexpr double kStatedSpreads = 3.0;
 constexpr double kLeastStatedFactor = 2.0;
 // A round at twice the budget takes about twice as long for as many
