@@ -232,7 +232,7 @@ constexpr long kMostHeldSteps = 1L << 23;
 // same rare heavy corner of the tree, fell short of known counts by up to
 // 4.5 times at z = 2 (one estimate in fifteen missed) and by up to 1.7
 // times under a stated factor of 1.6 or less; with both as here, about one
-// estimate in a hundred still misses, none from a budget of 32 on (the
+// estimate in a hundred still misses, mostly at budgets of 8 and 16 (the
 // README's table).
 constexpr double kStatedSpreads = 3.0;
 constexpr double kLeastStatedFactor = 2.0;
