@@ -364,6 +364,11 @@ std::vector<GroupSamplers> MakeSamplers(const CountingParts& parts, const Solver
   int threads = options.sample_threads > 0 ? options.sample_threads : UsableCores();
   threads = std::clamp(threads, 1, kMostThreads);
   if (options.at_check) threads = 1;
+  // Every sampler holds a copy of the whole program: with many groups left
+  // to sample, fewer threads keep those copies to a few dozen.
+  constexpr std::size_t kMostCopies = 64;
+  const std::size_t groups_left = std::max<std::size_t>(1, parts.groups.size() - listing.listed_groups);
+  threads = std::clamp(static_cast<int>(kMostCopies / groups_left), 1, threads);
   std::vector<GroupSamplers> samplers(static_cast<std::size_t>(threads));
   for (GroupSamplers& mine : samplers) {
     for (std::size_t g = listing.listed_groups; g < parts.groups.size(); ++g) {
