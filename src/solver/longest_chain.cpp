@@ -62,10 +62,7 @@ class RunControl {
   // What is left of the time limit (with one).
   Clock::duration TimeLeft() const { return std::max(Clock::duration::zero(), *deadline_ - Clock::now()); }
   // A quarter of the way from now to the time limit (with one).
-  Clock::time_point QuarterTimeLeft() const {
-    const Clock::duration left = std::max(Clock::duration::zero(), *deadline_ - Clock::now());
-    return Clock::now() + left / 4;
-  }
+  Clock::time_point QuarterTimeLeft() const { return Clock::now() + TimeLeft() / 4; }
   // Reads the resident memory now: for the checks between steps, which are
   // few.
   bool OverMemoryNow() const { return memory_ != nullptr && memory_->ExceededNow(); }
@@ -334,9 +331,10 @@ bool SampleUpTo(const CountingParts& parts, std::uint64_t seed, const Listing& l
   draw(samplers[0]);
   for (std::thread& helper : helpers) helper.join();
   if (first_failure != nullptr) std::rethrow_exception(first_failure);
-  // An exhaustive sample is the count: the others beside it add nothing.
+  // Whether a sample meets every node depends on the tree and the budget,
+  // not the seed, so an exhaustive sample comes first; it is the count, and
+  // the others beside it add nothing.
   for (auto& [batch, sampled] : finished) {
-    if (met_every_node && !sampled.exhaustive) continue;
     samples.totals.Add(sampled.total);
     samples.exhaustive = samples.exhaustive && sampled.exhaustive;
     if (sampled.exhaustive) break;

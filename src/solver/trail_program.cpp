@@ -795,21 +795,20 @@ class LengthEnumeration {
     // columns are integral, and this spares a solve at most nodes.
     const double* at = lp_.getColSolution();
     const std::vector<double> solution(at, at + lp_.getNumCols());
-    const double worth = LogChainsOfRelaxation();
     std::vector<BoundChange> child;
     for (double v = branch.hi; v >= branch.lo; v -= 1.0) {
       SetBounds(branch.column, v, v, child);
       if (Propagate(child)) {
         if (Meets(solution, child)) {
           node.children.push_back(StepsSince(child, 0));
-          node.log_worths.push_back(worth);
+          node.log_worths.push_back(LogChainsOf(solution.data()));
         } else {
           interrupt_.fired = false;
           lp_.resolve();
           if (interrupt_.fired) cut_short_ = true;
           if (lp_.isProvenOptimal() && -lp_.getObjValue() >= length_ - 1e-6) {
             node.children.push_back(StepsSince(child, 0));
-            node.log_worths.push_back(LogChainsOfRelaxation());
+            node.log_worths.push_back(LogChainsOf(lp_.getColSolution()));
           }
         }
       }
@@ -829,14 +828,13 @@ class LengthEnumeration {
     });
   }
 
-  // What the chains of the relaxation's solution would be worth by the
+  // What the chains of a relaxation's solution `values` would be worth by the
   // two factors of CountChains that vary most between multisets, the
   // orders of the ways out of each node and the choice of words in each
   // class, in natural logarithms and with fractional counts let through:
   // a cheap guess at how much a child's leaves are worth, which is all
   // the sampler asks of it.
-  double LogChainsOfRelaxation() const {
-    const double* values = lp_.getColSolution();
+  double LogChainsOf(const double* values) const {
     std::vector<double> out(node_count_, 0.0);
     double worth = 0;
     for (int c = 0; c < class_count_; ++c) {
