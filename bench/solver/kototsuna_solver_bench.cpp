@@ -45,6 +45,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -361,6 +362,46 @@ void TimeEstimates(const std::vector<ListFile>& lists, double seconds, int seeds
   }
 }
 
+// A folder of this run's own for the lists it makes, removed when the run
+// ends, however it ends.
+class BenchDirectory {
+ public:
+  BenchDirectory()
+      : path_(std::filesystem::temp_directory_path() / ("kototsuna-solver-bench-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~BenchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  BenchDirectory(const BenchDirectory&) = delete;
+  BenchDirectory& operator=(const BenchDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// An estimate by the samples alone (the listing held to one multiset, no
+// time limit, rounds up to `budget`, seeded by `seed`) against the exact
+// count: how far off it lay and the factor it stated. Nothing when the
+// samples met every node (the count is then exact) or made no estimate.
+struct EstimateCheck {
+  double off;
+  double factor;
+  bool Held() const { return off <= factor; }
+};
+std::optional<EstimateCheck> CheckEstimate(const std::vector<std::string>& items, SolverOptions options, long budget,
+                                           std::uint64_t seed, const std::string& exact_count) {
+  options.time_limit_seconds = 0;
+  options.max_multisets = 1;
+  options.estimate_budget = budget;
+  options.estimate_seed = seed;
+  const SolverResult result = SolveLongestChain(items, options);
+  if (result.count_state == CountState::kExact || result.estimate.empty()) return std::nullopt;
+  return EstimateCheck{Apart(mpz_class(result.estimate), mpz_class(exact_count)), result.estimate_factor};
+}
+
 // Estimates where the count is known: each list counted exactly first,
 // then with the listing held to one multiset, so that the samples alone
 // estimate (budget `budget`, no time limit), under `seeds` seeds: how far
@@ -385,23 +426,17 @@ void CheckEstimates(const std::vector<std::pair<std::string, std::vector<std::st
       bool all_held = true;
       double seconds = 0;
       for (int seed = 1; seed <= seeds; ++seed) {
-        SolverOptions sampled = options;
-        sampled.time_limit_seconds = 0;
-        sampled.max_multisets = 1;
-        sampled.estimate_budget = budget;
-        sampled.estimate_seed = static_cast<std::uint64_t>(seed);
         const Clock::time_point start = Clock::now();
-        const SolverResult result = SolveLongestChain(items, sampled);
+        const std::optional<EstimateCheck> check =
+            CheckEstimate(items, options, budget, static_cast<std::uint64_t>(seed), exact.count);
         seconds += Seconds(Clock::now() - start);
-        if (result.count_state == CountState::kExact || result.estimate.empty()) continue;
-        const double off = Apart(mpz_class(result.estimate), mpz_class(exact.count));
+        if (!check) continue;
         ++checked;
-        const bool within = off <= result.estimate_factor;
-        held += within ? 1 : 0;
-        all_held = all_held && within;
-        if (off > worst) {
-          worst = off;
-          worst_factor = result.estimate_factor;
+        held += check->Held() ? 1 : 0;
+        all_held = all_held && check->Held();
+        if (check->off > worst) {
+          worst = check->off;
+          worst_factor = check->factor;
         }
       }
       std::printf("%-28s %5s %9s %9.2f  %-9s %-9s %s\n", name.c_str(), fold ? "yes" : "no",
@@ -413,12 +448,6 @@ void CheckEstimates(const std::vector<std::pair<std::string, std::vector<std::st
   std::printf("the exact count lay within the stated factor in %d of %d estimates\n", held, checked);
 }
 
-// How often the stated factor holds where the count is known: samples of
-// 200 to 400 words (of `sample_seeds`), plain and folded, counted exactly
-// first (within 30 s, else left out), then estimated as the solver does
-// without a time limit (rounds up to each budget, the listing held to one
-// multiset so that the samples alone estimate). Runs whose samples met
-// every node are exact and not counted.
 // Seeds 101 to 112: the factor's z and floor were chosen on them.
 std::vector<int> DefaultCoverageSeeds() {
   std::vector<int> seeds;
@@ -426,19 +455,68 @@ std::vector<int> DefaultCoverageSeeds() {
   return seeds;
 }
 
-int CheckCoverage(const std::vector<int>& sample_seeds) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kototsuna-solver-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::vector<long> budgets{8, 16, 32, 64};
-  std::vector<int> held(budgets.size(), 0);
-  std::vector<int> checked(budgets.size(), 0);
+// What the coverage runs found, budget by budget.
+struct CoverageTally {
+  std::vector<long> budgets{8, 16, 32, 64};
+  std::vector<int> held = std::vector<int>(budgets.size(), 0);
+  std::vector<int> checked = std::vector<int>(budgets.size(), 0);
   std::vector<double> factors;
-  double worst = 1;
-  std::string worst_case = "-";
   int lists = 0;
+  double worst = 1;  // the worst miss, as its distance over its factor
+  std::string worst_case = "-";
+
+  // Estimates `items` at every budget and prints the list's row.
+  void Add(const std::string& name, const std::vector<std::string>& items, const SolverOptions& options,
+           const std::string& exact_count) {
+    ++lists;
+    std::string row;
+    for (std::size_t b = 0; b < budgets.size(); ++b) {
+      const std::optional<EstimateCheck> check = CheckEstimate(items, options, budgets[b], 1, exact_count);
+      row += " " + std::to_string(budgets[b]) + ": ";
+      if (!check) {
+        row += "-";
+        continue;
+      }
+      ++checked[b];
+      held[b] += check->Held() ? 1 : 0;
+      factors.push_back(check->factor);
+      if (!check->Held() && check->off / check->factor > worst) {
+        worst = check->off / check->factor;
+        worst_case = name + " at " + std::to_string(budgets[b]);
+      }
+      row += FactorFigure(check->off) + "/" + FactorFigure(check->factor) + (check->Held() ? "" : " MISS");
+    }
+    std::printf("%-31s %9s %s\n", name.c_str(), Scientific(exact_count).c_str(), row.c_str());
+    std::fflush(stdout);
+  }
+
+  void PrintSummary() {
+    int all_held = 0;
+    int all_checked = 0;
+    for (std::size_t b = 0; b < budgets.size(); ++b) {
+      std::printf("budget %ld: the exact count lay within the stated factor in %d of %d estimates\n", budgets[b],
+                  held[b], checked[b]);
+      all_held += held[b];
+      all_checked += checked[b];
+    }
+    std::sort(factors.begin(), factors.end());
+    std::printf("%d lists counted exactly; within the stated factor in %d of %d estimates; median factor %s; "
+                "worst miss %s times beyond its factor (%s)\n",
+                lists, all_held, all_checked, factors.empty() ? "-" : FactorFigure(factors[factors.size() / 2]).c_str(),
+                FactorFigure(worst).c_str(), worst_case.c_str());
+  }
+};
+
+// How often the stated factor holds where the count is known: samples of
+// 200 to 400 words (of `sample_seeds`), plain and folded, counted exactly
+// first (within 30 s, else left out), then estimated as the solver does
+// without a time limit (rounds up to each budget, the listing held to one
+// multiset so that the samples alone estimate). Runs whose samples met
+// every node are exact and not counted.
+int CheckCoverage(const std::filesystem::path& dir, const std::vector<int>& sample_seeds) {
+  CoverageTally tally;
   std::printf("\n== Stated factors against exact counts (samples alone, rounds up to each budget)\n");
-  std::printf("%-24s %5s %9s  %s\n", "list", "fold", "exact", "budget: off / stated");
+  std::printf("%-31s %9s  %s\n", "list", "exact", "budget: off / stated");
   for (const int size : {200, 250, 300, 350, 400}) {
     for (const int seed : sample_seeds) {
       const std::string path = (dir / ("k" + std::to_string(size) + "_" + std::to_string(seed) + ".txt")).string();
@@ -452,51 +530,13 @@ int CheckCoverage(const std::vector<int>& sample_seeds) {
         options.time_limit_seconds = 30;
         const SolverResult exact = SolveLongestChain(*items, options);
         if (exact.count_state != CountState::kExact || exact.count == "0") continue;
-        ++lists;
-        const std::string name = "skk " + std::to_string(size) + " (seed " + std::to_string(seed) + ")";
-        std::string row;
-        for (std::size_t b = 0; b < budgets.size(); ++b) {
-          SolverOptions sampled = options;
-          sampled.time_limit_seconds = 0;
-          sampled.max_multisets = 1;
-          sampled.estimate_budget = budgets[b];
-          const SolverResult result = SolveLongestChain(*items, sampled);
-          if (result.count_state == CountState::kExact || result.estimate.empty()) {
-            row += " " + std::to_string(budgets[b]) + ": -";
-            continue;
-          }
-          const double off = Apart(mpz_class(result.estimate), mpz_class(exact.count));
-          ++checked[b];
-          factors.push_back(result.estimate_factor);
-          const bool within = off <= result.estimate_factor;
-          held[b] += within ? 1 : 0;
-          if (!within && off / result.estimate_factor > worst) {
-            worst = off / result.estimate_factor;
-            worst_case = name + (fold ? " folded" : "") + " at " + std::to_string(budgets[b]);
-          }
-          row += " " + std::to_string(budgets[b]) + ": " + FactorFigure(off) + "/" + FactorFigure(result.estimate_factor) +
-                 (within ? "" : " MISS");
-        }
-        std::printf("%-24s %5s %9s %s\n", name.c_str(), fold ? "yes" : "no", Scientific(exact.count).c_str(),
-                    row.c_str());
-        std::fflush(stdout);
+        const std::string name =
+            "skk " + std::to_string(size) + " (seed " + std::to_string(seed) + ")" + (fold ? " folded" : "");
+        tally.Add(name, *items, options, exact.count);
       }
     }
   }
-  int all_held = 0;
-  int all_checked = 0;
-  for (std::size_t b = 0; b < budgets.size(); ++b) {
-    std::printf("budget %ld: the exact count lay within the stated factor in %d of %d estimates\n", budgets[b], held[b],
-                checked[b]);
-    all_held += held[b];
-    all_checked += checked[b];
-  }
-  std::sort(factors.begin(), factors.end());
-  std::printf("%d lists counted exactly; within the stated factor in %d of %d estimates; median factor %s; "
-              "worst miss %s times beyond its factor (%s)\n",
-              lists, all_held, all_checked, factors.empty() ? "-" : FactorFigure(factors[factors.size() / 2]).c_str(),
-              FactorFigure(worst).c_str(), worst_case.c_str());
-  std::filesystem::remove_all(dir);
+  tally.PrintSummary();
   return 0;
 }
 
@@ -665,9 +705,8 @@ std::vector<ListFile> EstimateLists(const std::filesystem::path& dir, bool small
 // --estimates and --check-estimates: the estimator's measurements alone.
 int RunEstimates(bool check, double seconds, int seeds, long budget, bool all_readings,
                  const std::vector<int>& sample_seeds) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kototsuna-solver-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const BenchDirectory folder;
+  const std::filesystem::path& dir = folder.path();
   const std::vector<ListFile> lists = EstimateLists(dir, check, all_readings, sample_seeds);
   if (lists.empty()) {
     std::fprintf(stderr, "kototsuna-solver-bench: %s failed (is skkdic installed?)\n", KOTOTSUNA_MAKE_WORD_LIST);
@@ -684,8 +723,15 @@ int RunEstimates(bool check, double seconds, int seeds, long budget, bool all_re
   } else {
     TimeEstimates(lists, seconds, seeds);
   }
-  std::filesystem::remove_all(dir);
   return 0;
+}
+
+// The flag of `flags` that `arg` names; null when none does.
+bool* FlagNamed(const std::vector<std::pair<const char*, bool*>>& flags, const char* arg) {
+  for (const auto& [name, flag] : flags) {
+    if (std::strcmp(arg, name) == 0) return flag;
+  }
+  return nullptr;
 }
 
 int Run(int argc, char** argv) {
@@ -701,6 +747,9 @@ int Run(int argc, char** argv) {
   long budget = 64;
   std::vector<int> sample_seeds{1, 2, 3, 4, 11, 12};
   bool samples_given = false;
+  const std::vector<std::pair<const char*, bool*>> flags{
+      {"--quick", &quick},       {"--families", &families_only},          {"--estimates", &estimates},
+      {"--coverage", &coverage}, {"--check-estimates", &check_estimates}, {"--all-readings", &all_readings}};
   if (argc == 2 && std::strcmp(argv[1], "--stop-latency") == 0) return StopLatencies();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) {
@@ -721,18 +770,8 @@ int Run(int argc, char** argv) {
         at = *end == ',' ? end + 1 : end;
         if (end == at && *at != '\0') return 2;
       }
-    } else if (std::strcmp(argv[i], "--quick") == 0) {
-      quick = true;
-    } else if (std::strcmp(argv[i], "--families") == 0) {
-      families_only = true;
-    } else if (std::strcmp(argv[i], "--estimates") == 0) {
-      estimates = true;
-    } else if (std::strcmp(argv[i], "--check-estimates") == 0) {
-      check_estimates = true;
-    } else if (std::strcmp(argv[i], "--coverage") == 0) {
-      coverage = true;
-    } else if (std::strcmp(argv[i], "--all-readings") == 0) {
-      all_readings = true;
+    } else if (bool* flag = FlagNamed(flags, argv[i])) {
+      *flag = true;
     } else {
       std::fputs(
           "usage: kototsuna-solver-bench [--repeats R] [--count-seconds S] [--quick]\n"
@@ -746,16 +785,18 @@ int Run(int argc, char** argv) {
       return 2;
     }
   }
-  if (coverage) return CheckCoverage(samples_given ? sample_seeds : DefaultCoverageSeeds());
+  if (coverage) {
+    const BenchDirectory folder;
+    return CheckCoverage(folder.path(), samples_given ? sample_seeds : DefaultCoverageSeeds());
+  }
   if (estimates || check_estimates) return RunEstimates(check_estimates, count_seconds, seeds, budget, all_readings, sample_seeds);
   if (families_only) {
     TimeFamilyCounts(count_seconds);
     return 0;
   }
   if (quick) repeats = std::min(repeats, 3);
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kototsuna-solver-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const BenchDirectory folder;
+  const std::filesystem::path& dir = folder.path();
 
   std::vector<ListFile> solve_lists;
   for (const auto& [name, selection] :
@@ -795,7 +836,6 @@ int Run(int argc, char** argv) {
   count_lists.push_back(solve_lists[0]);
   TimeCounts(count_lists, count_seconds);
   TimeFamilyCounts(count_seconds);
-  std::filesystem::remove_all(dir);
   return 0;
 }
 
